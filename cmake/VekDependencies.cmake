@@ -1,0 +1,28 @@
+# Every outside library, found once, as imported targets the libraries link.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+find_package(GLEW REQUIRED)
+
+pkg_check_modules(SDL2     REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(MINIZIP  REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(OPENAL   REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(VORBIS   REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
+pkg_check_modules(BULLET   REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(GTK3     REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(FFMPEG   REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(X11      REQUIRED IMPORTED_TARGET x11)
+
+find_library(GLU_LIBRARY GLU REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
+find_library(ESPEAK_NG_LIBRARY espeak-ng REQUIRED)
+find_library(BULLET_FILELOADER BulletFileLoader REQUIRED)
+find_library(BULLET_WORLDIMPORTER BulletWorldImporter REQUIRED)
+
+add_library(vek_deps_gl INTERFACE)
+target_link_libraries(vek_deps_gl INTERFACE GLEW::GLEW OpenGL::GL ${GLU_LIBRARY})

@@ -1,0 +1,82 @@
+# Small helpers so that each folder's CMakeLists stays a few lines long.
+
+# vek_library(NAME [EXCLUDE file...] [LINK lib...])
+# One static library from every .cpp/.c in the current folder; the folder is
+# its public include path. A folder with no sources yet gives an interface
+# library so that callers can already name it.
+function(vek_library name)
+  cmake_parse_arguments(A "" "" "EXCLUDE;LINK" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(x IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    if(A_LINK)
+      target_link_libraries(${name} PUBLIC ${A_LINK})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    if(A_LINK)
+      target_link_libraries(${name} INTERFACE ${A_LINK})
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VEK_ALL_LIBS ${name})
+endfunction()
+
+set(VEK_TEST_ENV
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LIBGL_ALWAYS_SOFTWARE=1"
+  "ALSOFT_DRIVERS=null"
+  "VEK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "VEK_RUN_DIR=${VEK_RUN_DIR}")
+
+# vek_test(NAME SOURCES file... LIBS lib... [LABELS l...] [TIMEOUT s])
+# One GoogleTest binary, run by CTest as one test.
+function(vek_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vek_testcommon GTest::gtest GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VEK_TEST_ENV}" TIMEOUT ${A_TIMEOUT})
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+# vek_fuzzer(NAME SOURCES file... LIBS lib... [CORPUS dir] [RUNS n] [SECONDS s] [DEPENDS test...])
+# A libFuzzer driver (LLVMFuzzerTestOneInput), run by CTest for a bounded number
+# of inputs from a seed corpus (committed, or written by the tests named in DEPENDS).
+function(vek_fuzzer name)
+  if(NOT VEK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "CORPUS;RUNS;SECONDS" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT A_RUNS)
+    set(A_RUNS 20000)
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 30)
+  endif()
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzzer.sh $<TARGET_FILE:${name}> ${A_CORPUS} ${A_RUNS} ${A_SECONDS}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VEK_TEST_ENV}" LABELS fuzz TIMEOUT 300)
+  if(A_DEPENDS)
+    set_tests_properties(${name} PROPERTIES DEPENDS "${A_DEPENDS}")
+  endif()
+endfunction()

@@ -1,0 +1,53 @@
+#pragma once
+// The demo content generator's core: a registry of steps, each writing the
+// files that one part of the game reads, and the writers they share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace contentgen {
+
+// Where the content goes, and the writers every step uses. Paths are relative
+// to the run folder and use '/'; folders are created as needed.
+class Output {
+public:
+    explicit Output(std::string root);
+    const std::string& root() const { return root_; }
+    std::string Path(const std::string& relative) const;
+
+    // Text files are Windows-made content: every LF is written as CR LF
+    // (a CR LF already in the text stays as it is).
+    bool WriteText(const std::string& relative, const std::string& text);
+    bool WriteBinary(const std::string& relative, const void* data, size_t size);
+    bool WriteBinary(const std::string& relative, const std::vector<uint8_t>& bytes);
+    bool MakeDir(const std::string& relative);
+
+    int filesWritten() const { return filesWritten_; }
+
+private:
+    bool PrepareFolder(const std::string& fullPath);
+    std::string root_;
+    int filesWritten_ = 0;
+};
+
+std::string ToCrLf(const std::string& text);
+
+typedef bool (*StepFunction)(Output& out);
+
+// Steps run by order, then by name. A static Step object in a generator
+// source file registers that file's step.
+struct Step {
+    Step(const char* name, int order, StepFunction run);
+};
+
+struct StepInfo {
+    std::string name;
+    int order;
+    StepFunction run;
+};
+const std::vector<StepInfo>& Steps();
+
+// Runs every step (or only the named ones) into the folder; false when any failed.
+bool RunSteps(const std::string& root, const std::vector<std::string>& only);
+
+}  // namespace contentgen
