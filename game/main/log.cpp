@@ -1,20 +1,27 @@
 #include "log.h"
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <string>
 
+#include "screen_size.h"
+#include "vek_utils.h"
+
 std::string GetLogPath() { return gUserFolder + "/RFL/debug.txt"; }
 
-// One open, write, close per line. A log that cannot be opened drops the line.
-static void AppendLine(const std::string& line)
+// One open, write, close per call, so every line is on disk when the writer
+// returns. A log that cannot be opened drops the text.
+static void AppendText(const std::string& text)
 {
     FILE* f = fopen(GetLogPath().c_str(), "a");
     if (!f)
         return;
-    fwrite(line.data(), 1, line.size(), f);
-    fputc('\n', f);
+    fwrite(text.data(), 1, text.size(), f);
     fclose(f);
 }
+
+static void AppendLine(const std::string& line) { AppendText(line + "\n"); }
 
 void LogText(const char* text) { AppendLine(text ? text : ""); }
 
@@ -28,4 +35,29 @@ void LogTextFloat(const char* text, float value)
     char number[64];
     snprintf(number, sizeof number, "%.3f", value);
     AppendLine(std::string(text ? text : "") + " " + number);
+}
+
+static std::string GlString(GLenum name)
+{
+    const GLubyte* s = glGetString(name);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+void WriteLogHeader()
+{
+    std::string os;
+    VEK_GetOsDescription(os);
+    std::string cpu = "Unknown";  // stays when the processor cannot be queried at all
+    VEK_GetCpuName(cpu);
+
+    std::string header;
+    header += "LOG\n";
+    header += "*****************\n\n";
+    header += GlString(GL_RENDERER) + "\n";
+    header += GlString(GL_VENDOR) + "\n";
+    header += GlString(GL_VERSION) + "\n";
+    header += os + "\n";
+    header += cpu + "\n\n";
+    header += "scw " + std::to_string(gScreenWidth) + "\n";
+    AppendText(header);
 }

@@ -1,0 +1,23 @@
+#pragma once
+// Text-mode files as the content was made: lines end with CR LF on disk and
+// with LF in memory. Binary files never go through these.
+#include <cstdio>
+#include <string>
+
+// Opens a text stream that stdio reads and writes as usual (fgets, fscanf,
+// fread, fprintf, feof, fclose ...).
+// "r", "rt": the whole file is read at once and served with every CR LF turned
+//            into LF (a lone CR stays); seeking works within that text.
+// "w", "wt": every LF written reaches the file as CR LF; the text goes to a
+//            temporary file beside the target that replaces it at fclose, so
+//            the old file stays whole until then. fclose returns EOF when the
+//            file could not be written; the target is then unchanged.
+// "a", "at": appends, turning LF into CR LF.
+// Modes with 'b' open the file unchanged with fopen. Any other mode gives null.
+FILE* VEK_OpenTextFile(const char* path, const char* mode);
+
+bool VEK_ReadTextFile(const std::string& path, std::string& out);           // CR LF -> LF
+bool VEK_WriteTextFile(const std::string& path, const std::string& text);  // LF -> CR LF, atomic
+
+std::string VEK_CrLfToLf(const std::string& text);
+std::string VEK_LfToCrLf(const std::string& text);
