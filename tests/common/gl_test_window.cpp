@@ -1,0 +1,66 @@
+#include "gl_test_window.h"
+
+#include "vek_keys.h"
+#include "vek_window.h"
+
+#include <GL/glew.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace vektest {
+
+GlTestWindow::GlTestWindow(int width, int height, uint32_t flags)
+{
+    VEK_CreateGLWindow("vek test", width, height, 32, flags);
+    ok_ = VEK_WIN_HWND && VEK_WIN_HRC && SDL_GL_GetCurrentContext() == VEK_WIN_HRC;
+    if (!ok_)
+        return;
+    width_ = VEK_WIN_WIDTH;
+    height_ = VEK_WIN_HEIGHT;
+    glewExperimental = GL_TRUE;
+    glewReady_ = glewInit() == GLEW_OK;
+    glGetError();  // glewInit may leave an error behind on some drivers
+    glViewport(0, 0, width_, height_);
+    Settle();
+}
+
+GlTestWindow::~GlTestWindow()
+{
+    VEK_KillGLWindow();
+    VEK_KeysReset();
+    // Let the server's answers to the destruction go before the next window.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void GlTestWindow::Settle()
+{
+    if (!VEK_WIN_HWND)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(VEK_WIN_HWND, &info) && info.subsystem == SDL_SYSWM_X11)
+        XSync(info.info.x11.display, False);
+    VEK_ProcessMessages(nullptr);
+    VEK_ProcessMessages(nullptr);
+    // A bare X server has no window manager to hand out focus: make the
+    // window active the way a window manager would.
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(VEK_WIN_HWND);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    VEK_KeysReset();
+    VEK_ProcessMessages(nullptr);
+}
+
+std::array<uint8_t, 4> GlTestWindow::ReadPixel(int x, int y) const
+{
+    std::array<uint8_t, 4> rgba = {0, 0, 0, 0};
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+}  // namespace vektest

@@ -1,0 +1,40 @@
+#pragma once
+// A small real window with a compatibility-profile OpenGL context, opened
+// through the engine's window layer, for tests that draw and read pixels back.
+// Under the test command it lands on Xvfb with Mesa's llvmpipe.
+#include <array>
+#include <cstdint>
+
+namespace vektest {
+
+class GlTestWindow {
+public:
+    // flags are VEK_CreateGLWindow's; the default adds the shared second context.
+    explicit GlTestWindow(int width = 64, int height = 64, uint32_t flags = 128);
+    ~GlTestWindow();
+    GlTestWindow(const GlTestWindow&) = delete;
+    GlTestWindow& operator=(const GlTestWindow&) = delete;
+
+    // The window and its first context exist, and the context is current.
+    bool ok() const { return ok_; }
+    // GLEW's entry points are loaded (glewInit succeeded).
+    bool glewReady() const { return glewReady_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Makes the X server hand over every event it has produced so far, then
+    // runs the layer's pump over them, so that a test starts from a quiet
+    // queue and a known state (the window active, no key held).
+    void Settle();
+
+    // The RGBA bytes of one pixel of the current read buffer, (0, 0) bottom left.
+    std::array<uint8_t, 4> ReadPixel(int x, int y) const;
+
+private:
+    bool ok_ = false;
+    bool glewReady_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace vektest
