@@ -1,4 +1,5 @@
 // WAV and Ogg Vorbis files, from the disk, the zip pack or memory.
+#include "vek_pack.h"
 #include "vek_sound_internal.h"
 
 #include <cstdlib>
@@ -9,8 +10,22 @@
 namespace {
 
 int32_t gSoundFileSource = 0;
-VEK_SoundPackReader gPackReader = nullptr;
-VEK_SoundPackExists gPackExists = nullptr;
+// The pack source reads the engine's zip pack unless a test installs its own hooks.
+static uint8_t* ReadFromZipPack(const char* path, uint32_t* size)
+{
+    size_t n = 0;
+    void* data = VEK_ReadFileFromPack(path, &n);
+    if (!data || n > 0xFFFFFFFFu) {
+        VEK_FreePackBuffer(data);
+        *size = 0;
+        return nullptr;
+    }
+    *size = (uint32_t)n;
+    return static_cast<uint8_t*>(data);  // malloc'd, freed with free()
+}
+
+VEK_SoundPackReader gPackReader = ReadFromZipPack;
+VEK_SoundPackExists gPackExists = VEK_FileExistsInPack;
 
 uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24); }
@@ -469,6 +484,7 @@ int32_t VEK_GetSoundFileSource()
 
 void VEK_SetSoundPackHooks(VEK_SoundPackReader reader, VEK_SoundPackExists exists)
 {
-    gPackReader = reader;
-    gPackExists = exists;
+    // Null hooks go back to the engine's zip pack.
+    gPackReader = reader ? reader : ReadFromZipPack;
+    gPackExists = exists ? exists : VEK_FileExistsInPack;
 }

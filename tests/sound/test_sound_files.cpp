@@ -1,3 +1,5 @@
+#include "vek_pack.h"
+#include <minizip/zip.h>
 // WAV and Ogg Vorbis readers, from files and from memory.
 #include "sound_fixture.h"
 
@@ -358,6 +360,31 @@ TEST_F(SoundFileLoad, FileSourceSwitch)
     EXPECT_EQ(none.buffers[0], 0u);
     VEK_SetSoundFileSource(0);
     VEK_SetSoundPackHooks(nullptr, nullptr);
+}
+
+TEST_F(SoundFileLoad, PackSourceReadsTheZipPack)
+{
+    vektest::TempDir dir;
+    const std::vector<uint8_t> wav = ToneWav(1, 16, 22050, 0.1f);
+    const std::string zipPath = dir.file("pack.zip");
+    zipFile zf = zipOpen(zipPath.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zf, nullptr);
+    zip_fileinfo info = {};
+    ASSERT_EQ(zipOpenNewFileInZip(zf, "sfx/packed.wav", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION), ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zf, wav.data(), (unsigned)wav.size()), ZIP_OK);
+    zipCloseFileInZip(zf);
+    zipClose(zf, nullptr);
+
+    ASSERT_TRUE(VEK_OpenPack(zipPath.c_str()));
+    VEK_SetSoundFileSource(1);
+    EXPECT_TRUE(VEK_SoundFileExists("sfx/packed.wav"));
+    EXPECT_FALSE(VEK_SoundFileExists("sfx/absent.wav"));
+    VEK_Sound r = VEK_LoadSound("sfx/packed.wav");
+    EXPECT_NE(r.buffers[0], 0u);
+    VEK_FreeSound(&r);
+    VEK_SetSoundFileSource(0);
+    VEK_ClosePack();
 }
 
 }  // namespace
