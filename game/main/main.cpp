@@ -1,19 +1,39 @@
-// Program entry: the user folder and its log, the game window, and a frame
-// loop that pumps events, steps the frame timer, clears and swaps until the
+// Program entry: the start-up sequence as far as the game is built, then a
+// frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
+#include "bitmap_font.h"
 #include "frame_timer.h"
+#include "input_manager.h"
+#include "language.h"
 #include "log.h"
+#include "profile.h"
+#include "screen_size.h"
+#include "settings.h"
+#include "sound_list.h"
+#include "text_tables.h"
+#include "vek_hooks.h"
+#include "vek_image.h"
 #include "vek_keys.h"
+#include "vek_sound.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
+#include "vek_utils.h"
 #include "vek_window.h"
 
-#include <SDL_opengl.h>
+#include <GL/glew.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
-#include <sys/stat.h>
+
+uint8_t gDevMode = 0;
+uint8_t gQuit = 0;
+
+uint32_t gFontMenu = 0;
+uint32_t gFontScript = 0;
+uint32_t gFontMini = 0;
 
 // SIGTERM and SIGINT end the loop so that the window, the contexts and the
 // display's gamma go back in order, as on a close request.
@@ -30,64 +50,183 @@ static void InstallQuitSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
-// $XDG_DATA_HOME, else ~/.local/share.
-static std::string UserDataFolder()
+// Logs the line (when given) and ends the program; start-up failures end with 0.
+static void FatalStartup(const char* line)
 {
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && *xdg)
-        return xdg;
-    const char* home = getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share";
+    if (line)
+        LogText(line);
+    VEK_Exit(0);
 }
 
-// Creates the folder and its parents.
-static bool MakeFolders(const std::string& path)
+static bool ScanDeveloperMode(int argc, char** argv)
 {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/')
-            continue;
-        std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    for (int i = 1; i < argc; ++i)
+        if (strstr(argv[i], "tarpkin"))
+            return true;
+    return false;
+}
+
+static void LoadLanguageFonts()
+{
+    const std::string folder = LocalizedPath("gfx/fonts/");
+    const int32_t glyphSize = (int32_t)(gScreenWidth * 48 * 0.001);
+    gFontMenu = LoadFont(LocalizedPath("gfx/fonts/font_menu.png").c_str(), folder.c_str(), glyphSize);
+    gFontScript = LoadFont(LocalizedPath("gfx/fonts/font_script.png").c_str(), folder.c_str(), glyphSize);
+    gFontMini = LoadFont(LocalizedPath("gfx/fonts/font_mini.png").c_str(), folder.c_str(), glyphSize);
+    SetTextFont(gFontScript, 1);
+}
+
+static void Set2DProjection()
+{
+    glViewport(0, 0, gScreenWidth, gScreenHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, gScreenWidth, 0, gScreenHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+static void DrawFrame()
+{
+    glClearColor(0.35f, 0.55f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Set2DProjection();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    SetTextFont(gFontMenu, 0);
+    PrintText(gScreenWidth / 20, gScreenHeight - gScreenHeight / 8, "Skyhaven", 0, 1.5f);
+    SetTextFont(gFontScript, 1);
+    PrintText(gScreenWidth / 20, gScreenHeight / 10, "Esc - quit", 0, 1.0f);
 }
 
 int main(int argc, char** argv)
 {
     InstallQuitSignals();
 
-    gUserFolder = UserDataFolder();
-    MakeFolders(gUserFolder + "/RFL");
-    if (FILE* log = fopen(GetLogPath().c_str(), "wb"))
-        fclose(log);
+    gDevMode = ScanDeveloperMode(argc, argv) ? 1 : 0;
 
-    if (!VEK_CreateGLWindow("Skyhaven", 1024, 768, 32,
-                            VEK_WINDOW_MULTISAMPLE | VEK_WINDOW_SHARED_CONTEXT) ||
-        !VEK_WIN_HRC) {
-        LogText("Could not create the game window");
-        VEK_KillGLWindow();
-        SDL_Quit();
+    if (!VEK_InitFrameTimer()) {
+        FatalStartup(nullptr);  // no log yet
         return 0;
     }
-    WriteLogHeader();  // reads the driver strings of the current context
-    LogText("Window created");
+    VEK_GetElapsedSeconds();
+
+    // Display modes, default settings and the default resolution.
+    VEK_EnumDisplayModes(0, 0, 32, 60);
+    SetDefaultSettings();
+    InitDisplayModeTable();
+    ApplyDefaultResolution();
+    InitDisplayModeTable();
+
+    InitUserFolders();  // also empties the log and sends stdout and stderr into it
+    LoadSettings();
+    InitDisplayModeTable();
+
+    LoadLanguageList();
+    if (!LoadLanguage()) {
+        gLanguage = ReadDefaultLanguage();
+        SaveLanguage();
+    }
+
+    // Splash window: the driver is asked for its capabilities while it shows.
+    VEK_CreateGLWindow("Rotorfall", 600, 300, 32, VEK_WINDOW_BORDERLESS);
+    WriteLogHeader();
+    glewInit();
+    VEK_CreateTextureCache();
+    if (!glewIsSupported("GL_EXT_framebuffer_object")) {
+        FatalStartup("FBO not supported");
+        return 0;
+    }
+    if (!glewIsSupported("GL_VERSION_2_0")) {
+        FatalStartup("OpenGL 2.0 not supported");
+        return 0;
+    }
+    if (!glewIsSupported("GL_ARB_vertex_buffer_object")) {
+        FatalStartup("VBO not supported");
+        return 0;
+    }
+
+    if (VEK_InitAudio())
+        VEK_CreateSoundSources(24);
+    else
+        LogText("no sound support");
+    LogText("sound initialized");
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    VEK_SwapGLBuffers();
+    LoadSounds();
+
+    VEK_DestroyTextureCache();
+    VEK_FreeDisplayModes();
+    VEK_KillGLWindow();
+
+    // The game window, from the settings.
+    VEK_EnumDisplayModes(0, 0, 32, 60);
+    uint32_t flags = VEK_WINDOW_MULTISAMPLE | VEK_WINDOW_SHARED_CONTEXT;
+    if (gWindowMode == 1) {
+        flags |= VEK_WINDOW_FULLSCREEN;
+    } else if (gWindowMode == 2) {
+        gScreenWidth = VEK_GetDesktopWidth();
+        gScreenHeight = VEK_GetDesktopHeight();
+        flags |= VEK_WINDOW_BORDERLESS;
+    }
+    VEK_CreateGLWindow("Skyhaven", gScreenWidth, gScreenHeight, 32, flags);
+    if (!VEK_WIN_HRC) {
+        FatalStartup("Could not create the game window");
+        return 0;
+    }
+    VEK_CreateTextureCache();
+    LogText("Window created - parameters setup OK");
+
+    LoadMenuTexts();
+
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK) {
+        LogText((std::string("Error: ") + (const char*)glewGetErrorString(glewStatus)).c_str());
+        FatalStartup(nullptr);
+        return 0;
+    }
+    LogText((std::string("Status: Using GLEW ") + (const char*)glewGetString(GLEW_VERSION) + "\n").c_str());
+
+    LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
+    LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
+
+    InitInputBindings();
+    VEK_DetectAnisotropy();
+    VEK_SetImageInvertAlpha(true);
+    if (gAnisotropicFiltering)
+        VEK_SetAnisotropy(4);
+    LogText("texture manager created");
+    srand((unsigned)time(nullptr));
+
+    Set2DProjection();
+    LoadLanguageFonts();
 
     VEK_InitFrameTimer();
-    while (!sQuitRequested) {
-        VEK_ProcessMessages(nullptr);
+    while (!sQuitRequested && !gQuit) {
+        PollInput();
         if (VEK_GetWindowEvent() == VEK_EVENT_CLOSE || VEK_WasKeyPressed(27) || VEK_IsKeyDown(27))
             break;
         VEK_StepFrameTimer();
-        glViewport(0, 0, VEK_WIN_WIDTH, VEK_WIN_HEIGHT);
-        glClearColor(0.35f, 0.55f, 0.8f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        DrawFrame();
         VEK_SwapGLBuffers();
     }
 
     LogText("Shutdown");
+    ShutdownInput();
+    FreePadInputNames();
+    FreeFonts();
+    for (VEK_Sound& s : gSoundEffects)
+        VEK_FreeSound(&s);
+    for (VEK_Sound& s : gMusic)
+        VEK_FreeSound(&s);
+    VEK_ShutdownAudio();
+    VEK_DestroyTextureCache();
     VEK_KillGLWindow();
-    SDL_Quit();
+    // SDL itself is left to the process exit: unloading the GL driver here
+    // only turns the driver's own bookkeeping into anonymous leak reports.
     return 0;
 }

@@ -1,6 +1,6 @@
-// Starts the real program from the run folder with a fresh user folder, waits
-// until its debug log holds the start-up header, then asks it to end and
-// checks that it ends cleanly.
+// Starts the real program from the run folder on the generated content with a
+// fresh user folder, waits until its debug log holds the start-up header and
+// milestones, then asks it to end and checks that it ends cleanly.
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,27 +29,60 @@ bool PollUntil(Fn ready, int tries, useconds_t pause)
     return ready();
 }
 
-// The first two lines are "LOG" and exactly 17 asterisks (either line ending).
-bool HasLogHeader(const std::string& log)
+// The log's lines without their endings (either ending).
+std::vector<std::string> Lines(const std::string& log)
 {
-    size_t first = log.find('\n');
-    if (first == std::string::npos)
-        return false;
-    size_t second = log.find('\n', first + 1);
-    if (second == std::string::npos)
-        return false;
-    auto line = [&](size_t from, size_t to) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < log.size()) {
+        size_t to = log.find('\n', from);
+        if (to == std::string::npos)
+            to = log.size();
         std::string s = log.substr(from, to - from);
         if (!s.empty() && s.back() == '\r')
             s.pop_back();
-        return s;
-    };
-    return line(0, first) == "LOG" && line(first + 1, second) == std::string(17, '*');
+        lines.push_back(s);
+        from = to + 1;
+    }
+    return lines;
+}
+
+// "LOG" followed by exactly 17 asterisks; start-up writes a few lines (the
+// language choice) before the header.
+bool HasLogHeader(const std::string& log)
+{
+    const std::vector<std::string> lines = Lines(log);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "LOG" && lines[i + 1] == std::string(17, '*'))
+            return true;
+    return false;
+}
+
+// The start-up milestones that exist so far, in their order.
+const char* const kMilestones[] = {
+    "sound initialized",
+    "loading sfx - done",
+    "loading music - done",
+    "Window created - parameters setup OK",
+    "texture manager created",
+};
+
+bool HasMilestonesInOrder(const std::string& log)
+{
+    const std::vector<std::string> lines = Lines(log);
+    size_t at = 0;
+    for (const char* m : kMilestones) {
+        while (at < lines.size() && lines[at] != m)
+            ++at;
+        if (at == lines.size())
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-TEST(Smoke, ProgramStartsWritesItsLogHeaderAndEndsCleanly)
+TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
 {
     const std::string runDir = RunDir();
     const std::string program = runDir + "/rotorfall";
@@ -74,7 +108,8 @@ TEST(Smoke, ProgramStartsWritesItsLogHeaderAndEndsCleanly)
                 exitedEarly = true;
                 return true;
             }
-            return HasLogHeader(ReadText(log));
+            const std::string text = ReadText(log);
+            return HasLogHeader(text) && HasMilestonesInOrder(text);
         },
         1200, 100000);  // up to two minutes on a loaded machine
     if (exitedEarly) {
@@ -94,4 +129,6 @@ TEST(Smoke, ProgramStartsWritesItsLogHeaderAndEndsCleanly)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = ReadText(log);
     EXPECT_TRUE(HasLogHeader(text)) << text;
+    EXPECT_TRUE(HasMilestonesInOrder(text)) << text;
+    EXPECT_NE(text.find("\nShutdown"), std::string::npos) << text;
 }

@@ -1,0 +1,3 @@
+#include "building_models.h"
+
+VEK_Ms3d_model gBuildingModels[BUILDING_MODEL_COUNT];

@@ -1,0 +1,33 @@
+#include "quad_draw.h"
+
+#include <GL/glew.h>
+
+static void DrawQuadArrays(uint32_t texture, const float* corners, int components, const float* coords)
+{
+    // Corners come from client memory even when a vertex buffer is bound.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (texture != QUAD_KEEP_TEXTURE) glBindTexture(GL_TEXTURE_2D, texture);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(components, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void DrawTexturedQuad2D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,
+                        float y1)
+{
+    const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    const float coords[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
+    DrawQuadArrays(texture, corners, 2, coords);
+}
+
+void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,
+                        float y1, float z0, float z1)
+{
+    const float corners[12] = {x0, y0, z0, x1, y0, z0, x1, y1, z1, x0, y1, z1};
+    const float coords[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
+    DrawQuadArrays(texture, corners, 3, coords);
+}

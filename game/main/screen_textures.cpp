@@ -1,0 +1,3 @@
+#include "screen_textures.h"
+
+uint32_t gScreenTexture3 = 0;

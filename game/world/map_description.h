@@ -1,0 +1,29 @@
+#pragma once
+// The map description: the localised "map.ini" (map name, start points,
+// terrain texture scale, weather mode) and "data/mapdesc.txt" (four lists of
+// map-picture coordinates that the pre-flight map marks).
+#include <cstdint>
+
+enum {
+    MAP_NAME_SIZE = 50,
+    MAP_DESC_LIST_COUNT = 4,
+    MAP_DESC_LIST_SIZE = 400,
+};
+
+struct MapDescList {
+    float values[MAP_DESC_LIST_SIZE];
+    int32_t count;  // values read; -1 when the header line holds a '-'
+};
+
+extern char gMapName[MAP_NAME_SIZE];
+extern float gMapHeliStart[3];    // x, z, heading in degrees
+extern float gMapPlayerStart[3];  // x, z, heading in degrees
+extern float gTerrainTextureScale;
+extern int32_t gWeatherMode;
+extern float gMapUnusedValues[3];
+extern MapDescList gMapDescLists[MAP_DESC_LIST_COUNT];
+
+void ReadMapDescription();
+// The two halves, from given paths.
+void ReadMapIni(const char* path);
+void ReadMapDescLists(const char* path);

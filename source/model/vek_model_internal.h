@@ -1,0 +1,36 @@
+#pragma once
+// Helpers shared by the model module's source files; not part of its interface.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vek_model.h"
+
+namespace vekmodel {
+
+// Whole file in binary; false when it cannot be opened or read.
+bool ReadFileBytes(const char* path, std::vector<uint8_t>& out);
+
+// NUL-terminated copy made with new[]; at least minSize bytes (zero-filled).
+char* CopyString(const char* text, size_t length, size_t minSize = 0);
+inline char* CopyString(const char* text) { return CopyString(text, text ? std::strlen(text) : 0); }
+void ReplaceString(char** field, const char* text);
+
+void InitGroup(VEK_Ms3d_model* model, VEK_ModelGroup* group);
+void InitMaterial(VEK_ModelMaterial* material);
+void InitJoint(VEK_ModelJoint* joint);
+
+// Folder (with its separator) and base name of a path, as the load entry and
+// the silhouette cache split it.
+std::string PathFolder(const char* path);
+std::string PathBaseName(const char* path);
+
+// Releases the material textures and decoded images of the model and its
+// LODs; the texture loading that makes them comes with the texture stage.
+void ReleaseMaterialTextures(VEK_Ms3d_model* model);
+void DeleteInstanceBuffer(VEK_Ms3d_model* model);
+void AllocateJointMatrices(VEK_Ms3d_model* model);
+void FreeJointMatrices(VEK_Ms3d_model* model);
+
+}  // namespace vekmodel

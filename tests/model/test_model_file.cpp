@@ -1,0 +1,352 @@
+// MilkShape 3D reader and writer, load entry, LODs and the busy byte.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "model_fixture.h"
+#include "test_util.h"
+#include "vek_model.h"
+
+using modeltest::BuildSample;
+using modeltest::SampleBytes;
+
+namespace {
+
+struct Options {
+    Options() {
+        VEK_InitModelSettings(0);
+        VEK_SetLodLoading(0);
+    }
+    ~Options() { VEK_InitModelSettings(0); }
+};
+
+void ExpectSameModel(const VEK_Ms3d_model& a, const VEK_Ms3d_model& b) {
+    ASSERT_EQ(a.vertexCount, b.vertexCount);
+    for (uint32_t i = 0; i < a.vertexCount; i++) {
+        const VEK_ModelVertex &x = a.vertices[i], &y = b.vertices[i];
+        EXPECT_EQ(x.flags, y.flags);
+        EXPECT_EQ(0, std::memcmp(x.position, y.position, 12));
+        EXPECT_EQ(x.boneIndex, y.boneIndex);
+        EXPECT_EQ(x.referenceCount, y.referenceCount);
+        EXPECT_EQ(0, std::memcmp(x.extraBones, y.extraBones, 3));
+        EXPECT_EQ(0, std::memcmp(x.extraWeights, y.extraWeights, 3));
+        EXPECT_EQ(x.extraData, y.extraData);
+    }
+    ASSERT_EQ(a.triangleCount, b.triangleCount);
+    for (uint32_t i = 0; i < a.triangleCount; i++) {
+        const VEK_ModelTriangle &x = a.triangles[i], &y = b.triangles[i];
+        EXPECT_EQ(x.flags, y.flags);
+        EXPECT_EQ(0, std::memcmp(x.vertexIndices, y.vertexIndices, 12));
+        EXPECT_EQ(0, std::memcmp(x.normals, y.normals, 36));
+        EXPECT_EQ(0, std::memcmp(x.s, y.s, 12));
+        EXPECT_EQ(0, std::memcmp(x.t, y.t, 12));
+        EXPECT_EQ(x.smoothingGroup, y.smoothingGroup);
+        EXPECT_EQ(x.groupIndex, y.groupIndex);
+    }
+    ASSERT_EQ(a.groupCount, b.groupCount);
+    for (uint16_t i = 0; i < a.groupCount; i++) {
+        const VEK_ModelGroup &x = a.groups[i], &y = b.groups[i];
+        EXPECT_STREQ(x.name, y.name);
+        EXPECT_EQ(x.flags, y.flags);
+        ASSERT_EQ(x.triangleCount, y.triangleCount);
+        EXPECT_EQ(0, std::memcmp(x.triangleIndices, y.triangleIndices, 4 * x.triangleCount));
+        EXPECT_EQ(x.materialIndex, y.materialIndex);
+        EXPECT_STREQ(x.comment, y.comment);
+        EXPECT_EQ(x.commentFlags, y.commentFlags);
+    }
+    ASSERT_EQ(a.materialCount, b.materialCount);
+    for (uint16_t i = 0; i < a.materialCount; i++) {
+        const VEK_ModelMaterial &x = a.materials[i], &y = b.materials[i];
+        EXPECT_STREQ(x.name, y.name);
+        EXPECT_EQ(0, std::memcmp(x.ambient, y.ambient, 16));
+        EXPECT_EQ(0, std::memcmp(x.diffuse, y.diffuse, 16));
+        EXPECT_EQ(0, std::memcmp(x.specular, y.specular, 16));
+        EXPECT_EQ(0, std::memcmp(x.emissive, y.emissive, 16));
+        EXPECT_EQ(x.shininess, y.shininess);
+        EXPECT_EQ(x.transparency, y.transparency);
+        EXPECT_EQ(x.envMapMode, y.envMapMode);
+        for (int k = 0; k < 2; k++) EXPECT_STREQ(x.textureNames[k], y.textureNames[k]);
+        EXPECT_STREQ(x.comment, y.comment);
+    }
+    EXPECT_EQ(a.fps, b.fps);
+    EXPECT_EQ(a.currentFrame, b.currentFrame);
+    EXPECT_EQ(a.totalFrames, b.totalFrames);
+    ASSERT_EQ(a.jointCount, b.jointCount);
+    for (uint16_t i = 0; i < a.jointCount; i++) {
+        const VEK_ModelJoint &x = a.joints[i], &y = b.joints[i];
+        EXPECT_EQ(x.flags, y.flags);
+        EXPECT_STREQ(x.name, y.name);
+        EXPECT_STREQ(x.parentName, y.parentName);
+        EXPECT_EQ(0, std::memcmp(x.rotation, y.rotation, 12));
+        EXPECT_EQ(0, std::memcmp(x.position, y.position, 12));
+        EXPECT_EQ(0, std::memcmp(x.color, y.color, 12));
+        EXPECT_STREQ(x.comment, y.comment);
+        ASSERT_EQ(x.keyTrack->rotationKeyCount, y.keyTrack->rotationKeyCount);
+        ASSERT_EQ(x.keyTrack->positionKeyCount, y.keyTrack->positionKeyCount);
+        for (int k = 0; k < x.keyTrack->rotationKeyCount; k++) {
+            EXPECT_NEAR(x.keyTrack->rotationKeys[k].time, y.keyTrack->rotationKeys[k].time, 1e-4);
+            EXPECT_EQ(0, std::memcmp(x.keyTrack->rotationKeys[k].value, y.keyTrack->rotationKeys[k].value, 12));
+        }
+        for (int k = 0; k < x.keyTrack->positionKeyCount; k++) {
+            EXPECT_NEAR(x.keyTrack->positionKeys[k].time, y.keyTrack->positionKeys[k].time, 1e-4);
+            EXPECT_EQ(0, std::memcmp(x.keyTrack->positionKeys[k].value, y.keyTrack->positionKeys[k].value, 12));
+        }
+    }
+    EXPECT_STREQ(a.comment, b.comment);
+    EXPECT_EQ(a.jointSize, b.jointSize);
+    EXPECT_EQ(a.transparencyMode, b.transparencyMode);
+    EXPECT_EQ(a.alphaRef, b.alphaRef);
+    EXPECT_EQ(a.commentVersion, b.commentVersion);
+    EXPECT_EQ(a.vertexExtraVersion, b.vertexExtraVersion);
+    EXPECT_EQ(a.jointExtraVersion, b.jointExtraVersion);
+    EXPECT_EQ(a.modelExtraVersion, b.modelExtraVersion);
+}
+
+}  // namespace
+
+TEST(Ms3dFile, WrittenModelReadsBackFieldForField) {
+    Options options;
+    vektest::TempDir dir;
+    VEK_Ms3d_model built;
+    BuildSample(&built);
+    const std::string path = dir.file("sample.ms3d");
+    ASSERT_TRUE(VEK_SaveMs3dFile(&built, path.c_str()));
+
+    VEK_Ms3d_model read;
+    VEK_LoadModel(&read, path.c_str(), 0);
+    ExpectSameModel(built, read);
+    // Derived on reading.
+    EXPECT_STREQ(read.filePath, path.c_str());
+    EXPECT_EQ(read.hasAnimation, 1);
+    EXPECT_EQ(read.geometryState, 1);
+    EXPECT_EQ(read.materials[1].blended, 1);
+    EXPECT_EQ(read.materials[1].envMapMode, 1);  // a sphere map survives the round trip
+    EXPECT_EQ(read.materials[1].textFlags, 2u);  // "#mask" from the material comment
+    EXPECT_EQ(read.materials[1].blendSrc, 1);
+    EXPECT_EQ(read.groups[0].material, &read.materials[0]);
+    EXPECT_EQ(read.joints[2].parentIndex, 1);
+    EXPECT_FLOAT_EQ(read.boundMax[1], 2.0f);
+    EXPECT_FLOAT_EQ(read.boundCentre[2], 0.5f);
+
+    // Writing what was read gives the same bytes again.
+    const std::string again = dir.file("again.ms3d");
+    ASSERT_TRUE(VEK_SaveMs3dFile(&read, again.c_str()));
+    EXPECT_EQ(vektest::ReadBytes(path), vektest::ReadBytes(again));
+}
+
+TEST(Ms3dFile, StandardBlocksOnlyAndReaderRules) {
+    Options options;
+    vektest::TempDir dir;
+    VEK_Ms3d_model m;
+    BuildSample(&m);
+    m.fps = 0.0f;  // written as is: key times stay the file's seconds
+    m.materials[0].transparency = 1.0f;
+    m.groups[1].materialIndex = -1;
+    const std::string path = dir.file("plain.ms3d");
+    // Without trailing data the file ends right after the joints (the four
+    // sub-versions of 0 are the last 16 bytes).
+    m.commentVersion = m.vertexExtraVersion = m.jointExtraVersion = m.modelExtraVersion = 0;
+    ASSERT_TRUE(VEK_SaveMs3dFile(&m, path.c_str()));
+    std::vector<uint8_t> bytes = vektest::ReadBytes(path);
+    bytes.resize(bytes.size() - 16);
+    VEK_Ms3d_model r;
+    ASSERT_TRUE(VEK_LoadMs3dMemory(&r, bytes.data(), bytes.size(), path.c_str(), 1));
+    EXPECT_EQ(r.groups[0].comment, nullptr);
+    EXPECT_EQ(r.comment, nullptr);
+    EXPECT_EQ(r.materials[1].textFlags, 0u);  // no comment block: no material text
+    EXPECT_EQ(r.vertices[1].extraWeights[0], 0);
+    EXPECT_FLOAT_EQ(r.fps, 1.0f);
+    EXPECT_FLOAT_EQ(r.joints[1].keyTrack->rotationKeys[1].time, 10.0f);
+    EXPECT_EQ(r.materials[0].blended, 0);  // transparency 1.0
+    EXPECT_EQ(r.groups[1].material, nullptr);
+    EXPECT_FLOAT_EQ(r.alphaRef, 0.6f);
+}
+
+TEST(Ms3dFile, CommentBlockEdges) {
+    Options options;
+    // Hand-made comment block: a group comment at index == group count is
+    // skipped, and a model-comment count of 0 ends the block.
+    VEK_Ms3d_model m;
+    VEK_AllocateModel(&m, 0, 0, 1, 0, 0);
+    VEK_SetGroupTriangles(&m, 0, "g", nullptr, 0, -1);
+    m.commentVersion = 2;  // write no comment block
+    m.vertexExtraVersion = m.jointExtraVersion = m.modelExtraVersion = 0;
+    vektest::TempDir dir;
+    ASSERT_TRUE(VEK_SaveMs3dFile(&m, dir.file("a.ms3d").c_str()));
+    std::vector<uint8_t> bytes = vektest::ReadBytes(dir.file("a.ms3d"));
+    bytes.resize(bytes.size() - 16);  // drop the four sub-versions
+    vektest::PutI32(bytes, 1);
+    vektest::PutI32(bytes, 2);  // two group comments
+    vektest::PutI32(bytes, 1);  // index 1 == group count: skipped
+    vektest::PutI32(bytes, 3);
+    vektest::PutBytes(bytes, "bad", 3);
+    vektest::PutI32(bytes, 0);
+    vektest::PutI32(bytes, 4);
+    vektest::PutBytes(bytes, "#ns!", 4);
+    vektest::PutI32(bytes, 0);  // material comments
+    vektest::PutI32(bytes, 0);  // joint comments
+    vektest::PutI32(bytes, 0);  // model comment count 0
+    vektest::PutI32(bytes, 1);  // vertex extras (no vertices)
+    VEK_Ms3d_model r;
+    ASSERT_TRUE(VEK_LoadMs3dMemory(&r, bytes.data(), bytes.size(), nullptr, 1));
+    EXPECT_STREQ(r.groups[0].comment, "#ns!");
+    EXPECT_EQ(r.groups[0].commentFlags, 2u);
+    EXPECT_EQ(r.comment, nullptr);
+    EXPECT_EQ(r.vertexExtraVersion, 1);
+}
+
+TEST(Ms3dFile, DamagedFilesFailCleanly) {
+    Options options;
+    const std::vector<uint8_t> good = SampleBytes();
+    ASSERT_FALSE(good.empty());
+    // Every truncation of the standard blocks fails and leaves an empty record;
+    // truncations inside the trailing blocks keep the model.
+    int loaded = 0;
+    for (size_t n = 0; n < good.size(); n++) {
+        VEK_Ms3d_model m;
+        if (VEK_LoadMs3dMemory(&m, good.data(), n, nullptr, 1)) {
+            loaded++;
+            EXPECT_EQ(m.vertexCount, 5u);
+            EXPECT_EQ(m.jointCount, 3u);
+        } else {
+            EXPECT_EQ(m.vertexCount, 0u);
+            EXPECT_EQ(m.vertices, nullptr);
+            EXPECT_EQ(m.groups, nullptr);
+            EXPECT_EQ(m.joints, nullptr);
+        }
+    }
+    EXPECT_GT(loaded, 0);
+
+    struct Case {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    const size_t vertices = 14, triangles = vertices + 2 + 5 * 15, groups = triangles + 2 + 3 * 70;
+    const Case cases[] = {
+        {"bad id", 0, {'X'}},
+        {"version 3", 10, {3, 0, 0, 0}},
+        {"vertex count too large", vertices, {0xFF, 0xFF}},
+        {"triangle vertex index out of range", triangles + 2 + 2, {9, 0}},
+        {"triangle count too large", triangles, {0xFF, 0x7F}},
+        {"group triangle index out of range", groups + 2 + 1 + 32 + 2, {3, 0}},
+        {"group triangle count too large", groups + 2 + 1 + 32, {0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        std::memcpy(&bad[c.offset], c.bytes.data(), c.bytes.size());
+        VEK_Ms3d_model m;
+        EXPECT_FALSE(VEK_LoadMs3dMemory(&m, bad.data(), bad.size(), nullptr, 1)) << c.what;
+        EXPECT_EQ(m.triangles, nullptr) << c.what;
+    }
+    // A missing file leaves the record as it was, but for the deferral byte.
+    VEK_Ms3d_model m;
+    EXPECT_FALSE(VEK_LoadMs3dFile(&m, "/nonexistent/x.ms3d", 1));
+    EXPECT_EQ(m.deferUpload, 1);
+    EXPECT_EQ(m.filePath, nullptr);
+}
+
+TEST(Ms3dWriter, RefusesCountsTheFileCannotHold) {
+    vektest::TempDir dir;
+    const std::string path = dir.file("big.ms3d");
+    VEK_Ms3d_model m;
+    VEK_AllocateModel(&m, 70000, 0, 0, 0, 0);
+    EXPECT_FALSE(VEK_SaveMs3dFile(&m, path.c_str()));
+    EXPECT_TRUE(vektest::ReadBytes(path).empty());
+
+    VEK_AllocateModel(&m, 3, 1, 1, 0, 0);
+    m.triangles[0].vertexIndices[2] = 3;  // names a vertex the model lacks
+    EXPECT_FALSE(VEK_SaveMs3dFile(&m, path.c_str()));
+    m.triangles[0].vertexIndices[2] = 2;
+    const uint32_t bad[] = {1};
+    VEK_SetGroupTriangles(&m, 0, "g", bad, 1, -1);
+    EXPECT_FALSE(VEK_SaveMs3dFile(&m, path.c_str()));
+    const uint32_t ok[] = {0};
+    VEK_SetGroupTriangles(&m, 0, "g", ok, 1, -1);
+    EXPECT_TRUE(VEK_SaveMs3dFile(&m, path.c_str()));
+    EXPECT_FALSE(VEK_SaveMs3dFile(&m, dir.file("no/such/folder.ms3d").c_str()));
+}
+
+TEST(ModelLifecycle, LodFilesAreFoundByNumberUntilTheFirstGap) {
+    Options options;
+    VEK_SetLodLoading(1);
+    vektest::TempDir dir;
+    const std::vector<uint8_t> bytes = SampleBytes();
+    struct Case {
+        std::vector<int> lods;
+        int expected;
+    };
+    const Case cases[] = {{{}, 0}, {{0, 2}, 1}, {{1, 2}, 0}, {{0, 1}, 2}};
+    for (const Case& c : cases) {
+        vektest::TempDir d;
+        vektest::WriteBytes(d.file("car.ms3d"), bytes);
+        for (int n : c.lods) vektest::WriteBytes(d.file("car_lod" + std::to_string(n) + ".ms3d"), bytes);
+        VEK_Ms3d_model m;
+        EXPECT_EQ(VEK_LoadModel(&m, d.file("car.ms3d").c_str(), 1), c.expected ? 1 : 0);
+        EXPECT_EQ(m.lodCount, c.expected);
+        EXPECT_EQ(m.hasLods, c.expected ? 1 : 0);
+        for (int i = 0; i < c.expected; i++) EXPECT_EQ(m.lods[i].vertexCount, 5u);
+        EXPECT_EQ(m.busy.load(), 0);
+    }
+    // A missing model still looks for its LODs.
+    vektest::TempDir d;
+    vektest::WriteBytes(d.file("gone_lod0.ms3d"), bytes);
+    VEK_Ms3d_model m;
+    VEK_LoadModel(&m, d.file("gone.ms3d").c_str(), 1);
+    EXPECT_EQ(m.vertexCount, 0u);
+    EXPECT_EQ(m.lodCount, 1);
+}
+
+TEST(ModelLifecycle, ReleaseRespectsTheBusyByte) {
+    Options options;
+    VEK_Ms3d_model m;
+    BuildSample(&m);
+    m.geometryState = 1;
+    m.busy.store(1);
+    VEK_ReleaseModel(&m, 0);
+    EXPECT_EQ(m.vertexCount, 5u);
+    EXPECT_EQ(m.geometryState, 1);
+    VEK_ReleaseModel(&m, 3);  // sleeps four times, then gives up
+    EXPECT_EQ(m.vertexCount, 5u);
+    m.busy.store(2);  // only exactly 1 is busy
+    VEK_ReleaseModel(&m, 0);
+    EXPECT_EQ(m.vertexCount, 0u);
+    EXPECT_EQ(m.vertices, nullptr);
+    EXPECT_EQ(m.joints, nullptr);
+    EXPECT_EQ(m.geometryState, 0);
+    VEK_ReleaseModel(&m, 0);  // releasing a released model is harmless
+    EXPECT_EQ(m.groupCount, 0);
+}
+
+TEST(ModelLifecycle, LoadOnOneThreadWhileAnotherWaitsOnBusy) {
+    Options options;
+    vektest::TempDir dir;
+    // A model big enough that the load takes a moment.
+    VEK_Ms3d_model big;
+    std::vector<float> corners;
+    for (int i = 0; i < 20000; i++) {
+        const float x = (float)i;
+        const float tri[9] = {x, 0, 0, x + 1, 0, 0, x, 1, 0};
+        corners.insert(corners.end(), tri, tri + 9);
+    }
+    modeltest::BuildTriangles(&big, corners);
+    const std::string path = dir.file("big.ms3d");
+    ASSERT_TRUE(VEK_SaveMs3dFile(&big, path.c_str()));
+
+    VEK_Ms3d_model m;
+    std::atomic<bool> started(false);
+    std::thread loader([&] {
+        m.busy.store(1);  // as the load entry does first
+        started.store(true);
+        VEK_LoadModel(&m, path.c_str(), 1);
+    });
+    while (!started.load()) std::this_thread::yield();
+    // The waiting side: release only once the loader has let go.
+    VEK_ReleaseModel(&m, 100000);
+    loader.join();
+    EXPECT_EQ(m.busy.load(), 0);
+    EXPECT_EQ(m.vertexCount, 0u);  // released after the load completed
+    EXPECT_EQ(m.vertices, nullptr);
+}

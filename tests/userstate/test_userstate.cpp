@@ -1,0 +1,717 @@
+// Per-user state on a temporary XDG_DATA_HOME: the folder tree, "ini.gam",
+// the language files, the profile files, the map description and the
+// generated localisation content read back through the real readers.
+#include "contentgen.h"
+#include "input_manager.h"
+#include "language.h"
+#include "building_models.h"
+#include "log.h"
+#include "map_editor.h"
+#include "map_description.h"
+#include "profile.h"
+#include "settings.h"
+#include "test_util.h"
+#include "text_tables.h"
+#include "vek_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace vektest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UserState : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedEnv xdg{"XDG_DATA_HOME", dir.path()};
+    std::string oldCwd = fs::current_path().string();
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir.path().empty());
+        gUserFolder = dir.path();
+        MakeDirs(dir.file("RFL/0"));
+        fs::current_path(dir.path());
+        gScreenWidth = 1024;
+        gScreenHeight = 768;
+        SetDefaultSettings();
+        gMenuSetting = 5;
+        VEK_BuildDisplayModeList({}, 0, 0, 0, 0);
+        gDisplayModeCount = 0;
+        gInputManager = new VEK_ActionMap(INPUT_ACTION_COUNT, 3);
+        for (int a = 0; a < INPUT_ACTION_COUNT; ++a) {
+            VEK_SetActionBinding(gInputManager, a, 0, kDefaultKeyBindings[a]);
+            VEK_SetActionBinding(gInputManager, a, 1, kDefaultJoystickBindings[a]);
+            VEK_SetActionBinding(gInputManager, a, 2, kDefaultPadBindings[a]);
+        }
+    }
+    void TearDown() override
+    {
+        fs::current_path(oldCwd);
+        VEK_DestroyActionMap(gInputManager);
+        delete gInputManager;
+        gInputManager = nullptr;
+    }
+    std::string Log() { return ReadText(dir.file("RFL/debug.txt")); }
+    void Write(const std::string& rel, const std::string& bytes)
+    {
+        MakeDirs(fs::path(dir.file(rel)).parent_path().string());
+        ASSERT_TRUE(WriteBytes(dir.file(rel), bytes));
+    }
+};
+
+std::vector<VEK_DisplayMode> Modes(std::initializer_list<std::pair<int, int>> sizes)
+{
+    std::vector<VEK_DisplayMode> out;
+    for (auto s : sizes)
+        out.push_back({s.first, s.second, 32, 60});
+    return out;
+}
+
+int32_t I32At(const std::vector<uint8_t>& b, size_t at)
+{
+    int32_t v;
+    memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+float F32At(const std::vector<uint8_t>& b, size_t at)
+{
+    float v;
+    memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// ---- Folders ------------------------------------------------------------------
+
+TEST_F(UserState, FirstStartCreatesTreeAndKeepsExistingFiles)
+{
+    fs::remove_all(dir.file("RFL"));
+    gUserFolder.clear();
+    CreateUserFolders();
+    EXPECT_EQ(gUserFolder, dir.path());
+    for (int d = 0; d < 10; ++d) {
+        std::string p = dir.file("RFL/" + std::to_string(d));
+        ASSERT_TRUE(fs::is_directory(p)) << p;
+        EXPECT_EQ(fs::file_size(p + "/profile.txt"), 0u);
+        EXPECT_EQ(fs::file_size(p + "/stats.txt"), 0u);
+    }
+    EXPECT_TRUE(fs::exists(dir.file("RFL/debug.txt")));
+    std::vector<uint8_t> ini = ReadBytes(dir.file("RFL/ini.gam"));
+    ASSERT_EQ(ini.size(), 64u);
+    // With no display modes the current size is stored, never 0 x 0.
+    EXPECT_EQ(I32At(ini, 0), 1024);
+    EXPECT_EQ(I32At(ini, 4), 768);
+    EXPECT_EQ(ini[8], 1);
+    EXPECT_FLOAT_EQ(F32At(ini, 11), 0.7f);
+    EXPECT_EQ(I32At(ini, 31), 300);
+    EXPECT_EQ(I32At(ini, 44), 1);
+    EXPECT_FLOAT_EQ(F32At(ini, 54), 0.05f);
+    EXPECT_EQ(ini[59], 1);
+    EXPECT_EQ(I32At(ini, 60), 5);
+
+    // A second start leaves what the files hold.
+    Write("RFL/3/profile.txt", "Ada\r\n");
+    Write("RFL/ini.gam", std::string(64, '\x01'));
+    CreateUserFolders();
+    EXPECT_EQ(ReadText(dir.file("RFL/3/profile.txt")), "Ada\r\n");
+    EXPECT_EQ(ReadText(dir.file("RFL/ini.gam")), std::string(64, '\x01'));
+}
+
+TEST_F(UserState, StreamsOnTheLogAppendAfterOneTruncation)
+{
+    Write("RFL/debug.txt", "old run\n");
+    EXPECT_EXIT(
+        {
+            CreateUserFolders();
+            RedirectStdStreamsToLog();
+            printf("out one\n");
+            LogText("log line");
+            fprintf(stderr, "err one\n");
+            printf("out two\n");
+            LogText("last");
+            fflush(stdout);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log(), "out one\nlog line\nerr one\nout two\nlast\n");
+}
+
+// ---- Settings -----------------------------------------------------------------
+
+TEST_F(UserState, SettingsRoundTripEveryField)
+{
+    VEK_BuildDisplayModeList(Modes({{1280, 720}, {1920, 1080}}), 0, 0, 0, 0);
+    InitDisplayModeTable();
+    gDisplayModeIndex = 1;
+    gDepthOfField = 0; gMotionBlur = 0; gBloom = 0; gSoundVolume = 0.25f; gMusicVolume = 0.5f;
+    gShadowLevel = 2; gGraphicsLevel = 1; gPostEffectLevel = 8; gDrawRange = 100; gTreeRange = 300;
+    gInvertMouseY = 1; gControlSensitivity = 9; gWindowMode = 2; gAnisotropicFiltering = 0;
+    gDoublePressEnabled = 0; gPadDeadZone = 0.2f; gHeliControlMode = 3; gHeliToggleEnabled = 0; gMenuSetting = 6;
+    SaveSettings();
+    EXPECT_NE(Log().find("resx 1024"), std::string::npos);
+    ASSERT_EQ(fs::file_size(dir.file("RFL/ini.gam")), 64u);
+
+    SetDefaultSettings();
+    gMenuSetting = 5;
+    LoadSettings();
+    // The chosen table entry is what the file keeps.
+    EXPECT_EQ(gScreenWidth, 1920);
+    EXPECT_EQ(gScreenHeight, 1080);
+    EXPECT_EQ(gDepthOfField + gMotionBlur + gBloom, 0);
+    EXPECT_FLOAT_EQ(gSoundVolume, 0.25f);
+    EXPECT_FLOAT_EQ(gMusicVolume, 0.5f);
+    EXPECT_EQ(gShadowLevel, 2);
+    EXPECT_EQ(gGraphicsLevel, 1);
+    EXPECT_EQ(gPostEffectLevel, 8);
+    EXPECT_EQ(gDrawRange, 100);
+    EXPECT_EQ(gTreeRange, 300);
+    EXPECT_EQ(gInvertMouseY, 1);
+    EXPECT_EQ(gControlSensitivity, 9);
+    EXPECT_EQ(gWindowMode, 2);
+    EXPECT_EQ(gAnisotropicFiltering, 0);
+    EXPECT_EQ(gDisplayModeIndex, 1);
+    EXPECT_EQ(gDoublePressEnabled, 0);
+    EXPECT_FLOAT_EQ(gPadDeadZone, 0.2f);
+    EXPECT_EQ(gHeliControlMode, 3);
+    EXPECT_EQ(gHeliToggleEnabled, 0);
+    EXPECT_EQ(gMenuSetting, 6);
+}
+
+TEST_F(UserState, ShortEmptyAndMissingSettingsKeepTheRest)
+{
+    LoadSettings();
+    EXPECT_NE(Log().find("no ini.gam"), std::string::npos);
+
+    Write("RFL/ini.gam", "");
+    LoadSettings();
+    EXPECT_EQ(gScreenWidth, 1024);
+    EXPECT_FLOAT_EQ(gSoundVolume, 0.7f);
+
+    // 13 bytes: the size, two switches and one byte of the volume, which is
+    // not a whole field and stays.
+    std::vector<uint8_t> b;
+    PutI32(b, 800); PutI32(b, 600); b.push_back(0); b.push_back(0); b.push_back(0); b.push_back(0xFF); b.push_back(0xFF);
+    Write("RFL/ini.gam", std::string(b.begin(), b.end()));
+    LoadSettings();
+    EXPECT_EQ(gScreenWidth, 800);
+    EXPECT_EQ(gScreenHeight, 600);
+    EXPECT_EQ(gDepthOfField, 0);
+    EXPECT_EQ(gBloom, 0);
+    EXPECT_FLOAT_EQ(gSoundVolume, 0.7f);
+    EXPECT_EQ(gMenuSetting, 5);
+}
+
+TEST_F(UserState, DisplayModeTableAndDefaultResolution)
+{
+    struct Case {
+        std::vector<VEK_DisplayMode> modes;
+        int w, h;
+    } cases[] = {
+        {Modes({{1024, 576}, {1280, 1024}, {1280, 720}, {1920, 1080}}), 1280, 720},
+        {Modes({{1024, 768}, {1280, 960}, {1600, 1200}}), 1024, 768},
+        {{}, 1024, 768},
+    };
+    for (const Case& c : cases) {
+        gScreenWidth = 1024;
+        gScreenHeight = 768;
+        VEK_BuildDisplayModeList(c.modes, 0, 0, 0, 0);
+        InitDisplayModeTable();
+        ApplyDefaultResolution();
+        EXPECT_EQ(gScreenWidth, c.w);
+        EXPECT_EQ(gScreenHeight, c.h);
+    }
+    // Two equal sizes: the later wins.
+    std::vector<VEK_DisplayMode> twins = {{800, 600, 32, 60}, {1280, 720, 32, 60}, {1280, 720, 16, 60}};
+    VEK_BuildDisplayModeList(twins, 0, 0, 0, 0);
+    gScreenWidth = 1280;
+    gScreenHeight = 720;
+    InitDisplayModeTable();
+    EXPECT_EQ(gDisplayModeIndex, 2);
+}
+
+TEST_F(UserState, SavedResolutionComesFromAUsableTableEntryOnly)
+{
+    VEK_BuildDisplayModeList(Modes({{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}}), 0, 0, 0, 0);
+    InitDisplayModeTable();
+    gDisplayModeIndex = 3;
+    gScreenWidth = 2560;  // borderless at desktop size
+    gScreenHeight = 1440;
+    SaveSettings();
+    std::vector<uint8_t> ini = ReadBytes(dir.file("RFL/ini.gam"));
+    EXPECT_EQ(I32At(ini, 0), 1920);
+    EXPECT_EQ(I32At(ini, 4), 1080);
+
+    for (int32_t index : {4, -1, 199}) {
+        gDisplayModeIndex = index;
+        SaveSettings();
+        ini = ReadBytes(dir.file("RFL/ini.gam"));
+        EXPECT_EQ(I32At(ini, 0), 2560) << index;
+        EXPECT_EQ(I32At(ini, 4), 1440) << index;
+    }
+
+    // A stored 0 x 0 or a wild mode index is not taken.
+    std::string bytes = EncodeSettings();
+    memset(&bytes[0], 0, 8);
+    int32_t wild = 100000;
+    memcpy(&bytes[49], &wild, 4);
+    Write("RFL/ini.gam", bytes);
+    LoadSettings();
+    EXPECT_EQ(gScreenWidth, 2560);
+    EXPECT_EQ(gScreenHeight, 1440);
+    EXPECT_EQ(gDisplayModeIndex, 0);
+}
+
+TEST_F(UserState, TreeQuadBatchStopsAtItsEnd)
+{
+    ResetTreeQuadBatch();
+    AddTreeQuad(1, 2, 3, 4, 5, 6, 7, 8);
+    EXPECT_EQ(gTreeQuadBatch.sizesLast, 15);
+    EXPECT_FLOAT_EQ(gTreeQuadBatch.sizes[0], 4);
+    EXPECT_FLOAT_EQ(gTreeQuadBatch.sizes[1], -4);
+    EXPECT_FLOAT_EQ(gTreeQuadBatch.positions[4], 8);
+    EXPECT_FLOAT_EQ(gTreeQuadBatch.positions[14], 1);
+    for (int i = 0; i < 1000; ++i)
+        AddTreeQuad(1, 2, 3, 4, 5, 6, 7, 8);
+    EXPECT_LT(gTreeQuadBatch.sizesLast, TREE_QUAD_BATCH_SIZE);
+    EXPECT_EQ(gTreeQuadBatch.sizesLast, gTreeQuadBatch.positionsLast);
+}
+
+TEST_F(UserState, EditorBuildingChoiceSkipsToALoadedModel)
+{
+    gBuildingModels[10].vertexCount = 4;
+    gBuildingModels[20].vertexCount = 4;
+    struct Case {
+        int32_t from, to;
+    } cases[] = {{5, 10}, {10, 10}, {11, 20}, {21, 21}, {299, 299}, {300, 300}, {-1, -1}};
+    for (const Case& c : cases) {
+        gMapEditorState.modelIndex = c.from;
+        SkipToLoadedBuildingModel();
+        EXPECT_EQ(gMapEditorState.modelIndex, c.to) << c.from;
+    }
+    gBuildingModels[10].vertexCount = 0;
+    gBuildingModels[20].vertexCount = 0;
+    gMapEditorState.modelIndex = 0;
+}
+
+TEST_F(UserState, PadInputNameLines)
+{
+    gPadInputNames[0] = strdup("old");
+    gPadInputNameCount = 1;
+    EXPECT_FALSE(LoadPadInputNames("missing.ini"));
+    EXPECT_STREQ(gPadInputNames[0], "old");
+    std::string text = "Pad up\r\n\r\n\"Left stick\", more\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "n" + std::to_string(i) + "\r\n";
+    Write("names.ini", text);
+    ASSERT_TRUE(LoadPadInputNames("names.ini"));
+    EXPECT_EQ(gPadInputNameCount, 25);
+    EXPECT_STREQ(gPadInputNames[0], "Pad");         // first word only
+    EXPECT_STREQ(gPadInputNames[1], "Left stick");  // quoted words stay together
+    EXPECT_STREQ(gPadInputNames[24], "n22");
+    FreePadInputNames();
+    EXPECT_EQ(gPadInputNames[0], nullptr);
+}
+
+// ---- Languages ----------------------------------------------------------------
+
+TEST_F(UserState, LanguageListAndDefaultLanguage)
+{
+    LoadLanguageList();
+    EXPECT_NE(Log().find("no lang.ini file"), std::string::npos);
+
+    Write("localization/lang.ini", "en\r\nde\r\nfr\r\n-\r\nEnglish\r\nDeutsch\r\nFrancais\r\n-\r\n");
+    LoadLanguageList();
+    EXPECT_EQ(gLanguageCount, 3);
+    EXPECT_STREQ(gLanguages[1].code, "de");
+    EXPECT_STREQ(gLanguages[2].name, "Francais\n");
+
+    EXPECT_EQ(ReadDefaultLanguage(), 0);
+    EXPECT_NE(Log().find("default lang set to EN"), std::string::npos);
+    Write("localization/default.ini", "de\r\n");
+    EXPECT_EQ(ReadDefaultLanguage(), 1);
+    EXPECT_NE(Log().find("default lang set to de"), std::string::npos);
+    Write("localization/default.ini", "xx\r\n");
+    EXPECT_EQ(ReadDefaultLanguage(), 0);
+    EXPECT_NE(Log().find("default lang error - set to EN"), std::string::npos);
+
+    // More than 20 codes and no closing lines: 20 counted, nothing past the table.
+    std::string many;
+    for (int i = 0; i < 30; ++i)
+        many += std::string(1, (char)('a' + i % 26)) + "x\n";
+    Write("localization/lang.ini", many);
+    LoadLanguageList();
+    EXPECT_EQ(gLanguageCount, 20);
+}
+
+TEST_F(UserState, LanguageFileRoundTripAndOutOfRangeIndex)
+{
+    Write("localization/lang.ini", "en\nde\n-\nEnglish\nDeutsch\n-\n");
+    Write("localization/default.ini", "de");
+    LoadLanguageList();
+    EXPECT_FALSE(LoadLanguage());
+    EXPECT_NE(Log().find("no lang.gam"), std::string::npos);
+
+    gLanguage = 1;
+    SaveLanguage();
+    EXPECT_EQ(ReadBytes(dir.file("RFL/lang.gam")), std::vector<uint8_t>({1, 0, 0, 0}));
+    gLanguage = 0;
+    EXPECT_TRUE(LoadLanguage());
+    EXPECT_EQ(gLanguage, 1);
+
+    for (int32_t bad : {2, -1, 1000000}) {
+        std::vector<uint8_t> b;
+        PutI32(b, bad);
+        Write("RFL/lang.gam", std::string(b.begin(), b.end()));
+        gLanguage = 0;
+        EXPECT_FALSE(LoadLanguage()) << bad;
+        EXPECT_EQ(gLanguage, 1) << bad;  // the default language
+    }
+    Write("RFL/lang.gam", "\x01");
+    EXPECT_FALSE(LoadLanguage());
+}
+
+TEST_F(UserState, MenuTextBlocks)
+{
+    Write("localization/lang.ini", "en\n-\nEnglish\n-\n");
+    LoadLanguageList();
+    gLanguage = 0;
+    strcpy(gMenuTexts[0].actionName, "kept\n");
+    LoadMenuTexts();
+    EXPECT_NE(Log().find("no menu.gam"), std::string::npos);
+    EXPECT_NE(Log().find("no keys.gam"), std::string::npos);
+    EXPECT_STREQ(gMenuTexts[0].actionName, "kept\n");
+
+    const std::string longLabel(45, 'L');
+    Write("localization/en/data/menu.gam",
+          "On\r\n" + longLabel + "\r\nOff\r\n-\r\nBack to the flight\r\n-\r\nFlight time:\r\n-\r\nHeight\r\n");
+    Write("localization/en/data/keys.gam", "Collective up\r\nCollective down\r\n-\r\n");
+    LoadMenuTexts();
+    EXPECT_STREQ(gMenuTexts[0].label, "On\n");
+    EXPECT_EQ(std::string(gMenuTexts[1].label), std::string(39, 'L'));
+    EXPECT_EQ(std::string(gMenuTexts[2].label), std::string(6, 'L') + "\n");
+    EXPECT_STREQ(gMenuTexts[3].label, "Off\n");
+    EXPECT_STREQ(gMenuTexts[4].label, "-\n");  // the closing line is stored too
+    EXPECT_STREQ(gMenuTexts[0].longText, "Back to the flight\n");
+    EXPECT_STREQ(gMenuTexts[0].statsText, "Flight time:\n");
+    // The last block has no closing line: it ends with the file.
+    EXPECT_STREQ(gMenuTexts[0].sheetText, "Height\n");
+    EXPECT_STREQ(gMenuTexts[1].actionName, "Collective down\n");
+
+    // A block longer than the table fills the table and no more.
+    std::string huge;
+    for (int i = 0; i < MENU_TEXT_COUNT + 50; ++i)
+        huge += "word\n";
+    Write("localization/en/data/keys.gam", huge);
+    LoadMenuTexts();
+    EXPECT_STREQ(gMenuTexts[MENU_TEXT_COUNT - 1].actionName, "word\n");
+}
+
+// ---- Profiles -----------------------------------------------------------------
+
+TEST_F(UserState, ProfileNames)
+{
+    struct Case {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"", "!EMPTY!_"}, {"\r\n", "!EMPTY!_"}, {"A\r\n", "A\n"}, {"Maximilian Jones\r\n", "Maximilian "},
+    };
+    for (const Case& c : cases) {
+        Write("RFL/0/profile.txt", c.file);
+        strcpy(gProfileNames[0], "previous");
+        ReadProfileName(0);
+        EXPECT_STREQ(gProfileNames[0], c.name) << c.file;
+    }
+    strcpy(gProfileNames[4], "Z");
+    MakeDirs(dir.file("RFL/4"));
+    WriteProfileName(4);
+    EXPECT_EQ(ReadText(dir.file("RFL/4/profile.txt")), "Z\r\n");
+    ReadProfileName(4);
+    EXPECT_STREQ(gProfileNames[4], "Z\n");
+
+    strcpy(gProfileNames[7], "kept");
+    ReadProfileName(7);  // no file
+    EXPECT_STREQ(gProfileNames[7], "kept");
+    ReadProfileName(10);  // no such profile
+    ReadProfileName(-1);
+}
+
+TEST_F(UserState, StatsRoundTripAndShortFiles)
+{
+    int32_t mission = 0;
+    int32_t* oldMission = gStatsMissionNumber;
+    gStatsMissionNumber = &mission;
+    gSelectedHelicopter = 5; gPilotRank = 2; gFlightTimeSeconds = 3725; gDistanceFlown = 1234.5f;
+    gMissionsCompleted = 7; gCrashCount = 3; gCareerPoints = 900; gStatsReserved2 = 11; gProgressLevel = 2;
+    gCurrentLevel = 3; gProgressMissions = 4; mission = 6; gStatsReserved1 = 12; gStatsMode = 1; gRestartCount = 9;
+    SaveStats(0);
+    EXPECT_EQ(gSelectedHelicopter, 5);
+    std::vector<uint8_t> b = ReadBytes(dir.file("RFL/0/stats.txt"));
+    ASSERT_EQ(b.size(), 60u);
+    EXPECT_EQ(I32At(b, 0), 2);
+    EXPECT_FLOAT_EQ(F32At(b, 8), 1234.5f);
+    EXPECT_EQ(I32At(b, 44), 6);
+    EXPECT_EQ(I32At(b, 56), 9);
+
+    gSelectedHelicopter = gFlightTimeSeconds = gMissionsCompleted = gCrashCount = gCareerPoints = 0;
+    gStatsReserved2 = gPilotRank = gProgressLevel = gCurrentLevel = gProgressMissions = mission = 0;
+    gStatsReserved1 = gStatsMode = gRestartCount = 0;
+    gDistanceFlown = 0;
+    LoadStats(0);
+    EXPECT_EQ(gSelectedHelicopter, 2);
+    EXPECT_EQ(gSelectedHelicopterShown, 2);
+    EXPECT_EQ(gFlightTimeSeconds, 3725);
+    EXPECT_FLOAT_EQ(gDistanceFlown, 1234.5f);
+    EXPECT_EQ(gMissionsCompleted + gCrashCount + gCareerPoints + gStatsReserved2, 7 + 3 + 900 + 11);
+    EXPECT_EQ(gPilotRank, 2);
+    EXPECT_EQ(gProgressLevel, 2);
+    EXPECT_EQ(gCurrentLevel, 3);
+    EXPECT_EQ(gProgressMissions, 4);
+    EXPECT_EQ(mission, 6);
+    EXPECT_EQ(gStatsReserved1 + gStatsMode + gRestartCount, 12 + 1 + 9);
+    // LoadStats reads the map description again.
+    EXPECT_NE(Log().find("no mapdesc.txt"), std::string::npos);
+
+    // 10 bytes: two whole values; the third (half present) and the rest stay.
+    std::vector<uint8_t> shortFile;
+    PutI32(shortFile, 1); PutI32(shortFile, 60); shortFile.push_back(0); shortFile.push_back(0);
+    Write("RFL/0/stats.txt", std::string(shortFile.begin(), shortFile.end()));
+    LoadStats(0);
+    EXPECT_EQ(gSelectedHelicopter, 1);
+    EXPECT_EQ(gFlightTimeSeconds, 60);
+    EXPECT_FLOAT_EQ(gDistanceFlown, 1234.5f);
+    EXPECT_EQ(gRestartCount, 9);
+    gStatsMissionNumber = oldMission;
+}
+
+TEST_F(UserState, KeybindsRoundTripTagAndBadCodes)
+{
+    gControllerMode = 1;
+    VEK_SetActionBinding(gInputManager, 3, 1, 10);       // "Button 10"
+    VEK_SetActionBinding(gInputManager, 4, 0, 26);       // a 0x1A byte
+    VEK_SetActionBinding(gInputManager, 5, 2, 0x800000);
+    SaveKeybinds(0);
+    std::vector<uint8_t> b = ReadBytes(dir.file("RFL/0/keys.txt"));
+    ASSERT_EQ(b.size(), 403u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 15), std::string("Keybinds v2.0\0\0", 15));
+    EXPECT_EQ(I32At(b, 15), 1);
+    // Binary on disk: "Button 10" is 0A 00 00 00.
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 19 + 3 * 12 + 4, b.begin() + 19 + 3 * 12 + 8),
+              std::vector<uint8_t>({0x0A, 0, 0, 0}));
+
+    for (int a = 0; a < INPUT_ACTION_COUNT; ++a)
+        for (int c = 0; c < 3; ++c)
+            VEK_SetActionBinding(gInputManager, a, c, 0);
+    gControllerMode = 0;
+    ASSERT_TRUE(LoadKeybinds(0));
+    EXPECT_EQ(gControllerMode, 1);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 3, 1), 10);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 4, 0), 26);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 5, 2), 0x800000);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 31, 0), 5);
+
+    // The tag is compared without regard to case; another version is refused.
+    std::vector<uint8_t> upper = b;
+    memcpy(upper.data(), "KEYBINDS V2.0", 13);
+    memcpy(upper.data() + 15, "\0\0\0\0", 4);
+    Write("RFL/0/keys.txt", std::string(upper.begin(), upper.end()));
+    EXPECT_TRUE(LoadKeybinds(0));
+    EXPECT_EQ(gControllerMode, 0);
+    std::vector<uint8_t> other = b;
+    memcpy(other.data(), "Keybinds v2.1", 13);
+    Write("RFL/0/keys.txt", std::string(other.begin(), other.end()));
+    gControllerMode = 7;
+    EXPECT_FALSE(LoadKeybinds(0));
+    EXPECT_EQ(gControllerMode, 7);
+    Write("RFL/0/keys.txt", "Keybinds");
+    EXPECT_FALSE(LoadKeybinds(0));
+    EXPECT_FALSE(LoadKeybinds(1));  // missing
+
+    // Out-of-range codes keep what the cell had; a short file keeps the rest.
+    std::vector<uint8_t> bad(b.begin(), b.begin() + 19);
+    PutI32(bad, 258); PutI32(bad, 62); PutI32(bad, 3);      // action 0: all three invalid
+    PutI32(bad, 256); PutI32(bad, 61); PutI32(bad, 0x4000);  // action 1: all valid
+    PutI32(bad, 65);
+    Write("RFL/0/keys.txt", std::string(bad.begin(), bad.end()));
+    VEK_SetActionBinding(gInputManager, 0, 0, 87);
+    VEK_SetActionBinding(gInputManager, 0, 1, 37);
+    VEK_SetActionBinding(gInputManager, 0, 2, 2048);
+    VEK_SetActionBinding(gInputManager, 2, 1, 4);
+    EXPECT_TRUE(LoadKeybinds(0));
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 0, 0), 87);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 0, 1), 37);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 0, 2), 2048);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 1, 0), 256);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 1, 1), 61);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 1, 2), 0x4000);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 2, 0), 65);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 2, 1), 4);
+    EXPECT_NE(Log().find("keys.txt"), std::string::npos);
+    gControllerMode = 0;
+}
+
+TEST_F(UserState, DeleteProfileRemovesItsFiles)
+{
+    Write("RFL/2/profile.txt", "Ada\r\n");
+    Write("RFL/2/stats.txt", std::string(60, '\0'));
+    Write("RFL/2/keys.txt", "x");
+    Write("RFL/2/slot3.bin", "x");
+    Write("RFL/2/quick.bin", "x");
+    Write("RFL/2/other.dat", "x");
+    DeleteProfile(2);
+    EXPECT_EQ(fs::file_size(dir.file("RFL/2/profile.txt")), 0u);
+    for (const char* gone : {"stats.txt", "keys.txt", "slot3.bin", "quick.bin"})
+        EXPECT_FALSE(fs::exists(dir.file(std::string("RFL/2/") + gone))) << gone;
+    EXPECT_TRUE(fs::exists(dir.file("RFL/2/other.dat")));
+    DeleteProfile(5);  // nothing there
+    EXPECT_TRUE(fs::is_directory(dir.file("RFL/2")));
+}
+
+// ---- Map description -----------------------------------------------------------
+
+TEST_F(UserState, MapIni)
+{
+    gMapHeliStart[0] = -5;
+    strcpy(gMapName, "old\n");
+    ReadMapIni("map.ini");  // missing: nothing changes
+    EXPECT_STREQ(gMapName, "old\n");
+
+    Write("map.ini", "Valley\r\nheli x\r\n100.5\r\nheli z\r\n200\r\nheli dir\r\n45\r\nplayer x\r\n1\r\nplayer z\r\n2\r\n"
+                     "player dir\r\n3\r\ntex scale\r\n2.5\r\nweather\r\n1\r\nr\r\n0\r\nr\r\n0\r\nr\r\n0\r\n");
+    ReadMapIni("map.ini");
+    EXPECT_STREQ(gMapName, "Valley\n");
+    EXPECT_FLOAT_EQ(gMapHeliStart[0], 100.5f);
+    EXPECT_FLOAT_EQ(gMapHeliStart[2], 45);
+    EXPECT_FLOAT_EQ(gMapPlayerStart[2], 3);
+    EXPECT_FLOAT_EQ(gTerrainTextureScale, 2.5f);
+    EXPECT_EQ(gWeatherMode, 1);
+
+    Write("map.ini", "Only a name\r\n");
+    ReadMapIni("map.ini");
+    EXPECT_STREQ(gMapName, "Only a name\n");
+    EXPECT_FLOAT_EQ(gMapHeliStart[0], 100.5f);
+
+    // A label of 12 characters spills: its last one is read as the value, and
+    // every later pair shifts by one line.
+    Write("map.ini", "N\r\nheli x 12345\r\n100\r\nheli z\r\n300\r\n");
+    ReadMapIni("map.ini");
+    EXPECT_FLOAT_EQ(gMapHeliStart[0], 5);
+    EXPECT_FLOAT_EQ(gMapHeliStart[1], 200);  // "heli z" is no number
+    EXPECT_FLOAT_EQ(gMapHeliStart[2], 45);
+}
+
+TEST_F(UserState, MapDescLists)
+{
+    ReadMapDescLists("data/mapdesc.txt");
+    EXPECT_NE(Log().find("no mapdesc.txt"), std::string::npos);
+
+    Write("data/mapdesc.txt", "Hospitals\r\n0.25\r\n0.5\r\n-\r\nEmpty\r\n-\r\nnegative\r\n0.1\r\n-0.2\r\n- header\r\n");
+    ReadMapDescLists("data/mapdesc.txt");
+    EXPECT_EQ(gMapDescLists[0].count, 2);
+    EXPECT_FLOAT_EQ(gMapDescLists[0].values[1], 0.5f);
+    EXPECT_EQ(gMapDescLists[1].count, 0);
+    EXPECT_EQ(gMapDescLists[2].count, 1);
+    EXPECT_FLOAT_EQ(gMapDescLists[2].values[1], -0.2f);  // the closing line's value stays past the list
+    EXPECT_EQ(gMapDescLists[3].count, -1);
+
+    // No closing line: the list ends with the file; more than 400 values: 400 kept.
+    std::string text = "Many\n";
+    for (int i = 0; i < 450; ++i)
+        text += std::to_string(i) + "\n";
+    Write("data/mapdesc.txt", text);
+    ReadMapDescLists("data/mapdesc.txt");
+    EXPECT_EQ(gMapDescLists[0].count, MAP_DESC_LIST_SIZE);
+    EXPECT_FLOAT_EQ(gMapDescLists[0].values[399], 399);
+    EXPECT_EQ(gMapDescLists[1].count, 0);
+    EXPECT_EQ(gMapDescLists[3].count, 0);
+}
+
+// ---- Generated content ---------------------------------------------------------
+
+TEST_F(UserState, GeneratedLocalisationLoadsThroughTheReaders)
+{
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"localization", "mapdesc"}));
+    LoadLanguageList();
+    ASSERT_EQ(gLanguageCount, 2);
+    EXPECT_STREQ(gLanguages[0].code, "en");
+    EXPECT_STREQ(gLanguages[1].code, "de");
+    EXPECT_STREQ(gLanguages[1].name, "Deutsch\n");
+    EXPECT_EQ(ReadDefaultLanguage(), 0);
+
+    struct Expect {
+        const char* quit;
+        const char* firstAction;
+        const char* space;
+        const char* wheelDown;
+        const char* leftTrigger;
+        const char* map;
+    } expect[] = {
+        {"Quit\n", "Collective up\n", "Space", "Wheel down", "Left trigger", "Rotorfall Valley\n"},
+        {"Beenden\n", "Kollektiv hoch\n", "Leertaste", "Mausrad runter", "Linker Trigger", "Rotorfall Tal\n"},
+    };
+    for (gLanguage = 0; gLanguage < 2; ++gLanguage) {
+        const Expect& e = expect[gLanguage];
+        LoadMenuTexts();
+        EXPECT_STREQ(gMenuTexts[4].longText, e.quit);
+        EXPECT_STREQ(gMenuTexts[86].longText, "-\n");  // every text line before the closing one
+        EXPECT_STREQ(gMenuTexts[0].actionName, e.firstAction);
+        EXPECT_STREQ(gMenuTexts[32].actionName, "-\n");
+        EXPECT_STREQ(gMenuTexts[6].statsText, "-\n");
+        EXPECT_STREQ(gMenuTexts[6].sheetText, gLanguage == 0 ? "Seats: %d\n" : "Sitze: %d\n");
+        EXPECT_STREQ(gMenuTexts[12].label, "-\n");
+
+        LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
+        EXPECT_STREQ(gKeyNames[87], "W");
+        EXPECT_STREQ(gKeyNames[32], e.space);
+        EXPECT_STREQ(gKeyNames[112], "F1");
+        EXPECT_STREQ(gKeyNames[257], e.wheelDown);
+        ASSERT_TRUE(LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str()));
+        EXPECT_EQ(gPadInputNameCount, 25);
+        EXPECT_STREQ(gPadInputNames[GetPadInputNameSlot(1024)], e.leftTrigger);
+        EXPECT_STREQ(gPadInputNames[GetPadInputNameSlot(0x1000)], "A");
+
+        ReadMapDescription();
+        EXPECT_STREQ(gMapName, e.map);
+        EXPECT_FLOAT_EQ(gMapHeliStart[0], 12480.0f);
+        EXPECT_FLOAT_EQ(gMapPlayerStart[2], 90.0f);
+        EXPECT_FLOAT_EQ(gTerrainTextureScale, 1.0f);
+        EXPECT_EQ(gWeatherMode, 0);
+    }
+    EXPECT_EQ(gMapDescLists[0].count, 4);
+    EXPECT_EQ(gMapDescLists[1].count, 6);
+    EXPECT_EQ(gMapDescLists[2].count, 2);
+    EXPECT_EQ(gMapDescLists[3].count, 4);
+    EXPECT_FLOAT_EQ(gMapDescLists[3].values[1], 0.823f);
+    FreePadInputNames();
+    gLanguage = 1;
+}
+
+// Seeds for the fuzz drivers: valid files of every reader.
+TEST_F(UserState, WritesFuzzSeeds)
+{
+    const std::string root = VEK_CORPUS_ROOT;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"localization", "mapdesc"}));
+    SaveSettings();
+    SaveKeybinds(0);
+    SaveStats(0);
+    gLanguage = 1;
+    SaveLanguage();
+    const std::pair<const char*, const char*> seeds[] = {
+        {"settings", "RFL/ini.gam"}, {"keybinds", "RFL/0/keys.txt"}, {"stats", "RFL/0/stats.txt"},
+        {"langgam", "RFL/lang.gam"}, {"langini", "localization/lang.ini"}, {"mapdesc", "data/mapdesc.txt"},
+    };
+    for (const auto& s : seeds) {
+        std::string target = root + "/corpus_" + s.first;
+        ASSERT_TRUE(MakeDirs(target));
+        ASSERT_TRUE(WriteBytes(target + "/seed", ReadBytes(dir.file(s.second)))) << s.second;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Bitmap fonts: for every language of "localization/lang.ini" the menu,
+// script and mini fonts, rendered with FreeType into 512 x 512 images of
+// 16 x 16 cells. The glyph of byte b (Windows-1252) lies in cell b ^ 0x80,
+// counted left to right from the top row, because the game addresses a glyph
+// by the character as a signed byte plus 128. Each glyph starts near its
+// cell's left edge and stands on a baseline above the cell's bottom; the game
+// measures the widths itself. Ink is white, alpha the coverage.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "contentgen.h"
+#include "image_writers.h"
+
+namespace {
+
+const int kImageSize = 512;
+const int kCell = kImageSize / 16;
+
+struct FontStyle {
+    const char* file;   // output name
+    const char* face;   // DejaVu face
+    int pixelSize;
+    int baseline;       // rows above the cell's bottom edge
+    bool outline;       // a dark rim for text over bright scenes
+};
+
+const FontStyle kStyles[] = {
+    {"font_menu.png", "DejaVuSans-Bold.ttf", 26, 7, true},
+    {"font_script.png", "DejaVuSans.ttf", 26, 7, true},
+    {"font_mini.png", "DejaVuSans.ttf", 20, 8, false},
+};
+
+const char* const kFontFolders[] = {
+    "/usr/share/fonts/truetype/dejavu/",
+    "/usr/share/fonts/dejavu/",
+};
+
+// Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
+const uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2014, 0x2013, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+uint32_t CodePoint(int byte)
+{
+    if (byte < 0x20 || byte == 0x7F) return 0;  // control characters stay empty
+    if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
+    return (uint32_t)byte;
+}
+
+std::string FindFace(const char* face)
+{
+    for (const char* folder : kFontFolders) {
+        const std::string path = std::string(folder) + face;
+        if (std::ifstream(path).good()) return path;
+    }
+    return std::string();
+}
+
+// Renders one font image; false when FreeType or the face fails.
+bool RenderFont(FT_Library library, const FontStyle& style, std::vector<uint8_t>& rgba)
+{
+    const std::string path = FindFace(style.face);
+    FT_Face face = nullptr;
+    if (path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        fprintf(stderr, "fonts: cannot open the face %s\n", style.face);
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, style.pixelSize);
+
+    std::vector<uint8_t> coverage((size_t)kImageSize * kImageSize, 0);
+    for (int byte = 0; byte < 256; ++byte) {
+        const uint32_t cp = CodePoint(byte);
+        if (cp == 0 || cp == ' ') continue;
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        const int slot = byte ^ 0x80;
+        const int cellX = (slot % 16) * kCell, cellY = (slot / 16) * kCell;
+        // Two columns of margin on the left so that an outline fits; wide
+        // glyphs are cut at the cell's edge rather than spill into the next.
+        const int left = 2 + std::max(0, g->bitmap_left);
+        const int top = kCell - style.baseline - g->bitmap_top;
+        for (int y = 0; y < (int)g->bitmap.rows; ++y) {
+            const int cy = top + y;
+            if (cy < 0 || cy >= kCell) continue;
+            for (int x = 0; x < (int)g->bitmap.width; ++x) {
+                const int cx = left + x;
+                if (cx >= kCell - 2) continue;
+                const uint8_t v = g->bitmap.buffer[y * g->bitmap.pitch + x];
+                coverage[(size_t)(cellY + cy) * kImageSize + cellX + cx] = v;
+            }
+        }
+    }
+    FT_Done_Face(face);
+
+    rgba.assign((size_t)kImageSize * kImageSize * 4, 0);
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) {
+            const int ink = coverage[(size_t)y * kImageSize + x];
+            int rim = 0;
+            if (style.outline) {
+                // The strongest neighbour within one pixel, kept inside the cell.
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx / kCell != x / kCell || ny / kCell != y / kCell || nx < 0 || ny < 0 ||
+                            nx >= kImageSize || ny >= kImageSize)
+                            continue;
+                        rim = std::max(rim, (int)coverage[(size_t)ny * kImageSize + nx]);
+                    }
+                rim = rim * 3 / 4;
+            }
+            const int alpha = std::max(ink, rim);
+            uint8_t* p = &rgba[((size_t)y * kImageSize + x) * 4];
+            // White where the glyph is, darkening towards the rim.
+            const int grey = alpha > 0 ? ink * 255 / alpha : 255;
+            p[0] = p[1] = p[2] = (uint8_t)grey;
+            p[3] = (uint8_t)alpha;
+        }
+    }
+    return true;
+}
+
+// Language codes: the lines of "localization/lang.ini" before the first "-".
+std::vector<std::string> LanguageCodes(const contentgen::Output& out)
+{
+    std::vector<std::string> codes;
+    std::ifstream in(out.Path("localization/lang.ini"), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "-") break;
+        if (!line.empty()) codes.push_back(line);
+    }
+    if (codes.empty()) codes = {"en", "de"};
+    return codes;
+}
+
+bool WriteFonts(contentgen::Output& out)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        fprintf(stderr, "fonts: FreeType does not start\n");
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::vector<uint8_t>> images(sizeof kStyles / sizeof kStyles[0]);
+    for (size_t i = 0; i < images.size() && ok; ++i) ok = RenderFont(library, kStyles[i], images[i]);
+    FT_Done_FreeType(library);
+    if (!ok) return false;
+
+    // Every language gets the same Windows-1252 glyphs.
+    for (const std::string& code : LanguageCodes(out)) {
+        const std::string folder = "localization/" + code + "/gfx/fonts/";
+        for (size_t i = 0; i < images.size(); ++i)
+            ok &= contentgen::WritePng(out, folder + kStyles[i].file, images[i].data(), kImageSize, kImageSize, true);
+    }
+    return ok;
+}
+
+}  // namespace
+
+// After the localisation step, whose language list it reads.
+static contentgen::Step sFonts("fonts", 30, WriteFonts);

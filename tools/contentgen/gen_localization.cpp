@@ -1,0 +1,370 @@
+// Localisation content: the language list, the default language, and for each
+// language its menu texts, action names, key names, pad-input names and map
+// description. Lines that end a block hold '-', so no text line may; key
+// names fit their 17 characters, labels 39, map.ini labels and values 10.
+#include "contentgen.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Language {
+    const char* code;
+    const char* name;
+    std::vector<const char*> words;       // menu.gam block 1
+    std::vector<const char*> texts;       // block 2
+    std::vector<const char*> stats;       // block 3
+    std::vector<const char*> sheet;       // block 4
+    std::vector<const char*> actions;     // keys.gam, 32 lines
+    std::vector<const char*> padNames;    // xb_input_name.ini, 25 lines
+    const char* mapName;
+    const char* unknownKey;               // prefix of keys without a name
+    std::vector<std::pair<int, const char*>> keyNames;
+};
+
+const Language kEnglish = {
+    "en",
+    "English",
+    {"On", "Off", "Yes", "No", "Low", "Medium", "High", "Back", "Start", "Cancel", "Delete", "Save"},
+    {
+        "Back to the flight",                        // 0
+        "Start the game",                            // 1
+        "Options",                                   // 2
+        "Controls",                                  // 3
+        "Quit",                                      // 4
+        "Resolution",                                // 5
+        "Graphics quality",                          // 6
+        "Texture filtering",                         // 7
+        "Fullscreen",                                // 8
+        "Window",                                    // 9
+        "Post processing",                           // 10
+        "Bloom",                                     // 11
+        "View distance",                             // 12
+        "Back",                                      // 13
+        "Control sensitivity",                       // 14
+        "Invert mouse",                              // 15
+        "Sound",                                     // 16
+        "Effects volume",                            // 17
+        "Motion blur",                               // 18
+        "Shadows",                                   // 19
+        "Music volume",                              // 20
+        "Depth of field",                            // 21
+        "Choose an entry with the mouse or the arrow keys and confirm with Enter. Changes to the "
+        "resolution take effect at the next start.",  // 22
+        "Key bindings",                              // 23
+        "Keyboard",                                  // 24
+        "Controller",                                // 25
+        "Helicopter",                                // 26
+        "New mission",                               // 27
+        "Mission",                                   // 28
+        "Free flight",                               // 29
+        "Mission briefing",                          // 30
+        "Credits",                                   // 31
+        "Loading",                                   // 32
+        "Fly to the marked area, pick up everyone in need and bring them to safety.",  // 33
+        "New free flight",                           // 34
+        "Mission accomplished",                      // 35
+        "Mission failed",                            // 36
+        "Time left",                                 // 37
+        "People rescued",                            // 38
+        "Click to choose this pilot",                // 39
+        "Profiles",                                  // 40
+        "Click to create a new pilot",               // 41
+        "Click to delete this pilot",                // 42
+        "Really delete this pilot? Press Y to confirm or N to keep it.",  // 43
+        "Type the pilot's name and press Enter",     // 44
+        "Leave the hangar",                          // 45
+        "Weather",                                   // 46
+        "Time of day",                               // 47
+        "Free flight",                               // 48
+        "Pilot statistics",                          // 49
+        " press a key or button",                    // 50
+        "Next page",                                 // 51
+        "Paused",                                    // 52
+        "Empty slot",                                // 53
+        "Saved",                                     // 54
+        "Previous page",                             // 55
+        "Back to the options",                       // 56
+        "Time and weather",                          // 57
+        "Helicopter",                                // 58
+        "Mission",                                   // 59
+        "Back",                                      // 60
+        "Mission",                                   // 61
+        "Level",                                     // 62
+        "Start",                                     // 63
+        "Pilot statistics",                          // 64
+        "Sunny",                                     // 65
+        "Cloudy",                                    // 66
+        "Rain",                                      // 67
+        "Storm",                                     // 68
+        "Fog",                                       // 69
+        "Precision mode",                            // 70
+        "Allowed",                                   // 71
+        "Not allowed",                               // 72
+        "Not yet available",                         // 73
+        "Earn more career points",                   // 74
+        "Rotorfall rescue pilots",                   // 75
+        "Helicopter controls",                       // 76
+        "Assisted",                                  // 77
+        "Standard",                                  // 78
+        "Rotor speed",                               // 79
+        "Altitude",                                  // 80
+        "Language",                                  // 81
+        "Expert",                                    // 82
+        "Controller dead zone",                      // 83
+        "Double tap for full power",                 // 84
+        "Borderless window",                         // 85
+    },
+    {"Flight time:", "Distance flown:", "Missions completed:", "Crashes:", "Career points:", "Pilot rank:"},
+    {"Height", "Length", "Weight", "Speed", "Range", "Ceiling", "Seats: %d"},
+    {
+        "Collective up", "Collective down", "Hover", "Yaw left", "Yaw right", "Nose down", "Nose up",
+        "Roll left", "Roll right", "Restart engine", "Precision mode", "Use / enter / exit", "Hoist",
+        "Help", "Console", "Previous camera", "Camera reset", "Next camera", "Map", "Restart mission",
+        "Screenshot", "Run", "Jump", "Walk forward", "Walk back", "Walk left", "Walk right", "Look up",
+        "Look down", "Look left", "Look right", "Searchlight",
+    },
+    {
+        "\"Pad up\"", "\"Pad down\"", "\"Pad left\"", "\"Pad right\"", "Start", "Back", "A", "B", "X", "Y",
+        "\"Left stick\"", "\"Right stick\"", "\"Left bumper\"", "\"Right bumper\"", "\"Left trigger\"",
+        "\"Right trigger\"", "\"Left stick left\"", "\"Left stick right\"", "\"Left stick up\"",
+        "\"Left stick down\"", "\"Right stick left\"", "\"Right stick right\"", "\"Right stick up\"",
+        "\"Right stick down\"", "None",
+    },
+    "Rotorfall Valley",
+    "Key",
+    {
+        {1, "Left mouse"}, {2, "Right mouse"}, {4, "Middle mouse"}, {5, "Mouse button 4"},
+        {6, "Mouse button 5"}, {8, "Backspace"}, {9, "Tab"}, {12, "Clear"}, {13, "Enter"}, {16, "Shift"},
+        {17, "Ctrl"}, {18, "Alt"}, {19, "Pause"}, {20, "Caps Lock"}, {27, "Esc"}, {32, "Space"},
+        {33, "Page Up"}, {34, "Page Down"}, {35, "End"}, {36, "Home"}, {37, "Left"}, {38, "Up"},
+        {39, "Right"}, {40, "Down"}, {44, "Print Screen"}, {45, "Insert"}, {46, "Delete"},
+        {91, "Left Windows"}, {92, "Right Windows"}, {93, "Menu"}, {106, "Num *"}, {107, "Num +"},
+        {109, "Num minus"}, {110, "Num ."}, {111, "Num /"}, {144, "Num Lock"}, {145, "Scroll Lock"},
+        {160, "Left Shift"}, {161, "Right Shift"}, {162, "Left Ctrl"}, {163, "Right Ctrl"},
+        {164, "Left Alt"}, {165, "Right Alt"}, {186, "Semicolon"}, {187, "Equals"}, {188, "Comma"},
+        {189, "Minus"}, {190, "Period"}, {191, "Slash"}, {192, "Grave accent"}, {219, "Left bracket"},
+        {220, "Backslash"}, {221, "Right bracket"}, {222, "Apostrophe"}, {226, "Angle bracket"},
+        {256, "Wheel up"}, {257, "Wheel down"},
+    },
+};
+
+const Language kGerman = {
+    "de",
+    "Deutsch",
+    {"An", "Aus", "Ja", "Nein", "Niedrig", "Mittel", "Hoch", "Zurueck", "Start", "Abbrechen", "Loeschen",
+     "Speichern"},
+    {
+        "Zurueck zum Flug",                          // 0
+        "Spiel starten",                             // 1
+        "Optionen",                                  // 2
+        "Steuerung",                                 // 3
+        "Beenden",                                   // 4
+        "Aufloesung",                                // 5
+        "Grafikqualitaet",                           // 6
+        "Texturfilter",                              // 7
+        "Vollbild",                                  // 8
+        "Fenster",                                   // 9
+        "Nachbearbeitung",                           // 10
+        "Ueberstrahlen",                             // 11
+        "Sichtweite",                                // 12
+        "Zurueck",                                   // 13
+        "Empfindlichkeit",                           // 14
+        "Maus invertieren",                          // 15
+        "Ton",                                       // 16
+        "Lautstaerke Effekte",                       // 17
+        "Bewegungsunschaerfe",                       // 18
+        "Schatten",                                  // 19
+        "Lautstaerke Musik",                         // 20
+        "Tiefenschaerfe",                            // 21
+        "Waehle einen Eintrag mit der Maus oder den Pfeiltasten und bestaetige mit Enter. Eine neue "
+        "Aufloesung gilt ab dem naechsten Start.",    // 22
+        "Tastenbelegung",                            // 23
+        "Tastatur",                                  // 24
+        "Controller",                                // 25
+        "Hubschrauber",                              // 26
+        "Neue Mission",                              // 27
+        "Mission",                                   // 28
+        "Freier Flug",                               // 29
+        "Einsatzbesprechung",                        // 30
+        "Mitwirkende",                               // 31
+        "Laden",                                     // 32
+        "Fliege zum markierten Gebiet, nimm alle Hilfesuchenden auf und bringe sie in Sicherheit.",  // 33
+        "Neuer freier Flug",                         // 34
+        "Mission erfuellt",                          // 35
+        "Mission gescheitert",                       // 36
+        "Verbleibende Zeit",                         // 37
+        "Gerettete Personen",                        // 38
+        "Klicken, um diesen Piloten zu waehlen",     // 39
+        "Profile",                                   // 40
+        "Klicken, um einen neuen Piloten anzulegen", // 41
+        "Klicken, um diesen Piloten zu loeschen",    // 42
+        "Diesen Piloten wirklich loeschen? Y bestaetigt, N behaelt ihn.",  // 43
+        "Namen des Piloten eingeben und Enter druecken",  // 44
+        "Hangar verlassen",                          // 45
+        "Wetter",                                    // 46
+        "Tageszeit",                                 // 47
+        "Freier Flug",                               // 48
+        "Pilotenstatistik",                          // 49
+        " Taste oder Knopf druecken",                // 50
+        "Naechste Seite",                            // 51
+        "Pause",                                     // 52
+        "Freier Platz",                              // 53
+        "Gespeichert",                               // 54
+        "Vorige Seite",                              // 55
+        "Zurueck zu den Optionen",                   // 56
+        "Zeit und Wetter",                           // 57
+        "Hubschrauber",                              // 58
+        "Mission",                                   // 59
+        "Zurueck",                                   // 60
+        "Mission",                                   // 61
+        "Gebiet",                                    // 62
+        "Start",                                     // 63
+        "Pilotenstatistik",                          // 64
+        "Sonnig",                                    // 65
+        "Bewoelkt",                                  // 66
+        "Regen",                                     // 67
+        "Sturm",                                     // 68
+        "Nebel",                                     // 69
+        "Praezisionsmodus",                          // 70
+        "Erlaubt",                                   // 71
+        "Nicht erlaubt",                             // 72
+        "Noch nicht verfuegbar",                     // 73
+        "Sammle mehr Karrierepunkte",                // 74
+        "Rotorfall Rettungsflieger",                 // 75
+        "Hubschraubersteuerung",                     // 76
+        "Unterstuetzt",                              // 77
+        "Standard",                                  // 78
+        "Rotordrehzahl",                             // 79
+        "Flughoehe",                                 // 80
+        "Sprache",                                   // 81
+        "Experte",                                   // 82
+        "Totzone des Controllers",                   // 83
+        "Doppeltippen fuer volle Leistung",          // 84
+        "Randloses Fenster",                         // 85
+    },
+    {"Flugzeit:", "Geflogene Strecke:", "Erfuellte Missionen:", "Abstuerze:", "Karrierepunkte:", "Rang:"},
+    {"Hoehe", "Laenge", "Gewicht", "Geschwindigkeit", "Reichweite", "Gipfelhoehe", "Sitze: %d"},
+    {
+        "Kollektiv hoch", "Kollektiv runter", "Schweben", "Gieren links", "Gieren rechts", "Nase runter",
+        "Nase hoch", "Rollen links", "Rollen rechts", "Triebwerk neu starten", "Praezisionsmodus",
+        "Benutzen / einsteigen / aussteigen", "Seilwinde", "Hilfe", "Konsole", "Vorige Kamera",
+        "Kamera zuruecksetzen", "Naechste Kamera", "Karte", "Mission neu starten", "Bildschirmfoto",
+        "Rennen", "Springen", "Vorwaerts gehen", "Rueckwaerts gehen", "Links gehen", "Rechts gehen",
+        "Nach oben sehen", "Nach unten sehen", "Nach links sehen", "Nach rechts sehen", "Suchscheinwerfer",
+    },
+    {
+        "\"Steuerkreuz hoch\"", "\"Steuerkreuz runter\"", "\"Steuerkreuz links\"", "\"Steuerkreuz rechts\"",
+        "Start", "Zurueck", "A", "B", "X", "Y", "\"Linker Stick\"", "\"Rechter Stick\"",
+        "\"Linke Schultertaste\"", "\"Rechte Schultertaste\"", "\"Linker Trigger\"", "\"Rechter Trigger\"",
+        "\"Linker Stick links\"", "\"Linker Stick rechts\"", "\"Linker Stick hoch\"", "\"Linker Stick runter\"",
+        "\"Rechter Stick links\"", "\"Rechter Stick rechts\"", "\"Rechter Stick hoch\"",
+        "\"Rechter Stick runter\"", "Keine",
+    },
+    "Rotorfall Tal",
+    "Taste",
+    {
+        {1, "Linke Maustaste"}, {2, "Rechte Maustaste"}, {4, "Mittlere Maus"}, {5, "Maustaste 4"},
+        {6, "Maustaste 5"}, {8, "Ruecktaste"}, {9, "Tab"}, {12, "Entf Block"}, {13, "Eingabe"},
+        {16, "Umschalt"}, {17, "Strg"}, {18, "Alt"}, {19, "Pause"}, {20, "Feststell"}, {27, "Esc"},
+        {32, "Leertaste"}, {33, "Bild auf"}, {34, "Bild ab"}, {35, "Ende"}, {36, "Pos1"}, {37, "Links"},
+        {38, "Oben"}, {39, "Rechts"}, {40, "Unten"}, {44, "Druck"}, {45, "Einfg"}, {46, "Entf"},
+        {91, "Linke Windows"}, {92, "Rechte Windows"}, {93, "Menue"}, {106, "Num *"}, {107, "Num +"},
+        {109, "Num minus"}, {110, "Num Komma"}, {111, "Num /"}, {144, "Num"}, {145, "Rollen"},
+        {160, "Umschalt links"}, {161, "Umschalt rechts"}, {162, "Strg links"}, {163, "Strg rechts"},
+        {164, "Alt"}, {165, "Alt Gr"}, {186, "Ue"}, {187, "Plus"}, {188, "Komma"}, {189, "Minus"},
+        {190, "Punkt"}, {191, "Raute"}, {192, "Oe"}, {219, "Scharfes S"}, {220, "Zirkumflex"},
+        {221, "Akut"}, {222, "Ae"}, {226, "Kleiner als"}, {256, "Mausrad hoch"}, {257, "Mausrad runter"},
+    },
+};
+
+const Language* const kLanguages[] = {&kEnglish, &kGerman};
+
+std::string Lines(const std::vector<const char*>& lines)
+{
+    std::string out;
+    for (const char* line : lines)
+        out += std::string(line) + "\n";
+    return out;
+}
+
+std::string KeyNames(const Language& lang)
+{
+    std::vector<std::string> names(258);
+    for (int vk = 0; vk < 258; ++vk)
+        names[vk] = std::string(lang.unknownKey) + " " + std::to_string(vk);
+    names[0] = "None";
+    if (std::string(lang.code) == "de")
+        names[0] = "Keine";
+    for (int vk = '0'; vk <= '9'; ++vk)
+        names[vk] = std::string(1, (char)vk);
+    for (int vk = 'A'; vk <= 'Z'; ++vk)
+        names[vk] = std::string(1, (char)vk);
+    for (int n = 0; n <= 9; ++n)
+        names[96 + n] = "Num " + std::to_string(n);
+    for (int n = 1; n <= 24; ++n)
+        names[111 + n] = "F" + std::to_string(n);
+    for (const auto& k : lang.keyNames)
+        names[k.first] = k.second;
+    std::string out;
+    for (const std::string& n : names)
+        out += n + "\n";
+    return out;
+}
+
+std::string MapIni(const Language& lang)
+{
+    // Label and value lines hold at most 10 characters each.
+    const char* pairs[11][2] = {
+        {"heli x", "12480.0"}, {"heli z", "12520.0"}, {"heli dir", "90.0"},
+        {"player x", "12460.0"}, {"player z", "12540.0"}, {"player dir", "90.0"},
+        {"tex scale", "1.0"}, {"weather", "0"}, {"reserved", "0.0"}, {"reserved", "0.0"}, {"reserved", "0.0"},
+    };
+    std::string out = std::string(lang.mapName) + "\n";
+    for (const auto& p : pairs)
+        out += std::string(p[0]) + "\n" + p[1] + "\n";
+    return out;
+}
+
+bool WriteLocalization(contentgen::Output& out)
+{
+    std::string codes, names;
+    for (const Language* lang : kLanguages) {
+        codes += std::string(lang->code) + "\n";
+        names += std::string(lang->name) + "\n";
+    }
+    bool ok = out.WriteText("localization/lang.ini", codes + "-\n" + names + "-\n");
+    ok &= out.WriteText("localization/default.ini", "en\n");
+    for (const Language* lang : kLanguages) {
+        const std::string dir = std::string("localization/") + lang->code + "/data/";
+        ok &= out.WriteText(dir + "menu.gam", Lines(lang->words) + "-\n" + Lines(lang->texts) + "-\n" +
+                                                  Lines(lang->stats) + "-\n" + Lines(lang->sheet) + "-\n");
+        ok &= out.WriteText(dir + "keys.gam", Lines(lang->actions) + "-\n");
+        ok &= out.WriteText(dir + "keyname.ini", KeyNames(*lang));
+        ok &= out.WriteText(dir + "xb_input_name.ini", Lines(lang->padNames));
+        ok &= out.WriteText(dir + "map.ini", MapIni(*lang));
+    }
+    return ok;
+}
+
+bool WriteMapDescription(contentgen::Output& out)
+{
+    // Four lists of map-picture points (x, y as fractions of the picture):
+    // hospitals, fire stations, airfields, harbours.
+    static const char* kLists[4][2] = {
+        {"Hospitals", "0.412\n0.388\n0.655\n0.702\n"},
+        {"Fire stations", "0.301\n0.455\n0.520\n0.610\n0.744\n0.296\n"},
+        {"Airfields", "0.498\n0.501\n"},
+        {"Harbours", "0.182\n0.823\n0.866\n0.141\n"},
+    };
+    std::string text;
+    for (const auto& list : kLists)
+        text += std::string(list[0]) + "\n" + list[1] + "-\n";
+    return out.WriteText("data/mapdesc.txt", text);
+}
+
+contentgen::Step sLocalization("localization", 20, WriteLocalization);
+contentgen::Step sMapDescription("mapdesc", 20, WriteMapDescription);
+
+}  // namespace
