@@ -202,7 +202,16 @@ int main(int argc, char** argv)
     LogText("texture manager created");
     srand((unsigned)time(nullptr));
 
+    // 2D state for loading: the fonts measure their glyphs by drawing them
+    // textured and blended and reading the alpha back.
     Set2DProjection();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
     LoadLanguageFonts();
 
     VEK_InitFrameTimer();

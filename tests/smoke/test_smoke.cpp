@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -131,4 +132,16 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     EXPECT_TRUE(HasLogHeader(text)) << text;
     EXPECT_TRUE(HasMilestonesInOrder(text)) << text;
     EXPECT_NE(text.find("\nShutdown"), std::string::npos) << text;
+
+    // The program measured its fonts' glyphs in its own window: a narrow glyph
+    // advances less than a wide one (wrong drawing state inks every column).
+    const std::vector<uint8_t> metrics = ReadBytes(runDir + "/localization/en/gfx/fonts/font1.gam");
+    ASSERT_EQ(metrics.size(), 2048u);
+    auto advance = [&](unsigned char c) {
+        float a;
+        memcpy(&a, &metrics[((c + 128) & 255) * 8], 4);
+        return a;
+    };
+    EXPECT_GT(advance('W'), advance('i'));
+    EXPECT_GT(advance('i'), 0.0f);
 }

@@ -159,8 +159,12 @@ bool WriteFonts(contentgen::Output& out)
     // Every language gets the same Windows-1252 glyphs.
     for (const std::string& code : LanguageCodes(out)) {
         const std::string folder = "localization/" + code + "/gfx/fonts/";
-        for (size_t i = 0; i < images.size(); ++i)
+        for (size_t i = 0; i < images.size(); ++i) {
             ok &= contentgen::WritePng(out, folder + kStyles[i].file, images[i].data(), kImageSize, kImageSize, true);
+            // The game bakes glyph metrics beside the images; metrics of an
+            // older image would be trusted, so they go with it.
+            std::remove(out.Path(folder + "font" + std::to_string(i) + ".gam").c_str());
+        }
     }
     return ok;
 }
