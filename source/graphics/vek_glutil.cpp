@@ -253,25 +253,7 @@ float VEK_GetPitchDegrees(float x1, float y1, float z1, float x2, float y2, floa
 
 char* VEK_ReadWholeFile(const char* path, const char* fopenMode)
 {
-    if (!path || !fopenMode)
-        return nullptr;
-    FILE* f = VEK_OpenTextFile(path, fopenMode);  // 'b' modes open the file unchanged
-    if (!f)
-        return nullptr;
-    char* buffer = nullptr;
-    if (fseek(f, 0, SEEK_END) == 0) {
-        const long size = ftell(f);
-        rewind(f);
-        if (size >= 1) {
-            buffer = (char*)malloc((size_t)size + 1);
-            if (buffer) {
-                const size_t n = fread(buffer, 1, (size_t)size, f);
-                buffer[n] = '\0';
-            }
-        }
-    }
-    fclose(f);
-    return buffer;
+    return VEK_ReadFileAlloc(path, fopenMode);
 }
 
 // ---- Drawing state ---------------------------------------------------------

@@ -232,7 +232,7 @@ uint8_t* VEK_AllocStagingUninit(int32_t width, int32_t height, int32_t bytesPerP
 uint8_t* VEK_AllocPalette() { return (uint8_t*)calloc(256 * 3, 1); }
 
 VEK_Image* VEK_FinishStaging(uint8_t** staging, int kind, int32_t width, int32_t height, const uint8_t* palette,
-                             int32_t paletteEntries)
+                             int32_t paletteEntries, bool alphaApplied)
 {
     if (!staging || !*staging || kind < VEK_STAGE_INDEX2 || kind > VEK_STAGE_RGBA) return nullptr;
     const int bpp = kind == VEK_STAGE_RGBA ? 4 : 3;
@@ -276,7 +276,7 @@ VEK_Image* VEK_FinishStaging(uint8_t** staging, int kind, int32_t width, int32_t
         free(*staging);
         *staging = nullptr;
     }
-    if (VEK_IMAGE_INVERT_ALPHA) VEK_InvertImageAlpha(image);
+    if (VEK_IMAGE_INVERT_ALPHA && !alphaApplied) VEK_InvertImageAlpha(image);
     return image;
 }
 

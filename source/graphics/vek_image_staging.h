@@ -27,9 +27,10 @@ uint8_t* VEK_AllocPalette();
 // record (indices through the palette, which holds paletteEntries entries;
 // indices beyond it come out black) and applies the alpha switch. The staging
 // buffer is taken over (freed or adopted as the record's pixels) and null is
-// written back; the palette stays the caller's. Null when memory runs out.
+// written back; the palette stays the caller's. A reader that already applied
+// the alpha switch while decoding passes alphaApplied. Null when memory runs out.
 VEK_Image* VEK_FinishStaging(uint8_t** staging, int kind, int32_t width, int32_t height, const uint8_t* palette,
-                             int32_t paletteEntries);
+                             int32_t paletteEntries, bool alphaApplied = false);
 
 // Opens a file for binary reading with a stream buffer of its own (released
 // by VEK_CloseImageFile).

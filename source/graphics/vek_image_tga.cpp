@@ -1,5 +1,13 @@
 // TGA reader (colour-mapped, true-colour and grey, raw or run-length, both
 // vertical origins) and the pixel-data writers.
+#include <unistd.h>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VEK_TGA_X86 1
+#include <immintrin.h>
+#endif
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,12 +39,71 @@ int StageBytes(PixelCoding c)
     }
 }
 
-// Safe in place (in == out) for the codings whose pixel size does not change.
-void Convert(PixelCoding c, const uint8_t* in, uint8_t* out, int32_t count)
+// Whole pixels as words: swapping bytes 0 and 2 (and the alpha XOR) is simple
+// enough for the compiler to vectorise. Not in place.
+__attribute__((always_inline)) inline void SwapRedBlue(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                                       int32_t count, uint32_t flip)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t v;
+        memcpy(&v, in + 4 * (size_t)i, 4);
+        v = ((v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16)) ^ flip;
+        memcpy(out + 4 * (size_t)i, &v, 4);
+    }
+}
+
+// Large raw 32-bit pictures: with the baseline 128-bit vectors the swap, not
+// the read, bounds the load, and ordinary stores fetch every destination line
+// before overwriting it. Where the processor has 256-bit vectors the rows of
+// such a picture go out with streaming stores instead, which leave the caches
+// alone as a plain read into memory does.
+typedef void (*SwapRows)(const uint8_t*, uint8_t*, int32_t, uint32_t);
+void SwapRedBlueRows(const uint8_t* in, uint8_t* out, int32_t count, uint32_t flip)
+{
+    SwapRedBlue(in, out, count, flip);
+}
+#ifdef VEK_TGA_X86
+__attribute__((target("avx2"))) void SwapRedBlueStreaming(const uint8_t* in, uint8_t* out, int32_t count,
+                                                            uint32_t flip)
+{
+    int32_t i = 0;
+    while (i < count && ((uintptr_t)(out + 4 * (size_t)i) & 31) != 0) ++i;
+    SwapRedBlue(in, out, i, flip);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4,
+                                           7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i flips = _mm256_set1_epi32((int)flip);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256((const __m256i*)(in + 4 * (size_t)i));
+        _mm256_stream_si256((__m256i*)(out + 4 * (size_t)i), _mm256_xor_si256(_mm256_shuffle_epi8(v, order), flips));
+    }
+    SwapRedBlue(in + 4 * (size_t)i, out + 4 * (size_t)i, count - i, flip);
+}
+#endif
+
+SwapRows PickSwapRows(size_t pictureBytes)
+{
+#ifdef VEK_TGA_X86
+    // Smaller pictures may still be in cache when they are uploaded.
+    if (pictureBytes >= ((size_t)8 << 20) && __builtin_cpu_supports("avx2")) return SwapRedBlueStreaming;
+#endif
+    return SwapRedBlueRows;
+}
+
+// Streaming stores are ordered with later ones only after a fence.
+void FinishRows(SwapRows swap)
+{
+#ifdef VEK_TGA_X86
+    if (swap == SwapRedBlueStreaming) _mm_sfence();
+#endif
+}
+
+// alphaFlip is 0 or 0xFF: XOR with it gives 255 - alpha when the alpha
+// switch is on, done here so the picture is not walked a second time.
+void Convert(PixelCoding c, const uint8_t* in, uint8_t* out, int32_t count, uint8_t alphaFlip = 0)
 {
     switch (c) {
     case kByte:
-        if (in != out) memmove(out, in, (size_t)count);
+        memcpy(out, in, (size_t)count);
         break;
     case kRgb15:
     case kRgba16:
@@ -45,7 +112,7 @@ void Convert(PixelCoding c, const uint8_t* in, uint8_t* out, int32_t count)
             *out++ = (uint8_t)(((v >> 10) & 31) << 3);
             *out++ = (uint8_t)(((v >> 5) & 31) << 3);
             *out++ = (uint8_t)((v & 31) << 3);
-            if (c == kRgba16) *out++ = (uint8_t)(v >> 15);
+            if (c == kRgba16) *out++ = (uint8_t)((v >> 15) ^ alphaFlip);
         }
         break;
     case kBgr24:
@@ -57,23 +124,61 @@ void Convert(PixelCoding c, const uint8_t* in, uint8_t* out, int32_t count)
         }
         break;
     case kBgra32:
-        // Whole pixels as words: swapping bytes 0 and 2 vectorises well.
-        for (int32_t i = 0; i < count; ++i, in += 4, out += 4) {
-            uint32_t v;
-            memcpy(&v, in, 4);
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            memcpy(out, &v, 4);
-        }
+        SwapRedBlue(in, out, count, (uint32_t)alphaFlip << 24);
         break;
     }
 }
 
+// Reads through the descriptor where there is one: a read of a chunk through
+// the stream costs a second system call to refill its buffer. The stream is
+// left just after the bytes read.
+class ChunkReader {
+public:
+    explicit ChunkReader(FILE* file) : file_(file)
+    {
+        const int fd = fileno(file);
+        const off_t at = fd >= 0 ? ftello(file) : -1;
+        if (at >= 0) {
+            fd_ = fd;
+            at_ = at;
+        }
+    }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+    ~ChunkReader()
+    {
+        if (fd_ >= 0) fseeko(file_, at_, SEEK_SET);
+    }
+
+    // Bytes read; fewer only at the end of the file or on an error.
+    size_t Read(uint8_t* out, size_t n)
+    {
+        if (fd_ < 0) return fread(out, 1, n, file_);
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t got = pread(fd_, out + done, n - done, at_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += (size_t)got;
+            at_ += got;
+        }
+        return done;
+    }
+
+private:
+    FILE* file_;
+    int fd_ = -1;
+    off_t at_ = 0;
+};
+
 // Staging row that receives the file's n-th row.
 inline int32_t TargetRow(bool topDown, int32_t n, int32_t height) { return topDown ? n : height - 1 - n; }
 
-// Raw pixels whose staging size differs from the file's (15 and 16 bits):
-// several rows per read through a chunk buffer.
-int ReadRawWidening(FILE* file, uint8_t* staging, int32_t width, int32_t height, bool topDown, PixelCoding c)
+// Raw pixels: groups of rows are read into a scratch buffer small enough to
+// stay in cache and converted from there into their staging rows, so each
+// staging byte is written once. Every byte not decoded ends up zero.
+int ReadRaw(FILE* file, uint8_t* staging, int32_t width, int32_t height, bool topDown, PixelCoding c,
+            uint8_t alphaFlip)
 {
     const size_t inRow = (size_t)width * FileBytes(c);
     const size_t outRow = (size_t)width * StageBytes(c);
@@ -82,77 +187,40 @@ int ReadRawWidening(FILE* file, uint8_t* staging, int32_t width, int32_t height,
     if (chunkRows > height) chunkRows = height;
     uint8_t* chunk = (uint8_t*)malloc(inRow * (size_t)chunkRows);
     if (!chunk) return VEK_IMAGE_ERR_IO;
-    memset(staging, 0, outRow * (size_t)height);
+    const SwapRows swapRows = PickSwapRows(outRow * (size_t)height);
+    ChunkReader reader(file);
     for (int32_t row = 0; row < height; row += chunkRows) {
-        int32_t rows = height - row < chunkRows ? height - row : chunkRows;
-        size_t got = fread(chunk, 1, inRow * (size_t)rows, file);
-        int32_t full = (int32_t)(got / inRow);
-        for (int32_t r = 0; r < full; ++r)
-            Convert(c, chunk + inRow * r, staging + outRow * TargetRow(topDown, row + r, height), width);
-        if (full < rows) {
-            // End of file inside this row: keep its whole pixels, stop quietly.
-            int32_t pixels = (int32_t)((got - inRow * full) / FileBytes(c));
-            if (pixels > 0)
-                Convert(c, chunk + inRow * full, staging + outRow * TargetRow(topDown, row + full, height), pixels);
-            break;
+        const int32_t rows = height - row < chunkRows ? height - row : chunkRows;
+        const size_t got = reader.Read(chunk, inRow * (size_t)rows);
+        const int32_t full = (int32_t)(got / inRow);
+        // Staging rows in rising address order whatever the origin: writes
+        // that run backwards row by row stall the hardware prefetch.
+        for (int32_t i = 0; i < full; ++i) {
+            const int32_t r = topDown ? i : full - 1 - i;
+            uint8_t* target = staging + outRow * TargetRow(topDown, row + r, height);
+            if (c == kBgra32) swapRows(chunk + inRow * r, target, width, (uint32_t)alphaFlip << 24);
+            else Convert(c, chunk + inRow * r, target, width, alphaFlip);
         }
+        if (full == rows) continue;
+        // End of file inside this group: keep the whole pixels of the cut row,
+        // clear the rest of it and every row after it.
+        const int32_t cut = row + full;
+        const int32_t pixels = (int32_t)((got - inRow * full) / FileBytes(c));
+        uint8_t* target = staging + outRow * TargetRow(topDown, cut, height);
+        Convert(c, chunk + inRow * full, target, pixels, alphaFlip);
+        memset(target + (size_t)pixels * StageBytes(c), 0, outRow - (size_t)pixels * StageBytes(c));
+        const size_t after = outRow * (size_t)(height - cut - 1);
+        memset(topDown ? target + outRow : staging, 0, after);
+        break;
     }
+    FinishRows(swapRows);
     free(chunk);
     return VEK_IMAGE_OK;
 }
 
-// Raw pixels of the same size in file and staging (8, 24 and 32 bits): each
-// group of rows is read straight into its place, then put in row order and
-// converted while still in cache. Every byte not decoded ends up zero.
-int ReadRaw(FILE* file, uint8_t* staging, int32_t width, int32_t height, bool topDown, PixelCoding c)
-{
-    if (FileBytes(c) != StageBytes(c)) return ReadRawWidening(file, staging, width, height, topDown, c);
-    const size_t rowBytes = (size_t)width * FileBytes(c);
-    int32_t chunkRows = (int32_t)((1024 * 1024) / rowBytes);
-    if (chunkRows < 1) chunkRows = 1;
-    uint8_t* spare = (uint8_t*)malloc(rowBytes);
-    if (!spare) return VEK_IMAGE_ERR_IO;
-    for (int32_t row = 0; row < height;) {
-        const int32_t rows = height - row < chunkRows ? height - row : chunkRows;
-        const int32_t base = topDown ? row : height - row - rows;  // first staging row of this group
-        uint8_t* region = staging + rowBytes * base;
-        const size_t want = rowBytes * rows;
-        const size_t got = fread(region, 1, want, file);
-        if (got == want) {
-            if (!topDown) {
-                for (int32_t a = 0, b = rows - 1; a < b; ++a, --b) {
-                    memcpy(spare, region + rowBytes * a, rowBytes);
-                    Convert(c, region + rowBytes * b, region + rowBytes * a, width);
-                    Convert(c, spare, region + rowBytes * b, width);
-                }
-                if (rows & 1) Convert(c, region + rowBytes * (rows / 2), region + rowBytes * (rows / 2), width);
-            } else {
-                Convert(c, region, region, width * rows);
-            }
-            row += rows;
-            continue;
-        }
-        // End of file inside this group: place what arrived, zero everything not reached.
-        uint8_t* arrived = (uint8_t*)malloc(got ? got : 1);
-        if (arrived) memcpy(arrived, region, got);
-        if (topDown) memset(region, 0, rowBytes * (size_t)(height - row));
-        else memset(staging, 0, rowBytes * (size_t)(base + rows));
-        if (arrived) {
-            const int32_t pixels = (int32_t)(got / FileBytes(c));
-            for (int32_t done = 0, r = 0; done < pixels; done += width, ++r) {
-                const int32_t n = pixels - done < width ? pixels - done : width;
-                Convert(c, arrived + rowBytes * r, staging + rowBytes * TargetRow(topDown, row + r, height), n);
-            }
-            free(arrived);
-        }
-        break;
-    }
-    free(spare);
-    return VEK_IMAGE_OK;
-}
-
 // Packets may run on into the next row; what runs past the last row is dropped.
-int ReadRunLength(FILE* file, uint8_t* staging, int32_t width, int32_t height, bool topDown, PixelCoding c)
+int ReadRunLength(FILE* file, uint8_t* staging, int32_t width, int32_t height, bool topDown, PixelCoding c,
+                  uint8_t alphaFlip)
 {
     VEK_ByteSource src(file);
     const int fb = FileBytes(c), sb = StageBytes(c);
@@ -171,7 +239,7 @@ int ReadRunLength(FILE* file, uint8_t* staging, int32_t width, int32_t height, b
                 ended = true;
                 break;
             }
-            Convert(c, value, staging + outRow * TargetRow(topDown, row, height) + (size_t)x * sb, 1);
+            Convert(c, value, staging + outRow * TargetRow(topDown, row, height) + (size_t)x * sb, 1, alphaFlip);
             if (++x == width) {
                 x = 0;
                 ++row;
@@ -183,14 +251,15 @@ int ReadRunLength(FILE* file, uint8_t* staging, int32_t width, int32_t height, b
 }
 
 int ReadPixels(FILE* file, uint8_t** staging, int32_t width, int32_t height, uint8_t descriptor, uint8_t imageType,
-               PixelCoding c)
+               PixelCoding c, bool invertAlpha = false)
 {
     if (!file || !staging || !*staging || width <= 0 || height <= 0) return VEK_IMAGE_ERR_FORMAT;
     int origin = descriptor & 0x30;
     if (origin != 0x20 && origin != 0) return VEK_IMAGE_ERR_FORMAT;  // right-to-left
     bool topDown = origin == 0x20;
-    if (imageType >= 9) return ReadRunLength(file, *staging, width, height, topDown, c);
-    return ReadRaw(file, *staging, width, height, topDown, c);
+    const uint8_t alphaFlip = invertAlpha ? 0xFF : 0;
+    if (imageType >= 9) return ReadRunLength(file, *staging, width, height, topDown, c, alphaFlip);
+    return ReadRaw(file, *staging, width, height, topDown, c, alphaFlip);
 }
 
 }  // namespace
@@ -244,29 +313,27 @@ static int LoadTga(FILE* file, VEK_Image** result)
 
     int32_t stagingBytes = depth == 32 || depth == 16 ? 4 : (depth == 24 || depth == 15 ? 3 : 1);
     int kind = 0;
-    int (*reader)(FILE*, uint8_t**, int32_t, int32_t, uint8_t, uint8_t) = nullptr;
+    PixelCoding coding = kByte;
     const bool trueColour = type == 2 || type == 10;
     if (type == 3 || type == 11) {
-        reader = VEK_ReadTgaGrey;
         kind = VEK_STAGE_GREY;
         stagingBytes = 1;
     } else if (trueColour && depth == 32) {
-        reader = VEK_ReadTga32;
+        coding = kBgra32;
         kind = VEK_STAGE_RGBA;
     } else if (trueColour && depth == 24) {
-        reader = VEK_ReadTga24;
+        coding = kBgr24;
         kind = VEK_STAGE_RGB;
     } else if (trueColour && depth == 16) {
-        reader = VEK_ReadTga16;
+        coding = kRgba16;
         kind = VEK_STAGE_RGBA;
     } else if (trueColour && depth == 15) {
-        reader = VEK_ReadTga15;
+        coding = kRgb15;
         kind = VEK_STAGE_RGB;
     } else if ((type == 1 || type == 9) && depth == 8) {
-        reader = VEK_ReadTgaIndexed;
         kind = VEK_STAGE_INDEX256;
     }
-    if (!reader) {
+    if (!kind) {
         free(palette);
         return VEK_IMAGE_ERR_FORMAT;
     }
@@ -277,9 +344,11 @@ static int LoadTga(FILE* file, VEK_Image** result)
         free(palette);
         return VEK_IMAGE_ERR_FORMAT;
     }
-    int err = reader(file, &staging, width, height, descriptor, type);
+    // The alpha switch is applied while decoding rather than by the finish.
+    const bool invertAlpha = kind == VEK_STAGE_RGBA && VEK_IMAGE_INVERT_ALPHA;
+    int err = ReadPixels(file, &staging, width, height, descriptor, type, coding, invertAlpha);
     if (err == VEK_IMAGE_OK) {
-        *result = VEK_FinishStaging(&staging, kind, width, height, palette, paletteEntries);
+        *result = VEK_FinishStaging(&staging, kind, width, height, palette, paletteEntries, true);
         if (!*result) err = VEK_IMAGE_ERR_IO;
     }
     free(staging);

@@ -39,6 +39,25 @@ int32_t AxisCellCount(float origin, float maximum, float size) {
     return static_cast<int32_t>(q) + 1;
 }
 
+// Calls fn on each item filed in the cells around (x, z). The next item is
+// taken first because fn may refile the item into another cell's list.
+template <typename Fn>
+void ForEachItemNear(VEK_Grid* grid, float x, float z, float radius, Fn fn) {
+    int32_t i0, j0, i1, j1;
+    VEK_GetGridCellRange(grid, x, z, radius, &i0, &j0, &i1, &j1);
+    for (int32_t i = i0; i < i1; ++i) {
+        for (int32_t j = j0; j < j1; ++j) {
+            VEK_GridCell* cell = VEK_GetGridCell(grid, i, j);
+            if (!cell) continue;
+            for (VEK_GridItem* item = cell->first; item;) {
+                VEK_GridItem* next = item->next;
+                fn(item);
+                item = next;
+            }
+        }
+    }
+}
+
 void FreeCells(VEK_Grid* grid) {
     if (grid->cells) {
         for (int32_t i = 0; i < grid->countX; ++i) {
@@ -281,42 +300,22 @@ void VEK_GetGridCellRange(const VEK_Grid* grid, float x, float z, float radius, 
 }
 
 void VEK_VisitGridCells(VEK_Grid* grid, float x, float z, float radius) {
-    int32_t i0, j0, i1, j1;
-    VEK_GetGridCellRange(grid, x, z, radius, &i0, &j0, &i1, &j1);
-    for (int32_t i = i0; i < i1; ++i) {
-        for (int32_t j = j0; j < j1; ++j) {
-            VEK_GridCell* cell = VEK_GetGridCell(grid, i, j);
-            if (!cell) continue;
-            for (VEK_GridItem* item = cell->first; item;) {
-                VEK_GridItem* next = item->next;
-                if (item->visitCallback) item->visitCallback(item);
-                item = next;
-            }
-        }
-    }
+    ForEachItemNear(grid, x, z, radius, [](VEK_GridItem* item) {
+        if (item->visitCallback) item->visitCallback(item);
+    });
 }
 
 void VEK_UpdateGridCells(VEK_Grid* grid, float x, float z, float radius) {
     if (!grid->positionCallback) return;
-    int32_t i0, j0, i1, j1;
-    VEK_GetGridCellRange(grid, x, z, radius, &i0, &j0, &i1, &j1);
-    for (int32_t i = i0; i < i1; ++i) {
-        for (int32_t j = j0; j < j1; ++j) {
-            VEK_GridCell* cell = VEK_GetGridCell(grid, i, j);
-            if (!cell) continue;
-            for (VEK_GridItem* item = cell->first; item;) {
-                VEK_GridItem* next = item->next;  // the old list goes on from here
-                if (item->movedCallback && item->movedCallback(item)) {
-                    float px = item->minX, pz = item->minZ;
-                    grid->positionCallback(item, &px, &pz);
-                    // The bounds themselves count as inside.
-                    if (px < item->minX || px > item->maxX || pz < item->minZ || pz > item->maxZ)
-                        VEK_RefileGridItem(grid, item);
-                }
-                item = next;
-            }
+    ForEachItemNear(grid, x, z, radius, [grid](VEK_GridItem* item) {
+        if (item->movedCallback && item->movedCallback(item)) {
+            float px = item->minX, pz = item->minZ;
+            grid->positionCallback(item, &px, &pz);
+            // The bounds themselves count as inside.
+            if (px < item->minX || px > item->maxX || pz < item->minZ || pz > item->maxZ)
+                VEK_RefileGridItem(grid, item);
         }
-    }
+    });
 }
 
 void VEK_DrawGridCells(const VEK_Grid* grid, float x, float y, float z, float radius) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "vek_utils.h"
@@ -241,4 +242,28 @@ bool VEK_WriteTextFile(const std::string& path, const std::string& text)
 {
     const std::string bytes = VEK_LfToCrLf(text);
     return VEK_WriteFile(path.c_str(), bytes.data(), bytes.size());
+}
+
+char* VEK_ReadFileAlloc(const char* path, const char* mode)
+{
+    if (!path || !mode)
+        return nullptr;
+    FILE* f = VEK_OpenTextFile(path, mode);  // 'b' modes open the file unchanged
+    if (!f)
+        return nullptr;
+    char* buffer = nullptr;
+    if (fseek(f, 0, SEEK_END) == 0) {
+        const long size = ftell(f);
+        rewind(f);
+        if (size >= 1) {
+            buffer = (char*)malloc((size_t)size + 1);
+            if (buffer) {
+                // A short read still ends at the bytes that arrived.
+                const size_t n = fread(buffer, 1, (size_t)size, f);
+                buffer[n] = '\0';
+            }
+        }
+    }
+    fclose(f);
+    return buffer;
 }

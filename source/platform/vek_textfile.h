@@ -17,6 +17,10 @@
 FILE* VEK_OpenTextFile(const char* path, const char* mode);
 
 bool VEK_ReadTextFile(const std::string& path, std::string& out);           // CR LF -> LF
+// The whole file opened as VEK_OpenTextFile does, in malloc'd bytes plus a
+// terminating zero; null for a null path or mode, a file that does not open,
+// or an empty one.
+char* VEK_ReadFileAlloc(const char* path, const char* mode);
 bool VEK_WriteTextFile(const std::string& path, const std::string& text);  // LF -> CR LF, atomic
 
 std::string VEK_CrLfToLf(const std::string& text);

@@ -26,26 +26,7 @@ void VEK_ShaderMessage(const char* line)
 
 char* VEK_ReadShaderSource(const char* path)
 {
-    if (!path)
-        return nullptr;
-    FILE* f = VEK_OpenTextFile(path, "rt");
-    if (!f)
-        return nullptr;
-    char* buffer = nullptr;
-    if (fseek(f, 0, SEEK_END) == 0) {
-        const long size = ftell(f);
-        rewind(f);
-        if (size >= 1) {
-            buffer = (char*)malloc((size_t)size + 1);
-            if (buffer) {
-                // Text mode may deliver fewer bytes than the size.
-                const size_t n = fread(buffer, 1, (size_t)size, f);
-                buffer[n] = '\0';
-            }
-        }
-    }
-    fclose(f);
-    return buffer;
+    return VEK_ReadFileAlloc(path, "rt");
 }
 
 namespace {

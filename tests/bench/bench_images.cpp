@@ -96,6 +96,14 @@ void BM_LoadDds(benchmark::State& s) { Load(s, Files().dds, VEK_LoadDds); }
 void BM_PlainReadTga(benchmark::State& s) { PlainRead(s, Files().tga); }
 void BM_LoadTga32(benchmark::State& s) { Load(s, Files().tga, VEK_LoadTga); }
 void BM_LoadTga32TopLeft(benchmark::State& s) { Load(s, Files().tgaTopLeft, VEK_LoadTga); }
+// As the game loads: with the alpha switch on.
+void BM_LoadTga32InvertAlpha(benchmark::State& s)
+{
+    const bool old = VEK_GetImageInvertAlpha();
+    VEK_SetImageInvertAlpha(true);
+    Load(s, Files().tga, VEK_LoadTga);
+    VEK_SetImageInvertAlpha(old);
+}
 
 }  // namespace
 
@@ -104,3 +112,4 @@ BENCHMARK(BM_LoadDds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadTga)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTga32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTga32TopLeft)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTga32InvertAlpha)->Unit(benchmark::kMillisecond);

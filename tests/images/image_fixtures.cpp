@@ -74,6 +74,17 @@ Pic Inverted(const Pic& in)
     return p;
 }
 
+Bytes PixelsOf(const VEK_Image* img)
+{
+    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
+}
+
+Bytes Cat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 Bytes Capture(const std::function<int(FILE*)>& writer, const Bytes& prefix)
 {
     FILE* f = tmpfile();
@@ -97,6 +108,12 @@ VEK_Image* LoadBytes(const std::string& path, const Bytes& bytes, VEK_Image* (*r
 {
     if (!vektest::WriteBytes(path, bytes)) return nullptr;
     return reader(path.c_str());
+}
+
+VEK_Image* LoadScratch(const std::string& name, const Bytes& bytes, VEK_Image* (*reader)(const char*))
+{
+    static vektest::TempDir dir;
+    return LoadBytes(dir.file(name), bytes, reader);
 }
 
 // ---------------------------------------------------------------------------

@@ -32,11 +32,24 @@ Pic Lookup(const Bytes& indices, int w, int h, const Bytes& palette);
 Pic ToRgb(const Pic& p);
 Pic Inverted(const Pic& p);  // 255 - alpha
 
+// Sets the readers' alpha inversion for one scope.
+struct AlphaSwitch {
+    bool old = VEK_GetImageInvertAlpha();
+    explicit AlphaSwitch(bool on) { VEK_SetImageInvertAlpha(on); }
+    ~AlphaSwitch() { VEK_SetImageInvertAlpha(old); }
+};
+
+// A loaded image's pixel bytes, row after row.
+Bytes PixelsOf(const VEK_Image* img);
+Bytes Cat(Bytes a, const Bytes& b);
+
 // Runs a writer on a scratch FILE (after `prefix`) and returns everything written.
 Bytes Capture(const std::function<int(FILE*)>& writer, const Bytes& prefix = Bytes());
 
 // Writes bytes to a file in a folder and loads it with a reader.
 VEK_Image* LoadBytes(const std::string& path, const Bytes& bytes, VEK_Image* (*reader)(const char*));
+// The same in a scratch folder kept for the whole run, under `name`.
+VEK_Image* LoadScratch(const std::string& name, const Bytes& bytes, VEK_Image* (*reader)(const char*));
 
 // PNG: rows already in libpng's packed layout for the colour type and depth.
 struct PngSpec {

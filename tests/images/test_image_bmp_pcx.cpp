@@ -11,33 +11,14 @@ using namespace imgtest;
 
 namespace {
 
-struct AlphaSwitch {
-    bool old = VEK_GetImageInvertAlpha();
-    explicit AlphaSwitch(bool on) { VEK_SetImageInvertAlpha(on); }
-    ~AlphaSwitch() { VEK_SetImageInvertAlpha(old); }
-};
-
-Bytes PixelsOf(const VEK_Image* img)
-{
-    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
-}
-
-Bytes Cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 VEK_Image* LoadBmp(const Bytes& file)
 {
-    static vektest::TempDir dir;
-    return LoadBytes(dir.file("t.bmp"), file, VEK_LoadBmp);
+    return LoadScratch("t.bmp", file, VEK_LoadBmp);
 }
 
 VEK_Image* LoadPcx(const Bytes& file)
 {
-    static vektest::TempDir dir;
-    return LoadBytes(dir.file("t.pcx"), file, VEK_LoadPcx);
+    return LoadScratch("t.pcx", file, VEK_LoadPcx);
 }
 
 }  // namespace
@@ -104,8 +85,7 @@ TEST(BmpReader, PaddingTopDownAndAgreementWithPng)
     Bytes topDown(data.begin() + 12, data.end());
     topDown.insert(topDown.end(), data.begin(), data.begin() + 12);
     VEK_Image* flipped = LoadBmp(BmpFile(40, 3, -2, 24, 0, {}, 0, topDown));
-    static vektest::TempDir dir;
-    VEK_Image* png = LoadBytes(dir.file("p.png"), PngRgba(p), VEK_LoadPng);
+    VEK_Image* png = LoadScratch("p.png", PngRgba(p), VEK_LoadPng);
     for (VEK_Image* img : {bottomUp, flipped, png}) {
         ASSERT_NE(img, nullptr);
         EXPECT_EQ(img->height, 2);

@@ -12,21 +12,11 @@ using namespace imgtest;
 
 namespace {
 
-struct AlphaGuard {
-    bool old = VEK_GetImageInvertAlpha();
-    ~AlphaGuard() { VEK_SetImageInvertAlpha(old); }
-};
-
 VEK_Image* FromPic(const Pic& p)
 {
     VEK_Image* img = VEK_CreateImage(p.w, p.h, p.bpp);
     memcpy(img->pixels, p.px.data(), p.px.size());
     return img;
-}
-
-Bytes PixelsOf(const VEK_Image* img)
-{
-    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
 }
 
 }  // namespace

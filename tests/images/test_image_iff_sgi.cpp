@@ -11,21 +11,14 @@ using namespace imgtest;
 
 namespace {
 
-Bytes PixelsOf(const VEK_Image* img)
-{
-    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
-}
-
 VEK_Image* LoadIff(const Bytes& file)
 {
-    static vektest::TempDir dir;
-    return LoadBytes(dir.file("t.iff"), file, VEK_LoadIff);
+    return LoadScratch("t.iff", file, VEK_LoadIff);
 }
 
 VEK_Image* LoadSgi(const Bytes& file)
 {
-    static vektest::TempDir dir;
-    return LoadBytes(dir.file("t.sgi"), file, VEK_LoadSgi);
+    return LoadScratch("t.sgi", file, VEK_LoadSgi);
 }
 
 Bytes Planes(const Bytes& idx, int w, int h, int planes, bool compress)

@@ -12,17 +12,6 @@ using namespace imgtest;
 
 namespace {
 
-struct AlphaSwitch {
-    bool old = VEK_GetImageInvertAlpha();
-    explicit AlphaSwitch(bool on) { VEK_SetImageInvertAlpha(on); }
-    ~AlphaSwitch() { VEK_SetImageInvertAlpha(old); }
-};
-
-Bytes PixelsOf(const VEK_Image* img)
-{
-    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
-}
-
 VEK_Image* FromMemory(const Bytes& b) { return VEK_LoadPngFromMemory(b.data(), (int32_t)b.size()); }
 
 }  // namespace

@@ -11,23 +11,6 @@ using namespace imgtest;
 
 namespace {
 
-struct AlphaSwitch {
-    bool old = VEK_GetImageInvertAlpha();
-    explicit AlphaSwitch(bool on) { VEK_SetImageInvertAlpha(on); }
-    ~AlphaSwitch() { VEK_SetImageInvertAlpha(old); }
-};
-
-Bytes PixelsOf(const VEK_Image* img)
-{
-    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
-}
-
-Bytes Cat(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // File-order pixels (B, G, R [, A]) of a picture, top row first or bottom row first.
 Bytes FileOrder(const Pic& p, bool topDown)
 {
@@ -49,8 +32,7 @@ Bytes FileOrder(const Pic& p, bool topDown)
 
 VEK_Image* Load(const Bytes& file)
 {
-    static vektest::TempDir dir;
-    return LoadBytes(dir.file("t.tga"), file, VEK_LoadTga);
+    return LoadScratch("t.tga", file, VEK_LoadTga);
 }
 
 }  // namespace
@@ -226,4 +208,109 @@ TEST(TgaReader, RejectsMalformedHeadersButKeepsTruncatedPixels)
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(PixelsOf(img), Bytes(48, 0));
     VEK_FreeImage(img);
+}
+
+// Raw pixels of every depth, decoded pixel by pixel here: file pixel n lands
+// in row n / w (from the bottom for bottom-left origin); pixels past a cut are zero.
+TEST(TgaReader, RawPicturesLargerThanOneReadMatchAPixelByPixelDecode)
+{
+    struct Case {
+        int w, h, depth, descriptor;
+        long cut;  // pixel bytes kept, -1 for all
+        bool invert;
+    };
+    // 700 x 120 x 4 spans several reads with a last one shorter; 1031 x 2040 x 4
+    // is past the size that takes the streaming stores, with rows off 32-byte alignment.
+    const Case cases[] = {
+        {700, 120, 32, 0x08, -1, false},
+        {700, 120, 32, 0x28, -1, true},
+        {700, 120, 32, 0x08, -1, true},
+        {700, 120, 32, 0x08, 700L * 4 * 93 + 4 * 17 + 3, true},  // inside a pixel of a later read
+        {700, 120, 32, 0x28, 700L * 4 * 93 + 4 * 17 + 3, false},
+        {700, 120, 32, 0x08, 700L * 4 * 93, false},  // at a row boundary
+        {700, 120, 24, 0x00, -1, false},
+        {700, 120, 24, 0x00, 700L * 3 * 100 + 5, false},
+        {700, 120, 16, 0x00, -1, true},
+        {700, 120, 16, 0x20, 700L * 2 * 111 + 7, true},
+        {700, 120, 15, 0x00, 700L * 2 * 50 + 1, false},
+        {1031, 2040, 32, 0x08, -1, true},
+        {1031, 2040, 32, 0x28, -1, false},
+        {1031, 2040, 32, 0x08, 1031L * 4 * 1500 + 4 * 9 + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " depth " << c.depth << " descriptor " << c.descriptor
+                                        << " cut " << c.cut << " invert " << c.invert);
+        AlphaSwitch alpha(c.invert);
+        const int fileBytes = (c.depth + 7) / 8;
+        const int outBytes = c.depth == 32 || c.depth == 16 ? 4 : 3;
+        const size_t pixels = (size_t)c.w * c.h;
+        Bytes body(pixels * fileBytes);
+        for (size_t i = 0; i < body.size(); ++i) body[i] = (uint8_t)(i * 131 + (i >> 9) * 7 + (i >> 17));
+        if (c.cut >= 0) body.resize((size_t)c.cut);
+
+        Bytes want(pixels * outBytes, 0);
+        const bool topDown = (c.descriptor & 0x20) != 0;
+        for (size_t n = 0; n < body.size() / fileBytes; ++n) {
+            const uint8_t* in = &body[n * fileBytes];
+            const size_t row = topDown ? n / c.w : c.h - 1 - n / c.w;
+            uint8_t* out = &want[(row * c.w + n % c.w) * outBytes];
+            if (fileBytes == 2) {
+                const unsigned v = in[0] | (in[1] << 8);
+                out[0] = (uint8_t)(((v >> 10) & 31) << 3);
+                out[1] = (uint8_t)(((v >> 5) & 31) << 3);
+                out[2] = (uint8_t)((v & 31) << 3);
+                if (outBytes == 4) out[3] = (uint8_t)(c.invert ? 255 - (v >> 15) : v >> 15);
+            } else {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                if (outBytes == 4) out[3] = (uint8_t)(c.invert ? 255 - in[3] : in[3]);
+            }
+        }
+        VEK_Image* img = Load(Cat(TgaHeader(2, c.w, c.h, c.depth, c.descriptor), body));
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(img->bytesPerPixel, outBytes);
+        EXPECT_TRUE(PixelsOf(img) == want);  // not EXPECT_EQ: a failure would print megabytes
+        VEK_FreeImage(img);
+    }
+}
+
+// The pixel reader on a stream with a descriptor and on one without (a memory
+// stream): the same pixels, stored alpha, and the stream left after the pixels.
+TEST(TgaReader, PixelReaderOnFileAndMemoryStreams)
+{
+    AlphaSwitch on(true);  // applies to loads only: the pixel reader keeps stored alpha
+    const int w = 300, h = 250;
+    Bytes data(4 + (size_t)w * h * 4 + 3);  // 4 bytes before the pixels, 3 after
+    for (size_t i = 0; i < data.size(); ++i) data[i] = (uint8_t)(i * 29 + (i >> 11));
+    Bytes want((size_t)w * h * 4);
+    for (size_t n = 0; n < (size_t)w * h; ++n) {
+        const uint8_t* in = &data[4 + n * 4];
+        uint8_t* out = &want[(((size_t)h - 1 - n / w) * w + n % w) * 4];
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+    }
+    FILE* onDisk = tmpfile();
+    ASSERT_NE(onDisk, nullptr);
+    ASSERT_EQ(fwrite(data.data(), 1, data.size(), onDisk), data.size());
+    FILE* inMemory = fmemopen(data.data(), data.size(), "rb");
+    ASSERT_NE(inMemory, nullptr);
+    for (FILE* f : {onDisk, inMemory}) {
+        SCOPED_TRACE(f == onDisk ? "file" : "memory");
+        ASSERT_EQ(fseek(f, 0, SEEK_SET), 0);
+        uint8_t skip[4];
+        ASSERT_EQ(fread(skip, 1, 4, f), 4u);  // leaves the stream's buffer part-used
+        Bytes staging((size_t)w * h * 4, 0xAB);
+        uint8_t* p = staging.data();
+        EXPECT_EQ(VEK_ReadTga32(f, &p, w, h, 0x08, 2), VEK_IMAGE_OK);
+        EXPECT_TRUE(staging == want);
+        EXPECT_EQ(ftell(f), (long)(4 + want.size()));
+        uint8_t tail[4];
+        EXPECT_EQ(fread(tail, 1, 4, f), 3u);
+        EXPECT_EQ(Bytes(tail, tail + 3), Bytes(data.end() - 3, data.end()));
+    }
+    fclose(onDisk);
+    fclose(inMemory);
 }

@@ -11,21 +11,6 @@
 
 using namespace imgtest;
 
-namespace {
-
-struct AlphaSwitch {
-    bool old = VEK_GetImageInvertAlpha();
-    explicit AlphaSwitch(bool on) { VEK_SetImageInvertAlpha(on); }
-    ~AlphaSwitch() { VEK_SetImageInvertAlpha(old); }
-};
-
-Bytes PixelsOf(const VEK_Image* img)
-{
-    return Bytes(img->pixels, img->pixels + (size_t)img->width * img->height * img->bytesPerPixel);
-}
-
-}  // namespace
-
 TEST(ContentImageWriters, PngAndTgaReadBackExactly)
 {
     AlphaSwitch on(true);

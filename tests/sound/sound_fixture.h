@@ -65,9 +65,10 @@ inline std::vector<uint8_t> ToneOgg(int channels, int rate, float seconds, float
 }
 
 // Waits for OpenAL's mixer (which runs in real time even on the null
-// backend) until the condition holds or the deadline passes.
+// backend) until the condition holds; the deadline only ends a wait that
+// would never succeed, so it is generous for loaded machines.
 template <typename Pred>
-bool WaitFor(Pred done, double seconds = 5.0)
+bool WaitFor(Pred done, double seconds = 60.0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {

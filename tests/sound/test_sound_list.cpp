@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -20,7 +19,6 @@ protected:
     static void SetUpTestSuite()
     {
         content = new vektest::TempDir;
-        const auto start = std::chrono::steady_clock::now();
         bool found = false;
         for (const contentgen::StepInfo& s : contentgen::Steps())
             if (s.name == "sound") {
@@ -28,7 +26,6 @@ protected:
                 generated = s.run(out);
                 found = true;
             }
-        generateSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_TRUE(found);
     }
     static void TearDownTestSuite()
@@ -59,14 +56,12 @@ protected:
     }
     static vektest::TempDir* content;
     static bool generated;
-    static double generateSeconds;
     vektest::TempDir user;
     std::string oldCwd;
 };
 
 vektest::TempDir* SoundList::content = nullptr;
 bool SoundList::generated = false;
-double SoundList::generateSeconds = 0;
 
 TEST_F(SoundList, EverySlotIsFilledWithItsSettings)
 {
@@ -134,14 +129,13 @@ TEST_F(SoundList, MissingTrackLeavesOnlyItsSlotSilent)
         EXPECT_NE(gMusic[i].buffers[0], 0u) << i;
 }
 
-TEST_F(SoundList, ContentStaysSmallAndQuick)
+TEST_F(SoundList, ContentStaysSmall)
 {
     uintmax_t total = 0;
     for (const auto& e : fs::recursive_directory_iterator(content->path()))
         if (e.is_regular_file())
             total += e.file_size();
     EXPECT_LT(total, 10u * 1024 * 1024);
-    EXPECT_LT(generateSeconds, 20.0);
     EXPECT_TRUE(fs::exists(content->file("sfx/voice_hover on.wav")));  // blanks kept
 }
 

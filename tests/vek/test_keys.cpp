@@ -1,9 +1,9 @@
 // Key translation, the key and button tables, one-frame flags and the
 // "active" rule, driven by SDL events pushed onto a real window's queue.
 #include "event_push.h"
-#include "gl_test_window.h"
 #include "vek_keys.h"
 #include "vek_window.h"
+#include "window_suite.h"
 
 #include <gtest/gtest.h>
 
@@ -93,24 +93,16 @@ TEST(KeyTable, QueriesRejectCodesOutsideTheirTables)
     EXPECT_EQ(VEK_IsMouseButtonDown(6), 0);
 }
 
-class KeyEvents : public ::testing::Test {
+class KeyEvents : public WindowSuite<96, 64> {
 protected:
-    static void SetUpTestSuite() { sWindow = new GlTestWindow(96, 64); }
-    static void TearDownTestSuite()
-    {
-        delete sWindow;
-        sWindow = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(sWindow->ok());
-        sWindow->Settle();
+        WindowSuite::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(VEK_WIN_ACTIVE, 1);
     }
-    static void Pump() { VEK_ProcessMessages(nullptr); }
-    static GlTestWindow* sWindow;
 };
-GlTestWindow* KeyEvents::sWindow;
 
 TEST_F(KeyEvents, SidedModifiersAlsoHoldTheGenericCode)
 {

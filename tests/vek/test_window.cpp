@@ -1,11 +1,11 @@
 // Window creation, window events, drops, the pump and the cursor, on a real
 // window under the X server.
 #include "event_push.h"
-#include "gl_test_window.h"
 #include "vek_gamma.h"
 #include "vek_hooks.h"
 #include "vek_keys.h"
 #include "vek_window.h"
+#include "window_suite.h"
 
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
@@ -40,26 +40,9 @@ struct BoxRecorder {
     ~BoxRecorder() { VEK_SetMessageBoxHook(nullptr); }
 };
 
-void Pump() { VEK_ProcessMessages(nullptr); }
-
 }  // namespace
 
-class WindowEvents : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { sWindow = new GlTestWindow(80, 60, 16 | 128); }
-    static void TearDownTestSuite()
-    {
-        delete sWindow;
-        sWindow = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(sWindow->ok());
-        sWindow->Settle();
-    }
-    static GlTestWindow* sWindow;
-};
-GlTestWindow* WindowEvents::sWindow;
+class WindowEvents : public WindowSuite<80, 60, 16 | 128> {};
 
 TEST_F(WindowEvents, CloseRequestIsOnlyAnEventForOneFrame)
 {

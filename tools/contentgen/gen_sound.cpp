@@ -18,6 +18,38 @@ size_t N(float seconds)
     return (size_t)(seconds * kRate);
 }
 
+// 0..1 from the noise's -1..1.
+float Unit(Noise& noise)
+{
+    return noise.Next() * 0.5f + 0.5f;
+}
+
+// Where a piece `seconds` long may start and still end inside s.
+size_t RandomStart(Noise& noise, const Samples& s, float seconds)
+{
+    return (size_t)(Unit(noise) * (float)(s.size() - N(seconds)));
+}
+
+// Noise that dies away at `decay` per second.
+Samples DecayingNoise(Noise& noise, size_t length, float decay)
+{
+    Samples s(length);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = noise.Next() * std::exp(-(float)i / kRate * decay);
+    return s;
+}
+
+// Steady noise kept to the band between lowHz and highHz.
+Samples BandNoise(Noise& noise, float seconds, float amplitude, float lowHz, float highHz)
+{
+    Samples s(N(seconds));
+    for (float& v : s)
+        v = noise.Next() * amplitude;
+    HighPass(s, lowHz, kRate);
+    LowPass(s, highHz, kRate);
+    return s;
+}
+
 // ---- Helicopter ----
 
 // Rotor: blade slaps (filtered noise pulses) at a rate that may change over
@@ -103,9 +135,7 @@ Samples Crash(uint32_t seed, float seconds)
     }
     // Debris: a few later clanks.
     for (int k = 1; k < 4; ++k) {
-        Samples clank(N(0.15f));
-        for (size_t i = 0; i < clank.size(); ++i)
-            clank[i] = noise.Next() * std::exp(-(float)i / kRate * 30.0f);
+        Samples clank = DecayingNoise(noise, N(0.15f), 30.0f);
         MixInto(s, clank, N(0.18f * k + 0.05f * (float)(seed % 3)), 0.5f / k);
     }
     LowPass(s, 5000.0f, kRate);
@@ -141,15 +171,11 @@ Samples TreeHit()
 Samples Rain()
 {
     Noise noise(41);
-    Samples s(N(3.3f));
-    for (float& v : s)
-        v = noise.Next() * 0.3f;
-    HighPass(s, 800.0f, kRate);
-    LowPass(s, 6000.0f, kRate);
+    Samples s = BandNoise(noise, 3.3f, 0.3f, 800.0f, 6000.0f);
     // Drops on a surface nearby.
     for (int k = 0; k < 90; ++k) {
-        const size_t at = (size_t)((noise.Next() * 0.5f + 0.5f) * (float)(s.size() - N(0.02f)));
-        Samples drop = Sine(2000.0f + 1500.0f * (noise.Next() * 0.5f + 0.5f), 0.015f, kRate, 0.25f);
+        const size_t at = RandomStart(noise, s, 0.02f);
+        Samples drop = Sine(2000.0f + 1500.0f * Unit(noise), 0.015f, kRate, 0.25f);
         Fade(drop, 0.001f, 0.012f, kRate);
         MixInto(s, drop, at);
     }
@@ -168,11 +194,9 @@ Samples Fire()
     Normalize(s, 0.4f);
     // Crackles: short bright pops at random times.
     for (int k = 0; k < 70; ++k) {
-        const size_t at = (size_t)((noise.Next() * 0.5f + 0.5f) * (float)(s.size() - N(0.03f)));
-        Samples pop(N(0.02f + 0.01f * (noise.Next() * 0.5f + 0.5f)));
-        for (size_t i = 0; i < pop.size(); ++i)
-            pop[i] = noise.Next() * std::exp(-(float)i / kRate * 250.0f);
-        MixInto(s, pop, at, 0.3f + 0.4f * (noise.Next() * 0.5f + 0.5f));
+        const size_t at = RandomStart(noise, s, 0.03f);
+        Samples pop = DecayingNoise(noise, N(0.02f + 0.01f * Unit(noise)), 250.0f);
+        MixInto(s, pop, at, 0.3f + 0.4f * Unit(noise));
     }
     MakeLoop(s, 0.3f, kRate);
     Normalize(s, 0.75f);
@@ -255,13 +279,9 @@ Samples Waves()
 Samples RadioBackground()
 {
     Noise noise(81);
-    Samples s(N(4.3f));
-    for (float& v : s)
-        v = noise.Next() * 0.5f;
-    HighPass(s, 300.0f, kRate);
-    LowPass(s, 3000.0f, kRate);
+    Samples s = BandNoise(noise, 4.3f, 0.5f, 300.0f, 3000.0f);
     for (int k = 0; k < 25; ++k) {
-        const size_t at = (size_t)((noise.Next() * 0.5f + 0.5f) * (float)(s.size() - N(0.01f)));
+        const size_t at = RandomStart(noise, s, 0.01f);
         Samples crackle(N(0.005f));
         for (float& v : crackle)
             v = noise.Next();
