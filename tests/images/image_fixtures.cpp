@@ -125,7 +125,7 @@ static void PngWrite(png_structp png, png_bytep data, png_size_t n)
 }
 static void PngFlush(png_structp) {}
 
-Bytes MakePng(const PngSpec& s)
+Bytes MakePng(const PngParams& s)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -165,7 +165,7 @@ Bytes MakePng(const PngSpec& s)
 
 Bytes PngRgba(const Pic& p)
 {
-    PngSpec s;
+    PngParams s;
     s.w = p.w;
     s.h = p.h;
     s.colourType = p.bpp == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
@@ -384,7 +384,7 @@ std::vector<Bytes> Seeds(const std::string& f)
     if (f == "png") {
         s.push_back(PngRgba(rgb));
         s.push_back(PngRgba(rgba));
-        PngSpec p;
+        PngParams p;
         p.w = 5;
         p.h = 3;
         p.colourType = PNG_COLOR_TYPE_PALETTE;

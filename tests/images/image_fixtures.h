@@ -52,7 +52,7 @@ VEK_Image* LoadBytes(const std::string& path, const Bytes& bytes, VEK_Image* (*r
 VEK_Image* LoadScratch(const std::string& name, const Bytes& bytes, VEK_Image* (*reader)(const char*));
 
 // PNG: rows already in libpng's packed layout for the colour type and depth.
-struct PngSpec {
+struct PngParams {
     int w = 1, h = 1, colourType = 2, depth = 8;
     bool interlaced = false;
     Bytes rows;        // h rows, tightly packed
@@ -61,7 +61,7 @@ struct PngSpec {
     int trnsGrey = -1; // grey tRNS value
     int trnsRgb[3] = {-1, -1, -1};
 };
-Bytes MakePng(const PngSpec& spec);
+Bytes MakePng(const PngParams& params);
 Bytes PngRgba(const Pic& rgba);  // 8-bit RGBA (or RGB for 3-byte pictures)
 
 Bytes MakeJpeg(const Pic& pic, int quality = 100);  // bpp 1 (grey) or 3

@@ -37,7 +37,7 @@ TEST(PngReader, ColourTypesAndDepths)
     }
 
     // 16-bit RGBA: each sample reduced to its high byte.
-    PngSpec s16;
+    PngParams s16;
     s16.w = 2;
     s16.h = 1;
     s16.colourType = PNG_COLOR_TYPE_RGBA;
@@ -49,7 +49,7 @@ TEST(PngReader, ColourTypesAndDepths)
     VEK_FreeImage(img);
 
     // 1-bit grey: 0 or 255 in all three bytes.
-    PngSpec g1;
+    PngParams g1;
     g1.w = 10;
     g1.h = 1;
     g1.colourType = PNG_COLOR_TYPE_GRAY;
@@ -64,7 +64,7 @@ TEST(PngReader, ColourTypesAndDepths)
     VEK_FreeImage(img);
 
     // Grey with alpha: RGBA with R = G = B.
-    PngSpec ga;
+    PngParams ga;
     ga.w = 2;
     ga.h = 1;
     ga.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -78,7 +78,7 @@ TEST(PngReader, ColourTypesAndDepths)
 TEST(PngReader, PalettesAndTransparency)
 {
     AlphaSwitch on(true);
-    PngSpec p;
+    PngParams p;
     p.w = 4;
     p.h = 2;
     p.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -103,7 +103,7 @@ TEST(PngReader, PalettesAndTransparency)
     VEK_FreeImage(img);
 
     // Grey and RGB with a tRNS colour become RGBA.
-    PngSpec g;
+    PngParams g;
     g.w = 2;
     g.h = 1;
     g.colourType = PNG_COLOR_TYPE_GRAY;
@@ -114,7 +114,7 @@ TEST(PngReader, PalettesAndTransparency)
     EXPECT_EQ(PixelsOf(img), (Bytes{5, 5, 5, 255, 9, 9, 9, 0}));
     VEK_FreeImage(img);
 
-    PngSpec c;
+    PngParams c;
     c.w = 2;
     c.h = 1;
     c.colourType = PNG_COLOR_TYPE_RGB;
@@ -146,7 +146,7 @@ TEST(PngReader, AlphaSwitchAndInterlace)
         VEK_FreeImage(img);
     }
     AlphaSwitch on(true);
-    PngSpec s;
+    PngParams s;
     s.w = 9;
     s.h = 7;
     s.colourType = PNG_COLOR_TYPE_RGBA;

@@ -11,7 +11,7 @@ namespace {
 using vektest::PutU16;
 using vektest::PutU32;
 
-struct WavSpec {
+struct WavParams {
     uint16_t tag = 1, channels = 1, bits = 16;
     uint32_t rate = 22050;
     uint32_t fmtSize = 16;
@@ -21,7 +21,7 @@ struct WavSpec {
     bool padOddChunks = false;
 };
 
-std::vector<uint8_t> BuildWav(const WavSpec& w)
+std::vector<uint8_t> BuildWav(const WavParams& w)
 {
     std::vector<uint8_t> o;
     vektest::PutBytes(o, "RIFF", 4);
@@ -112,43 +112,43 @@ TEST(SoundFiles, KindDetection)
 TEST(SoundFiles, WavFormatsAndFailures)
 {
     vektest::TempDir dir;
-    auto with = [](auto edit) { WavSpec w; edit(w); return w; };
+    auto with = [](auto edit) { WavParams w; edit(w); return w; };
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavParams params;
         bool ok;
         int32_t format;
         const char* message;
     } cases[] = {
-        {"mono16", WavSpec(), true, AL_FORMAT_MONO16, ""},
-        {"mono8", with([](WavSpec& w) { w.bits = 8; }), true, AL_FORMAT_MONO8, ""},
-        {"stereo16", with([](WavSpec& w) { w.channels = 2; }), true, AL_FORMAT_STEREO16, ""},
-        {"stereo8", with([](WavSpec& w) { w.channels = 2; w.bits = 8; w.rate = 11025; }), true, AL_FORMAT_STEREO8, ""},
-        {"fmt18", with([](WavSpec& w) { w.fmtSize = 18; }), true, AL_FORMAT_MONO16, ""},
-        {"24bit", with([](WavSpec& w) { w.bits = 24; }), false, 0, "\nBad wav bits per sample"},
-        {"extensible", with([](WavSpec& w) { w.tag = 0xFFFE; }), false, 0, "\n Bad wav wFormatTag"},
-        {"sixch", with([](WavSpec& w) { w.channels = 6; }), false, 0, "\nBad wav channels"},
-        {"nochannels", with([](WavSpec& w) { w.channels = 0; }), false, 0, "\nBad wav channels"},
-        {"shortfmt", with([](WavSpec& w) { w.fmtSize = 8; }), false, 0, "\nBad fmt format"},
-        {"truncated", with([](WavSpec& w) { w.declaredData = 1000; }), false, 0, "\nCan't read buffer."},
-        {"huge", with([](WavSpec& w) { w.declaredData = 0xFFFFFFF0u; }), false, 0, "\nCan't read buffer."},
-        {"unknown chunks", with([](WavSpec& w) { w.chunksBefore = {{"LIST", {1, 2, 3, 4}}, {"fact", {9, 9, 9, 9}}}; }),
+        {"mono16", WavParams(), true, AL_FORMAT_MONO16, ""},
+        {"mono8", with([](WavParams& w) { w.bits = 8; }), true, AL_FORMAT_MONO8, ""},
+        {"stereo16", with([](WavParams& w) { w.channels = 2; }), true, AL_FORMAT_STEREO16, ""},
+        {"stereo8", with([](WavParams& w) { w.channels = 2; w.bits = 8; w.rate = 11025; }), true, AL_FORMAT_STEREO8, ""},
+        {"fmt18", with([](WavParams& w) { w.fmtSize = 18; }), true, AL_FORMAT_MONO16, ""},
+        {"24bit", with([](WavParams& w) { w.bits = 24; }), false, 0, "\nBad wav bits per sample"},
+        {"extensible", with([](WavParams& w) { w.tag = 0xFFFE; }), false, 0, "\n Bad wav wFormatTag"},
+        {"sixch", with([](WavParams& w) { w.channels = 6; }), false, 0, "\nBad wav channels"},
+        {"nochannels", with([](WavParams& w) { w.channels = 0; }), false, 0, "\nBad wav channels"},
+        {"shortfmt", with([](WavParams& w) { w.fmtSize = 8; }), false, 0, "\nBad fmt format"},
+        {"truncated", with([](WavParams& w) { w.declaredData = 1000; }), false, 0, "\nCan't read buffer."},
+        {"huge", with([](WavParams& w) { w.declaredData = 0xFFFFFFF0u; }), false, 0, "\nCan't read buffer."},
+        {"unknown chunks", with([](WavParams& w) { w.chunksBefore = {{"LIST", {1, 2, 3, 4}}, {"fact", {9, 9, 9, 9}}}; }),
          true, AL_FORMAT_MONO16, ""},
-        {"odd padded chunk", with([](WavSpec& w) { w.chunksBefore = {{"LIST", {1, 2, 3}}}; w.padOddChunks = true; }),
+        {"odd padded chunk", with([](WavParams& w) { w.chunksBefore = {{"LIST", {1, 2, 3}}}; w.padOddChunks = true; }),
          true, AL_FORMAT_MONO16, ""},
-        {"odd unpadded chunk", with([](WavSpec& w) { w.chunksBefore = {{"LIST", {1, 2, 3}}}; }), true,
+        {"odd unpadded chunk", with([](WavParams& w) { w.chunksBefore = {{"LIST", {1, 2, 3}}}; }), true,
          AL_FORMAT_MONO16, ""},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = BuildWav(c.spec);
+        const std::vector<uint8_t> bytes = BuildWav(c.params);
         const std::string path = dir.file("w.wav");
         vektest::WriteBytes(path, bytes);
         for (const WavResult& r : {ReadFromFile(path), ReadFromMemory(bytes)}) {
             EXPECT_EQ(r.ok, c.ok) << c.name;
             if (c.ok) {
                 EXPECT_EQ(r.format, c.format) << c.name;
-                EXPECT_EQ(r.frequency, c.spec.rate) << c.name;
-                EXPECT_EQ(r.size, c.spec.dataBytes) << c.name;
+                EXPECT_EQ(r.frequency, c.params.rate) << c.name;
+                EXPECT_EQ(r.size, c.params.dataBytes) << c.name;
             }
         }
         EXPECT_EQ(ReadFromFile(path).printed, c.message) << c.name;
@@ -159,7 +159,7 @@ TEST(SoundFiles, WavFormatsAndFailures)
 TEST(SoundFiles, WavHeaderMessages)
 {
     vektest::TempDir dir;
-    std::vector<uint8_t> good = BuildWav(WavSpec());
+    std::vector<uint8_t> good = BuildWav(WavParams());
     struct Case { size_t at; const char* bytes; const char* message; } cases[] = {
         {0, "RIFX", "\nBad RIFF format. I am not cool enough to support everything\nyou provide us with! Give me a good file."},
         {8, "WAVX", "\nBad WAVE format"},
@@ -180,7 +180,7 @@ TEST(SoundFiles, DataChunkMustBeAmongTheFirstTen)
 {
     vektest::TempDir dir;
     for (int before : {9, 10}) {
-        WavSpec w;
+        WavParams w;
         for (int i = 0; i < before; ++i)
             w.chunksBefore.push_back({"junk", {1, 2}});
         vektest::WriteBytes(dir.file("c.wav"), BuildWav(w));
@@ -193,7 +193,7 @@ TEST(SoundFiles, DataChunkMustBeAmongTheFirstTen)
 
 TEST(SoundFiles, OddDataSizeKeepsWholeFrames)
 {
-    WavSpec w;
+    WavParams w;
     w.channels = 2;
     w.dataBytes = 4 * 10 + 3;
     const WavResult r = ReadFromMemory(BuildWav(w));
@@ -296,7 +296,7 @@ TEST_F(SoundFileLoad, BrokenFilesLeaveTheRecordNotLoaded)
     std::vector<uint8_t> garbage = ogg;
     for (size_t i = 200; i < garbage.size(); i += 3)
         garbage[i] ^= 0x5A;
-    WavSpec w;
+    WavParams w;
     w.declaredData = 5000;
     struct Case { const char* name; std::vector<uint8_t> bytes; } cases[] = {
         {"cut.ogg", cut},
