@@ -54,11 +54,6 @@ int DecodeRows(FILE* file, int32_t height, int32_t planes, int32_t bytesPerLine,
     return VEK_IMAGE_OK;
 }
 
-bool Valid(FILE* file, uint8_t** staging, int32_t width, int32_t height)
-{
-    return file && staging && *staging && width > 0 && height > 0;
-}
-
 // Packed pixels of `bits` bits per byte, first pixel highest, into index bytes.
 int ReadPacked(FILE* file, uint8_t* staging, int32_t width, int32_t height, int32_t bytesPerLine, int bits)
 {
@@ -85,25 +80,25 @@ int ReadPlanes8(FILE* file, uint8_t* staging, int32_t width, int32_t height, int
 
 int VEK_ReadPcx1(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadPacked(file, *staging, width, height, bytesPerLine, 1);
 }
 
 int VEK_ReadPcx2(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadPacked(file, *staging, width, height, bytesPerLine, 2);
 }
 
 int VEK_ReadPcx4(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadPacked(file, *staging, width, height, bytesPerLine, 4);
 }
 
 int VEK_ReadPcx1x4(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     uint8_t* s = *staging;
     return DecodeRows(file, height, 4, bytesPerLine, [&](int32_t y, int32_t p, const uint8_t* line) {
         uint8_t* out = s + (size_t)y * width;
@@ -114,25 +109,25 @@ int VEK_ReadPcx1x4(FILE* file, uint8_t** staging, int32_t width, int32_t height,
 
 int VEK_ReadPcxGrey(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadPlanes8(file, *staging, width, height, bytesPerLine, 1);
 }
 
 int VEK_ReadPcxRgb(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadPlanes8(file, *staging, width, height, bytesPerLine, 3);
 }
 
 int VEK_ReadPcxRgba(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadPlanes8(file, *staging, width, height, bytesPerLine, 4);
 }
 
 int VEK_ReadPcx8(FILE* file, uint8_t** staging, uint8_t** palette, int32_t width, int32_t height, int32_t bytesPerLine)
 {
-    if (!Valid(file, staging, width, height) || !palette || !*palette) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height) || !palette || !*palette) return VEK_IMAGE_ERR_FORMAT;
     int err = ReadPlanes8(file, *staging, width, height, bytesPerLine, 1);
     if (err != VEK_IMAGE_OK) return err;
     uint8_t marker;

@@ -60,28 +60,23 @@ int ReadSgi(FILE* file, uint8_t* staging, int32_t width, int32_t height, int32_t
     return VEK_IMAGE_OK;
 }
 
-bool Valid(FILE* file, uint8_t** staging, int32_t width, int32_t height)
-{
-    return file && staging && *staging && width > 0 && height > 0;
-}
-
 }  // namespace
 
 int VEK_ReadSgiGrey(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t storage)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadSgi(file, *staging, width, height, storage, 1);
 }
 
 int VEK_ReadSgiRgb(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t storage)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadSgi(file, *staging, width, height, storage, 3);
 }
 
 int VEK_ReadSgiRgba(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t storage)
 {
-    if (!Valid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
+    if (!VEK_StagingArgsValid(file, staging, width, height)) return VEK_IMAGE_ERR_FORMAT;
     return ReadSgi(file, *staging, width, height, storage, 4);
 }
 

@@ -17,6 +17,12 @@ bool VEK_ImageSizeAllowed(int64_t width, int64_t height);
 // size is not accepted or memory runs out.
 uint8_t* VEK_AllocStaging(int32_t width, int32_t height, int32_t bytesPerPixel);
 
+// The arguments every row decoder into an allocated staging buffer needs.
+inline bool VEK_StagingArgsValid(FILE* file, uint8_t** staging, int32_t width, int32_t height)
+{
+    return file && staging && *staging && width > 0 && height > 0;
+}
+
 // The same without clearing, for readers that write or clear every byte.
 uint8_t* VEK_AllocStagingUninit(int32_t width, int32_t height, int32_t bytesPerPixel);
 
