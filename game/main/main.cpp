@@ -178,6 +178,7 @@ int main(int argc, char** argv)
         FatalStartup("Could not create the game window");
         return 0;
     }
+    FollowWindowSize();  // the picture follows the window the platform really made
     VEK_CreateTextureCache();
     LogText("Window created - parameters setup OK");
 
@@ -217,8 +218,11 @@ int main(int argc, char** argv)
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
         PollInput();
-        if (VEK_GetWindowEvent() == VEK_EVENT_CLOSE || VEK_WasKeyPressed(27) || VEK_IsKeyDown(27))
+        const int32_t windowEvent = VEK_GetWindowEvent();
+        if (windowEvent == VEK_EVENT_CLOSE || VEK_WasKeyPressed(27) || VEK_IsKeyDown(27))
             break;
+        if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
+            FollowWindowSize();
         VEK_StepFrameTimer();
         DrawFrame();
         VEK_SwapGLBuffers();

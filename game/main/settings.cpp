@@ -139,6 +139,40 @@ std::string EncodeSettings()
     return out;
 }
 
+namespace {
+
+// A value the game cannot use goes back to its default, with a line saying so.
+template <typename T>
+void KeepInRange(T& field, bool usable, T fallback, const char* name)
+{
+    if (usable)
+        return;
+    field = fallback;
+    LogText((std::string("ini.gam: ") + name + " out of range, default used").c_str());
+}
+
+bool InUnit(float v) { return v >= 0.0f && v <= 1.0f; }  // false for NaN too
+
+void CheckSettingRanges()
+{
+    KeepInRange(gSoundVolume, InUnit(gSoundVolume), 0.7f, "sound volume");
+    KeepInRange(gMusicVolume, InUnit(gMusicVolume), 0.0f, "music volume");
+    KeepInRange(gShadowLevel, gShadowLevel >= 0 && gShadowLevel <= 2, 1, "shadow level");
+    KeepInRange(gGraphicsLevel, gGraphicsLevel >= 0 && gGraphicsLevel <= 2, 2, "graphics level");
+    KeepInRange(gPostEffectLevel, gPostEffectLevel == -1 || gPostEffectLevel == 0 || gPostEffectLevel == 8, 0,
+                "post effect level");
+    KeepInRange(gDrawRange, gDrawRange > 0, 300, "draw range");
+    KeepInRange(gTreeRange, gTreeRange > 0, 200, "tree range");
+    KeepInRange(gControlSensitivity, gControlSensitivity >= 0 && gControlSensitivity <= 10, 5, "control sensitivity");
+    // The menu indexes its tables with the mode index.
+    KeepInRange(gDisplayModeIndex, gDisplayModeIndex >= 0 && gDisplayModeIndex < DISPLAY_MODE_TABLE_SIZE, 0,
+                "display mode index");
+    KeepInRange(gPadDeadZone, gPadDeadZone >= 0.0f && gPadDeadZone < 1.0f, 0.05f, "pad dead zone");
+    KeepInRange(gHeliControlMode, gHeliControlMode <= 3, (uint8_t)0, "helicopter control mode");
+}
+
+}  // namespace
+
 void DecodeSettings(const uint8_t* data, size_t size)
 {
     size_t at = 0;
@@ -149,21 +183,22 @@ void DecodeSettings(const uint8_t* data, size_t size)
         at += sizeof field;
         return true;
     };
-    int32_t w = gScreenWidth, h = gScreenHeight;
-    bool haveW = get(w), haveH = get(h);
-    // A size no window can have keeps the current one.
-    if (haveW && haveH && UsableSize(w, h)) {
+    // Each size is taken as far as the file reaches it; a size no window can
+    // have keeps the current one.
+    int32_t w = 0, h = 0;
+    if (get(w) && UsableSize(w, gScreenHeight))
         gScreenWidth = w;
+    const bool haveHeight = get(h);
+    if (haveHeight && UsableSize(gScreenWidth, h))
         gScreenHeight = h;
-    }
-    get(gDepthOfField) && get(gMotionBlur) && get(gBloom) && get(gSoundVolume) && get(gMusicVolume) &&
+    // Every field lies at its own offset: reading stops at the first one the
+    // file does not hold whole.
+    haveHeight && get(gDepthOfField) && get(gMotionBlur) && get(gBloom) && get(gSoundVolume) && get(gMusicVolume) &&
         get(gShadowLevel) && get(gGraphicsLevel) && get(gPostEffectLevel) && get(gDrawRange) && get(gTreeRange) &&
         get(gInvertMouseY) && get(gControlSensitivity) && get(gWindowMode) && get(gAnisotropicFiltering) &&
         get(gDisplayModeIndex) && get(gDoublePressEnabled) && get(gPadDeadZone) && get(gHeliControlMode) &&
         get(gHeliToggleEnabled) && get(gMenuSetting);
-    // The menu indexes its tables with the mode index.
-    if (gDisplayModeIndex < 0 || gDisplayModeIndex >= DISPLAY_MODE_TABLE_SIZE)
-        gDisplayModeIndex = 0;
+    CheckSettingRanges();
 }
 
 static void BuildSettingsPath() { gSettingsPath = gUserFolder + "/RFL/ini.gam"; }

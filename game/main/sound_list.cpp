@@ -5,6 +5,8 @@
 #include "log.h"
 #include "vek_window.h"
 
+#include <string>
+
 VEK_Sound gSoundEffects[34];
 VEK_Sound gMusic[25];
 
@@ -60,6 +62,24 @@ const char* const kMusic[9] = {
     "music/5.ogg", "music/6.ogg", "music/success.ogg", "music/failed.ogg",
 };
 
+// Every sound is an optional asset: one that did not load is named in the
+// log and its slot stays silent. With no sound engine nothing could load,
+// and start-up has said so already.
+void ReportIfNotLoaded(const VEK_Sound& s, const char* file)
+{
+    if (s.buffers[0] != 0 || !VEK_SOUND_INITIALISED)
+        return;
+    const char* why = VEK_SoundFileExists(file) ? "unreadable" : "missing";
+    LogText((std::string("sound not loaded (") + why + "): " + file).c_str());
+}
+
+VEK_Sound Load(const char* file)
+{
+    VEK_Sound s = VEK_LoadSound(file);
+    ReportIfNotLoaded(s, file);
+    return s;
+}
+
 void Apply(VEK_Sound* s, int settings)
 {
     if (settings & kLoop)
@@ -73,9 +93,9 @@ void Apply(VEK_Sound* s, int settings)
 // A vehicle engine: its start sound and its loop.
 void LoadEngine(int startSlot, int loopSlot, const char* startFile, const char* loopFile)
 {
-    gSoundEffects[startSlot] = VEK_LoadSound(startFile);
+    gSoundEffects[startSlot] = Load(startFile);
     VEK_ProcessMessages(&sLoaderMessage);
-    gSoundEffects[loopSlot] = VEK_LoadSound(loopFile);
+    gSoundEffects[loopSlot] = Load(loopFile);
     Apply(&gSoundEffects[loopSlot], kLoop | kDistance10);
     Apply(&gSoundEffects[startSlot], kDistance10);
     VEK_ProcessMessages(&sLoaderMessage);
@@ -86,7 +106,7 @@ void LoadEngine(int startSlot, int loopSlot, const char* startFile, const char* 
 void LoadSounds()
 {
     for (const Effect& e : kEffects) {
-        gSoundEffects[e.slot] = VEK_LoadSound(e.file);
+        gSoundEffects[e.slot] = Load(e.file);
         Apply(&gSoundEffects[e.slot], e.settings);
         VEK_ProcessMessages(&sLoaderMessage);
     }
@@ -95,7 +115,7 @@ void LoadSounds()
     LogText("loading sfx - done");
 
     for (int i = 0; i < 9; ++i) {
-        gMusic[i] = VEK_LoadSound(kMusic[i]);
+        gMusic[i] = Load(kMusic[i]);
         if (i <= 6)
             VEK_ToggleSoundLoop(&gMusic[i]);
         VEK_ProcessMessages(&sLoaderMessage);

@@ -39,14 +39,17 @@ bool LoadPadInputNames(const char* path)
     if (!f)
         return false;
     FreePadInputNames();
-    // Lines end at a line feed (not kept) or at the end of the file.
+    // Lines end at a line feed (not kept) or at the end of the file; a byte
+    // of 255 counts as the end of the file, as these files have always been
+    // read.
     std::string line;
     for (;;) {
         int c = fgetc(f);
-        if (c == '\n' || c == EOF) {
+        const bool end = c == EOF || c == 255;
+        if (c == '\n' || end) {
             AddPadInputNameLine(line.c_str(), (int32_t)line.size());
             line.clear();
-            if (c == EOF)
+            if (end)
                 break;
         } else {
             line += (char)c;

@@ -195,8 +195,11 @@ int VEK_SkipIffChunk(FILE* file);
 int VEK_ReadIlbmPlanes(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t planes, bool mask,
                        int32_t compression);
 int VEK_ReadPbmChunky(FILE* file, uint8_t** staging, int32_t width, int32_t height, int32_t compression);
-int VEK_ReadIff24(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression);
-int VEK_ReadIff32(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression);
+// mask: each planar row also holds a mask plane after the colour planes, read and ignored.
+int VEK_ReadIff24(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression,
+                  bool mask = false);
+int VEK_ReadIff32(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression,
+                  bool mask = false);
 // BODY rows only (no chunks).
 int VEK_WriteIlbmPlanes(FILE* file, const uint8_t* pixels, int32_t width, int32_t height, int32_t planes,
                         bool compress);

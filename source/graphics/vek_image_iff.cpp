@@ -137,18 +137,20 @@ int VEK_ReadPbmChunky(FILE* file, uint8_t** staging, int32_t width, int32_t heig
     return ReadChunky(file, *staging, width, height, 1, compression);
 }
 
-int VEK_ReadIff24(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression)
+int VEK_ReadIff24(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression,
+                  bool mask)
 {
     if (!file || !staging || !*staging || width <= 0 || height <= 0) return VEK_IMAGE_ERR_FORMAT;
     if (chunky) return ReadChunky(file, *staging, width, height, 3, compression);
-    return ReadPlanar(file, *staging, width, height, 24, false, compression, 3);
+    return ReadPlanar(file, *staging, width, height, 24, mask, compression, 3);
 }
 
-int VEK_ReadIff32(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression)
+int VEK_ReadIff32(FILE* file, uint8_t** staging, int32_t width, int32_t height, bool chunky, int32_t compression,
+                  bool mask)
 {
     if (!file || !staging || !*staging || width <= 0 || height <= 0) return VEK_IMAGE_ERR_FORMAT;
     if (chunky) return ReadChunky(file, *staging, width, height, 4, compression);
-    return ReadPlanar(file, *staging, width, height, 32, false, compression, 4);
+    return ReadPlanar(file, *staging, width, height, 32, mask, compression, 4);
 }
 
 static bool ReadSize(FILE* file, uint32_t* size)
@@ -222,9 +224,11 @@ int VEK_ReadIffBody(FILE* file, uint8_t** staging, uint8_t** palette, int32_t* k
     if (P == 6 && (S == 96 || (camg & 0x80))) mode = kEhb;
     else if (((P == 6 || P == 5) && S == 48) || (P == 6 && (camg & 0x800))) mode = kHam6;
     else if (((P == 8 || P == 7) && S == 192) || (P == 8 && (camg & 0x800))) mode = kHam8;
-    else if (P >= 1 && P <= 8 && S == 3 * (1 << P)) mode = kIndexed;
+    // Many programs write one map entry per colour used, so a map of any
+    // size indexes; entries it lacks stay black in the zero-filled palette.
+    else if (P >= 1 && P <= 8 && S > 0) mode = kIndexed;
     else if (P >= 1 && P <= 8 && S == 0) mode = kGrey;
-    else if (P == 24 && masking != 1) mode = kTrue24;
+    else if (P == 24) mode = kTrue24;
     else if (P == 32) mode = kTrue32;
     else return VEK_IMAGE_ERR_FORMAT;
 
@@ -236,9 +240,9 @@ int VEK_ReadIffBody(FILE* file, uint8_t** staging, uint8_t** palette, int32_t* k
     if (!buffer) return VEK_IMAGE_ERR_FORMAT;
     int err;
     if (mode == kTrue24) {
-        err = VEK_ReadIff24(file, &buffer, width, height, chunky, compression);
+        err = VEK_ReadIff24(file, &buffer, width, height, chunky, compression, masking == 1);
     } else if (mode == kTrue32) {
-        err = VEK_ReadIff32(file, &buffer, width, height, chunky, compression);
+        err = VEK_ReadIff32(file, &buffer, width, height, chunky, compression, masking == 1);
     } else if (chunky) {
         err = VEK_ReadPbmChunky(file, &buffer, width, height, compression);
     } else {

@@ -373,34 +373,35 @@ uint32_t VEK_CreateTextureWithAlphaMap(const char* colorPath, const char* alphaP
         VEK_FreeImage(alpha);
         return 0;
     }
-    // Alpha is sampled at the colour pixel's own place, so the map must cover the picture.
-    if (alpha->width < color->width || alpha->height < color->height) {
+    // Pixel i takes the first channel of the alpha image's pixel i, both read
+    // in file order, so the alpha image may have another shape but must hold
+    // as many pixels; a smaller one would be read past its end. An image with
+    // four bytes a pixel gives its first three.
+    const int w = color->width, h = color->height;
+    const size_t count = (size_t)w * h;
+    if ((size_t)alpha->width * alpha->height < count) {
         fprintf(stderr, "Alpha map %s (%d x %d) is smaller than %s (%d x %d)\n", alphaPath, alpha->width,
                 alpha->height, colorPath, color->width, color->height);
         VEK_FreeImage(color);
         VEK_FreeImage(alpha);
         return 0;
     }
-    const int w = color->width, h = color->height;
     const int cb = color->bytesPerPixel, ab = alpha->bytesPerPixel;
-    uint8_t* rgba = (uint8_t*)malloc((size_t)w * h * 4);
+    uint8_t* rgba = (uint8_t*)malloc(count * 4);
     if (!rgba) {
         VEK_FreeImage(color);
         VEK_FreeImage(alpha);
         return 0;
     }
     const bool key = VEK_TEXTURE_OPTIONS.options[VEK_TEXOPT_COLOR_KEY] != 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* c = color->pixels + ((size_t)y * w + x) * cb;
-            const uint8_t* a = alpha->pixels + ((size_t)y * alpha->width + x) * ab;
-            uint8_t* o = rgba + ((size_t)y * w + x) * 4;
-            o[0] = c[0];
-            o[1] = c[1];
-            o[2] = c[2];
-            o[3] = a[0];
-            if (key && VEK_MatchesColorKey(o[0], o[1], o[2])) o[3] = 0;
-        }
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* c = color->pixels + i * cb;
+        uint8_t* o = rgba + i * 4;
+        o[0] = c[0];
+        o[1] = c[1];
+        o[2] = c[2];
+        o[3] = alpha->pixels[i * ab];
+        if (key && VEK_MatchesColorKey(o[0], o[1], o[2])) o[3] = 0;
     }
     const uint32_t texture = VEK_CreateTextureFromPixels(w, h, GL_RGBA, rgba);
     free(rgba);

@@ -191,6 +191,9 @@ bool ReadWav(WavInput& in, uint8_t** data, uint32_t* size, uint32_t* frequency, 
     return true;
 }
 
+// Holes in a row one decode skips before it takes the file as broken.
+const int kMaxOggHoles = 32;
+
 // Reads the whole stream of an open decoder; clears the decoder at the end.
 bool DecodeAll(OggVorbis_File* vf, std::vector<uint8_t>& out, int32_t* format, uint32_t* frequency)
 {
@@ -203,15 +206,20 @@ bool DecodeAll(OggVorbis_File* vf, std::vector<uint8_t>& out, int32_t* format, u
     *frequency = (uint32_t)info->rate;
     std::vector<char> chunk(32768);
     const size_t start = out.size();
+    int holes = 0;
     for (;;) {
         int section = 0;
         const long n = ov_read(vf, chunk.data(), 32768, 0, 2, 1, &section);
         if (n == 0)
             break;
+        if (n == OV_HOLE && ++holes < kMaxOggHoles)
+            continue;  // a damaged or missing page: the sound goes on after it
         if (n < 0) {
+            // Keep what was decoded before the damage rather than lose it all.
             ov_clear(vf);
-            return false;
+            return out.size() > start;
         }
+        holes = 0;
         // OpenAL takes its sizes as int; a longer sound cannot be one buffer.
         if (out.size() - start + (size_t)n > VEK_SOUND_DECODE_LIMIT) {
             ov_clear(vf);

@@ -153,14 +153,22 @@ int32_t VEK_PlayStream(VEK_Sound* r, const float position[3], const float veloci
     VEK_SOUND_SOURCES[r->sourceSlot].owner = r;  // the record may have been copied since it opened
     ALint state = AL_INITIAL;
     alGetSourcei(src, AL_SOURCE_STATE, &state);
-    ALint queued = 0;
-    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
-    if (state != AL_INITIAL || queued > 0 || ov_pcm_tell(r->vorbisFile) != 0) {
-        // Played before: start again from the beginning, through the decoder.
+    if (state == AL_PLAYING) {
+        // A play while it plays starts it over, through the decoder.
         if (ov_pcm_seek(r->vorbisFile, 0) != 0)
-            return state == AL_PLAYING ? r->sourceSlot : -1;
+            return r->sourceSlot;
         alSourceStop(src);
         VEK_UnqueueStreamBuffers(r);
+    } else {
+        // Paused or stopped: go on from where the decoder stands. Buffers
+        // the source has finished come out for refilling; a paused source
+        // keeps the ones it has not played yet.
+        ALint processed = 0;
+        alGetSourcei(src, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed; ++i) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(src, 1, &buffer);
+        }
     }
     VEK_PlaceSource(src, position, velocity, r->referenceDistance, r->rolloffFactor);
     alSourcef(src, AL_PITCH, r->pitch * VEK_GLOBAL_PITCH);
@@ -168,7 +176,20 @@ int32_t VEK_PlayStream(VEK_Sound* r, const float position[3], const float veloci
     // The stream loops through its decoder; a looping queue would never
     // hand a buffer back for refilling.
     alSourcei(src, AL_LOOPING, AL_FALSE);
-    VEK_StartStream(r);
+    ALint queued = 0;
+    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+    if (queued == 0) {
+        VEK_StartStream(r);
+    } else {
+        // One buffer still waits in the queue: refill the other behind it.
+        ALint id = 0;
+        alGetSourcei(src, AL_BUFFER, &id);
+        uint32_t free = (ALuint)id == r->buffers[0] ? r->buffers[1] : r->buffers[0];
+        if (queued < 2 && VEK_FillStreamBuffer(r, &free))
+            alSourceQueueBuffers(src, 1, &free);
+        VEK_ApplyReverbSend(src, r);
+        alSourcePlay(src);
+    }
     return r->sourceSlot;
 }
 

@@ -140,6 +140,60 @@ TEST(IffReader, HalfBriteAndHoldAndModify)
     VEK_FreeImage(img);
 }
 
+TEST(IffReader, ColourMapsOfAnySizeAndMaskedTrueColour)
+{
+    const int w = 19, h = 3;
+    // Programs write one map entry per colour used: 4 planes with 5 entries.
+    // Indices past the map show black; a map longer than the planes need is
+    // read as far as they reach.
+    Bytes idx = IndexPattern(w, h, 16);
+    idx[0] = 4;
+    idx[1] = 9;
+    const Bytes pal5 = PaletteOf(5);
+    Bytes full(16 * 3, 0);
+    std::copy(pal5.begin(), pal5.end(), full.begin());
+    const Bytes pal64 = PaletteOf(64);
+    Bytes idx4 = IndexPattern(w, h, 4);
+
+    // 24 planes and a mask plane after them in every row.
+    const Pic rgb = Pattern(w, h, 3);
+    const size_t planeBytes = 4;
+    Bytes body24 = Capture([&](FILE* f) { return VEK_WriteIlbm24(f, rgb.px.data(), w, h, false); });
+    Bytes masked24;
+    for (int y = 0; y < h; ++y) {
+        masked24.insert(masked24.end(), body24.begin() + y * 24 * planeBytes, body24.begin() + (y + 1) * 24 * planeBytes);
+        masked24.insert(masked24.end(), planeBytes, 0xA5);
+    }
+    const Pic rgba = Pattern(w, h, 4);
+    Bytes body32 = Capture([&](FILE* f) { return VEK_WriteIlbm32(f, rgba.px.data(), w, h, false); });
+    Bytes masked32;
+    for (int y = 0; y < h; ++y) {
+        masked32.insert(masked32.end(), body32.begin() + y * 32 * planeBytes, body32.begin() + (y + 1) * 32 * planeBytes);
+        masked32.insert(masked32.end(), planeBytes, 0x5A);
+    }
+    struct Case {
+        const char* what;
+        Bytes file;
+        Pic want;
+    } cases[] = {
+        {"short map", IffForm("ILBM", {IffChunk("BMHD", Bmhd(w, h, 4, 0, 1)), IffChunk("CMAP", pal5),
+                                        IffChunk("BODY", Planes(idx, w, h, 4, true))}),
+         Lookup(idx, w, h, full)},
+        {"long map", IffForm("ILBM", {IffChunk("BMHD", Bmhd(w, h, 2, 0, 0)), IffChunk("CMAP", pal64),
+                                       IffChunk("BODY", Planes(idx4, w, h, 2, false))}),
+         Lookup(idx4, w, h, Bytes(pal64.begin(), pal64.begin() + 12))},
+        {"24 planes and a mask", IffForm("ILBM", {IffChunk("BMHD", Bmhd(w, h, 24, 1, 0)), IffChunk("BODY", masked24)}), rgb},
+        {"32 planes and a mask", IffForm("ILBM", {IffChunk("BMHD", Bmhd(w, h, 32, 1, 0)), IffChunk("BODY", masked32)}), rgba},
+    };
+    for (const Case& c : cases) {
+        VEK_Image* img = LoadIff(c.file);
+        ASSERT_NE(img, nullptr) << c.what;
+        EXPECT_EQ(img->bytesPerPixel, c.want.bpp) << c.what;
+        EXPECT_EQ(PixelsOf(img), c.want.px) << c.what;
+        VEK_FreeImage(img);
+    }
+}
+
 TEST(IffReader, RejectsMalformedFiles)
 {
     Bytes idx = IndexPattern(4, 2, 4), pal = PaletteOf(4);
@@ -159,8 +213,6 @@ TEST(IffReader, RejectsMalformedFiles)
         {"BMHD size 19", IffForm("ILBM", {bmhd19, IffChunk("BODY", body)})},
         {"CAMG size 8", IffForm("ILBM", {IffChunk("BMHD", Bmhd(4, 2, 2, 0, 0)), IffChunk("CAMG", Bytes(8, 0)), IffChunk("BODY", body)})},
         {"compression 2", IffForm("ILBM", {IffChunk("BMHD", Bmhd(4, 2, 2, 0, 2)), IffChunk("BODY", body)})},
-        {"palette size mismatch", IffForm("ILBM", {IffChunk("BMHD", Bmhd(4, 2, 2, 0, 0)), IffChunk("CMAP", PaletteOf(5)), IffChunk("BODY", body)})},
-        {"24 planes with mask", IffForm("ILBM", {IffChunk("BMHD", Bmhd(4, 2, 24, 1, 0)), IffChunk("BODY", body)})},
         {"12 planes", IffForm("ILBM", {IffChunk("BMHD", Bmhd(4, 2, 12, 0, 0)), IffChunk("BODY", body)})},
         {"zero width", IffForm("ILBM", {IffChunk("BMHD", Bmhd(0, 2, 2, 0, 0)), IffChunk("CMAP", pal), IffChunk("BODY", body)})},
         {"no BMHD", IffForm("ILBM", {IffChunk("CMAP", pal), IffChunk("BODY", body)})},

@@ -191,6 +191,32 @@ TEST_F(Input, DefaultBindingsAnswerOnEveryDevice)
     EXPECT_EQ(VEK_GetActionBinding(gInputManager, 13, 2), 0);
 }
 
+TEST_F(Input, DefaultBindingsOfEveryColumnFollowTheTable)
+{
+    // action: keyboard key, joystick input, pad input (0 = unbound)
+    const int32_t table[INPUT_ACTION_COUNT][3] = {
+        {87, 37, 2048},       {83, 38, 1024},       {72, 4, 32768},       {65, 33, 0x10000},
+        {68, 34, 0x20000},    {38, 35, 0x40000},    {40, 36, 0x80000},    {37, 5, 256},
+        {39, 6, 512},         {82, 8, 16},          {32, 2, 8192},        {69, 3, 16384},
+        {71, 1, 2},           {112, 11, 0},         {192, 9, 64},         {113, 12, 4},
+        {115, 13, 8},         {114, 14, 1},         {9, 10, 128},         {8, 7, 32},
+        {116, 15, 0},         {160, 6, 512},        {32, 1, 4096},        {87, 35, 0x40000},
+        {83, 36, 0x80000},    {65, 33, 0x10000},    {68, 34, 0x20000},    {104, 39, 0x400000},
+        {101, 40, 0x800000},  {100, 41, 0x100000},  {102, 42, 0x200000},  {5, 16, 0},
+    };
+    InitInputBindings();
+    for (int a = 0; a < INPUT_ACTION_COUNT; ++a)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(VEK_GetActionBinding(gInputManager, a, col), table[a][col]) << "action " << a << " column " << col;
+
+    // A reset brings back the column of the chosen device only.
+    for (int a = 0; a < INPUT_ACTION_COUNT; ++a)
+        VEK_SetActionBinding(gInputManager, a, 0, 90);
+    ResetActionBindings();
+    for (int a = 0; a < INPUT_ACTION_COUNT; ++a)
+        EXPECT_EQ(VEK_GetActionBinding(gInputManager, a, 0), table[a][0]) << "action " << a;
+}
+
 TEST_F(Input, PadValuesInXInputUnits)
 {
     SDL_Joystick* pad = AddPad();

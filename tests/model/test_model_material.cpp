@@ -227,10 +227,72 @@ TEST(ModelOptions, InitResetAndColourOverride) {
     EXPECT_EQ(VEK_GetSilhouetteData(), 1);
     EXPECT_EQ(VEK_GetLodLoading(), 0);
 
+    // The counter and the primitive mode are not settings: neither init nor
+    // reset touches them; only the counter's own reset clears it.
+    VEK_MODEL_TRIANGLE_COUNTER = 123;
+    VEK_SetPrimitiveMode(0x000E);  // GL_PATCHES, as the tessellation hook sets it
+    VEK_InitModelSettings(0);
+    VEK_ResetModelSettings();
+    EXPECT_EQ(VEK_GetTriangleCounter(), 123u);
+    EXPECT_EQ(VEK_GetPrimitiveMode(), 0x000Eu);
     VEK_ResetTriangleCounter();
-    VEK_MODEL_TRIANGLE_COUNTER += 5;
-    VEK_MODEL_TRIANGLE_COUNTER += 5;
-    EXPECT_EQ(VEK_GetTriangleCounter(), 10u);
-    EXPECT_EQ(VEK_GetPrimitiveMode(), 0x0004u);
+    EXPECT_EQ(VEK_GetTriangleCounter(), 0u);
+    VEK_SetPrimitiveMode(0x0004);
+    VEK_InitModelSettings(0);
+}
+
+static void NoHook(VEK_ModelGroup*) {}
+
+TEST(ModelOptions, InitStoresEachDefault) {
+    const float cube[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2};
+    for (uint8_t arg : {0, 1}) {
+        // Every field away from its initial value first.
+        memset(&VEK_MODEL_OPTIONS, 0x5A, sizeof VEK_MODEL_OPTIONS);
+        VEK_MODEL_OPTIONS.transitionSpeed = 9.0f;
+        VEK_SetPreDrawHook(NoHook);
+        VEK_SetPostDrawHook(NoHook);
+        VEK_MODEL_DRAW_HOOKS.hookMask = 0x77;
+        const float red[4] = {1, 0, 0, 0.5f};
+        VEK_SetColorTint(red);
+        VEK_MODEL_TRIANGLE_COUNTER = 42;
+        VEK_SetCubeMapMatrices(cube, cube);
+
+        VEK_InitModelSettings(arg);
+        const VEK_ModelOptions& o = VEK_MODEL_OPTIONS;
+        SCOPED_TRACE(testing::Message() << "argument " << (int)arg);
+        EXPECT_EQ(o.lodLoading, 1);
+        EXPECT_EQ(o.useVbo, arg);
+        EXPECT_EQ(o.alwaysCallDrawHooks, 0);
+        EXPECT_EQ(o.secondUvAdd, 0);
+        EXPECT_EQ(o.hookMaskEnabled, 0);
+        EXPECT_EQ(o.forceBlend, 0);
+        EXPECT_EQ(o.stopTextureLoading, 0);
+        EXPECT_EQ(o.silhouetteData, 0);
+        EXPECT_EQ(o.silhouetteCache, 0);
+        EXPECT_EQ(o.silhouetteBuffers, arg);
+        EXPECT_EQ(o.shaderSkinning, 0);
+        EXPECT_EQ(o.transitionsEnabled, 1);
+        EXPECT_EQ(o.transitionSpeed, 0.075f);
+        EXPECT_EQ(o.texturingMode, 1);
+        EXPECT_EQ(o.blending, 1);
+        EXPECT_EQ(VEK_MODEL_COLOR_OVERRIDE.enabled, 0);
+        EXPECT_EQ(VEK_MODEL_COLOR_OVERRIDE.multiply, 0);
+        for (float c : VEK_MODEL_COLOR_OVERRIDE.color) EXPECT_EQ(c, 1.0f);
+        EXPECT_EQ(VEK_MODEL_DRAW_HOOKS.preDrawHook, nullptr);
+        EXPECT_EQ(VEK_MODEL_DRAW_HOOKS.postDrawHook, nullptr);
+        // Not written by init.
+        EXPECT_EQ(o.boneIndexArrays, 0x5A);
+        EXPECT_EQ(o.boneWeightArrays, 0x5A);
+        EXPECT_EQ(VEK_MODEL_DRAW_HOOKS.hookMask, 0x77u);
+        EXPECT_EQ(VEK_MODEL_TRIANGLE_COUNTER, 42u);
+        EXPECT_EQ(VEK_MODEL_CUBE_MAP_MATRIX[0], 2.0f);
+        EXPECT_EQ(VEK_MODEL_CUBE_MAP_RESTORE_MATRIX[15], 2.0f);
+    }
+    VEK_MODEL_OPTIONS.boneIndexArrays = 0;
+    VEK_MODEL_OPTIONS.boneWeightArrays = 0;
+    VEK_MODEL_DRAW_HOOKS.hookMask = 0;
+    VEK_ResetTriangleCounter();
+    const float zero[16] = {};
+    VEK_SetCubeMapMatrices(zero, zero);
     VEK_InitModelSettings(0);
 }

@@ -210,8 +210,19 @@ TEST(Skinning, ShaderPathBuildsJointMatricesOnly) {
     const VEK_Vec4 moved = VEK_TransformPoint(&m.jointMatrices[1], &origin);
     EXPECT_NEAR(moved.x, 1 - 2 * std::sin(0.5f), 1e-5);
     EXPECT_NEAR(moved.y, 2 * std::cos(0.5f), 1e-5);
+    // Whole matrix, by hand: the rest inverse first (turn -0.5 about z round
+    // (1, 0, 0)), then the pose (turn 1.5, at the posed origin): a turn of
+    // 1.0 about z that moves (1, 0, 0) to the posed origin.
+    const float c = std::cos(1.0f), s = std::sin(1.0f);
+    const float ax = 1 - 2 * std::sin(0.5f), ay = 2 * std::cos(0.5f);
+    const float want[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, ax - c, ay - s, 0, 1};
     const VEK_Matrix direct = VEK_GetJointSkinMatrix(&m, 1);
-    EXPECT_EQ(0, std::memcmp(&direct, &m.jointMatrices[1], sizeof(VEK_Matrix)));
+    for (int i = 0; i < 16; i++) {
+        EXPECT_NEAR(m.jointMatrices[1][i], want[i], 1e-5) << i;
+        EXPECT_NEAR(direct[i], want[i], 1e-5) << i;
+    }
+    // The root does not move between rest and frame 10: identity.
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(m.jointMatrices[0][i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5) << i;
 }
 
 TEST(JointsInWorld, PositionsThroughTheObjectMatrix) {

@@ -48,8 +48,18 @@ TEST_F(SoundEngine, InitSetsListenerAndReportsEfx)
 {
     // OpenAL Soft has EFX, so the engine comes up with it.
     EXPECT_TRUE(VEK_EFX_AVAILABLE);
-    ALfloat o[6];
+    // The listener starts at the origin, at rest, looking down -z with y up.
+    ALfloat o[6], p[3], v[3];
     alGetListenerfv(AL_ORIENTATION, o);
+    alGetListenerfv(AL_POSITION, p);
+    alGetListenerfv(AL_VELOCITY, v);
+    const float at[6] = {0, 0, -1, 0, 1, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(o[i], at[i]) << "orientation " << i;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[i], 0.0f) << "position " << i;
+        EXPECT_EQ(v[i], 0.0f) << "velocity " << i;
+    }
     EXPECT_EQ(VEK_SOUND_SOURCE_COUNT, 24);
     // Probing leaves nothing behind: a second probe gets just as many.
     EXPECT_EQ(VEK_ProbeSourceCount(24), 24);

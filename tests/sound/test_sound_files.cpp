@@ -288,6 +288,46 @@ TEST_F(SoundFileLoad, OggDecodesToTwoBytesPerSample)
     EXPECT_EQ(pcm.size(), 2u * 22050u);
 }
 
+TEST_F(SoundFileLoad, OggWithOneDamagedPageKeepsTheRest)
+{
+    // 2 s of 22050 Hz mono noise (many pages); one audio page in the middle
+    // gets a wrong checksum, so the decoder reports a hole there and goes on
+    // after it.
+    sound_synth::Noise noise(7);
+    sound_synth::Samples samples(44100);
+    for (float& v : samples)
+        v = 0.5f * noise.Next();
+    const std::vector<uint8_t> ogg = sound_synth::EncodeOggVorbis(samples, 1, 22050, 0.5f);
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 4 <= ogg.size(); ++i)
+        if (memcmp(&ogg[i], "OggS", 4) == 0)
+            pages.push_back(i);
+    ASSERT_GE(pages.size(), 6u);
+    std::vector<uint8_t> damaged = ogg;
+    const size_t page = pages[pages.size() / 2];
+    damaged[page + 40] ^= 0xFF;
+
+    const size_t whole = 2u * 44100u;
+    VEK_MemStream m;
+    m.data = damaged.data();
+    m.size = (uint32_t)damaged.size();
+    std::vector<uint8_t> pcm;
+    int32_t format = 0;
+    uint32_t freq = 0;
+    ASSERT_TRUE(VEK_DecodeOggMemory(m, pcm, &format, &freq));
+    EXPECT_LT(pcm.size(), whole);      // the page's samples are gone
+    EXPECT_GT(pcm.size(), whole / 2);  // and both sides of it are there
+
+    vektest::TempDir dir;
+    vektest::WriteBytes(dir.file("damaged.ogg"), damaged);
+    VEK_Sound r = VEK_LoadSound(dir.file("damaged.ogg"));
+    ASSERT_NE(r.buffers[0], 0u);
+    ALint size = 0;
+    alGetBufferi(r.buffers[0], AL_SIZE, &size);
+    EXPECT_EQ((size_t)size, pcm.size());
+    VEK_FreeSound(&r);
+}
+
 TEST_F(SoundFileLoad, BrokenFilesLeaveTheRecordNotLoaded)
 {
     vektest::TempDir dir;

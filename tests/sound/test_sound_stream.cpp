@@ -99,6 +99,37 @@ TEST_F(SoundStream, ReplayRestartsFromTheStart)
     VEK_CloseSoundStream(&s);
 }
 
+TEST_F(SoundStream, PlayWhenNotPlayingGoesOnFromTheDecoder)
+{
+    // A paused or stopped stream is placed again and continues; only a
+    // playing one starts over.
+    struct Case { const char* name; bool pause; } cases[] = {{"paused", true}, {"stopped", false}};
+    for (const Case& c : cases) {
+        VEK_Sound s = VEK_OpenSoundStreamDefault(dir.file("music.ogg"));
+        VEK_SetStreamChunkSize(&s, 4096);
+        const float at[3] = {0, 0, 0};
+        const int slot = VEK_PlaySoundAtPosition(&s, at);
+        ASSERT_GE(slot, 0) << c.name;
+        ASSERT_TRUE(WaitFor([&] { VEK_UpdateSoundStream(&s); return ov_pcm_tell(s.vorbisFile) > 6000; })) << c.name;
+        if (c.pause)
+            VEK_PauseSound(&s);
+        else
+            alSourceStop(VEK_SOUND_SOURCES[slot].source);
+        const ogg_int64_t before = ov_pcm_tell(s.vorbisFile);
+        const float there[3] = {7, 8, 9};
+        EXPECT_EQ(VEK_PlaySoundAtPosition(&s, there), slot) << c.name;
+        EXPECT_EQ(SourceInt(slot, AL_SOURCE_STATE), AL_PLAYING) << c.name;
+        EXPECT_GE(ov_pcm_tell(s.vorbisFile), before) << c.name;
+        EXPECT_GE(SourceInt(slot, AL_BUFFERS_QUEUED), 1) << c.name;
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << c.name;
+        ALfloat pos[3] = {};
+        alGetSourcefv(VEK_SOUND_SOURCES[slot].source, AL_POSITION, pos);
+        EXPECT_EQ(pos[0], 7.0f) << c.name;
+        EXPECT_EQ(pos[2], 9.0f) << c.name;
+        VEK_CloseSoundStream(&s);
+    }
+}
+
 TEST_F(SoundStream, StopLeavesStreamsAlonePauseAndUpdateResume)
 {
     VEK_Sound s = VEK_OpenSoundStreamDefault(dir.file("music.ogg"));

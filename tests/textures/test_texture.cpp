@@ -390,4 +390,36 @@ TEST_F(Creation, AlphaMapMergesAndKeys)
     EXPECT_EQ(0u, VEK_CreateTextureWithAlphaMap(dir.file("none.png").c_str(), dir.file("a.png").c_str()));
 }
 
+TEST_F(Creation, AlphaMapIsReadPixelByPixelInFileOrder)
+{
+    // Colour pixel i takes the alpha of the alpha image's pixel i, whatever
+    // the alpha image's shape, as long as it holds enough pixels.
+    TempDir dir;
+    std::vector<uint8_t> color;
+    for (int i = 0; i < 6 * 3; ++i)
+        color.insert(color.end(), {(uint8_t)(i * 10), 20, 30, 255});
+    ASSERT_TRUE(WritePngFile(dir.file("c.png"), color, 6, 3, false));
+    struct Case { int w, h; } shapes[] = {{9, 2}, {7, 3}, {18, 1}};
+    for (const Case& s : shapes) {
+        std::vector<uint8_t> alpha;
+        for (int i = 0; i < s.w * s.h; ++i)
+            alpha.insert(alpha.end(), {(uint8_t)(i * 7 + 1), 0, 0, 255});
+        ASSERT_TRUE(WritePngFile(dir.file("a.png"), alpha, s.w, s.h, false));
+        const GLuint tex = VEK_CreateTextureWithAlphaMap(dir.file("c.png").c_str(), dir.file("a.png").c_str());
+        ASSERT_NE(0u, tex) << s.w << " x " << s.h;
+        EXPECT_EQ(6, TexLevelParam(GL_TEXTURE_WIDTH));
+        EXPECT_EQ(3, TexLevelParam(GL_TEXTURE_HEIGHT));
+        const std::vector<uint8_t> t = ReadTexture();
+        for (int i = 0; i < 6 * 3; ++i) {
+            EXPECT_EQ(i * 10, t[i * 4]) << "pixel " << i;
+            EXPECT_EQ(i * 7 + 1, t[i * 4 + 3]) << "pixel " << i << " of a " << s.w << " x " << s.h << " alpha map";
+        }
+        glDeleteTextures(1, &tex);
+    }
+    // 17 pixels for 18: refused rather than read past the end.
+    std::vector<uint8_t> alpha(17 * 4, 255);
+    ASSERT_TRUE(WritePngFile(dir.file("a.png"), alpha, 17, 1, false));
+    EXPECT_EQ(0u, VEK_CreateTextureWithAlphaMap(dir.file("c.png").c_str(), dir.file("a.png").c_str()));
+}
+
 }  // namespace

@@ -18,7 +18,9 @@
 
 #include <climits>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 using namespace vektest;
@@ -208,6 +210,145 @@ TEST_F(UserState, ShortEmptyAndMissingSettingsKeepTheRest)
     EXPECT_EQ(gMenuSetting, 5);
 }
 
+// One distinct value per field, each written at the offset the file format
+// gives it; built byte by byte so that no encoder of the game's is involved.
+std::vector<uint8_t> HandBuiltIni(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> b(64, 0);
+    auto i32 = [&](size_t at, int32_t v) { memcpy(&b[at], &v, 4); };
+    auto f32 = [&](size_t at, float v) { memcpy(&b[at], &v, 4); };
+    i32(0, w);
+    i32(4, h);
+    b[8] = 0;            // depth of field
+    b[9] = 1;            // motion blur
+    b[10] = 0;           // bloom
+    f32(11, 0.25f);      // sound volume
+    f32(15, 0.5f);       // music volume
+    i32(19, 2);          // shadow level
+    i32(23, 1);          // graphics level
+    i32(27, 8);          // post effect level
+    i32(31, 100);        // draw range
+    i32(35, 250);        // tree range
+    b[39] = 1;           // invert mouse y
+    i32(40, 9);          // control sensitivity
+    i32(44, 2);          // window mode
+    b[48] = 0;           // anisotropic filtering
+    i32(49, 1);          // display mode index
+    b[53] = 0;           // double press
+    f32(54, 0.2f);       // pad dead zone
+    b[58] = 3;           // helicopter control mode
+    b[59] = 0;           // helicopter toggle
+    i32(60, 6);          // menu setting
+    return b;
+}
+
+TEST_F(UserState, SettingsFieldsSitAtTheirOffsets)
+{
+    const std::vector<uint8_t> ini = HandBuiltIni(1920, 1080);
+    Write("RFL/ini.gam", std::string(ini.begin(), ini.end()));
+    LoadSettings();
+    EXPECT_EQ(gScreenWidth, 1920);
+    EXPECT_EQ(gScreenHeight, 1080);
+    EXPECT_EQ(gDepthOfField, 0);
+    EXPECT_EQ(gMotionBlur, 1);
+    EXPECT_EQ(gBloom, 0);
+    EXPECT_EQ(gSoundVolume, 0.25f);
+    EXPECT_EQ(gMusicVolume, 0.5f);
+    EXPECT_EQ(gShadowLevel, 2);
+    EXPECT_EQ(gGraphicsLevel, 1);
+    EXPECT_EQ(gPostEffectLevel, 8);
+    EXPECT_EQ(gDrawRange, 100);
+    EXPECT_EQ(gTreeRange, 250);
+    EXPECT_EQ(gInvertMouseY, 1);
+    EXPECT_EQ(gControlSensitivity, 9);
+    EXPECT_EQ(gWindowMode, 2);
+    EXPECT_EQ(gAnisotropicFiltering, 0);
+    EXPECT_EQ(gDisplayModeIndex, 1);
+    EXPECT_EQ(gDoublePressEnabled, 0);
+    EXPECT_EQ(gPadDeadZone, 0.2f);
+    EXPECT_EQ(gHeliControlMode, 3);
+    EXPECT_EQ(gHeliToggleEnabled, 0);
+    EXPECT_EQ(gMenuSetting, 6);
+    EXPECT_EQ(Log().find("out of range"), std::string::npos);
+
+    // Saving writes the same 64 bytes back, the size from the table entry.
+    VEK_BuildDisplayModeList(Modes({{1280, 720}, {1920, 1080}}), 0, 0, 0, 0);
+    gScreenWidth = 800;
+    gScreenHeight = 600;
+    InitDisplayModeTable();
+    gDisplayModeIndex = 1;
+    SaveSettings();
+    EXPECT_EQ(ReadBytes(dir.file("RFL/ini.gam")), ini);
+}
+
+TEST_F(UserState, SettingsFileOfFourToSevenBytesSetsTheWidth)
+{
+    for (size_t n = 4; n <= 7; ++n) {
+        gScreenWidth = 1024;
+        gScreenHeight = 768;
+        const std::vector<uint8_t> ini = HandBuiltIni(1280, 720);
+        Write("RFL/ini.gam", std::string(ini.begin(), ini.begin() + n));
+        LoadSettings();
+        EXPECT_EQ(gScreenWidth, 1280) << n << " bytes";
+        EXPECT_EQ(gScreenHeight, 768) << n << " bytes";
+        EXPECT_EQ(gDepthOfField, 1) << n << " bytes";
+    }
+}
+
+TEST_F(UserState, SettingsOutOfRangeFallBackToDefaultsWithALogLine)
+{
+    struct Case {
+        const char* name;  // as the log line names it
+        size_t offset;
+        std::vector<uint8_t> bytes;
+        std::function<bool()> isDefault;
+    };
+    auto i32 = [](int32_t v) { std::vector<uint8_t> b(4); memcpy(b.data(), &v, 4); return b; };
+    auto f32 = [](float v) { std::vector<uint8_t> b(4); memcpy(b.data(), &v, 4); return b; };
+    const Case cases[] = {
+        {"sound volume", 11, f32(-0.5f), [] { return gSoundVolume == 0.7f; }},
+        {"sound volume", 11, f32(1.5f), [] { return gSoundVolume == 0.7f; }},
+        {"sound volume", 11, f32(std::nanf("")), [] { return gSoundVolume == 0.7f; }},
+        {"music volume", 15, f32(2.0f), [] { return gMusicVolume == 0.0f; }},
+        {"shadow level", 19, i32(3), [] { return gShadowLevel == 1; }},
+        {"graphics level", 23, i32(3), [] { return gGraphicsLevel == 2; }},
+        {"graphics level", 23, i32(-1), [] { return gGraphicsLevel == 2; }},
+        {"post effect level", 27, i32(4), [] { return gPostEffectLevel == 0; }},
+        {"draw range", 31, i32(-200), [] { return gDrawRange == 300; }},
+        {"tree range", 35, i32(0), [] { return gTreeRange == 200; }},
+        {"control sensitivity", 40, i32(11), [] { return gControlSensitivity == 5; }},
+        {"display mode index", 49, i32(100000), [] { return gDisplayModeIndex == 0; }},
+        {"pad dead zone", 54, f32(-0.1f), [] { return gPadDeadZone == 0.05f; }},
+        {"helicopter control mode", 58, {4}, [] { return gHeliControlMode == 0; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> ini = HandBuiltIni(1280, 720);
+        std::copy(c.bytes.begin(), c.bytes.end(), ini.begin() + c.offset);
+        Write("RFL/ini.gam", std::string(ini.begin(), ini.end()));
+        fs::remove(dir.file("RFL/debug.txt"));
+        LoadSettings();
+        EXPECT_TRUE(c.isDefault()) << c.name << " at " << c.offset;
+        EXPECT_EQ(Log(), std::string("ini.gam: ") + c.name + " out of range, default used\n") << c.offset;
+        // The fields around it are read as written.
+        EXPECT_EQ(gWindowMode, 2) << c.name;
+        EXPECT_EQ(gMenuSetting, 6) << c.name;
+    }
+    // Ends of the ranges are kept.
+    std::vector<uint8_t> ini = HandBuiltIni(1280, 720);
+    const float one = 1.0f;
+    const int32_t minusOne = -1, ten = 10;
+    memcpy(&ini[11], &one, 4);
+    memcpy(&ini[27], &minusOne, 4);
+    memcpy(&ini[40], &ten, 4);
+    Write("RFL/ini.gam", std::string(ini.begin(), ini.end()));
+    fs::remove(dir.file("RFL/debug.txt"));
+    LoadSettings();
+    EXPECT_EQ(gSoundVolume, 1.0f);
+    EXPECT_EQ(gPostEffectLevel, -1);
+    EXPECT_EQ(gControlSensitivity, 10);
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(UserState, DisplayModeTableAndDefaultResolution)
 {
     struct Case {
@@ -317,6 +458,16 @@ TEST_F(UserState, PadInputNameLines)
     EXPECT_STREQ(gPadInputNames[24], "n22");
     FreePadInputNames();
     EXPECT_EQ(gPadInputNames[0], nullptr);
+
+    // A byte of 255 ends the line it is in and the reading, as the end of the
+    // file does.
+    Write("names.ini", "Up\r\nDown\xFFLeft\r\nRight\r\n");
+    ASSERT_TRUE(LoadPadInputNames("names.ini"));
+    EXPECT_EQ(gPadInputNameCount, 2);
+    EXPECT_STREQ(gPadInputNames[0], "Up");
+    EXPECT_STREQ(gPadInputNames[1], "Down");
+    EXPECT_EQ(gPadInputNames[2], nullptr);
+    FreePadInputNames();
 }
 
 // ---- Languages ----------------------------------------------------------------

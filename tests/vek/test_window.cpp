@@ -429,11 +429,11 @@ TEST(Gamma, NoWindowNoRamp)
     // X server may have none, and then nothing else changes.
     GlTestWindow window(32, 32, 0);
     ASSERT_TRUE(window.ok());
+    // The display's own ramp, read before anything changes it.
     uint16_t r[256], g[256], b[256];
     const bool hasRamp = SDL_GetWindowGammaRamp(VEK_WIN_HWND, r, g, b) == 0;
     EXPECT_EQ(VEK_SetGamma(1.0f), hasRamp);
-    if (hasRamp)
-        EXPECT_EQ(VEK_GetSavedGammaBase(), VEK_SAVED_GAMMA_RAMP[0][0]);
-    else
-        EXPECT_EQ(VEK_GetSavedGammaBase(), 0);
+    // The base is the first red entry of the ramp the display had when the
+    // window was made, not of the ramp just set (1 / 256 to the 0.227: 18604).
+    EXPECT_EQ(VEK_GetSavedGammaBase(), hasRamp ? (int32_t)r[0] : 0);
 }
