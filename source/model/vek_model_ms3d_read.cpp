@@ -231,9 +231,21 @@ bool ReadCommentList(Reader& r, Assign assign) {
     return true;
 }
 
-bool ReadCommentBlock(Reader& r, VEK_Ms3d_model* m) {
-    if (!r.i32(m->commentVersion)) return false;
-    if (m->commentVersion != 1) return true;
+// How a trailing block went: read, of a sub-version whose layout no reader
+// knows (so nothing after it can be found), or damaged.
+enum BlockResult { kBlockRead, kBlockUnknown, kBlockDamaged };
+
+BlockResult Outcome(bool ok) { return ok ? kBlockRead : kBlockDamaged; }
+
+bool ReadCommentBlockBody(Reader& r, VEK_Ms3d_model* m);
+
+BlockResult ReadCommentBlock(Reader& r, VEK_Ms3d_model* m) {
+    if (!r.i32(m->commentVersion)) return kBlockDamaged;
+    if (m->commentVersion != 1) return kBlockUnknown;
+    return Outcome(ReadCommentBlockBody(r, m));
+}
+
+bool ReadCommentBlockBody(Reader& r, VEK_Ms3d_model* m) {
     bool ok = ReadCommentList(r, [m](int32_t index, const char* text, size_t len) {
         if (index < 0 || index >= m->groupCount) return;
         VEK_ModelGroup& g = m->groups[index];
@@ -267,36 +279,40 @@ bool ReadCommentBlock(Reader& r, VEK_Ms3d_model* m) {
     return true;
 }
 
-bool ReadVertexExtras(Reader& r, VEK_Ms3d_model* m) {
-    if (!r.i32(m->vertexExtraVersion)) return false;
-    size_t each = m->vertexExtraVersion == 2 ? 10 : m->vertexExtraVersion == 1 ? 6 : 0;
-    if (!each) return true;
-    if (!r.has(each * m->vertexCount)) return false;
+// Sub-version 1: bone ids i8[3], weights u8[3]; 2 adds an extra word; 3
+// (current MilkShape) adds two, of which the first is kept.
+BlockResult ReadVertexExtras(Reader& r, VEK_Ms3d_model* m) {
+    if (!r.i32(m->vertexExtraVersion)) return kBlockDamaged;
+    const int32_t v = m->vertexExtraVersion;
+    const size_t each = v == 3 ? 14 : v == 2 ? 10 : v == 1 ? 6 : 0;
+    if (!each) return kBlockUnknown;
+    if (!r.has(each * m->vertexCount)) return kBlockDamaged;
     for (uint32_t i = 0; i < m->vertexCount; i++) {
-        VEK_ModelVertex& v = m->vertices[i];
-        r.bytes(v.extraBones, 3);
-        r.bytes(v.extraWeights, 3);
-        if (each == 10) r.u32(v.extraData);
+        VEK_ModelVertex& vertex = m->vertices[i];
+        r.bytes(vertex.extraBones, 3);
+        r.bytes(vertex.extraWeights, 3);
+        if (each >= 10) r.u32(vertex.extraData);
+        if (each == 14) r.pos += 4;
     }
-    return true;
+    return kBlockRead;
 }
 
-bool ReadJointExtras(Reader& r, VEK_Ms3d_model* m) {
-    if (!r.i32(m->jointExtraVersion)) return false;
-    if (m->jointExtraVersion != 1) return true;
-    if (!r.has((size_t)12 * m->jointCount)) return false;
+BlockResult ReadJointExtras(Reader& r, VEK_Ms3d_model* m) {
+    if (!r.i32(m->jointExtraVersion)) return kBlockDamaged;
+    if (m->jointExtraVersion != 1) return kBlockUnknown;
+    if (!r.has((size_t)12 * m->jointCount)) return kBlockDamaged;
     for (uint16_t i = 0; i < m->jointCount; i++) r.f32s(m->joints[i].color, 3);
-    return true;
+    return kBlockRead;
 }
 
-bool ReadModelExtras(Reader& r, VEK_Ms3d_model* m) {
-    if (!r.i32(m->modelExtraVersion)) return false;
-    if (m->modelExtraVersion != 1) return true;
-    if (!r.has(12)) return false;
+BlockResult ReadModelExtras(Reader& r, VEK_Ms3d_model* m) {
+    if (!r.i32(m->modelExtraVersion)) return kBlockDamaged;
+    if (m->modelExtraVersion != 1) return kBlockUnknown;
+    if (!r.has(12)) return kBlockDamaged;
     r.f32(m->jointSize);
     r.i32(m->transparencyMode);
     r.f32(m->alphaRef);
-    return true;
+    return kBlockRead;
 }
 
 void BuildSilhouetteData(VEK_Ms3d_model* m, const char* path) {
@@ -374,13 +390,18 @@ bool VEK_LoadMs3dMemory(VEK_Ms3d_model* m, const uint8_t* data, size_t size, con
         m->busy.store(busy);
         return false;
     }
-    // Trailing blocks: each only when bytes remain; a damaged one ends them.
-    bool extras = true;
-    if (extras && r.remaining() > 0) extras = ReadCommentBlock(r, m);
-    if (extras && r.remaining() > 0) extras = ReadVertexExtras(r, m);
-    if (extras && r.remaining() > 0) extras = ReadJointExtras(r, m);
-    if (extras && r.remaining() > 0) extras = ReadModelExtras(r, m);
-    if (!extras) Fail(path, "damaged trailing block ignored");
+    // Trailing blocks: each only when bytes remain. A damaged one, or one
+    // whose sub-version has a layout no reader knows, ends them: the blocks
+    // after it cannot be found, so they keep their defaults.
+    BlockResult (*const kTrailing[])(Reader&, VEK_Ms3d_model*) = {ReadCommentBlock, ReadVertexExtras,
+                                                                   ReadJointExtras, ReadModelExtras};
+    for (auto readBlock : kTrailing) {
+        if (r.remaining() == 0) break;
+        const BlockResult result = readBlock(r, m);
+        if (result == kBlockUnknown) Fail(path, "trailing block of an unknown sub-version; the rest ignored");
+        if (result == kBlockDamaged) Fail(path, "damaged trailing block ignored");
+        if (result != kBlockRead) break;
+    }
 
     m->useVbo = VEK_MODEL_OPTIONS.useVbo;
     m->transitionsEnabled = VEK_MODEL_OPTIONS.transitionsEnabled;

@@ -81,6 +81,14 @@ void CommentList(Out& o, uint32_t count, Get get) {
     }
 }
 
+bool WriteOut(const Out& o, const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(o.b.data(), 1, o.b.size(), f) == o.b.size();
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
 }  // namespace
 
 bool VEK_SaveMs3dFile(const VEK_Ms3d_model* m, const char* path) {
@@ -161,43 +169,44 @@ bool VEK_SaveMs3dFile(const VEK_Ms3d_model* m, const char* path) {
         }
     }
 
-    o.i32(m->commentVersion);
-    if (m->commentVersion == 1) {
-        CommentList(o, m->groupCount, [m](uint32_t i) -> const char* { return m->groups[i].comment; });
-        CommentList(o, m->materialCount, [m](uint32_t i) -> const char* { return m->materials[i].comment; });
-        CommentList(o, m->jointCount, [m](uint32_t i) -> const char* { return m->joints[i].comment; });
-        if (m->comment) {
-            o.i32(1);
-            o.i32((int32_t)std::strlen(m->comment));
-            o.bytes(m->comment, std::strlen(m->comment));
-        } else {
-            o.i32(0);
-        }
-    }
-    o.i32(m->vertexExtraVersion);
-    if (m->vertexExtraVersion == 1 || m->vertexExtraVersion == 2) {
-        for (uint32_t i = 0; i < m->vertexCount; i++) {
-            const VEK_ModelVertex& v = m->vertices[i];
-            o.bytes(v.extraBones, 3);
-            o.bytes(v.extraWeights, 3);
-            if (m->vertexExtraVersion == 2) o.u32(v.extraData);
-        }
-    }
-    o.i32(m->jointExtraVersion);
-    if (m->jointExtraVersion == 1)
-        for (uint16_t i = 0; i < m->jointCount; i++) o.f32s(m->joints[i].color, 3);
-    o.i32(m->modelExtraVersion);
-    if (m->modelExtraVersion == 1) {
-        o.f32(m->jointSize);
-        o.i32(m->transparencyMode);
-        o.f32(m->alphaRef);
+    // Trailing blocks are found only by position, so they are written in
+    // order as far as each can be written whole: a sub-version this writer
+    // has no layout for (or none recorded) ends the file there, and every
+    // block the file declares carries its data.
+    if (m->commentVersion != 1) return WriteOut(o, path);
+    o.i32(1);
+    CommentList(o, m->groupCount, [m](uint32_t i) -> const char* { return m->groups[i].comment; });
+    CommentList(o, m->materialCount, [m](uint32_t i) -> const char* { return m->materials[i].comment; });
+    CommentList(o, m->jointCount, [m](uint32_t i) -> const char* { return m->joints[i].comment; });
+    if (m->comment) {
+        o.i32(1);
+        o.i32((int32_t)std::strlen(m->comment));
+        o.bytes(m->comment, std::strlen(m->comment));
+    } else {
+        o.i32(0);
     }
 
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(o.b.data(), 1, o.b.size(), f) == o.b.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    const int32_t vertexExtra = m->vertexExtraVersion;
+    if (vertexExtra < 1 || vertexExtra > 3) return WriteOut(o, path);
+    o.i32(vertexExtra);
+    for (uint32_t i = 0; i < m->vertexCount; i++) {
+        const VEK_ModelVertex& v = m->vertices[i];
+        o.bytes(v.extraBones, 3);
+        o.bytes(v.extraWeights, 3);
+        if (vertexExtra >= 2) o.u32(v.extraData);
+        if (vertexExtra == 3) o.u32(0);  // the second extra word, which the record does not keep
+    }
+
+    if (m->jointExtraVersion != 1) return WriteOut(o, path);
+    o.i32(1);
+    for (uint16_t i = 0; i < m->jointCount; i++) o.f32s(m->joints[i].color, 3);
+
+    if (m->modelExtraVersion != 1) return WriteOut(o, path);
+    o.i32(1);
+    o.f32(m->jointSize);
+    o.i32(m->transparencyMode);
+    o.f32(m->alphaRef);
+    return WriteOut(o, path);
 }
 
 // ---- Building a record in memory ------------------------------------------------

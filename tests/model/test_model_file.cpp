@@ -145,12 +145,10 @@ TEST(Ms3dFile, StandardBlocksOnlyAndReaderRules) {
     m.materials[0].transparency = 1.0f;
     m.groups[1].materialIndex = -1;
     const std::string path = dir.file("plain.ms3d");
-    // Without trailing data the file ends right after the joints (the four
-    // sub-versions of 0 are the last 16 bytes).
+    // Without trailing data the file ends right after the joints.
     m.commentVersion = m.vertexExtraVersion = m.jointExtraVersion = m.modelExtraVersion = 0;
     ASSERT_TRUE(VEK_SaveMs3dFile(&m, path.c_str()));
     std::vector<uint8_t> bytes = vektest::ReadBytes(path);
-    bytes.resize(bytes.size() - 16);
     VEK_Ms3d_model r;
     ASSERT_TRUE(VEK_LoadMs3dMemory(&r, bytes.data(), bytes.size(), path.c_str(), 1));
     EXPECT_EQ(r.groups[0].comment, nullptr);
@@ -171,12 +169,11 @@ TEST(Ms3dFile, CommentBlockEdges) {
     VEK_Ms3d_model m;
     VEK_AllocateModel(&m, 0, 0, 1, 0, 0);
     VEK_SetGroupTriangles(&m, 0, "g", nullptr, 0, -1);
-    m.commentVersion = 2;  // write no comment block
+    m.commentVersion = 2;  // no layout for it: the file ends after the joints
     m.vertexExtraVersion = m.jointExtraVersion = m.modelExtraVersion = 0;
     vektest::TempDir dir;
     ASSERT_TRUE(VEK_SaveMs3dFile(&m, dir.file("a.ms3d").c_str()));
     std::vector<uint8_t> bytes = vektest::ReadBytes(dir.file("a.ms3d"));
-    bytes.resize(bytes.size() - 16);  // drop the four sub-versions
     vektest::PutI32(bytes, 1);
     vektest::PutI32(bytes, 2);  // two group comments
     vektest::PutI32(bytes, 1);  // index 1 == group count: skipped
@@ -195,6 +192,150 @@ TEST(Ms3dFile, CommentBlockEdges) {
     EXPECT_EQ(r.groups[0].commentFlags, 2u);
     EXPECT_EQ(r.comment, nullptr);
     EXPECT_EQ(r.vertexExtraVersion, 1);
+}
+
+namespace {
+
+// A MilkShape file as current versions of the program write it, byte by
+// byte: two vertices, no triangles, groups or materials, one joint without
+// keys, then the trailing blocks with a vertex-extra block of sub-version
+// `vertexExtra` (14 bytes a vertex for 3).
+std::vector<uint8_t> TrailingBlocksFixture(int32_t vertexExtra) {
+    std::vector<uint8_t> b;
+    vektest::PutBytes(b, "MS3D000000", 10);
+    vektest::PutI32(b, 4);
+    vektest::PutU16(b, 2);  // vertices
+    for (int i = 0; i < 2; i++) {
+        b.push_back(0);  // flags
+        vektest::PutF32(b, (float)i);
+        vektest::PutF32(b, 0);
+        vektest::PutF32(b, 0);
+        b.push_back(0);  // bone id
+        b.push_back(1);  // reference count
+    }
+    vektest::PutU16(b, 0);  // triangles
+    vektest::PutU16(b, 0);  // groups
+    vektest::PutU16(b, 0);  // materials
+    vektest::PutF32(b, 24.0f);
+    vektest::PutF32(b, 0.0f);
+    vektest::PutI32(b, 10);
+    vektest::PutU16(b, 1);  // joints
+    b.push_back(8);         // flags
+    char name[32] = "bone";
+    vektest::PutBytes(b, name, 32);
+    char parent[32] = {};
+    vektest::PutBytes(b, parent, 32);
+    for (int i = 0; i < 6; i++) vektest::PutF32(b, 0);  // rotation, position
+    vektest::PutU16(b, 0);
+    vektest::PutU16(b, 0);
+    // Comments: sub-version 1, no group, material or joint comments, no model comment.
+    for (int32_t v : {1, 0, 0, 0, 0}) vektest::PutI32(b, v);
+    vektest::PutI32(b, vertexExtra);
+    for (int i = 0; i < 2; i++) {
+        const int8_t bones[3] = {0, -1, -1};
+        const uint8_t weights[3] = {(uint8_t)(100 - i), (uint8_t)i, 0};
+        vektest::PutBytes(b, bones, 3);
+        vektest::PutBytes(b, weights, 3);
+        vektest::PutU32(b, 0xA0 + i);       // first extra word
+        vektest::PutU32(b, 0xFFFFFFFFu);    // second extra word
+    }
+    vektest::PutI32(b, 1);  // joint extras: the colour
+    for (float c : {0.25f, 0.5f, 0.75f}) vektest::PutF32(b, c);
+    vektest::PutI32(b, 1);  // model extras
+    vektest::PutF32(b, 3.0f);   // joint size
+    vektest::PutI32(b, 2);      // transparency mode
+    vektest::PutF32(b, 0.35f);  // alpha reference
+    return b;
+}
+
+}  // namespace
+
+TEST(Ms3dFile, VertexExtrasOfSubVersionThreeAndUnknownSubVersions) {
+    Options options;
+    const std::vector<uint8_t> three = TrailingBlocksFixture(3);
+    VEK_Ms3d_model m;
+    ASSERT_TRUE(VEK_LoadMs3dMemory(&m, three.data(), three.size(), nullptr, 1));
+    EXPECT_EQ(m.vertexExtraVersion, 3);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(m.vertices[i].extraBones[0], 0) << i;
+        EXPECT_EQ(m.vertices[i].extraBones[1], -1) << i;
+        EXPECT_EQ(m.vertices[i].extraWeights[0], 100 - i) << i;
+        EXPECT_EQ(m.vertices[i].extraWeights[1], i) << i;
+        EXPECT_EQ(m.vertices[i].extraData, 0xA0u + i) << i;
+    }
+    EXPECT_EQ(m.jointExtraVersion, 1);
+    EXPECT_EQ(m.joints[0].color[2], 0.75f);
+    EXPECT_EQ(m.modelExtraVersion, 1);
+    EXPECT_EQ(m.jointSize, 3.0f);
+    EXPECT_EQ(m.transparencyMode, 2);
+    EXPECT_EQ(m.alphaRef, 0.35f);
+
+    // A sub-version no reader knows the layout of: the blocks after it
+    // cannot be found and keep their defaults.
+    VEK_Ms3d_model fresh;
+    VEK_InitModel(&fresh);
+    const std::vector<uint8_t> nine = TrailingBlocksFixture(9);
+    VEK_Ms3d_model u;
+    ASSERT_TRUE(VEK_LoadMs3dMemory(&u, nine.data(), nine.size(), nullptr, 1));
+    EXPECT_EQ(u.commentVersion, 1);
+    EXPECT_EQ(u.vertexExtraVersion, 9);
+    EXPECT_EQ(u.vertices[1].extraWeights[0], 0);
+    EXPECT_EQ(u.jointExtraVersion, fresh.jointExtraVersion);
+    EXPECT_EQ(u.joints[0].color[2], 0.0f);
+    EXPECT_EQ(u.modelExtraVersion, fresh.modelExtraVersion);
+    EXPECT_EQ(u.alphaRef, fresh.alphaRef);
+    EXPECT_EQ(u.jointSize, fresh.jointSize);
+}
+
+TEST(Ms3dWriter, WritesOnlyWholeTrailingBlocks) {
+    Options options;
+    vektest::TempDir dir;
+    const std::vector<uint8_t> three = TrailingBlocksFixture(3);
+    const size_t standard = three.size() - (20 + 4 + 2 * 14 + 4 + 12 + 4 + 12);
+
+    // Read from current MilkShape, written back: the same blocks, byte for
+    // byte but for the second extra word, which the record does not keep.
+    VEK_Ms3d_model m;
+    ASSERT_TRUE(VEK_LoadMs3dMemory(&m, three.data(), three.size(), nullptr, 1));
+    ASSERT_TRUE(VEK_SaveMs3dFile(&m, dir.file("three.ms3d").c_str()));
+    std::vector<uint8_t> written = vektest::ReadBytes(dir.file("three.ms3d"));
+    std::vector<uint8_t> expect = three;
+    for (int i = 0; i < 2; i++) std::memset(&expect[standard + 24 + i * 14 + 10], 0, 4);
+    EXPECT_EQ(written, expect);
+
+    // Sub-versions without a layout end the file at that block, so the file
+    // declares no block it does not hold: each case gives the file's length.
+    struct Case {
+        const char* what;
+        int32_t comment, vertexExtra, jointExtra, modelExtra;
+        size_t length;
+    } cases[] = {
+        {"comment block unknown", 2, 3, 1, 1, standard},
+        {"vertex extras unknown", 1, 9, 1, 1, standard + 20},
+        {"vertex extras absent", 1, 0, 1, 1, standard + 20},
+        {"joint extras unknown", 1, 2, 4, 1, standard + 20 + 4 + 2 * 10},
+        {"model extras unknown", 1, 1, 1, 7, standard + 20 + 4 + 2 * 6 + 4 + 12},
+        {"all known", 1, 2, 1, 1, standard + 20 + 4 + 2 * 10 + 4 + 12 + 4 + 12},
+    };
+    for (const Case& c : cases) {
+        m.commentVersion = c.comment;
+        m.vertexExtraVersion = c.vertexExtra;
+        m.jointExtraVersion = c.jointExtra;
+        m.modelExtraVersion = c.modelExtra;
+        const std::string path = dir.file("case.ms3d");
+        ASSERT_TRUE(VEK_SaveMs3dFile(&m, path.c_str())) << c.what;
+        const std::vector<uint8_t> bytes = vektest::ReadBytes(path);
+        EXPECT_EQ(bytes.size(), c.length) << c.what;
+        // What it wrote reads back as written, and writes again the same.
+        VEK_Ms3d_model r;
+        ASSERT_TRUE(VEK_LoadMs3dMemory(&r, bytes.data(), bytes.size(), nullptr, 1)) << c.what;
+        ASSERT_TRUE(VEK_SaveMs3dFile(&r, path.c_str())) << c.what;
+        EXPECT_EQ(vektest::ReadBytes(path), bytes) << c.what;
+        if (c.length == standard + 20 + 4 + 2 * 10 + 4 + 12 + 4 + 12) {
+            EXPECT_EQ(r.alphaRef, 0.35f);
+            EXPECT_EQ(r.vertices[1].extraData, 0xA1u);
+        }
+    }
 }
 
 TEST(Ms3dFile, DamagedFilesFailCleanly) {

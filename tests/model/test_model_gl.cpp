@@ -120,5 +120,10 @@ TEST_F(ModelGl, ShadowVolumeImmediateModeCountsQuads) {
     VEK_DrawShadowVolume(&m, true);
     // Three edges of the lit triangle: none has a lit neighbour. Then 2 cap triangles.
     EXPECT_EQ(VEK_GetTriangleCounter(), 3u + 2u);
+    // The counter keeps growing across draws until it is reset.
+    VEK_DrawShadowVolume(&m, true);
+    EXPECT_EQ(VEK_GetTriangleCounter(), 2u * (3u + 2u));
+    VEK_ResetTriangleCounter();
+    EXPECT_EQ(VEK_GetTriangleCounter(), 0u);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
