@@ -1,6 +1,6 @@
 #include "vek_flight_model.h"
 
-#include "vek_flight_body.h"
+#include "vek_physics_body.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -10,6 +10,15 @@
 namespace {
 
 VEK_Vec4 Zero4() { return VEK_Vec4(0.0f, 0.0f, 0.0f, 0.0f); }
+
+VEK_Matrix BodyMatrix(btRigidBody* body)
+{
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, body);
+    return m;
+}
+
+VEK_Vec4 ToVec4(const btVector3& v, float w) { return VEK_Vec4(v.x(), v.y(), v.z(), w); }
 
 // Column c of a GL matrix as a direction.
 VEK_Vec4 Column(const VEK_Matrix& m, int c) { return VEK_Vec4(m.m[4 * c], m.m[4 * c + 1], m.m[4 * c + 2], 0.0f); }
@@ -24,8 +33,9 @@ void AddScaled(VEK_Vec4& to, const VEK_Vec4& v, float s)
 // The angles of the holds: Euler angles plus 180 on each.
 VEK_Vec4 HoldAngles(btRigidBody* body)
 {
-    VEK_Vec4 e = FlightBodyEuler(body);
-    return VEK_Vec4(e.x + 180.0f, e.y + 180.0f, e.z + 180.0f, e.w);
+    btVector3 e;
+    VEK_GetBodyEuler(&e, body);
+    return VEK_Vec4(e.x() + 180.0f, e.y() + 180.0f, e.z() + 180.0f, 0.0f);
 }
 
 // A target is taken to within half a turn of the current angle.
@@ -100,14 +110,14 @@ void VEK_ClearFlightInputs(VEK_FlightModel* model)
 void VEK_ApplyFlightLift(VEK_FlightModel* model, float amount)
 {
     if (!model || !model->body) return;
-    VEK_Matrix m = FlightBodyMatrix(model->body);
+    VEK_Matrix m = BodyMatrix(model->body);
     AddScaled(model->linearInput, Column(m, 1), model->params[VEK_FLIGHT_LINEAR_SPEED_UP] * amount);
 }
 
 void VEK_ApplyFlightForward(VEK_FlightModel* model, float amount)
 {
     if (!model || !model->body) return;
-    VEK_Matrix m = FlightBodyMatrix(model->body);
+    VEK_Matrix m = BodyMatrix(model->body);
     VEK_Vec4 v = Column(m, 2);
     float s = model->params[VEK_FLIGHT_LINEAR_SPEED_FRONT] * amount;
     model->linearInput.x += v.x * s;
@@ -118,7 +128,7 @@ void VEK_ApplyFlightForward(VEK_FlightModel* model, float amount)
 void VEK_ApplyFlightSide(VEK_FlightModel* model, float amount)
 {
     if (!model || !model->body) return;
-    VEK_Matrix m = FlightBodyMatrix(model->body);
+    VEK_Matrix m = BodyMatrix(model->body);
     VEK_Vec4 v = Column(m, 0);
     float s = -model->params[VEK_FLIGHT_LINEAR_SPEED_RIGHT] * amount;
     model->linearInput.x += v.x * s;
@@ -129,14 +139,14 @@ void VEK_ApplyFlightSide(VEK_FlightModel* model, float amount)
 void VEK_ApplyFlightPitch(VEK_FlightModel* model, float amount)
 {
     if (!model || !model->body) return;
-    VEK_Matrix m = FlightBodyMatrix(model->body);
+    VEK_Matrix m = BodyMatrix(model->body);
     AddScaled(model->torqueInput, Column(m, 0), model->params[VEK_FLIGHT_ANGULAR_SPEED_UP] * amount);
 }
 
 void VEK_ApplyFlightYaw(VEK_FlightModel* model, float amount)
 {
     if (!model || !model->body) return;
-    VEK_Matrix m = FlightBodyMatrix(model->body);
+    VEK_Matrix m = BodyMatrix(model->body);
     AddScaled(model->torqueInput, Column(m, 1), model->params[VEK_FLIGHT_ANGULAR_SPEED_FRONT] * amount);
 }
 
@@ -171,7 +181,7 @@ void VEK_ApplyFlightRoll(VEK_FlightModel* model, float amount)
 {
     if (!model || !model->body) return;
     float f = VEK_GetFlightRollFactor(model, amount);
-    VEK_Matrix m = FlightBodyMatrix(model->body);
+    VEK_Matrix m = BodyMatrix(model->body);
     AddScaled(model->torqueInput, Column(m, 2), model->params[VEK_FLIGHT_ANGULAR_SPEED_RIGHT] * amount * f);
 }
 
@@ -200,7 +210,7 @@ void VEK_UpdateFlightModel(VEK_FlightModel* model)
 
     if (model->linearEnabled) {
         if (model->positionHold) {
-            VEK_Matrix m = FlightBodyMatrix(body);
+            VEK_Matrix m = BodyMatrix(body);
             const float position[3] = {m.m[12], m.m[13], m.m[14]};
             const float gain[3] = {s[VEK_FLIGHT_LINEAR_STABILISE_FRONT], s[VEK_FLIGHT_LINEAR_STABILISE_UP],
                                    s[VEK_FLIGHT_LINEAR_STABILISE_RIGHT]};
@@ -212,7 +222,7 @@ void VEK_UpdateFlightModel(VEK_FlightModel* model)
                 *input[a] += sign * HoldShare(e, model->holdRange[a]) * gain[a];
             }
         }
-        model->linearVelocity = FlightBodyLinearVelocity(body);
+        model->linearVelocity = ToVec4(VEK_GetBodyLinearVelocity(body), 1.0f);
         model->linearForce.x += model->linearInput.x;
         model->linearForce.y += model->linearInput.y;
         model->linearForce.z += model->linearInput.z;
@@ -238,7 +248,7 @@ void VEK_UpdateFlightModel(VEK_FlightModel* model)
 
     if (model->angularEnabled) {
         if (model->attitudeHold) {
-            VEK_Matrix m = FlightBodyMatrix(body);
+            VEK_Matrix m = BodyMatrix(body);
             const VEK_Vec4 axisX = Column(m, 0), axisY = Column(m, 1), axisZ = Column(m, 2);
             model->currentAttitude = HoldAngles(body);
             const VEK_Vec4& e = model->currentAttitude;
@@ -264,7 +274,7 @@ void VEK_UpdateFlightModel(VEK_FlightModel* model)
                 }
             }
         }
-        model->angularVelocity = FlightBodyAngularVelocity(body);
+        model->angularVelocity = ToVec4(VEK_GetBodyAngularVelocity(body), 1.0f);
         model->angularForce.x += model->torqueInput.x;
         model->angularForce.y += model->torqueInput.y;
         model->angularForce.z += model->torqueInput.z;

@@ -127,17 +127,19 @@ struct MeshBuilder {
     }
 };
 
-// A fire-brigade pickup: a red body with a cab, a grey bed rail and a dark
-// bumper; nose towards +z, the floor 0.25 above the wheel centres.
+// A fire-brigade pickup: a red body with a cab, a grey bed rail and dark
+// bumpers; nose towards +z. The model is centred on its origin, as the
+// chassis's box shape from its bounds is.
 bool WriteChassis(const std::string& path)
 {
     MeshBuilder b;
-    b.Box(0, -0.9f, 0.25f, -2.2f, 0.9f, 0.95f, 2.2f);    // body
-    b.Box(0, -0.85f, 0.95f, 0.1f, 0.85f, 1.65f, 1.3f);   // cab
-    b.Box(1, -0.8f, 1.25f, 0.12f, 0.8f, 1.55f, 1.31f);   // windscreen band
-    b.Box(2, -0.9f, 0.95f, -2.1f, -0.8f, 1.2f, 0.0f);    // bed rails
-    b.Box(2, 0.8f, 0.95f, -2.1f, 0.9f, 1.2f, 0.0f);
-    b.Box(3, -0.95f, 0.3f, 2.2f, 0.95f, 0.55f, 2.35f);   // bumper
+    b.Box(0, -0.9f, -0.55f, -2.2f, 0.9f, 0.05f, 2.2f);   // body
+    b.Box(0, -0.85f, 0.05f, 0.1f, 0.85f, 0.55f, 1.3f);   // cab
+    b.Box(1, -0.8f, 0.25f, 0.12f, 0.8f, 0.5f, 1.31f);    // windscreen band
+    b.Box(2, -0.9f, 0.05f, -2.1f, -0.8f, 0.3f, 0.0f);    // bed rails
+    b.Box(2, 0.8f, 0.05f, -2.1f, 0.9f, 0.3f, 0.0f);
+    b.Box(3, -0.95f, -0.5f, 2.2f, 0.95f, -0.25f, 2.35f);   // bumpers
+    b.Box(3, -0.95f, -0.5f, -2.35f, 0.95f, -0.25f, -2.2f);
     VEK_Ms3d_model m;
     b.Build(&m, {"body", "glass", "rail", "bumper"},
             {{{0.78f, 0.12f, 0.1f}}, {{0.2f, 0.3f, 0.38f}}, {{0.7f, 0.7f, 0.72f}}, {{0.15f, 0.15f, 0.15f}}});
@@ -201,7 +203,7 @@ std::string CarDefinition()
         float x, z;
         const char* type;
         int steer;
-    } wheels[4] = {{0.85f, 1.35f, "#FWD", 1}, {-0.85f, 1.35f, "#FWD", 1},
+    } wheels[4] = {{0.85f, 1.4f, "#FWD", 1}, {-0.85f, 1.4f, "#FWD", 1},
                    {0.85f, -1.4f, "#RWD", 0}, {-0.85f, -1.4f, "#RWD", 0}};
     for (int i = 0; i < 4; i++) {
         char line[160];
@@ -220,7 +222,7 @@ std::string CarDefinition()
         key("mass", "25");
         std::snprintf(num, sizeof num, "%.2f", wheels[i].x);
         key("position_x", num);
-        key("position_y", "0.35");
+        key("position_y", "-0.3");
         std::snprintf(num, sizeof num, "%.2f", wheels[i].z);
         key("position_z", num);
         key("friction", "1000");
