@@ -354,7 +354,7 @@ bool VEK_LoadWheeledVehicleMemory(VEK_WheeledVehicle* def, const unsigned char* 
 void VEK_LoadVehicleModels(VEK_WheeledVehicle* def)
 {
     if (!def) return;
-    if (def->chassisModel) VEK_LoadModel(def->chassisModel, def->modelPath, 0);
+    if (def->chassisModel && def->modelPath) VEK_LoadModel(def->chassisModel, def->modelPath, 0);
     for (int32_t i = 0; i < def->wheelModelCount; i++)
         if (def->wheelModels && def->wheelModels[i] && def->wheelModelPaths && def->wheelModelPaths[i])
             VEK_LoadModel(def->wheelModels[i], def->wheelModelPaths[i], 0);
