@@ -89,8 +89,12 @@ void RebuildWheels(VEK_WheeledVehicleInstance* v, std::vector<std::pair<int32_t,
     for (int32_t j = 0; j < v->wheelCount; j++) {
         VEK_WheelDef& w = v->wheels[j];
         if (!w.attached) continue;
-        if (!VEK_AddVehicleWheel(v, j, position)) continue;  // logged; the wheel stays off
-        if (next < saved.size() && saved[next].first == j) {
+        const bool hasSaved = next < saved.size() && saved[next].first == j;
+        if (!VEK_AddVehicleWheel(v, j, position)) {  // logged; the wheel stays off
+            if (hasSaved) DeleteWheelRecord(saved[next++].second);
+            continue;
+        }
+        if (hasSaved) {
             btWheelInfo& fresh = v->vehicle->getWheelInfo(position);
             DeleteWheelRecord(fresh);
             fresh = saved[next].second;
