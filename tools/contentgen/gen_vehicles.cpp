@@ -135,7 +135,10 @@ bool WriteChassis(const std::string& path)
     MeshBuilder b;
     b.Box(0, -0.9f, -0.55f, -2.2f, 0.9f, 0.05f, 2.2f);   // body
     b.Box(0, -0.85f, 0.05f, 0.1f, 0.85f, 0.55f, 1.3f);   // cab
-    b.Box(1, -0.8f, 0.25f, 0.12f, 0.8f, 0.5f, 1.31f);    // windscreen band
+    b.Box(1, -0.75f, 0.2f, 1.29f, 0.75f, 0.5f, 1.33f);   // windscreen
+    b.Box(1, -0.87f, 0.22f, 0.3f, -0.84f, 0.48f, 1.15f);  // side windows
+    b.Box(1, 0.84f, 0.22f, 0.3f, 0.87f, 0.48f, 1.15f);
+    b.Box(1, -0.7f, 0.22f, 0.07f, 0.7f, 0.48f, 0.11f);    // rear window
     b.Box(2, -0.9f, 0.05f, -2.1f, -0.8f, 0.3f, 0.0f);    // bed rails
     b.Box(2, 0.8f, 0.05f, -2.1f, 0.9f, 0.3f, 0.0f);
     b.Box(3, -0.95f, -0.5f, 2.2f, 0.95f, -0.25f, 2.35f);   // bumpers
