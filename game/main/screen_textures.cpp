@@ -18,11 +18,12 @@ uint32_t gQuarterTexture1 = 0, gQuarterTexture2 = 0, gQuarterTexture3 = 0, gQuar
 
 void ComputeRenderTargetSizes()
 {
-    // Single-precision products, truncated toward zero.
-    gReducedTargetWidth = (int32_t)((float)gScreenWidth * gReducedTargetScale);
-    gReducedTargetHeight = (int32_t)((float)gScreenHeight * gReducedTargetScale);
-    gQuarterTargetWidth = (int32_t)((float)gScreenWidth * 0.25f);
-    gQuarterTargetHeight = (int32_t)((float)gScreenHeight * 0.25f);
+    // The single-precision scale (just below 0.35) times the size, exactly,
+    // then truncated: 1280 gives 447, not the 448 a rounded float product gives.
+    gReducedTargetWidth = (int32_t)((double)gScreenWidth * (double)gReducedTargetScale);
+    gReducedTargetHeight = (int32_t)((double)gScreenHeight * (double)gReducedTargetScale);
+    gQuarterTargetWidth = (int32_t)((double)gScreenWidth * 0.25);
+    gQuarterTargetHeight = (int32_t)((double)gScreenHeight * 0.25);
 }
 
 namespace {
