@@ -528,3 +528,33 @@ TEST_F(DrawTest, ChildModelsAndBoundsProjection) {
     VEK_ReleaseModel(&m, 0);
     EXPECT_EQ(VEK_GetChildModelCount(&m), 0);
 }
+
+// The immediate path and the skinned shadow facing follow the posed joints;
+// the buffers of the other paths keep the rest pose until skinned.
+TEST_F(DrawTest, ImmediatePathAndSkinnedFacingFollowThePose) {
+    VEK_Ms3d_model m;
+    BuildSquare(&m, -0.25f, -0.25f, 0.25f, 0.25f, 0, true);
+    for (uint32_t i = 0; i < m.vertexCount; i++) m.vertices[i].boneIndex = 0;
+    SetAmbient(&m.materials[0], 0, 1, 0);
+    // Pose: half a unit to the right.
+    float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    VEK_SetAnimatedJointMatrix(&m, 0, pose);
+    Clear();
+    VEK_DrawModelImmediate(&m);
+    EXPECT_TRUE(Near(Pixel(48, 32), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(Centre(), kBlue));
+    Clear();
+    VEK_DrawModel(&m);
+    EXPECT_TRUE(Near(Centre(), {0, 255, 0, 255}));
+
+    // Facing a light in front; turned round by the pose, facing away.
+    VEK_SetSilhouetteData(1);
+    const float light[4] = {0, 0, 5, 1};
+    VEK_ComputeSkinnedTrianglesFacingLight(&m, light);
+    EXPECT_EQ(m.triangles[0].facesLight, 1);
+    float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    VEK_SetAnimatedJointMatrix(&m, 0, turned);
+    VEK_ComputeSkinnedTrianglesFacingLight(&m, light);
+    EXPECT_EQ(m.triangles[0].facesLight, 0);
+    EXPECT_EQ(m.triangles[1].facesLight, 0);
+}
