@@ -155,8 +155,10 @@ TEST_F(DrawTest, EachDrawRestoresTheStateItChanged) {
     GLuint cube = 0;
     glGenTextures(1, &cube);
     textures.push_back(cube);
+    for (int immediate = 0; immediate < 2; immediate++)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(immediate ? "immediate draw" : "full draw");
         VEK_Ms3d_model m;
         BuildSquare(&m);
         VEK_ModelMaterial& mat = m.materials[0];
@@ -169,7 +171,7 @@ TEST_F(DrawTest, EachDrawRestoresTheStateItChanged) {
         c.callerBlend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         c.callerLighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
         glDisable(GL_ALPHA_TEST);
-        VEK_DrawModel(&m);
+        immediate ? VEK_DrawModelImmediate(&m) : VEK_DrawModel(&m);
 
         EXPECT_EQ(glIsEnabled(GL_BLEND), c.callerBlend ? GL_TRUE : GL_FALSE);
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), c.callerLighting ? GL_TRUE : GL_FALSE);
@@ -238,6 +240,13 @@ TEST_F(DrawTest, ApplyMaterialEdgeCases) {
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_EQ(colour[1], 0.5f);  // the caller's blend state and colour stay
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    // The basic form ignores the caller's blending: still not drawn.
+    EXPECT_FALSE(VEK_ApplyMaterialBasic(&m, 0));
+    mat.blended = 1;
+    EXPECT_TRUE(VEK_ApplyMaterialBasic(&m, 0));
+    VEK_ApplyEnvironmentPass(&m, &mat, true);
+    mat.blended = 0;
+    glEnable(GL_BLEND);
 
     // No material: neutral grey, texturing off, depth writes on.
     glDepthMask(GL_FALSE);
