@@ -57,8 +57,10 @@ void AddBand(Mesh& m, int group, int sides, float y0, float r0, float y1, float 
 
 Mesh BuoyMesh(int sides) {
     Mesh m;
-    AddBand(m, 0, sides, -0.6f, 0.9f, 0.9f, 1.1f, 1.0f, 0.0f);  // hull, stripes in the texture
-    AddBand(m, 0, sides, 0.9f, 1.1f, 2.1f, 0.0f, 0.0f, 0.0f);   // cone top
+    AddBand(m, 0, sides, -0.6f, 0.9f, 0.9f, 1.05f, 1.0f, 0.0f);  // float, stripes in the texture
+    AddBand(m, 0, sides, 0.9f, 1.05f, 1.25f, 0.3f, 0.1f, 0.1f);  // deck sloping in to the mast
+    AddBand(m, 0, sides, 1.25f, 0.3f, 2.0f, 0.22f, 0.35f, 0.35f);  // white mast housing
+    AddBand(m, 0, sides, 2.0f, 0.22f, 2.05f, 0.0f, 0.1f, 0.1f);  // its cap
     // Bottom cap, facing down.
     const uint32_t centre = AddVertex(m, 0, -0.6f, 0, 0, -1, 0, 0.5f, 0.98f);
     for (int i = 0; i < sides; i++) {
