@@ -153,6 +153,14 @@ void VEK_DrawGroup(VEK_Ms3d_model* m, int32_t index) {
             }
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             glDrawElements(VEK_MODEL_PRIMITIVE_MODE, (GLsizei)g.cornerCount, GL_UNSIGNED_INT, g.cornerIndices);
+            // The arrays point into the model's memory: left enabled, a later
+            // draw of somebody else's arrays would read them after the model is gone.
+            glClientActiveTexture(GL_TEXTURE1);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glClientActiveTexture(GL_TEXTURE0);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
         }
     } else if (g.vao) {
         glBindVertexArray(g.vao);

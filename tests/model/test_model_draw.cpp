@@ -1,6 +1,7 @@
 // Models on screen: every draw path and material state drawn into a real
 // window and read back, the GL state each draw leaves, readiness, attachment
 // loops and the choice of a level of detail.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -384,9 +385,10 @@ TEST_F(DrawTest, ClientArrayPathDrawsModelsWithoutBuffers) {
     VEK_DrawModel(&m);
     EXPECT_TRUE(Near(Centre(), {0, 255, 0, 255}));
     EXPECT_EQ(VEK_GetTriangleCounter(), 2u);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // No array is left pointing into the model's memory.
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
 }
 
 TEST_F(DrawTest, DepthWriteModeTwoDrawsWithoutDepthWrites) {
@@ -566,4 +568,33 @@ TEST_F(DrawTest, ImmediatePathAndSkinnedFacingFollowThePose) {
     VEK_ComputeSkinnedTrianglesFacingLight(&m, light);
     EXPECT_EQ(m.triangles[0].facesLight, 0);
     EXPECT_EQ(m.triangles[1].facesLight, 0);
+}
+
+// The shader-skinning matrices carry a rest-pose point to where the
+// processor skinning puts it.
+TEST_F(DrawTest, JointMatricesMatchTheProcessorSkinning) {
+    VEK_Ms3d_model m;
+    BuildSquare(&m, -0.25f, -0.25f, 0.25f, 0.25f, 0, true);
+    m.joints[0].position[0] = 1.0f;
+    m.joints[0].rotation[2] = 0.3f;
+    VEK_SetupJoints(&m);
+    for (uint32_t i = 0; i < m.vertexCount; i++) m.vertices[i].boneIndex = 0;
+    EXPECT_EQ(VEK_GetJointMatrixArray(&m), nullptr);  // none owned yet
+    m.jointMatrices = new VEK_Matrix[1];
+    m.ownsJointMatrices = 1;
+    const float c = std::cos(1.2f), s = std::sin(1.2f);
+    const float pose[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0.5f, -2.0f, 3.0f, 1};
+    VEK_SetAnimatedJointMatrix(&m, 0, pose);
+    VEK_SetModelShaderSkinning(&m, 1);
+    EXPECT_EQ(VEK_GetModelShaderSkinning(&m), 1);
+    VEK_UpdateSkinnedVertices(&m);  // the shader path only refreshes the matrices
+    const float* M = VEK_GetJointMatrixArray(&m);
+    ASSERT_EQ(M, VEK_MatrixColumn(&m.jointMatrices[0], 0));
+    for (uint32_t i = 0; i < m.vertexCount; i++) {
+        const float* p = m.vertices[i].position;
+        float cpu[3];
+        VEK_SkinVertexPosition(&m, &m.vertices[i], cpu);
+        for (int r = 0; r < 3; r++)
+            EXPECT_NEAR(M[r] * p[0] + M[4 + r] * p[1] + M[8 + r] * p[2] + M[12 + r], cpu[r], 1e-5) << i << "," << r;
+    }
 }
