@@ -47,6 +47,10 @@
 // | gSceneFramebuffers.reduced     | RW x RH | DEPTH_COMPONENT renderbuffer | rows 11-13, 15-17          |
 // | gQuarterFramebuffer            | QW x QH | DEPTH_COMPONENT24 renderbuffer | rows 19-21; row 22 as depth in the occlusion pass |
 // | gMenuFramebuffer (settings)    | W x H   | none                      | row 3 (or row 4 for the map) |
+//
+// Not in this table: the deferred-lighting framebuffer and its normal and
+// light textures, the single shadow map and the shadow cascades, which their
+// own passes create; they read rows 5 and 18 from here.
 #include <cstdint>
 
 extern float gReducedTargetScale;  // 0.35
