@@ -96,7 +96,9 @@ void ClearBlockedTreesWith(const btCollisionObject* ground, const float* stands,
             hit = VEK_CastRayAny(VEK_PHYSICS_WORLD, btVector3(tree.x, tree.y + 1000.0f, tree.z),
                                  btVector3(tree.x, tree.y - 100.0f, tree.z), &point, &normal);
         }
-        if (hit && hit != ground) {
+        // Without the level's terrain body, ground bodies (0x800) count as ground.
+        const bool isGround = hit && (ground ? hit == ground : (hit->getCollisionFlags() & 0x800) != 0);
+        if (hit && !isGround) {
             if (tree.solid)
                 RemoveTree(tree);
             continue;
@@ -114,8 +116,7 @@ void ClearBlockedTreesWith(const btCollisionObject* ground, const float* stands,
 }
 
 // Seams until the level loader keeps its terrain body and the mission code
-// its people: no ground body (every hit counts as an object) is never used,
-// since without a loaded level there are no trees to clear.
+// its people. Without a level there are no trees to clear.
 static const btCollisionObject* LevelGroundBody()
 {
     return nullptr;
@@ -138,13 +139,17 @@ void RebuildTreeGrid(TreeGridBlock* block, float width, float depth, int32_t cap
 {
     if (!block)
         return;
-    const float cellWidth = width / (float)block->columns;
-    const float cellDepth = depth / (float)block->rows;
     if (block->grid) {
         VEK_FreeGrid(block->grid);
         delete block->grid;
         block->grid = nullptr;
     }
+    // A block without columns or rows (the test panel can set them) gets no
+    // grid instead of cells of infinite size.
+    if (block->columns < 1 || block->rows < 1)
+        return;
+    const float cellWidth = width / (float)block->columns;
+    const float cellDepth = depth / (float)block->rows;
     VEK_Grid* grid = new VEK_Grid();
     // The upper corner is the lower corner of the last cell, so the grid has
     // exactly columns x rows cells.

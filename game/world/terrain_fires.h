@@ -27,7 +27,7 @@ void IgniteTerrainAt(float x, float z);
 // hits a body other than the ground) or stands within 20 of a mission person.
 void ClearBlockedTrees();
 // The same with the ground body and the people's stand points (x, y, z
-// triples) given.
+// triples) given. A null ground takes every ground body (flag 0x800) as ground.
 void ClearBlockedTreesWith(const btCollisionObject* ground, const float* personStands, int32_t personCount);
 
 void RebuildTreeGrid(TreeGridBlock* block, float width, float depth, int32_t capacity);

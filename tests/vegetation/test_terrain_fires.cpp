@@ -109,7 +109,7 @@ protected:
         VEK_DestroyPhysicsWorld();
         Fires::TearDown();
     }
-    // A roof (box) over the square from (x0, z0) to (x1, z1) with its top at top.
+    // A box over the square from (x0, z0) to (x1, z1) with its top at top.
     btRigidBody* Roof(float x0, float z0, float x1, float z1, float top) {
         bodies_.push_back(phystest::GroundBox((x1 - x0) / 2, 1, (z1 - z0) / 2, (x0 + x1) / 2, top, (z0 + z1) / 2, 0));
         return bodies_.back()->body;
@@ -157,4 +157,24 @@ TEST_F(FiresWithWorld, ClearingRemovesSolidTreesUnderObjectsOrNearPeople) {
     EXPECT_EQ(ghostNearPerson->alive, 1);
     EXPECT_EQ(dead->alive, 0);
     EXPECT_EQ(gTerrain.cells[16][16].hasTree, 1);
+}
+
+TEST_F(FiresWithWorld, WithoutTheTerrainBodyGroundBodiesCountAsGround) {
+    Roof(0, 0, 500, 500, 0)->setCollisionFlags(0x800);
+    btRigidBody* shed = Roof(100, 100, 140, 140, 8);
+    TreeInstance* open = AppendTree(50, 10, 50, 2, 2);
+    TreeInstance* underShed = AppendTree(120, 10, 120, 4, 4);
+    ClearBlockedTreesWith(nullptr, nullptr, 0);
+    EXPECT_EQ(open->alive, 1);
+    EXPECT_EQ(underShed->alive, 0);
+    // The same ground given as the terrain body, and a shed marked as ground
+    // that is not the terrain body: an object.
+    underShed->alive = 1;
+    shed->setCollisionFlags(0x800);
+    ClearBlockedTreesWith(nullptr, nullptr, 0);
+    EXPECT_EQ(underShed->alive, 1);
+    btRigidBody* ground = Roof(600, 600, 700, 700, 0);
+    ClearBlockedTreesWith(ground, nullptr, 0);
+    EXPECT_EQ(open->alive, 0);
+    EXPECT_EQ(underShed->alive, 0);
 }

@@ -113,9 +113,17 @@ TEST_F(Trees, GridHasExactlyItsCellsAndFilesEveryAliveTree) {
     EXPECT_FLOAT_EQ(last->first->minX, 950);
     EXPECT_EQ(VEK_GetGridItemCount(VEK_GetGridCell(g, 10, 5)), 0);  // the dead tree is not filed
 
-    // Rebuilding replaces the grid.
+    // Rebuilding replaces the grid; a block without columns gets none.
     BuildTreeGridForTerrain();
     EXPECT_EQ(VEK_GetGridItemCount(gTreeGrid.grid), 3);
+    gTreeGrid.columns = 0;
+    RebuildTreeGrid(&gTreeGrid, 1000, 1000, 5);
+    EXPECT_EQ(gTreeGrid.grid, nullptr);
+    FillTreeGrid();
+    std::vector<float> pos, tex;
+    VEK_Frustum open = OpenFrustum();
+    BuildTreeBillboards(10, 10, &open, &pos, &tex);
+    EXPECT_TRUE(pos.empty());
 }
 
 TEST_F(Trees, ItemCallbacksStoreCopyAndLocateTrees) {
