@@ -33,4 +33,12 @@ void DeleteInstanceBuffer(VEK_Ms3d_model* model);
 void AllocateJointMatrices(VEK_Ms3d_model* model);
 void FreeJointMatrices(VEK_Ms3d_model* model);
 
+// Key tracks: frees the keys, tangents and the track; builds the position
+// tangents of one track (closed-track rule, zero for two keys or fewer).
+void FreeTrack(VEK_JointKeyTrack* track);
+void BuildTrackTangents(VEK_JointKeyTrack* track);
+// LOD and child records: n constructed records in one C-allocated block, as
+// the release frees them.
+VEK_Ms3d_model* AllocateModelArray(int32_t n);
+
 }  // namespace vekmodel

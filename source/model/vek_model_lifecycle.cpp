@@ -115,7 +115,7 @@ using namespace vekmodel;
 
 // LOD and child records live in C-allocated arrays; each record is still
 // constructed in place so that its table and busy byte are valid.
-static VEK_Ms3d_model* AllocateModelArray(int32_t n) {
+VEK_Ms3d_model* vekmodel::AllocateModelArray(int32_t n) {
     void* block = std::calloc((size_t)n, sizeof(VEK_Ms3d_model));
     if (!block) return nullptr;
     VEK_Ms3d_model* models = static_cast<VEK_Ms3d_model*>(block);
@@ -210,7 +210,7 @@ void VEK_FreeModel(VEK_Ms3d_model* model) {
     VEK_InitModel(model);
 }
 
-static void FreeTrack(VEK_JointKeyTrack* track) {
+void vekmodel::FreeTrack(VEK_JointKeyTrack* track) {
     delete[] track->trackTangents;
     delete[] track->rotationKeys;
     delete[] track->positionKeys;
