@@ -479,8 +479,9 @@ bool VEK_CopyAnimationFrom(VEK_Ms3d_model* model, VEK_Ms3d_model* source, uint8_
                            float start, float end);
 bool VEK_ApplyAnimationClip(VEK_Ms3d_model* model, VEK_AnimationClip* clip, uint8_t immediate, float current,
                             float start, float end);
-// A clip that already holds tracks is emptied first. A damaged file fails
-// with one log line and leaves the clip empty.
+// A clip that already holds tracks is emptied before the data is parsed. A
+// damaged file fails with one log line and leaves the clip empty; a file that
+// cannot be opened leaves it as it was.
 bool VEK_LoadAnimationClip(VEK_AnimationClip* clip, const char* path);
 // The same over the decompressed bytes of a clip file.
 bool VEK_LoadAnimationClipMemory(VEK_AnimationClip* clip, const uint8_t* data, size_t size);
