@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "model_fixture.h"
+#include "test_util.h"
+#include "vek_image.h"
 #include "vek_model.h"
 #include "vek_model_internal.h"
+#include "vek_texture_cache.h"
 
 namespace {
 
@@ -115,6 +118,39 @@ TEST(Clone, CopiesOwnDataAndSharesTexturesHooksAndAttachments) {
     EXPECT_EQ(src.currentFrame, 7.0f);
     EXPECT_EQ(0, std::memcmp(dst.joints[0].absoluteRest, src.joints[0].absoluteRest, sizeof(float) * 12));
 
+}
+
+TEST(Clone, EveryCachedTextureGetsAReferenceOfItsOwn) {
+    modeltest::GlContext gl;
+    ASSERT_TRUE(gl.ok());
+    ASSERT_TRUE(VEK_CreateTextureCache());
+    VEK_TEXTURE_OPTIONS.options[VEK_TEXOPT_LOAD_BY_NAME] = 1;
+    // The cache only takes names of files that exist.
+    vektest::TempDir dir;
+    const std::string cached = dir.file("metal.dds"), uncached = dir.file("metal_alpha.dds");
+    ASSERT_TRUE(vektest::WriteBytes(cached, std::string("stand-in")));
+    VEK_Image* img = VEK_CreateImage(4, 4, 4);
+    const uint32_t tex = VEK_CreateCachedTextureFromImage(VEK_TEXTURE_OPTIONS.cache, cached.c_str(), img, false, false);
+    VEK_FreeImage(img);
+    ASSERT_NE(tex, 0u);
+    auto references = [](const char* name) {
+        for (VEK_TextureCacheEntry* e = VEK_TEXTURE_OPTIONS.cache->begin; e != VEK_TEXTURE_OPTIONS.cache->end; ++e)
+            if (std::strcmp(e->name, name) == 0) return e->references;
+        return -1;
+    };
+    {
+        VEK_Ms3d_model src;
+        modeltest::BuildSample(&src);  // slot 0 "metal.dds" (cached), slot 1 "metal_alpha.dds" (not)
+        SetLoadedPath(&src, dir.file("sample.ms3d").c_str());
+        src.materials[0].textures[0] = tex;
+        VEK_Ms3d_model a, b;
+        ASSERT_TRUE(VEK_CloneModel(&a, &src));
+        ASSERT_TRUE(VEK_CloneModel(&b, &a));
+        EXPECT_EQ(references(cached.c_str()), 3);
+        EXPECT_EQ(references(uncached.c_str()), -1);
+        EXPECT_EQ(b.materials[0].textures[0], tex);
+    }
+    VEK_DestroyTextureCache();
 }
 
 TEST(Clone, BorrowedTracksStayBorrowed) {
