@@ -13,32 +13,66 @@ using namespace vekmodel;
 
 // ---- gzip files ----------------------------------------------------------------
 
-bool vekmodel::ReadGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit, bool* opened) {
-    out.clear();
+// The size a gzip file says it inflates to (its last four bytes, modulo
+// 2^32); 0 when it does not look like a gzip file.
+static size_t GzipStatedSize(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    uint8_t head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
+    size_t size = 0;
+    if (std::fread(head, 1, 2, f) == 2 && head[0] == 0x1f && head[1] == 0x8b && std::fseek(f, -4, SEEK_END) == 0 &&
+        std::fread(tail, 1, 4, f) == 4)
+        size = (size_t)tail[0] | ((size_t)tail[1] << 8) | ((size_t)tail[2] << 16) | ((size_t)tail[3] << 24);
+    std::fclose(f);
+    return size;
+}
+
+bool vekmodel::ReadGzipFile(const char* path, GzipBytes& out, size_t limit, bool* opened) {
+    out.data.reset();
+    out.size = 0;
     if (opened) *opened = false;
     if (!path) return false;
     gzFile f = gzopen(path, "rb");
     if (!f) return false;
     if (opened) *opened = true;
-    gzbuffer(f, 128 * 1024);
-    uint8_t chunk[65536];
+    gzbuffer(f, 256 * 1024);
+    // Inflate straight into the result, sized from the file's own trailer
+    // when it has one (one byte more, so that the end is seen without a
+    // second growth); the stated size is only a hint. The buffer is not
+    // zeroed: every byte of it that counts is written by the inflate.
+    size_t capacity = std::min(limit, std::max<size_t>(GzipStatedSize(path) + 1, 64 * 1024));
+    out.data.reset(new uint8_t[capacity]);
     bool ok = true;
     for (;;) {
-        const int n = gzread(f, chunk, sizeof(chunk));
+        if (out.size == capacity) {
+            if (capacity >= limit) {
+                // One byte past the limit tells a stream that is too long.
+                uint8_t probe;
+                if (gzread(f, &probe, 1) != 0) ok = false;
+                break;
+            }
+            const size_t grown = std::min(limit, capacity * 2);
+            std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+            std::memcpy(bigger.get(), out.data.get(), out.size);
+            out.data = std::move(bigger);
+            capacity = grown;
+        }
+        const unsigned want = (unsigned)std::min<size_t>(capacity - out.size, 1u << 30);
+        const int n = gzread(f, out.data.get() + out.size, want);
         if (n < 0) {
             ok = false;
             break;
         }
         if (n == 0) break;
-        if (out.size() + (size_t)n > limit) {
-            ok = false;
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + n);
+        out.size += (size_t)n;
     }
     // A stream cut off inside the compressed data ends like a short file; the
     // parser then finds the data short.
     gzclose(f);
+    if (!ok) {
+        out.data.reset();
+        out.size = 0;
+    }
     return ok;
 }
 
@@ -130,13 +164,13 @@ bool VEK_LoadAnimationClipMemory(VEK_AnimationClip* clip, const uint8_t* data, s
 }
 
 bool VEK_LoadAnimationClip(VEK_AnimationClip* clip, const char* path) {
-    std::vector<uint8_t> bytes;
+    GzipBytes bytes;
     bool opened = false;
     if (!ReadGzipFile(path, bytes, kClipFileLimit, &opened)) {
         if (opened) std::fprintf(stderr, "clip: %s: unreadable\n", path);
         return false;
     }
-    if (!VEK_LoadAnimationClipMemory(clip, bytes.data(), bytes.size())) {
+    if (!VEK_LoadAnimationClipMemory(clip, bytes.data.get(), bytes.size)) {
         std::fprintf(stderr, "clip: %s: not loaded\n", path);
         return false;
     }

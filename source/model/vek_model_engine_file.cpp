@@ -176,7 +176,8 @@ bool GetString(ByteReader& r, char** out, size_t minSize = 0) {
 bool ReadVertices(ByteReader& r, VEK_Ms3d_model* m) {
     uint32_t n = 0;
     if (!r.get(n) || !r.has(n, 25)) return false;
-    m->vertices = n ? new VEK_ModelVertex[n]() : nullptr;
+    // Every field is read below, so the array is not zeroed first.
+    m->vertices = n ? new VEK_ModelVertex[n] : nullptr;
     m->vertexCount = n;
     for (uint32_t i = 0; i < n; i++) {
         VEK_ModelVertex& v = m->vertices[i];
@@ -195,7 +196,8 @@ bool ReadTriangles(ByteReader& r, VEK_Ms3d_model* m) {
     uint32_t n = 0;
     const size_t each = m->extraUvSets >= 1 ? 100 : 76;
     if (!r.get(n) || !r.has(n, each)) return false;
-    m->triangles = n ? new VEK_ModelTriangle[n]() : nullptr;
+    // Every field is read or set below, so the array is not zeroed first.
+    m->triangles = n ? new VEK_ModelTriangle[n] : nullptr;
     m->triangleCount = n;
     for (uint32_t i = 0; i < n; i++) {
         VEK_ModelTriangle& t = m->triangles[i];
@@ -209,8 +211,13 @@ bool ReadTriangles(ByteReader& r, VEK_Ms3d_model* m) {
         if (each == 100) {
             r.get(t.s2, 3);
             r.get(t.t2, 3);
+        } else {
+            std::memset(t.s2, 0, sizeof(t.s2));
+            std::memset(t.t2, 0, sizeof(t.t2));
         }
+        t.facesLight = 0;
         t.neighbours[0] = t.neighbours[1] = t.neighbours[2] = -1;
+        std::memset(t.plane, 0, sizeof(t.plane));
         for (uint32_t v : t.vertexIndices)
             if (v >= m->vertexCount) return false;
     }
@@ -371,7 +378,7 @@ bool VEK_LoadModelBinaryMemory(VEK_Ms3d_model* m, const uint8_t* data, size_t si
 
 bool VEK_LoadModelBinary(VEK_Ms3d_model* m, const char* path, uint8_t deferUpload) {
     m->deferUpload = deferUpload;
-    std::vector<uint8_t> bytes;
+    GzipBytes bytes;
     bool opened = false;
     if (!ReadGzipFile(path, bytes, kModelFileLimit, &opened)) {
         if (opened) {
@@ -381,5 +388,5 @@ bool VEK_LoadModelBinary(VEK_Ms3d_model* m, const char* path, uint8_t deferUploa
         }
         return false;
     }
-    return VEK_LoadModelBinaryMemory(m, bytes.data(), bytes.size(), path, deferUpload);
+    return VEK_LoadModelBinaryMemory(m, bytes.data.get(), bytes.size, path, deferUpload);
 }

@@ -4,6 +4,7 @@
 // into a string, and whole-file gzip reads and writes.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,15 @@ struct ByteWriter {
     }
 };
 
+struct GzipBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
 // The decompressed bytes of a gzip file (a plain file is read as it is).
 // False when it cannot be opened, a read fails, or it holds more than limit
 // bytes; opened tells the first case apart.
-bool ReadGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit, bool* opened);
+bool ReadGzipFile(const char* path, GzipBytes& out, size_t limit, bool* opened);
 // False when the file cannot be created; later write errors are not reported.
 bool WriteGzipFile(const char* path, const std::string& bytes);
 
