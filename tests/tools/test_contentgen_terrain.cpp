@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "contentgen.h"
 #include "test_util.h"
@@ -128,6 +129,29 @@ TEST_F(Terrain, IslandShapeFitsThePlacementRules) {
     EXPECT_LT(topX, 22475.0f);
     EXPECT_GT(topZ, 2500.0f);
     EXPECT_LT(topZ, 22475.0f);
+}
+
+TEST_F(Terrain, ALakeLiesInlandApartFromTheSea) {
+    // Water reached from the map's border is sea; what is left is a lake.
+    std::vector<uint8_t> sea(kVerts * kVerts, 0);
+    std::vector<int> stack;
+    for (int k = 0; k < kVerts; k++)
+        for (int idx : {k, (kVerts - 1) * kVerts + k, k * kVerts, k * kVerts + kVerts - 1}) stack.push_back(idx);
+    while (!stack.empty()) {
+        const int idx = stack.back();
+        stack.pop_back();
+        if (sea[idx] || model_->vertices[idx].position[1] >= 0.0f) continue;
+        sea[idx] = 1;
+        const int i = idx % kVerts, j = idx / kVerts;
+        if (i > 0) stack.push_back(idx - 1);
+        if (i < kVerts - 1) stack.push_back(idx + 1);
+        if (j > 0) stack.push_back(idx - kVerts);
+        if (j < kVerts - 1) stack.push_back(idx + kVerts);
+    }
+    int lake = 0;
+    for (int idx = 0; idx < kVerts * kVerts; idx++)
+        if (!sea[idx] && model_->vertices[idx].position[1] < 0.0f) lake++;
+    EXPECT_GT(lake, 50);  // at least half a square kilometre
 }
 
 TEST_F(Terrain, SurfacesLieJustAboveTheGround) {

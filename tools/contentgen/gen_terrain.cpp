@@ -7,7 +7,8 @@
 // creased into valleys that open to the sea; low meadows and beaches along
 // the shore. The harbour town sits flattened at the head of the sheltered
 // south-west bay with the rescue base's helipad, the farm in a flat valley
-// floor, the lighthouse on the southern point, and a road joins them.
+// floor, the lighthouse on the southern point, and a road joins them; a lake
+// lies on the lowland.
 //
 // Group 0 is the ground (a 250 x 250 grid of 100 m squares spanning x and z
 // from 0 to 25000, sea below 0); group 1 the road, group 2 the helipad, each
@@ -219,6 +220,8 @@ struct Site {
 struct Terrain {
     std::vector<float> h;  // kVerts x kVerts, index z * kVerts + x
     Site town{}, helipad{}, farm{}, lighthouse{};
+    Point lake{};
+    float lakeRadius = 0.0f;
     std::vector<Point> road;
 
     float& at(int i, int j) { return h[(size_t)j * kVerts + i]; }
@@ -291,6 +294,52 @@ void Flatten(Terrain& t, const Site& s, bool landOnly) {
         }
 }
 
+// A lake on the lowland: the flattest low stretch of land well away from the
+// sea, the sites and the road, sunk just below sea level so that the water
+// plane fills it and a rim of land keeps it apart from the sea.
+void CarveLake(Terrain& t) {
+    const float radius = 650.0f, clear = 1100.0f;
+    const int step = 5;  // candidates every 500 m
+    const int reach = (int)(clear / kSpacing);
+    float best = 1e9f;
+    for (int j = reach; j < kVerts - reach; j += step)
+        for (int i = reach; i < kVerts - reach; i += step) {
+            const Point c = {i * kSpacing, j * kSpacing};
+            const float h0 = t.at(i, j);
+            if (h0 < 4.0f || h0 > 45.0f) continue;
+            bool ok = Distance(c, t.town.at) > 2500.0f && Distance(c, t.farm.at) > 1800.0f &&
+                      Distance(c, t.lighthouse.at) > 1800.0f;
+            for (const Point& r : t.road) ok = ok && Distance(c, r) > 1500.0f;
+            float spread = 0.0f;
+            for (int dj = -reach; ok && dj <= reach; dj++)
+                for (int di = -reach; ok && di <= reach; di++) {
+                    if (std::hypot(di * kSpacing, dj * kSpacing) > clear) continue;
+                    const float h = t.at(i + di, j + dj);
+                    if (h < 1.5f || h > 90.0f) ok = false;
+                    spread += std::fabs(h - h0);
+                }
+            if (ok && spread < best) {
+                best = spread;
+                t.lake = c;
+            }
+        }
+    if (best == 1e9f) return;
+    t.lakeRadius = radius;
+    for (int j = 0; j < kVerts; j++)
+        for (int i = 0; i < kVerts; i++) {
+            const Point p = {i * kSpacing, j * kSpacing};
+            // A ragged shore, not a circle.
+            const float angle = std::atan2(p.z - t.lake.z, p.x - t.lake.x);
+            const float r = radius * (1.0f + 0.25f * Fbm(2.0f + std::cos(angle), 2.0f + std::sin(angle), kSeed + 9, 3));
+            const float d = Distance(p, t.lake);
+            if (d > r + 400.0f) continue;
+            const float w = 1.0f - SmoothStep(r - 150.0f, r + 400.0f, d);
+            const float bed = -3.0f - 9.0f * (1.0f - SmoothStep(0.0f, r, d));
+            float& h = t.at(i, j);
+            h += (bed - h) * w;
+        }
+}
+
 Terrain BuildHeights() {
     Terrain t;
     t.h.resize((size_t)kVerts * kVerts);
@@ -331,6 +380,7 @@ Terrain BuildHeights() {
     Flatten(t, t.helipad, false);
     Flatten(t, t.farm, false);
     Flatten(t, t.lighthouse, false);
+    CarveLake(t);
     return t;
 }
 
