@@ -1,7 +1,11 @@
 // Animation playback on the wall clock and on the step clock, with loops,
 // the three play modes and the end of a pending transition.
+#include <cmath>
+
 #include "vek_model_internal.h"
 #include "vek_utils.h"
+
+using vekmodel::TruncateFrame;
 
 static VEK_AnimationClock sClock = nullptr;
 
@@ -149,8 +153,18 @@ void VEK_SetAnimationPosition(VEK_Ms3d_model* m, float current, float start, flo
     m->endState = 0;
 }
 
+int32_t vekmodel::TruncateFrame(float frame, int32_t nan) {
+    if (std::isnan(frame)) return nan;
+    if (frame >= 2147483647.0f) return INT32_MAX;
+    if (frame <= -2147483648.0f) return INT32_MIN;
+    return (int32_t)frame;
+}
+
 bool VEK_IsAnimationAtEnd(const VEK_Ms3d_model* m, uint8_t loopCounts) {
-    const int s = (int)m->startFrame, e = (int)m->endFrame, c = (int)m->currentFrame;
+    // A frame that is not a number (a clip or file with fps 0) is at no end.
+    if (std::isnan(m->startFrame) || std::isnan(m->endFrame) || std::isnan(m->currentFrame)) return false;
+    const int32_t s = TruncateFrame(m->startFrame, 0), e = TruncateFrame(m->endFrame, 0),
+                  c = TruncateFrame(m->currentFrame, 0);
     if (m->playMode > 2) return false;
     if (m->loop != 1) {
         if (m->playMode == 0) return c == e;

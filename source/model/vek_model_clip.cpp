@@ -330,7 +330,7 @@ bool TakeOver(VEK_Ms3d_model* m, const AnimationSource& src, VEK_Ms3d_model* sou
     m->fps = 1.0f;
     for (uint16_t j = 0; j < n; j++) m->joints[j].keyTrack = NewTransitionTrack();
     VEK_StoreCurrentPoseKeys(m, 0);
-    const int32_t k = (int32_t)m->pendingFrame;
+    const int32_t k = TruncateFrame(m->pendingFrame, -1);
     for (uint16_t j = 0; j < n; j++) SeedTransitionTarget(m->joints[j].keyTrack, src.track(src.owner, j));
     if (sourceModel)
         VEK_CopyModelKeys(m, sourceModel, k, 1);

@@ -40,5 +40,8 @@ void BuildTrackTangents(VEK_JointKeyTrack* track);
 // LOD and child records: n constructed records in one C-allocated block, as
 // the release frees them.
 VEK_Ms3d_model* AllocateModelArray(int32_t n);
+// A frame truncated toward zero as an int, saturating out of range; nan for
+// a frame that is not a number.
+int32_t TruncateFrame(float frame, int32_t nan);
 
 }  // namespace vekmodel

@@ -229,6 +229,20 @@ TEST_F(Playback, AModelWithoutJointsStillGetsItsStartTimeAndEndState) {
     EXPECT_EQ(m.ownsKeyTracks, 0);
 }
 
+TEST_F(Playback, FramesThatAreNotNumbersAreAtNoEnd) {
+    // fps 0 (a clip or model file can say so) makes the wall clock's frame 0/0.
+    VEK_Ms3d_model m;
+    Slider(&m);
+    m.fps = 0.0f;
+    VEK_UpdateAnimation(&m, 1.0f);
+    EXPECT_TRUE(std::isnan(m.currentFrame));
+    EXPECT_FLOAT_EQ(JointX(m), 0.0f);  // rest pose
+    EXPECT_FALSE(VEK_IsAnimationAtEnd(&m, 1));
+    // Frames beyond any int still compare, saturated.
+    m.currentFrame = m.endFrame = 1e30f;
+    EXPECT_TRUE(VEK_IsAnimationAtEnd(&m, 0));
+}
+
 TEST(AnimationEnd, TruthTable) {
     struct Case {
         uint8_t loop, mode, endState, phase, loopCounts;

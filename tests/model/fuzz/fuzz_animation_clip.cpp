@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 20; i++) VEK_UpdateAnimationStep(&model, 1.0f, 1.0f);
         model.playMode = (uint8_t)(size % 3);
         for (int i = 0; i < 5; i++) VEK_UpdateAnimationStep(&model, 3.0f, 1.0f);
+        VEK_UpdateAnimation(&model, 1.0f);
+        VEK_IsAnimationAtEnd(&model, 1);
+        VEK_CopyAnimationFrom(&model, &model, 0, clip.fps, -1, -1);
     }
     return 0;
 }
