@@ -471,6 +471,19 @@ TEST_F(Playback, ANewTransitionReplacesThePendingOne) {
     EXPECT_EQ(m.totalFrames, 15);
 }
 
+TEST_F(Playback, ATransitionWithNothingWaitingEndsWhereItIs) {
+    VEK_Ms3d_model m;
+    Slider(&m);
+    m.transitionsEnabled = 1;
+    m.transitionPending = 1;
+    m.currentFrame = 1.5f;
+    VEK_UpdateAnimationStep(&m, 1, 1);
+    EXPECT_EQ(m.transitionPending, 0);
+    EXPECT_EQ(m.joints[0].keyTrack->positionKeyCount, 2);  // its own animation stays
+    VEK_UpdateAnimationStep(&m, 1, 1);                      // and plays on the step clock again
+    EXPECT_NEAR(m.currentFrame, 1.075f + 0.625f, 1e-5f);
+}
+
 TEST_F(Playback, ClipTransitionEndsOnTheClip) {
     vektest::TempDir dir;
     VEK_Ms3d_model source, m;
