@@ -21,8 +21,12 @@ static size_t GzipStatedSize(const char* path) {
     uint8_t head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
     size_t size = 0;
     if (std::fread(head, 1, 2, f) == 2 && head[0] == 0x1f && head[1] == 0x8b && std::fseek(f, -4, SEEK_END) == 0 &&
-        std::fread(tail, 1, 4, f) == 4)
+        std::fread(tail, 1, 4, f) == 4) {
         size = (size_t)tail[0] | ((size_t)tail[1] << 8) | ((size_t)tail[2] << 16) | ((size_t)tail[3] << 24);
+        // Deflate packs at most about 1032 to 1: a larger claim is a lie.
+        const long compressed = std::ftell(f);
+        if (compressed > 0) size = std::min(size, (size_t)compressed * 1100);
+    }
     std::fclose(f);
     return size;
 }
