@@ -375,56 +375,66 @@ bool WriteAtlases(contentgen::Output& out)
 const int kMap = 1024;
 const float kExtent = 25000.0f;
 
-// The heights of the terrain model the generator wrote, rasterised to the
-// map; false when it is not there (then the mask follows our own island).
+// The heights of the terrain model the generator wrote, gathered on its
+// 25-unit vertex grid and sampled bilinearly at the map's pixels; false when
+// it is not there (then the mask follows our own island).
 bool TerrainHeights(contentgen::Output& out, std::vector<float>& h)
 {
     VEK_Ms3d_model terrain;
     const std::string path = out.Path("models/map/orvik2_teren.g3d");
-    if (!VEK_LoadModel(&terrain, path.c_str(), 1) || terrain.vertexCount == 0)
+    if (!VEK_LoadModelBinary(&terrain, path.c_str(), 1) || terrain.vertexCount == 0)
         return false;
-    h.assign((size_t)kMap * kMap, -1.0e9f);
+    const int n = 1001;
+    const float step = kExtent / (n - 1);
+    std::vector<float> g((size_t)n * n, -1.0e9f);
     for (uint32_t i = 0; i < terrain.vertexCount; i++) {
         const float* p = terrain.vertices[i].position;
-        const int x = (int)(p[0] / kExtent * kMap), z = (int)(p[2] / kExtent * kMap);
-        if (x < 0 || z < 0 || x >= kMap || z >= kMap)
+        const int x = (int)std::lround(p[0] / step), z = (int)std::lround(p[2] / step);
+        if (x < 0 || z < 0 || x >= n || z >= n)
             continue;
-        float& cell = h[(size_t)z * kMap + x];
+        float& cell = g[(size_t)z * n + x];
         cell = std::max(cell, p[1]);
     }
-    // Fill the pixels no vertex fell on from their neighbours.
-    for (int pass = 0; pass < 64; pass++) {
+    // Points no vertex fell on take their neighbours' mean.
+    for (int pass = 0; pass < 32; pass++) {
         bool missing = false;
-        std::vector<float> next = h;
-        for (int z = 0; z < kMap; z++)
-            for (int x = 0; x < kMap; x++) {
-                if (h[(size_t)z * kMap + x] > -1.0e8f)
+        std::vector<float> next = g;
+        for (int z = 0; z < n; z++)
+            for (int x = 0; x < n; x++) {
+                if (g[(size_t)z * n + x] > -1.0e8f)
                     continue;
                 float sum = 0;
-                int n = 0;
+                int k = 0;
                 for (int dz = -1; dz <= 1; dz++)
                     for (int dx = -1; dx <= 1; dx++) {
                         const int xx = x + dx, zz = z + dz;
-                        if (xx < 0 || zz < 0 || xx >= kMap || zz >= kMap)
-                            continue;
-                        const float v = h[(size_t)zz * kMap + xx];
-                        if (v > -1.0e8f) {
-                            sum += v;
-                            n++;
+                        if (xx >= 0 && zz >= 0 && xx < n && zz < n && g[(size_t)zz * n + xx] > -1.0e8f) {
+                            sum += g[(size_t)zz * n + xx];
+                            k++;
                         }
                     }
-                if (n)
-                    next[(size_t)z * kMap + x] = sum / n;
+                if (k)
+                    next[(size_t)z * n + x] = sum / k;
                 else
                     missing = true;
             }
-        h.swap(next);
+        g.swap(next);
         if (!missing)
             break;
     }
-    for (float& v : h)
+    for (float& v : g)
         if (v < -1.0e8f)
             v = -20.0f;
+    h.assign((size_t)kMap * kMap, 0.0f);
+    for (int z = 0; z < kMap; z++)
+        for (int x = 0; x < kMap; x++) {
+            const float fx = (x + 0.5f) * (kExtent / kMap) / step, fz = (z + 0.5f) * (kExtent / kMap) / step;
+            const int ix = std::min(n - 2, (int)fx), iz = std::min(n - 2, (int)fz);
+            const float dx = fx - ix, dz = fz - iz;
+            const float a = g[(size_t)iz * n + ix], b = g[(size_t)iz * n + ix + 1];
+            const float c = g[(size_t)(iz + 1) * n + ix], d = g[(size_t)(iz + 1) * n + ix + 1];
+            h[(size_t)z * kMap + x] = (a + (b - a) * dx) + ((c + (d - c) * dx) - (a + (b - a) * dx)) * dz;
+        }
     return true;
 }
 
