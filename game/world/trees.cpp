@@ -195,8 +195,6 @@ void ClearTreeBodies()
     gTreeBodyCount = 0;
 }
 
-void SpawnTreeFireParticle(bool nearKind, float x, float y, float z);
-
 static void AddTreeBody(const TreeInstance* tree)
 {
     VEK_Ms3d_model* model = GetTreeModel(6 + tree->variant);

@@ -88,6 +88,9 @@ typedef bool (*TreeBodyFocusFunc)(float* x, float* z);
 void UpdateTreesAt(uint32_t nowMs, float frameFactor, float cameraX, float cameraZ, const VEK_Frustum* frustum,
                    TreeBodyFocusFunc focus);
 void UpdateTrees();
+// One fire particle (water-particle kind 0) a few metres around (x, z):
+// larger and shorter-lived near the camera.
+void SpawnTreeFireParticle(bool nearKind, float x, float y, float z);
 void SortNearTrees();
 // Destroys every tree body and empties the list.
 void ClearTreeBodies();
