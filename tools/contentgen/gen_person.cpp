@@ -24,10 +24,10 @@ const JointDef kJoints[] = {
     {"pelvis", "", {0, 0.95f, 0}},
     {"chest", "pelvis", {0, 1.05f, 0}},
     {"head", "chest", {0, 1.55f, 0}},
-    {"upperarm_l", "chest", {0.25f, 1.48f, 0}},
-    {"forearm_l", "upperarm_l", {0.25f, 1.18f, 0}},
-    {"upperarm_r", "chest", {-0.25f, 1.48f, 0}},
-    {"forearm_r", "upperarm_r", {-0.25f, 1.18f, 0}},
+    {"upperarm_l", "chest", {0.28f, 1.48f, 0}},
+    {"forearm_l", "upperarm_l", {0.28f, 1.18f, 0}},
+    {"upperarm_r", "chest", {-0.28f, 1.48f, 0}},
+    {"forearm_r", "upperarm_r", {-0.28f, 1.18f, 0}},
     {"thigh_l", "pelvis", {0.1f, 0.9f, 0}},
     {"shin_l", "thigh_l", {0.1f, 0.48f, 0}},
     {"thigh_r", "pelvis", {-0.1f, 0.9f, 0}},
@@ -48,12 +48,12 @@ const Part kParts[] = {
     {{-0.2f, 1.05f, -0.12f}, {0.2f, 1.55f, 0.13f}, 1, kJacket},      // torso
     {{-0.1f, 1.58f, -0.11f}, {0.1f, 1.82f, 0.11f}, 2, kHead},        // head
     {{-0.05f, 1.53f, -0.05f}, {0.05f, 1.6f, 0.05f}, 2, kHead},       // neck
-    {{0.2f, 1.18f, -0.06f}, {0.3f, 1.52f, 0.06f}, 3, kJacket},       // upper arms
-    {{0.205f, 0.9f, -0.05f}, {0.295f, 1.18f, 0.05f}, 4, kJacket},    // forearms
-    {{0.215f, 0.78f, -0.04f}, {0.285f, 0.9f, 0.04f}, 4, kHead},      // hands
-    {{-0.3f, 1.18f, -0.06f}, {-0.2f, 1.52f, 0.06f}, 5, kJacket},
-    {{-0.295f, 0.9f, -0.05f}, {-0.205f, 1.18f, 0.05f}, 6, kJacket},
-    {{-0.285f, 0.78f, -0.04f}, {-0.215f, 0.9f, 0.04f}, 6, kHead},
+    {{0.23f, 1.18f, -0.06f}, {0.33f, 1.52f, 0.06f}, 3, kJacket},       // upper arms
+    {{0.235f, 0.9f, -0.05f}, {0.325f, 1.18f, 0.05f}, 4, kJacket},    // forearms
+    {{0.245f, 0.78f, -0.04f}, {0.315f, 0.9f, 0.04f}, 4, kHead},      // hands
+    {{-0.33f, 1.18f, -0.06f}, {-0.23f, 1.52f, 0.06f}, 5, kJacket},
+    {{-0.325f, 0.9f, -0.05f}, {-0.235f, 1.18f, 0.05f}, 6, kJacket},
+    {{-0.315f, 0.78f, -0.04f}, {-0.245f, 0.9f, 0.04f}, 6, kHead},
     {{0.02f, 0.48f, -0.08f}, {0.18f, 0.9f, 0.08f}, 7, kLegs},        // thighs
     {{0.03f, 0.08f, -0.07f}, {0.17f, 0.48f, 0.07f}, 8, kLegs},       // shins
     {{0.03f, 0.0f, -0.08f}, {0.17f, 0.08f, 0.2f}, 8, kLegs},         // feet
@@ -115,6 +115,7 @@ void BuildPerson(VEK_Ms3d_model* m) {
             mat.emissive[k] = 0.0f;
         }
         mat.shininess = 8.0f;
+        mat.transparency = 1.0f;  // opaque: a material at exactly 0 is not drawn
     }
     for (int j = 0; j < kJointCount; j++) {
         const JointDef& jd = kJoints[j];
@@ -190,13 +191,15 @@ void AddIdle(VEK_Ms3d_model* m) {
         {3, Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0, v[2] = 0.06f + 0.02f * std::sin(ph); }), {}},
         {5, Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0, v[2] = -0.06f - 0.02f * std::sin(ph); }), {}},
         {4, Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }), {}},
-        {6, Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }), {}},
+        {6, Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }), {}},  // elbows a little forward
     };
     AddKeys(m, t, frames);
 }
 
-// Limits in degrees about x, y, z relative to the parent bone; every bone
-// keeps clear of its parent so overlapping shapes do not push apart.
+// Limits in degrees about x, y, z relative to the parent bone, as the joint
+// constraint reads them: a bone turned by +a about an axis reads -a (a knee
+// bending the foot backwards turns +x and reads below 0). Every bone keeps
+// clear of its parent so overlapping shapes do not push apart.
 const char* kRagdoll =
     "; the people's ragdoll: one bone per joint of models/person.ms3d\n"
     "; #bone index joint kind shape-source parent material shape mass lo-x lo-y lo-z hi-x hi-y hi-z weight no-collide\n"
@@ -204,14 +207,14 @@ const char* kRagdoll =
     "#bone 0 pelvis #V_JOINT pelvis 0 #M_RUBBER #C_BOX 12 0 0 0 0 0 0 50 1\n"
     "#bone 1 chest #V_JOINT chest 0 #M_RUBBER #C_BOX 15 -30 -30 -20 30 30 20 50 1\n"
     "#bone 2 head #V_JOINT head 1 #M_RUBBER #C_SPHERE 5 -40 -60 -30 40 60 30 50 1\n"
-    "#bone 3 upperarm_l #V_JOINT upperarm_l 1 #M_RUBBER #C_CAPSULE 2.5 -90 -45 -10 90 45 80 50 1\n"
-    "#bone 4 forearm_l #V_JOINT forearm_l 3 #M_RUBBER #C_CAPSULE 2 -130 0 0 0 0 0 50 1\n"
-    "#bone 5 upperarm_r #V_JOINT upperarm_r 1 #M_RUBBER #C_CAPSULE 2.5 -90 -45 -80 90 45 10 50 1\n"
-    "#bone 6 forearm_r #V_JOINT forearm_r 5 #M_RUBBER #C_CAPSULE 2 -130 0 0 0 0 0 50 1\n"
-    "#bone 7 thigh_l #V_JOINT thigh_l 0 #M_RUBBER #C_CAPSULE 8 -90 -20 -10 30 20 45 50 1\n"
-    "#bone 8 shin_l #V_JOINT shin_l 7 #M_RUBBER #C_BOX 5 0 0 0 130 0 0 50 1\n"
-    "#bone 9 thigh_r #V_JOINT thigh_r 0 #M_RUBBER #C_CAPSULE 8 -90 -20 -45 30 20 10 50 1\n"
-    "#bone 10 shin_r #V_JOINT shin_r 9 #M_RUBBER #C_BOX 5 0 0 0 130 0 0 50 1\n"
+    "#bone 3 upperarm_l #V_JOINT upperarm_l 1 #M_RUBBER #C_BOX 2.5 -90 -45 -80 90 45 10 50 1\n"
+    "#bone 4 forearm_l #V_JOINT forearm_l 3 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
+    "#bone 5 upperarm_r #V_JOINT upperarm_r 1 #M_RUBBER #C_BOX 2.5 -90 -45 -10 90 45 80 50 1\n"
+    "#bone 6 forearm_r #V_JOINT forearm_r 5 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
+    "#bone 7 thigh_l #V_JOINT thigh_l 0 #M_RUBBER #C_BOX 8 -30 -20 -45 90 20 10 50 1\n"
+    "#bone 8 shin_l #V_JOINT shin_l 7 #M_RUBBER #C_BOX 5 -130 0 0 0 0 0 50 1\n"
+    "#bone 9 thigh_r #V_JOINT thigh_r 0 #M_RUBBER #C_BOX 8 -30 -20 -10 90 20 45 50 1\n"
+    "#bone 10 shin_r #V_JOINT shin_r 9 #M_RUBBER #C_BOX 5 -130 0 0 0 0 0 50 1\n"
     "; the head settles back upright\n"
     "#spring_bone 2 #XYZ 30 0.5\n";
 
