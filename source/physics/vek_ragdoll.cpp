@@ -82,7 +82,12 @@ void ReleaseBones(VEK_Ragdoll* r) {
     for (int32_t i = 0; i < r->count; i++) {
         btRigidBody* body = r->bones[i].body;
         if (!body || !world) continue;
-        while (body->getNumConstraintRefs() > 0) world->removeConstraint(body->getConstraintRef(0));
+        while (body->getNumConstraintRefs() > 0) {
+            btTypedConstraint* con = body->getConstraintRef(0);
+            world->removeConstraint(con);
+            // Never spin on a reference the world did not drop.
+            if (body->getNumConstraintRefs() > 0 && body->getConstraintRef(0) == con) body->removeConstraintRef(con);
+        }
         for (int c = world->getNumConstraints() - 1; c >= 0; c--) {
             btTypedConstraint* con = world->getConstraint(c);
             if (&con->getRigidBodyA() == body || &con->getRigidBodyB() == body) world->removeConstraint(con);
@@ -129,6 +134,8 @@ btRigidBody* VEK_CreateRagdollBoneBody(VEK_Ragdoll* ragdoll, float mass, const b
     btDefaultMotionState* motion = new btDefaultMotionState(start);
     btRigidBody::btRigidBodyConstructionInfo info(mass, motion, shape, inertia);
     btRigidBody* body = new btRigidBody(info);
+    // Bodies move as the game expects: no implicit gyroscopic forces.
+    body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (record) body->setUserPointer(record);
     if (ragdoll && ragdoll->world) ragdoll->world->addRigidBody(body);
     return body;

@@ -50,7 +50,7 @@ protected:
         phystest::WorldTest::SetUp();
         VEK_InitModelSettings(0);  // no GL buffers: these tests have no context
         VEK_SetLodLoading(0);
-        ASSERT_TRUE(VEK_LoadModel(&person, (ContentDir() + "/models/person.ms3d").c_str(), 0));
+        ASSERT_TRUE(VEK_LoadMs3dFile(&person, (ContentDir() + "/models/person.ms3d").c_str(), 0));
         VEK_InitRagdollDef(&def);
         ASSERT_TRUE(VEK_LoadRagdollDefFile(&def, (ContentDir() + "/data/ragdoll.ini").c_str()));
         ground.reset(phystest::GroundBox(20, 1, 20, 0, 0, 0, VEK_CF_GROUND));
@@ -158,7 +158,7 @@ TEST_F(Ragdoll, GeneratedPersonMatchesItsRagdollFiles) {
     EXPECT_NE(vektest::ReadText(ContentDir() + "/data/ragdoll.ini").find("\r\n"), std::string::npos);
 
     VEK_Ms3d_model idle;
-    ASSERT_TRUE(VEK_LoadModel(&idle, (ContentDir() + "/models/person_idle.ms3d").c_str(), 0));
+    ASSERT_TRUE(VEK_LoadMs3dFile(&idle, (ContentDir() + "/models/person_idle.ms3d").c_str(), 0));
     EXPECT_EQ(idle.jointCount, 11);
     EXPECT_EQ(idle.totalFrames, 48);
     // Mid-stride the legs are apart; idle keeps them together.
@@ -292,6 +292,7 @@ TEST_F(Ragdoll, LimitsSpringsAndFlagsOfASmallDefinition) {
     EXPECT_EQ(record->kind, VEK_BODY_KIND_RAGDOLL_BONE);
     EXPECT_EQ(record->owner, &r);
     EXPECT_EQ(record->model, nullptr);
+    EXPECT_EQ(chest->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY, 0);
 
     // A group bone is centred on its group's box.
     EXPECT_NEAR(r.bones[0].centre[1], (0.9f + 1.55f) * 0.5f, 1e-4f);  // the torso and both arms
