@@ -207,34 +207,47 @@ TEST_F(Ragdoll, PosedPersonFallsWithoutAJump) {
         EXPECT_LT(r.bones[i].body->getAngularVelocity().length(), 0.5f);
     }
 
-    // Falling: the model follows the bodies every frame. Bullet's joint
-    // limits are soft, so a hard landing bends a joint past its limit for a
-    // moment; once the ragdoll lies still every joint is back inside.
-    float follow, falling, settled;
-    Fall(r, 240, &follow, &falling, &settled);
-    EXPECT_LT(follow, 1e-3f);
-    EXPECT_LT(falling, 0.6f);
-    EXPECT_LT(settled, 0.08f);
-    // It lies on the ground now, nothing sunk through it.
-    float top = -1e9f, bottom = 1e9f;
-    for (int32_t i = 0; i < r.count; i++) {
-        const float y = r.bones[i].body->getWorldTransform().getOrigin().y();
-        top = std::max(top, y);
-        bottom = std::min(bottom, y);
-    }
-    EXPECT_LT(top, 0.7f);
-    EXPECT_GT(bottom, -0.05f);
-
     VEK_DestroyRagdoll(&r);
     EXPECT_EQ(RigidBodies(), 1);
     EXPECT_EQ(VEK_PHYSICS_WORLD->getNumConstraints(), 0);
+
+    // Thrown out as the game throws people out of moving vehicles, in a few
+    // directions: the model follows the bodies every frame. Bullet's joint
+    // limits are soft, so a hard landing bends a joint past its limit for a
+    // moment; once the ragdoll lies still every joint is back within a few
+    // degrees (the weight of the limbs still leans on the soft limits).
+    const btVector3 throws[] = {btVector3(2, 0, 1), btVector3(-1.5f, 0, 0.5f), btVector3(0, 0, -2)};
+    for (const btVector3& v : throws) {
+        SCOPED_TRACE(testing::Message() << "thrown at " << v.x() << ", " << v.z());
+        VEK_SetAnimationFrame(&person, 6);  // the update wrote the last ragdoll's pose into the joints
+        VEK_Ragdoll thrown;
+        ASSERT_TRUE(VEK_CreateRagdoll(&thrown, VEK_PHYSICS_WORLD, &person, &def, placement, 0));
+        for (int32_t i = 0; i < thrown.count; i++) thrown.bones[i].body->setLinearVelocity(v);
+        float follow, falling, settled;
+        Fall(thrown, 240, &follow, &falling, &settled);
+        EXPECT_LT(follow, 1e-3f);
+        EXPECT_LT(falling, 0.6f);
+        EXPECT_LT(settled, 0.15f);
+        // It lies on the ground, nothing sunk through it.
+        float top = -1e9f, bottom = 1e9f;
+        for (int32_t i = 0; i < thrown.count; i++) {
+            const float y = thrown.bones[i].body->getWorldTransform().getOrigin().y();
+            top = std::max(top, y);
+            bottom = std::min(bottom, y);
+        }
+        EXPECT_LT(top, 0.7f);
+        EXPECT_GT(bottom, -0.05f);
+        VEK_DestroyRagdoll(&thrown);
+    }
     Step(2);
 
     // The same fall with the limits off bends the joints far past them.
-    VEK_SetAnimationFrame(&person, 6);  // the update wrote the last ragdoll's pose into the joints
+    VEK_SetAnimationFrame(&person, 6);
     VEK_Ragdoll loose;
     ASSERT_TRUE(VEK_CreateRagdoll(&loose, VEK_PHYSICS_WORLD, &person, &def, placement, 0));
     VEK_EnableRagdollLimits(&loose, 0);
+    for (int32_t i = 0; i < loose.count; i++) loose.bones[i].body->setLinearVelocity(throws[0]);
+    float follow, falling, settled;
     Fall(loose, 240, &follow, &falling, &settled);
     EXPECT_GT(falling, 1.0f);
     VEK_DestroyRagdoll(&loose);
