@@ -214,6 +214,31 @@ TEST_F(DebugDraw, CompoundDrawsItsLastChildFirst) {
     ExpectStateRestored(true);
 }
 
+TEST_F(DebugDraw, ScaledAndMultiSphereShapesDrawTheirChildren) {
+    GL_ShapeDrawer drawer;
+    btBoxShape unit(btVector3(1, 1, 1));
+    btUniformScalingShape scaled(&unit, 2);
+    const auto box = Capture([&] { Draw(drawer, &scaled, btTransform::getIdentity(), btVector3(1, 1, 1)); });
+    ExpectStateRestored(false);
+    ASSERT_EQ(box.size(), 36u);
+    for (const Prim& p : box)
+        for (const Vert& v : p.v) EXPECT_NEAR(std::fabs(v.p.y()), 2.0f, 0.03f);
+
+    const btVector3 centres[2] = {btVector3(-2, 0, 0), btVector3(2, 0, 0)};
+    const btScalar radii[2] = {0.5f, 1.0f};
+    btMultiSphereShape spheres(centres, radii, 2);
+    const auto balls = Capture([&] { Draw(drawer, &spheres, btTransform::getIdentity(), btVector3(1, 1, 1)); });
+    ExpectStateRestored(true);
+    ASSERT_FALSE(balls.empty());
+    // The last sphere first, every vertex on one of the two.
+    EXPECT_NEAR((balls.front().v[0].p - centres[1]).length(), 1.0f, 0.03f);
+    for (const Prim& p : balls)
+        for (const Vert& v : p.v) {
+            const float d0 = (v.p - centres[0]).length() - 0.5f, d1 = (v.p - centres[1]).length() - 1.0f;
+            EXPECT_LT(std::min(std::fabs(d0), std::fabs(d1)), 0.03f);
+        }
+}
+
 TEST_F(DebugDraw, StaticPlaneDrawsTwoCrossingLinesThroughItsOrigin) {
     Project(110);
     GL_ShapeDrawer drawer;
