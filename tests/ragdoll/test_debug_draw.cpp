@@ -239,6 +239,34 @@ TEST_F(DebugDraw, ScaledAndMultiSphereShapesDrawTheirChildren) {
         }
 }
 
+// A shape of the custom convex type: here a ball, which has no box fields.
+class CustomBall : public btSphereShape {
+public:
+    explicit CustomBall(btScalar r) : btSphereShape(r) { m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE; }
+};
+
+TEST_F(DebugDraw, CustomConvexShapeDrawsItsBoundsAsASquare) {
+    GL_ShapeDrawer drawer;
+    CustomBall ball(1);
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(1, 2, 0));
+    const auto loop = Capture([&] { Draw(drawer, &ball, t, btVector3(1, 0, 0)); });
+    ExpectStateRestored(true);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 2.0f);
+    glLineWidth(1);
+    // One closed loop of four white lines around the origin, as wide as the ball.
+    ASSERT_EQ(loop.size(), 4u);
+    for (const Prim& p : loop)
+        for (const Vert& v : p.v) {
+            EXPECT_NEAR(std::fabs(v.p.x() - 1), 1.0f, 0.03f);
+            EXPECT_NEAR(std::fabs(v.p.y() - 2), 1.0f, 0.03f);
+            EXPECT_FLOAT_EQ(v.rgba[1], 1.0f);
+        }
+}
+
 TEST_F(DebugDraw, StaticPlaneDrawsTwoCrossingLinesThroughItsOrigin) {
     Project(110);
     GL_ShapeDrawer drawer;
