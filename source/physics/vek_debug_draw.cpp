@@ -13,7 +13,6 @@
 
 GLDebugDrawer gDebugDrawer;
 
-
 namespace {
 
 const float kPi = 3.14159265358979f;
@@ -152,8 +151,8 @@ ShapeHullCache* GL_ShapeDrawer::getShapeCache(const btConvexShape* shape) {
     return sc;
 }
 
-void GL_ShapeDrawer::drawShape(const btScalar* m, const btCollisionShape* shape, const btVector3& color,
-                               int debugMode, const btVector3& worldBoundsMin, const btVector3& worldBoundsMax) {
+void GL_ShapeDrawer::drawShape(const btScalar* m, const btCollisionShape* shape, const btVector3& color, int debugMode,
+                               const btVector3& worldBoundsMin, const btVector3& worldBoundsMax) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     const int type = shape->getShapeType();
     const btVector3 org(m[12], m[13], m[14]);
@@ -183,7 +182,9 @@ void GL_ShapeDrawer::drawShape(const btScalar* m, const btCollisionShape* shape,
         const btVector3 dx = btVector3(m[0], m[1], m[2]) * h.x();
         const btVector3 dy = btVector3(m[4], m[5], m[6]) * h.y();
         const btVector3 dz = btVector3(m[8], m[9], m[10]) * h.z();
-        auto c = [&](int sx, int sy, int sz) { return org + dx * (btScalar)sx + dy * (btScalar)sy + dz * (btScalar)sz; };
+        auto c = [&](int sx, int sy, int sz) {
+            return org + dx * (btScalar)sx + dy * (btScalar)sy + dz * (btScalar)sz;
+        };
         glBegin(GL_LINE_LOOP);
         Vertex(c(-1, -1, -1));
         Vertex(c(1, -1, -1));
@@ -473,8 +474,7 @@ void GLDebugDrawer::draw3dText(const btVector3& location, const char* textString
     glRasterPos3f(location.x(), location.y(), location.z());
 }
 
-void GLDebugDrawer::drawBox(const btVector3& boxMin, const btVector3& boxMax, const btVector3& color,
-                            btScalar alpha) {
+void GLDebugDrawer::drawBox(const btVector3& boxMin, const btVector3& boxMax, const btVector3& color, btScalar alpha) {
     glColor4f(color.x(), color.y(), color.z(), alpha);
     glPushMatrix();
     const btVector3 centre = (boxMin + boxMax) * 0.5f;

@@ -47,8 +47,8 @@ public:
 
     // Outlines of the shape under the column-major matrix m; the polygon mode
     // is GL_FILL again afterwards.
-    virtual void drawShape(const btScalar* m, const btCollisionShape* shape, const btVector3& color,
-                           int debugMode, const btVector3& worldBoundsMin, const btVector3& worldBoundsMax);
+    virtual void drawShape(const btScalar* m, const btCollisionShape* shape, const btVector3& color, int debugMode,
+                           const btVector3& worldBoundsMin, const btVector3& worldBoundsMax);
     // The sides of the shape's shadow volume for the extrusion e.
     virtual void drawShapeShadow(const btScalar* m, const btVector3& extrusion, const btCollisionShape* shape,
                                  const btVector3& worldBoundsMin, const btVector3& worldBoundsMax);

@@ -22,8 +22,7 @@ VEK_Vec4 ToVec4(const btVector3& v) { return VEK_Vec4(v.x(), v.y(), v.z(), 1.0f)
 // Steps 3 to 6 of the probes: the angle between the normal and the vertical
 // gives the flatness and, against maxAngle, the walking factor; ground that
 // falls away along the motion never slows.
-void SlopeFromNormal(const btVector3& n, float maxAngle, const btVector3& direction, float* flatness,
-                     float* factor) {
+void SlopeFromNormal(const btVector3& n, float maxAngle, const btVector3& direction, float* flatness, float* factor) {
     // A normal a rounding step longer than 1 must not take acos out of its domain.
     const float horizontal = std::min(1.0f, (float)std::sqrt(n.x() * n.x() + n.z() * n.z()));
     const float s = std::fabs(std::acos(horizontal) / kRadiansPerDegree - 90.0f);
@@ -54,8 +53,8 @@ float ContactImpulse(const btManifoldPoint& pt) { return (pt.m_normalWorldOnB * 
 
 // Seam: denting a model (morphs and dents) is built beside this work and
 // joins here when it lands in the tree; until then nothing is dented.
-void DentModelSeam(VEK_Ms3d_model* model, const VEK_Vec4& centre, const VEK_Vec4& direction, float radius,
-                   float depth, float strength) {}
+void DentModelSeam(VEK_Ms3d_model* model, const VEK_Vec4& centre, const VEK_Vec4& direction, float radius, float depth,
+                   float strength) {}
 
 }  // namespace
 

@@ -183,8 +183,7 @@ bool VEK_CreateRagdoll(VEK_Ragdoll* r, btDynamicsWorld* world, VEK_Ms3d_model* m
             bone.shape = VEK_CreateJointCollisionShape(model, bd.shapeSource, (int8_t)bd.weightThreshold, bd.shape,
                                                        bone.centre, bone.childShapes);
         else
-            bone.shape = VEK_CreateGroupCollisionShape(model, bd.shapeSource, bd.shape, bone.centre,
-                                                       bone.childShapes);
+            bone.shape = VEK_CreateGroupCollisionShape(model, bd.shapeSource, bd.shape, bone.centre, bone.childShapes);
         if (!bone.shape) {
             std::fprintf(stderr, "ragdoll: bone %d (\"%s\") has no shape from \"%s\", ragdoll refused\n", i,
                          bd.jointName, bd.shapeSource);
@@ -382,7 +381,8 @@ void VEK_DrawRagdollOffsetPoints(const VEK_Ragdoll* r) {
     glBegin(GL_POINTS);
     for (int32_t i = 0; r && r->bones && i < r->count; i++) {
         const VEK_RagdollBone& bone = r->bones[i];
-        glVertex3f(bone.centre[0] + bone.offset[12], bone.centre[1] + bone.offset[13], bone.centre[2] + bone.offset[14]);
+        glVertex3f(bone.centre[0] + bone.offset[12], bone.centre[1] + bone.offset[13],
+                   bone.centre[2] + bone.offset[14]);
     }
     glEnd();
 }

@@ -15,13 +15,13 @@
 struct VEK_Ms3d_model;
 
 struct VEK_RagdollBone {
-    btCollisionShape* shape = nullptr;  // owned, with a compound's children
-    btRigidBody* body = nullptr;        // owned, with its motion state and user record
-    VEK_ChildShapeList childShapes;     // meshes the shape was built on, owned
+    btCollisionShape* shape = nullptr;                    // owned, with a compound's children
+    btRigidBody* body = nullptr;                          // owned, with its motion state and user record
+    VEK_ChildShapeList childShapes;                       // meshes the shape was built on, owned
     btGeneric6DofSpringConstraint* constraint = nullptr;  // to the parent bone; null for bone 0
-    float centre[4] = {0, 0, 0, 1};     // model-space centre of the shape
-    int32_t jointIndex = -1;            // the joint this bone drives
-    VEK_Matrix offset;                  // T(-centre) x the joint's absolute rest matrix
+    float centre[4] = {0, 0, 0, 1};                       // model-space centre of the shape
+    int32_t jointIndex = -1;                              // the joint this bone drives
+    VEK_Matrix offset;                                    // T(-centre) x the joint's absolute rest matrix
 };
 
 class VEK_Ragdoll {
@@ -40,8 +40,8 @@ public:
 // group, a mass below 0 or not finite, a shape that cannot be built) is
 // refused with a log line: false, no bodies, count 0. The definition must
 // outlive the ragdoll.
-bool VEK_CreateRagdoll(VEK_Ragdoll* ragdoll, btDynamicsWorld* world, VEK_Ms3d_model* model,
-                       const VEK_RagdollDef* def, VEK_Matrix placement, uint8_t cloneModel);
+bool VEK_CreateRagdoll(VEK_Ragdoll* ragdoll, btDynamicsWorld* world, VEK_Ms3d_model* model, const VEK_RagdollDef* def,
+                       VEK_Matrix placement, uint8_t cloneModel);
 void VEK_UpdateRagdoll(VEK_Ragdoll* ragdoll);
 // Removes every constraint on the bodies from the world (those of other code
 // stay theirs to delete), deletes the ragdoll's own constraints, bodies,

@@ -172,7 +172,8 @@ TEST_F(DebugDraw, BoxDrawsTwelveOutlinedTrianglesOnItsCorners) {
         for (const Vert& v : p.v) EXPECT_NEAR(std::fabs(v.p.x() - 2), 1.0f, 0.02f);
 
     // Fast wireframe: one loop of eight corners and four edges, no triangles.
-    const auto fast = Capture([&] { Draw(drawer, &box, btTransform::getIdentity(), btVector3(0, 1, 0), btIDebugDraw::DBG_FastWireframe); });
+    const auto fast = Capture(
+        [&] { Draw(drawer, &box, btTransform::getIdentity(), btVector3(0, 1, 0), btIDebugDraw::DBG_FastWireframe); });
     EXPECT_EQ(fast.size(), 12u);
     ExpectStateRestored(false);
 }
@@ -288,12 +289,15 @@ TEST_F(DebugDraw, StaticPlaneDrawsTwoCrossingLinesThroughItsOrigin) {
 TEST_F(DebugDraw, WireframeModeSkipsConvexShapesAndColoursMeshEdges) {
     GL_ShapeDrawer drawer;
     btBoxShape box(btVector3(1, 1, 1));
-    EXPECT_TRUE(Capture([&] { Draw(drawer, &box, btTransform::getIdentity(), btVector3(1, 0, 1), btIDebugDraw::DBG_DrawWireframe); }).empty());
+    EXPECT_TRUE(Capture([&] {
+                    Draw(drawer, &box, btTransform::getIdentity(), btVector3(1, 0, 1), btIDebugDraw::DBG_DrawWireframe);
+                }).empty());
 
     btTriangleMesh mesh;
     mesh.addTriangle(btVector3(0, 0, 0), btVector3(2, 0, 0), btVector3(0, 2, 0));
     btBvhTriangleMeshShape tri(&mesh, true);
-    const auto lines = Capture([&] { Draw(drawer, &tri, btTransform::getIdentity(), btVector3(1, 0, 1), btIDebugDraw::DBG_DrawWireframe); });
+    const auto lines = Capture(
+        [&] { Draw(drawer, &tri, btTransform::getIdentity(), btVector3(1, 0, 1), btIDebugDraw::DBG_DrawWireframe); });
     ASSERT_EQ(lines.size(), 3u);
     for (int i = 0; i < 3; i++) {
         for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(lines[i].v[1].rgba[k], i == k ? 1.0f : 0.0f) << "edge " << i;
@@ -338,12 +342,16 @@ TEST_F(DebugDraw, ShadowSidesComeFromSilhouetteEdges) {
     btScalar m[16];
     btTransform::getIdentity().getOpenGLMatrix(m);
     const btVector3 e(1, -5, 0.5f);
-    const auto quads = Capture([&] { drawer.drawShapeShadow(m, e, &box, btVector3(-10, -10, -10), btVector3(10, 10, 10)); });
+    const auto quads =
+        Capture([&] { drawer.drawShapeShadow(m, e, &box, btVector3(-10, -10, -10), btVector3(10, 10, 10)); });
     // A box seen along e has a silhouette of six edges; each side quad joins
     // one of them to its copy pushed along e.
     // GL hands each quad back as two triangles.
     ASSERT_EQ(quads.size(), 12u);
-    auto onBox = [](const btVector3& v) { return v.absolute().maxAxis() >= 0 && v.absolute()[v.absolute().maxAxis()] < 1.1f && v.absolute()[v.absolute().maxAxis()] > 0.9f; };
+    auto onBox = [](const btVector3& v) {
+        return v.absolute().maxAxis() >= 0 && v.absolute()[v.absolute().maxAxis()] < 1.1f &&
+               v.absolute()[v.absolute().maxAxis()] > 0.9f;
+    };
     int pushed = 0;
     for (const Prim& p : quads) {
         ASSERT_EQ(p.token, (GLenum)GL_POLYGON_TOKEN);
@@ -355,7 +363,8 @@ TEST_F(DebugDraw, ShadowSidesComeFromSilhouetteEdges) {
     }
     EXPECT_EQ(pushed, 18);  // half of the 36 corners lie on the pushed copy
     // Straight down the sides are parallel to e: no edge is a silhouette.
-    const auto none = Capture([&] { drawer.drawShapeShadow(m, btVector3(0, -5, 0), &box, btVector3(-10, -10, -10), btVector3(10, 10, 10)); });
+    const auto none = Capture(
+        [&] { drawer.drawShapeShadow(m, btVector3(0, -5, 0), &box, btVector3(-10, -10, -10), btVector3(10, 10, 10)); });
     EXPECT_TRUE(none.empty());
 }
 
@@ -371,15 +380,18 @@ TEST_F(DebugDraw, DebugDrawerBasics) {
 
     // Two-colour line keeps its colours per end; the contact point is a unit
     // line along the normal and leaves the colour white.
-    const auto line = Capture([&] { d.drawLine(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(1, 0, 0), btVector3(0, 0, 1)); });
+    const auto line =
+        Capture([&] { d.drawLine(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(1, 0, 0), btVector3(0, 0, 1)); });
     ASSERT_EQ(line.size(), 1u);
     EXPECT_FLOAT_EQ(line[0].v[0].rgba[0], 1.0f);
     EXPECT_FLOAT_EQ(line[0].v[1].rgba[2], 1.0f);
-    const auto contact = Capture([&] { d.drawContactPoint(btVector3(1, 1, 0), btVector3(0, 2, 0), 0, 0, btVector3(1, 1, 0)); });
+    const auto contact =
+        Capture([&] { d.drawContactPoint(btVector3(1, 1, 0), btVector3(0, 2, 0), 0, 0, btVector3(1, 1, 0)); });
     ASSERT_EQ(contact.size(), 1u);
     EXPECT_TRUE(Near(contact[0].v[1].p, btVector3(1, 3, 0)));
     ExpectStateRestored(true);
-    const auto tri = Capture([&] { d.drawTriangle(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 1, 0), 0.5f); });
+    const auto tri = Capture(
+        [&] { d.drawTriangle(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 1, 0), 0.5f); });
     ASSERT_EQ(tri.size(), 1u);
     EXPECT_FLOAT_EQ(tri[0].v[0].rgba[3], 0.5f);
     ExpectStateRestored(true);
@@ -426,7 +438,9 @@ TEST_F(DebugDraw, WorldShapesAndContactsReadBackAsPixels) {
     GL_ShapeDrawer drawer;
     world.setDebugDrawer(&gDebugDrawer);
     glLineWidth(2);
-    auto toPixel = [&](float x, float y) { return std::make_pair((int)((x / extent_ + 1) * kSize / 2), (int)((y / extent_ + 1) * kSize / 2)); };
+    auto toPixel = [&](float x, float y) {
+        return std::make_pair((int)((x / extent_ + 1) * kSize / 2), (int)((y / extent_ + 1) * kSize / 2));
+    };
     auto lit = [&](float x, float y, int channel) {
         const auto px = toPixel(x, y);
         for (int dy = -1; dy <= 1; dy++)
@@ -457,7 +471,8 @@ TEST_F(DebugDraw, WorldShapesAndContactsReadBackAsPixels) {
     // Bounding boxes through the world's drawer (mode 0 still draws these): blue.
     btVector3 lo, hi;
     ground.getCollisionShape()->getAabb(ground.getWorldTransform(), lo, hi);
-    world.getDebugDrawer()->drawAabb(lo - btVector3(0.5f, 0.5f, 0.5f), hi + btVector3(0.5f, 0.5f, 0.5f), btVector3(0, 0, 1));
+    world.getDebugDrawer()->drawAabb(lo - btVector3(0.5f, 0.5f, 0.5f), hi + btVector3(0.5f, 0.5f, 0.5f),
+                                     btVector3(0, 0, 1));
     EXPECT_TRUE(lit(0, hi.y() + 0.5f, 2));
 
     SaveSnapshot("debug_draw_world.png");

@@ -20,8 +20,9 @@ protected:
     // degrees about z: the ground rises towards +x.
     VEK_PhysicObject* Slope(float degrees) {
         const float r = degrees * 0.017453292f;
-        VEK_PhysicObject* o = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(20, 1, 20)),
-                                                              0, MakeMatrix(0, 0, 1, degrees, std::sin(r), -std::cos(r), 0));
+        VEK_PhysicObject* o =
+            VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(20, 1, 20)), 0,
+                                            MakeMatrix(0, 0, 1, degrees, std::sin(r), -std::cos(r), 0));
         o->body->setCollisionFlags(o->body->getCollisionFlags() | VEK_CF_GROUND);
         return o;
     }
@@ -56,7 +57,9 @@ TEST_F(Utils, GroundSlopeMissesGiveOne) {
     std::unique_ptr<VEK_PhysicObject> ground(Slope(20));
     float flatness = -1;
     // Past the slab's edge.
-    EXPECT_EQ(VEK_GetGroundSlope(VEK_PHYSICS_WORLD, btVector3(50, 5, 0), btVector3(50, -5, 0), 15, btVector3(1, 0, 0), &flatness), 1.0f);
+    EXPECT_EQ(VEK_GetGroundSlope(VEK_PHYSICS_WORLD, btVector3(50, 5, 0), btVector3(50, -5, 0), 15, btVector3(1, 0, 0),
+                                 &flatness),
+              1.0f);
     EXPECT_EQ(flatness, 1.0f);
     // A collision object that is no rigid body does not count as ground.
     btCollisionObject plain;
@@ -68,15 +71,17 @@ TEST_F(Utils, GroundSlopeMissesGiveOne) {
     plain.setWorldTransform(t);
     VEK_PHYSICS_WORLD->addCollisionObject(&plain);
     flatness = -1;
-    EXPECT_EQ(VEK_GetGroundSlope(VEK_PHYSICS_WORLD, btVector3(0, 5, 0), btVector3(0, -5, 0), 15, btVector3(1, 0, 0), &flatness), 1.0f);
+    EXPECT_EQ(VEK_GetGroundSlope(VEK_PHYSICS_WORLD, btVector3(0, 5, 0), btVector3(0, -5, 0), 15, btVector3(1, 0, 0),
+                                 &flatness),
+              1.0f);
     EXPECT_EQ(flatness, 1.0f);
     VEK_PHYSICS_WORLD->removeCollisionObject(&plain);
 }
 
 TEST_F(Utils, BodyProbesFollowTheBodysMotionAndFilters) {
     std::unique_ptr<VEK_PhysicObject> ground(Slope(10));
-    std::unique_ptr<VEK_PhysicObject> walker(VEK_CreatePhysicObjectFromShape(
-        VEK_PHYSICS_WORLD, new btSphereShape(0.5f), 1, Translation(0, 3, 0)));
+    std::unique_ptr<VEK_PhysicObject> walker(
+        VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btSphereShape(0.5f), 1, Translation(0, 3, 0)));
     walker->body->setLinearVelocity(btVector3(2, 0, 0));  // uphill
 
     float flatness = -1, factor = -1;
@@ -132,7 +137,8 @@ TEST_F(Utils, JointPositionsOfABodysModel) {
     EXPECT_NEAR(out.z, -rest[0], 1e-4f);
 
     // Nothing to read: out stays as it was.
-    std::unique_ptr<VEK_PhysicObject> bare(VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btSphereShape(1), 0, place));
+    std::unique_ptr<VEK_PhysicObject> bare(
+        VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btSphereShape(1), 0, place));
     out = VEK_Vec4(-7, -7, -7, -7);
     EXPECT_FALSE(VEK_GetBodyJointPosition(nullptr, 1, &out));
     EXPECT_FALSE(VEK_GetBodyJointPosition(bare->body, 1, &out));

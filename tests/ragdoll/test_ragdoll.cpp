@@ -400,8 +400,8 @@ TEST_F(Ragdoll, DestructionRemovesEveryConstraintOnItsBodies) {
     EXPECT_EQ(r.bones[1].body->getNumConstraintRefs(), 0);
 
     // Other code hangs the pelvis on a hook, with and without collisions between.
-    std::unique_ptr<VEK_PhysicObject> hook(VEK_CreatePhysicObjectFromShape(
-        VEK_PHYSICS_WORLD, new btSphereShape(0.1f), 0, phystest::Translation(0, 3, 0)));
+    std::unique_ptr<VEK_PhysicObject> hook(
+        VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btSphereShape(0.1f), 0, phystest::Translation(0, 3, 0)));
     btPoint2PointConstraint rope(*hook->body, *r.bones[0].body, btVector3(0, 0, 0), btVector3(0, 0.5f, 0));
     btPoint2PointConstraint tether(*hook->body, *r.bones[1].body, btVector3(0, 0, 0), btVector3(0, 0.5f, 0));
     VEK_PHYSICS_WORLD->addConstraint(&rope, true);

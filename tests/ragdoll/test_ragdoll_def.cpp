@@ -97,8 +97,7 @@ TEST(RagdollDef, LinesThatTheGrammarIgnores) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Def def;
-        std::string text = std::string("#init_bone 2\n") +
-                           "#bone 0 a #V_GROUP g 0 #M_WOOD #C_BOX 1 0 0 0 0 0 0 0 0\n" +
+        std::string text = std::string("#init_bone 2\n") + "#bone 0 a #V_GROUP g 0 #M_WOOD #C_BOX 1 0 0 0 0 0 0 0 0\n" +
                            "#bone 1 b #V_JOINT j 0 #M_WOOD #C_BOX 1 0 0 0 0 0 0 0 0\n" + c.extra;
         ASSERT_TRUE(def.Load(text));
         ASSERT_EQ(def.d.count, 2);

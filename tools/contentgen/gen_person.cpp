@@ -44,19 +44,19 @@ struct Part {
 };
 
 const Part kParts[] = {
-    {{-0.17f, 0.85f, -0.11f}, {0.17f, 1.05f, 0.11f}, 0, kLegs},      // hips
-    {{-0.2f, 1.05f, -0.12f}, {0.2f, 1.55f, 0.13f}, 1, kJacket},      // torso
-    {{-0.1f, 1.58f, -0.11f}, {0.1f, 1.82f, 0.11f}, 2, kHead},        // head
-    {{-0.05f, 1.53f, -0.05f}, {0.05f, 1.6f, 0.05f}, 2, kHead},       // neck
-    {{0.23f, 1.18f, -0.06f}, {0.33f, 1.52f, 0.06f}, 3, kJacket},       // upper arms
-    {{0.235f, 0.9f, -0.05f}, {0.325f, 1.18f, 0.05f}, 4, kJacket},    // forearms
-    {{0.245f, 0.78f, -0.04f}, {0.315f, 0.9f, 0.04f}, 4, kHead},      // hands
+    {{-0.17f, 0.85f, -0.11f}, {0.17f, 1.05f, 0.11f}, 0, kLegs},    // hips
+    {{-0.2f, 1.05f, -0.12f}, {0.2f, 1.55f, 0.13f}, 1, kJacket},    // torso
+    {{-0.1f, 1.58f, -0.11f}, {0.1f, 1.82f, 0.11f}, 2, kHead},      // head
+    {{-0.05f, 1.53f, -0.05f}, {0.05f, 1.6f, 0.05f}, 2, kHead},     // neck
+    {{0.23f, 1.18f, -0.06f}, {0.33f, 1.52f, 0.06f}, 3, kJacket},   // upper arms
+    {{0.235f, 0.9f, -0.05f}, {0.325f, 1.18f, 0.05f}, 4, kJacket},  // forearms
+    {{0.245f, 0.78f, -0.04f}, {0.315f, 0.9f, 0.04f}, 4, kHead},    // hands
     {{-0.33f, 1.18f, -0.06f}, {-0.23f, 1.52f, 0.06f}, 5, kJacket},
     {{-0.325f, 0.9f, -0.05f}, {-0.235f, 1.18f, 0.05f}, 6, kJacket},
     {{-0.315f, 0.78f, -0.04f}, {-0.245f, 0.9f, 0.04f}, 6, kHead},
-    {{0.02f, 0.48f, -0.08f}, {0.18f, 0.9f, 0.08f}, 7, kLegs},        // thighs
-    {{0.03f, 0.08f, -0.07f}, {0.17f, 0.48f, 0.07f}, 8, kLegs},       // shins
-    {{0.03f, 0.0f, -0.08f}, {0.17f, 0.08f, 0.2f}, 8, kLegs},         // feet
+    {{0.02f, 0.48f, -0.08f}, {0.18f, 0.9f, 0.08f}, 7, kLegs},   // thighs
+    {{0.03f, 0.08f, -0.07f}, {0.17f, 0.48f, 0.07f}, 8, kLegs},  // shins
+    {{0.03f, 0.0f, -0.08f}, {0.17f, 0.08f, 0.2f}, 8, kLegs},    // feet
     {{-0.18f, 0.48f, -0.08f}, {-0.02f, 0.9f, 0.08f}, 9, kLegs},
     {{-0.17f, 0.08f, -0.07f}, {-0.03f, 0.48f, 0.07f}, 10, kLegs},
     {{-0.17f, 0.0f, -0.08f}, {-0.03f, 0.08f, 0.2f}, 10, kLegs},
@@ -67,7 +67,8 @@ const int kPartCount = sizeof(kParts) / sizeof(kParts[0]);
 // flat outward normals, grouped by material.
 void BuildPerson(VEK_Ms3d_model* m) {
     VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, kJointCount);
-    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                     {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     std::vector<uint32_t> groups[3];
     for (int p = 0; p < kPartCount; p++) {
@@ -164,7 +165,9 @@ void AddWalk(VEK_Ms3d_model* m) {
     };
     // The knee bends most while its leg swings through behind the body.
     auto knee = [](float shift) {
-        return [=](float ph, float* v) { v[0] = 0.1f + 0.55f * std::fmax(0.0f, -std::sin(ph + shift)), v[1] = 0, v[2] = 0; };
+        return [=](float ph, float* v) {
+            v[0] = 0.1f + 0.55f * std::fmax(0.0f, -std::sin(ph + shift)), v[1] = 0, v[2] = 0;
+        };
     };
     auto elbow = [](float ph, float* v) { v[0] = -0.35f, v[1] = 0, v[2] = 0; };
     std::vector<Track> t = {
@@ -188,10 +191,16 @@ void AddIdle(VEK_Ms3d_model* m) {
     std::vector<Track> t = {
         {1, Cycle(frames, keys, [](float ph, float* v) { v[0] = 0.03f * std::sin(ph), v[1] = 0, v[2] = 0; }), {}},
         {2, Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0.12f * std::sin(ph), v[2] = 0; }), {}},
-        {3, Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0, v[2] = 0.06f + 0.02f * std::sin(ph); }), {}},
-        {5, Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0, v[2] = -0.06f - 0.02f * std::sin(ph); }), {}},
+        {3,
+         Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0, v[2] = 0.06f + 0.02f * std::sin(ph); }),
+         {}},
+        {5,
+         Cycle(frames, keys, [](float ph, float* v) { v[0] = 0, v[1] = 0, v[2] = -0.06f - 0.02f * std::sin(ph); }),
+         {}},
         {4, Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }), {}},
-        {6, Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }), {}},  // elbows a little forward
+        {6,
+         Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }),
+         {}},  // elbows a little forward
     };
     AddKeys(m, t, frames);
 }
