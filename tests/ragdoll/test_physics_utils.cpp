@@ -7,6 +7,7 @@
 
 #include "model_fixture.h"
 #include "physics_fixture.h"
+#include "vek_debug_draw.h"
 #include "vek_physics_utils.h"
 
 namespace {
@@ -211,6 +212,17 @@ TEST_F(Utils, HingeJointPivotsOnTheSecondBody) {
     // Both pivots are one world point, so the joint starts satisfied.
     const btVector3 a = hull->body->getWorldTransform() * hinge->getAFrame().getOrigin();
     EXPECT_NEAR((a - btVector3(1, 2, 3)).length(), 0.0f, 1e-4f);
+}
+
+// World creation installs the debug drawers; shutdown deletes the shape drawer.
+TEST_F(Utils, WorldInstallsTheDebugDrawers) {
+    ASSERT_NE(gShapeDrawer, nullptr);
+    EXPECT_FALSE(gShapeDrawer->m_textureenabled);
+    EXPECT_EQ(VEK_PHYSICS_WORLD->getDebugDrawer(), &gDebugDrawer);
+    EXPECT_EQ(gDebugDrawer.getDebugMode(), 0);
+    VEK_DestroyPhysicsWorld();
+    EXPECT_EQ(gShapeDrawer, nullptr);
+    ASSERT_TRUE(CreatePhysicsWorld());  // for the fixture's own teardown
 }
 
 }  // namespace
