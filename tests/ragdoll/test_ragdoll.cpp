@@ -12,6 +12,7 @@
 #include "contentgen.h"
 #include "physics_fixture.h"
 #include "test_util.h"
+#include "vek_image.h"
 #include "vek_model.h"
 #include "vek_ragdoll.h"
 
@@ -156,6 +157,18 @@ TEST_F(Ragdoll, GeneratedPersonMatchesItsRagdollFiles) {
     EXPECT_EQ(vektest::ReadText(ContentDir() + "/data/ragdoll.ini"),
               vektest::ReadText(ContentDir() + "/models/person_ragdoll.ini"));
     EXPECT_NE(vektest::ReadText(ContentDir() + "/data/ragdoll.ini").find("\r\n"), std::string::npos);
+
+    // Every material is opaque and has its texture beside the model.
+    for (int g = 0; g < person.materialCount; g++) {
+        const VEK_ModelMaterial& mat = person.materials[g];
+        SCOPED_TRACE(mat.name);
+        EXPECT_EQ(mat.transparency, 1.0f);
+        ASSERT_NE(mat.textureNames[0], nullptr);
+        VEK_Image* image = VEK_LoadImage((ContentDir() + "/models/" + mat.textureNames[0]).c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, 128);
+        VEK_FreeImage(image);
+    }
 
     VEK_Ms3d_model idle;
     ASSERT_TRUE(VEK_LoadMs3dFile(&idle, (ContentDir() + "/models/person_idle.ms3d").c_str(), 0));

@@ -5,11 +5,13 @@
 // bone per joint. 1 unit = 1 metre; the person stands on y = 0 facing +z.
 #include "contentgen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "image_writers.h"
 #include "vek_model.h"
 
 namespace {
@@ -63,6 +65,36 @@ const Part kParts[] = {
 };
 const int kPartCount = sizeof(kParts) / sizeof(kParts[0]);
 
+// Texture coordinates by part: the clothes are wrapped around the body so
+// that the jacket's reflective band and the boots run round at one height;
+// the head's front face shows the face, its other faces hair and skin. The
+// t coordinate runs from the top of each image (0) down.
+void TexCoord(const Part& part, int index, const float* p, const float* n, float* s, float* t) {
+    const float across = std::fabs(n[2]) > 0.5f ? p[0] : p[2];
+    switch (part.group) {
+        case kJacket:
+            *s = 0.5f + across * 1.5f;
+            *t = (1.6f - p[1]) / 0.82f;
+            break;
+        case kLegs:
+            *s = 0.5f + across * 2.0f;
+            *t = (1.05f - p[1]) / 1.05f;
+            break;
+        default:
+            if (index != 2) {  // neck and hands: plain skin
+                *s = 0.75f + across * 0.2f;
+                *t = 0.85f;
+            } else if (n[2] > 0.5f) {  // the face
+                *s = (p[0] - part.lo[0]) / (part.hi[0] - part.lo[0]) * 0.5f;
+                *t = (part.hi[1] - p[1]) / (part.hi[1] - part.lo[1]);
+            } else {
+                *s = 0.5f + (across - part.lo[2]) / (part.hi[2] - part.lo[2]) * 0.5f;
+                *t = (part.hi[1] - p[1]) / (part.hi[1] - part.lo[1]);
+            }
+            break;
+    }
+}
+
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
 // flat outward normals, grouped by material.
 void BuildPerson(VEK_Ms3d_model* m) {
@@ -86,16 +118,13 @@ void BuildPerson(VEK_Ms3d_model* m) {
         for (int f = 0; f < 6; f++) {
             const int q[4] = {kFaces[f][0], kFaces[f][1], kFaces[f][2], kFaces[f][3]};
             const int tris[2][3] = {{q[0], q[2], q[1]}, {q[0], q[3], q[2]}};
-            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            const int uvOf[2][3] = {{0, 2, 1}, {0, 3, 2}};
             for (int t = 0; t < 2; t++) {
                 const uint32_t ti = (uint32_t)(p * 12 + f * 2 + t);
                 VEK_ModelTriangle& tri = m->triangles[ti];
                 for (int k = 0; k < 3; k++) {
                     tri.vertexIndices[k] = (uint32_t)(p * 8 + tris[t][k]);
                     std::memcpy(tri.normals[k], kNormals[f], sizeof(kNormals[f]));
-                    tri.s[k] = uv[uvOf[t][k]][0];
-                    tri.t[k] = uv[uvOf[t][k]][1];
+                    TexCoord(part, p, m->vertices[tri.vertexIndices[k]].position, kNormals[f], &tri.s[k], &tri.t[k]);
                 }
                 tri.smoothingGroup = (uint8_t)(f + 1);
                 groups[part.group].push_back(ti);
@@ -104,17 +133,18 @@ void BuildPerson(VEK_Ms3d_model* m) {
     }
     const char* groupNames[3] = {"jacket", "legs", "head"};
     const char* materialNames[3] = {"jacket", "trousers", "skin"};
-    const float colours[3][3] = {{0.86f, 0.3f, 0.08f}, {0.12f, 0.15f, 0.28f}, {0.85f, 0.66f, 0.52f}};
+    const char* textures[3] = {"person_jacket.png", "person_trousers.png", "person_skin.png"};
     for (int g = 0; g < 3; g++) {
         VEK_SetGroupTriangles(m, g, groupNames[g], groups[g].data(), (uint32_t)groups[g].size(), g);
         VEK_SetMaterialName(m, g, materialNames[g]);
         VEK_ModelMaterial& mat = m->materials[g];
         for (int k = 0; k < 3; k++) {
-            mat.ambient[k] = colours[g][k] * 0.5f;
-            mat.diffuse[k] = colours[g][k];
+            mat.ambient[k] = 0.5f;
+            mat.diffuse[k] = 0.9f;
             mat.specular[k] = 0.1f;
             mat.emissive[k] = 0.0f;
         }
+        VEK_SetMaterialTextureName(m, g, 0, textures[g]);
         mat.shininess = 8.0f;
         mat.transparency = 1.0f;  // opaque: a material at exactly 0 is not drawn
     }
@@ -227,6 +257,118 @@ const char* kRagdoll =
     "; the head settles back upright\n"
     "#spring_bone 2 #XYZ 30 0.5\n";
 
+// Seeded value noise in 0..1 over a grid of the given cell size, tileable
+// across the image.
+float Noise(int x, int y, int cell, int size, uint32_t seed) {
+    auto hash = [&](int i, int j) {
+        const int cells = size / cell;
+        uint32_t h = (uint32_t)((i % cells + cells) % cells) * 73856093u ^
+                     (uint32_t)((j % cells + cells) % cells) * 19349663u ^ seed * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return (float)(h & 0xFFFF) / 65535.0f;
+    };
+    const float fx = (float)x / cell, fy = (float)y / cell;
+    const int ix = (int)fx, iy = (int)fy;
+    const float ax = fx - ix, ay = fy - iy;
+    const float sx = ax * ax * (3 - 2 * ax), sy = ay * ay * (3 - 2 * ay);
+    const float top = hash(ix, iy) + (hash(ix + 1, iy) - hash(ix, iy)) * sx;
+    const float bottom = hash(ix, iy + 1) + (hash(ix + 1, iy + 1) - hash(ix, iy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+struct Image {
+    int size;
+    std::vector<uint8_t> rgba;
+    explicit Image(int n) : size(n), rgba((size_t)n * n * 4, 255) {}
+    void Set(int x, int y, float r, float g, float b) {
+        uint8_t* px = &rgba[((size_t)y * size + x) * 4];
+        px[0] = (uint8_t)std::clamp(r * 255.0f, 0.0f, 255.0f);
+        px[1] = (uint8_t)std::clamp(g * 255.0f, 0.0f, 255.0f);
+        px[2] = (uint8_t)std::clamp(b * 255.0f, 0.0f, 255.0f);
+    }
+};
+
+// Woven cloth: a fine twill with soft wear.
+float Cloth(int x, int y, int size, uint32_t seed) {
+    const float twill = ((x + y) % 4 < 2) ? 1.0f : 0.93f;
+    return twill * (0.85f + 0.15f * Noise(x, y, 16, size, seed)) * (0.96f + 0.04f * Noise(x, y, 2, size, seed + 1));
+}
+
+Image JacketImage() {
+    Image img(128);
+    for (int y = 0; y < img.size; y++)
+        for (int x = 0; x < img.size; x++) {
+            const float c = Cloth(x, y, img.size, 11);
+            const float t = (float)y / img.size;
+            // A rescue jacket: signal orange, a silver reflective band round
+            // the chest and arms, a dark collar and hem.
+            if (t > 0.34f && t < 0.42f) {
+                const float shine = 0.8f + 0.2f * Noise(x, y, 4, img.size, 12);
+                img.Set(x, y, 0.85f * shine, 0.87f * shine, 0.8f * shine);
+            } else if (t < 0.04f || t > 0.95f) {
+                img.Set(x, y, 0.2f * c, 0.2f * c, 0.22f * c);
+            } else {
+                img.Set(x, y, 0.93f * c, 0.36f * c, 0.09f * c);
+            }
+        }
+    return img;
+}
+
+Image TrousersImage() {
+    Image img(128);
+    for (int y = 0; y < img.size; y++)
+        for (int x = 0; x < img.size; x++) {
+            const float c = Cloth(x, y, img.size, 21);
+            const float t = (float)y / img.size;
+            if (t > 0.92f) {  // boots: dark leather with a lighter sole
+                const float leather = 0.7f + 0.3f * Noise(x, y, 8, img.size, 22);
+                const float sole = t > 0.985f ? 1.8f : 1.0f;
+                img.Set(x, y, 0.16f * leather * sole, 0.12f * leather * sole, 0.09f * leather * sole);
+            } else {
+                const float knee = (t > 0.5f && t < 0.6f) ? 0.9f : 1.0f;  // worn knee patches
+                img.Set(x, y, 0.14f * c * knee, 0.17f * c * knee, 0.3f * c * knee);
+            }
+        }
+    return img;
+}
+
+Image SkinImage() {
+    Image img(128);
+    const float skin[3] = {0.86f, 0.67f, 0.54f}, hair[3] = {0.3f, 0.2f, 0.12f};
+    for (int y = 0; y < img.size; y++)
+        for (int x = 0; x < img.size; x++) {
+            const float n = 0.94f + 0.06f * Noise(x, y, 8, img.size, 31);
+            const float u = (float)x / img.size, t = (float)y / img.size;
+            const float* col = skin;
+            float shade = n;
+            if (u < 0.5f) {
+                // The face: hair line, brows, eyes, nose shadow, mouth.
+                const float fu = u * 2;
+                auto near = [&](float cu, float ct, float ru, float rt) {
+                    const float du = (fu - cu) / ru, dt = (t - ct) / rt;
+                    return du * du + dt * dt < 1.0f;
+                };
+                if (t < 0.2f) col = hair;
+                if (near(0.3f, 0.36f, 0.09f, 0.035f) || near(0.7f, 0.36f, 0.09f, 0.035f)) col = hair;  // brows
+                if (near(0.3f, 0.45f, 0.06f, 0.04f) || near(0.7f, 0.45f, 0.06f, 0.04f)) {
+                    static const float eye[3] = {0.12f, 0.14f, 0.2f};
+                    col = eye;
+                }
+                if (near(0.5f, 0.58f, 0.05f, 0.09f)) shade *= 0.85f;  // nose
+                if (near(0.5f, 0.74f, 0.16f, 0.03f)) {
+                    static const float lips[3] = {0.62f, 0.36f, 0.32f};
+                    col = lips;
+                }
+            } else if (t < 0.45f) {
+                col = hair;  // the back and sides of the head
+            }
+            img.Set(x, y, col[0] * shade, col[1] * shade, col[2] * shade);
+        }
+    return img;
+}
+
 bool WritePerson(contentgen::Output& out) {
     if (!out.MakeDir("models") || !out.MakeDir("data")) return false;
     bool ok = true;
@@ -240,6 +382,11 @@ bool WritePerson(contentgen::Output& out) {
     AddIdle(&idle);
     VEK_FinishModel(&idle);
     ok &= VEK_SaveMs3dFile(&idle, out.Path("models/person_idle.ms3d").c_str());
+    const Image jacket = JacketImage(), trousers = TrousersImage(), skin = SkinImage();
+    ok &= contentgen::WritePng(out, "models/person_jacket.png", jacket.rgba.data(), jacket.size, jacket.size, false);
+    ok &= contentgen::WritePng(out, "models/person_trousers.png", trousers.rgba.data(), trousers.size, trousers.size,
+                               false);
+    ok &= contentgen::WritePng(out, "models/person_skin.png", skin.rgba.data(), skin.size, skin.size, false);
     ok &= out.WriteText("data/ragdoll.ini", kRagdoll);
     ok &= out.WriteText("models/person_ragdoll.ini", kRagdoll);
     return ok;
