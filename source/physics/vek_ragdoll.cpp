@@ -47,11 +47,11 @@ void DrawModelSeam(VEK_Ms3d_model* model) {}
 // bad file never leaves half a ragdoll in the world.
 bool CheckDefinition(const VEK_Ms3d_model* model, const VEK_RagdollDef* def) {
     if (!def || !def->bones || def->count <= 0) {
-        std::fprintf(stderr, "ragdoll: the definition has no bones\n");
+        std::fprintf(stderr, "ragdoll: the definition has no bones, ragdoll refused\n");
         return false;
     }
     if (!model || !model->joints || model->jointCount == 0) {
-        std::fprintf(stderr, "ragdoll: the model has no skeleton\n");
+        std::fprintf(stderr, "ragdoll: the model has no skeleton, ragdoll refused\n");
         return false;
     }
     for (int32_t i = 0; i < def->count; i++) {

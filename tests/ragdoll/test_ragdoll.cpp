@@ -380,7 +380,10 @@ TEST_F(Ragdoll, DefinitionsThatDoNotFitTheModelAreRefused) {
         VEK_RagdollDef bad;
         ASSERT_TRUE(Load(&bad, std::string(head) + c.bone1));
         VEK_Ragdoll r;
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(VEK_CreateRagdoll(&r, VEK_PHYSICS_WORLD, &person, &bad, MakeMatrix(0, 1, 0, 0, 0, 0, 0), 0));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("ragdoll refused"), std::string::npos) << log;
         EXPECT_EQ(VEK_GetRagdollBoneCount(&r), 0);
         EXPECT_EQ(VEK_GetRagdollBoneBody(&r, 0), nullptr);
         EXPECT_EQ(RigidBodies(), 1);
