@@ -51,11 +51,6 @@ bool JointPosition(btRigidBody* body, int32_t joint, VEK_Vec4* out, bool rest) {
 
 float ContactImpulse(const btManifoldPoint& pt) { return (pt.m_normalWorldOnB * pt.m_appliedImpulse).length(); }
 
-// Seam: denting a model (morphs and dents) is built beside this work and
-// joins here when it lands in the tree; until then nothing is dented.
-void DentModelSeam(VEK_Ms3d_model* model, const VEK_Vec4& centre, const VEK_Vec4& direction, float radius, float depth,
-                   float strength) {}
-
 }  // namespace
 
 float VEK_GetGroundSlope(btDynamicsWorld* world, btVector3 from, btVector3 to, float maxAngle, btVector3 direction,
@@ -170,8 +165,8 @@ bool VEK_DentBodyModelFromContacts(btDynamicsWorld* world, btRigidBody* body, fl
         if (record && record->model) {
             const btManifoldPoint& pt = manifold->getContactPoint(best);
             const VEK_Vec4 p = ToVec4(pt.getPositionWorldOnB()), n = ToVec4(pt.m_normalWorldOnB);
-            DentModelSeam(record->model, VEK_InverseTransformPoint(&m, &p), VEK_InverseRotateVector(&m, &n), radius,
-                          depth, strongest * scale);
+            VEK_DeformModel(record->model, VEK_InverseTransformPoint(&m, &p), VEK_InverseRotateVector(&m, &n), depth,
+                            strongest * scale, radius);
         }
     }
     return any;

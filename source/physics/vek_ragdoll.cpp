@@ -37,11 +37,10 @@ btVector3 Limits(const float degrees[3]) {
                      btNormalizeAngle(degrees[2] * kRadiansPerDegree));
 }
 
-// Seams: model cloning and model drawing are built beside this work and join
-// here when they land in the tree. Until then a ragdoll that asks for its own
-// copy of the model is refused, and drawing the ragdoll's model draws nothing.
-bool CloneModelSeam(VEK_Ms3d_model* copy, const VEK_Ms3d_model* source) { return false; }
-void DrawModelSeam(VEK_Ms3d_model* model) {}
+// A ragdoll's own copy of its model; the source must be a loaded model.
+bool CloneModel(VEK_Ms3d_model* copy, const VEK_Ms3d_model* source) {
+    return source->filePath && VEK_CloneModel(copy, source);
+}
 
 // The definition is checked against the model before anything is built, so a
 // bad file never leaves half a ragdoll in the world.
@@ -155,7 +154,7 @@ bool VEK_CreateRagdoll(VEK_Ragdoll* r, btDynamicsWorld* world, VEK_Ms3d_model* m
     VEK_Ms3d_model* driven = model;
     if (cloneModel) {
         VEK_Ms3d_model* copy = new VEK_Ms3d_model();
-        if (!CloneModelSeam(copy, model)) {
+        if (!CloneModel(copy, model)) {
             std::fprintf(stderr, "ragdoll: the model could not be copied, ragdoll refused\n");
             delete copy;
             return false;
@@ -358,7 +357,7 @@ void VEK_PlaceRagdollFromModel(VEK_Ragdoll* r) {
 }
 
 void VEK_DrawRagdollModel(VEK_Ragdoll* r) {
-    if (r && r->model) DrawModelSeam(r->model);
+    if (r && r->model) VEK_DrawModel(r->model);
 }
 
 int32_t VEK_GetRagdollBoneJoint(const VEK_RagdollBone* bone) { return bone->jointIndex; }
