@@ -9,6 +9,7 @@
 #include "profile.h"
 #include "screen_size.h"
 #include "settings.h"
+#include "shader_bank.h"
 #include "sound_list.h"
 #include "text_tables.h"
 #include "vek_hooks.h"
@@ -194,6 +195,10 @@ int main(int argc, char** argv)
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
 
+    InstallShaderMessageLog();
+    LoadAllShaders();
+    LogText("shaders loaded");
+
     InitInputBindings();
     VEK_DetectAnisotropy();
     VEK_SetImageInvertAlpha(true);
@@ -228,6 +233,7 @@ int main(int argc, char** argv)
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
+    FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
         VEK_FreeSound(&s);
     for (VEK_Sound& s : gMusic)
