@@ -111,7 +111,7 @@ void main()
     vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);
     vec3 v = normalize(-eye);
     vec3 eyeL = normalize(gl_NormalMatrix * l);
-    float sp = pow(max(dot(reflect(-eyeL, normalize(eyeNormal)), v), 0.0), 24.0) * specularpower;
+    float sp = pow(max(dot(reflect(-eyeL, normalize(eyeNormal)), v), 0.0), 24.0) * specularpower * 0.5;
     colour += specularcolor * sp * lit * (1.0 - rockAmount * 0.5);
     colour += ground * searchlight(eye, normalize(eyeNormal));
     colour = mix(colour, fogcolors, fogAmount(dist));
