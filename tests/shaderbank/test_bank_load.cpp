@@ -173,6 +173,35 @@ TEST_F(BankLoad, CompileLogsReachTheDebugLogOneLineEach)
         << LogText().substr(beforeLoad.size());
 }
 
+TEST_F(BankLoad, LogLinesComeInTableOrderWhateverThreadBuiltTheRow)
+{
+    ShaderFolderCopy copy;
+    InstallShaderMessageLog();
+    const char* broken = "#version 120\nvoid main() { gl_FragColor = vec4(undeclared); }\n";
+    copy.Write("view.frag", broken);    // last row
+    copy.Write("sky.frag", broken);     // a middle row
+    copy.Write("motion.frag", broken);  // first row
+    copy.Remove("rope.vert");           // a row between: the builder's own line
+    const std::string before = LogText();
+    LoadAllShaders();
+    VEK_SetShaderMessageCallback(nullptr);
+    const std::string added = LogText().substr(before.size());
+    const size_t motion = added.find("[shader/motion.frag]");
+    const size_t sky = added.find("[shader/sky.frag]");
+    const size_t rope = added.find("shader/rope.vert");
+    const size_t view = added.find("[shader/view.frag]");
+    ASSERT_NE(motion, std::string::npos) << added;
+    ASSERT_NE(sky, std::string::npos) << added;
+    ASSERT_NE(rope, std::string::npos) << added;
+    ASSERT_NE(view, std::string::npos) << added;
+    EXPECT_LT(motion, sky);
+    EXPECT_LT(sky, rope);
+    EXPECT_LT(rope, view);
+    EXPECT_EQ(gRopeProgram, 0u);
+    EXPECT_FALSE(Linked(gSkyProgram));
+    EXPECT_TRUE(Linked(gRotorProgram));
+}
+
 TEST_F(BankLoad, ReloadRebuildsFromEditedFiles)
 {
     ShaderFolderCopy copy;
