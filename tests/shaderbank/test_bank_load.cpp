@@ -7,6 +7,7 @@
 #include "screen_size.h"
 #include "shader_bank.h"
 #include "start_textures.h"
+#include "vek_texture_cache.h"
 #include "vek_window.h"
 
 #include <unistd.h>
@@ -50,6 +51,12 @@ public:
         std::ofstream(dir_.file("shader/" + name), std::ios::binary) << text;
     }
     void Remove(const std::string& name) { fs::remove(dir_.file("shader/" + name)); }
+    // A generated content file, copied to the same place beside the shaders.
+    void CopyContent(const std::string& relative)
+    {
+        fs::create_directories(fs::path(dir_.file(relative)).parent_path());
+        fs::copy_file(vektest::RunDir() + "/" + relative, dir_.file(relative));
+    }
 
 private:
     vektest::TempDir dir_;
@@ -205,6 +212,8 @@ TEST_F(BankLoad, LogLinesComeInTableOrderWhateverThreadBuiltTheRow)
 TEST_F(BankLoad, ReloadRebuildsFromEditedFiles)
 {
     ShaderFolderCopy copy;
+    copy.CopyContent("gfx/disp.png");
+    ASSERT_TRUE(VEK_CreateTextureCache());
     LoadAllShaders();
     const uint32_t oldFinal = gFinalProgram;
     ASSERT_TRUE(Linked(oldFinal));
@@ -224,6 +233,14 @@ TEST_F(BankLoad, ReloadRebuildsFromEditedFiles)
     EXPECT_NEAR(px[1], 102, 1);
     glDeleteTextures(1, &t);
 
+    // The displacement map came back from the generated content.
+    ASSERT_NE(gTextureIds[TEXTURE_ID_DISP], 0u);
+    glBindTexture(GL_TEXTURE_2D, gTextureIds[TEXTURE_ID_DISP]);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 256);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     // A volumline program that does not build leaves the attribute
     // locations as they were.
     gVolumlineAttribRadius = 77;
@@ -233,6 +250,9 @@ TEST_F(BankLoad, ReloadRebuildsFromEditedFiles)
     EXPECT_EQ(gVolumlineProgram, 0u);
     EXPECT_EQ(gVolumlineAttribRadius, 77);
     EXPECT_EQ(gVolumlineAttribShadingTex, 78);
+    VEK_DeleteTexture(gTextureIds[TEXTURE_ID_DISP]);
+    gTextureIds[TEXTURE_ID_DISP] = 0;
+    VEK_DestroyTextureCache();
 }
 
 TEST_F(BankLoad, FreeDeletesTheBankAndKeepsTheOldNames)
