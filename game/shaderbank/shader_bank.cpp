@@ -8,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include "vek_shared_context.h"
 #include "vek_window.h"
 
 #include <atomic>
@@ -113,7 +114,8 @@ void LoadAllShaders()
     std::vector<RowResult> results((size_t)kRowCount);
     std::atomic<int> next{0};
     std::thread helper;
-    if (VEK_WIN_HWND && VEK_WIN_HRC2) {
+    const bool helperContext = VEK_WIN_HWND && VEK_WIN_HRC2 && VEK_TryTakeSharedContext();
+    if (helperContext) {
         helper = std::thread([&] {
             if (SDL_GL_MakeCurrent(VEK_WIN_HWND, VEK_WIN_HRC2) != 0)
                 return;
@@ -125,6 +127,8 @@ void LoadAllShaders()
     BuildRows(next, results);
     if (helper.joinable())
         helper.join();
+    if (helperContext)
+        VEK_ReleaseSharedContext();
 
     for (int i = 0; i < kRowCount; ++i) {
         for (const std::string& line : results[(size_t)i].lines)

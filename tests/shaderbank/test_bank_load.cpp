@@ -7,6 +7,7 @@
 #include "screen_size.h"
 #include "shader_bank.h"
 #include "start_textures.h"
+#include "vek_shared_context.h"
 #include "vek_texture_cache.h"
 #include "vek_window.h"
 
@@ -106,6 +107,18 @@ TEST_F(BankLoad, BuildsEveryProgramAndFindsEveryLocation)
     // sampler, so the attribute lookup finds nothing.
     EXPECT_GE(gVolumlineAttribRadius, 0);
     EXPECT_EQ(gVolumlineAttribShadingTex, -1);
+}
+
+TEST_F(BankLoad, BuildsAloneWhileAnotherThreadHoldsTheSecondContext)
+{
+    ASSERT_TRUE(VEK_TryTakeSharedContext());  // as the loading screen would
+    LoadAllShaders();
+    EXPECT_EQ(VEK_SHARED_CONTEXT_TAKEN.load(), 1);
+    for (const auto& [stem, handle] : Handles())
+        EXPECT_TRUE(Linked(*handle)) << stem;
+    VEK_ReleaseSharedContext();
+    EXPECT_TRUE(VEK_TryTakeSharedContext());  // the build gave back what it took, nothing more
+    VEK_ReleaseSharedContext();
 }
 
 TEST_F(BankLoad, SetsTheLoadTimeValues)
