@@ -89,7 +89,7 @@ void main()
     uv += v.xz * (height - 0.5) * 0.01;
     vec4 t = texture2D(color_texture, uv);
     vec3 bump = texture2D(normal_texture, uv).rgb * 2.0 - 1.0;
-    vec3 n = normalize(worldNormal + bump * 0.4);
+    vec3 n = normalize(worldNormal + vec3(bump.x, 0.0, bump.y) * 0.4);
     vec3 l = normalize(lpos - world);
     float dist = distance(camWorld, world);
     float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);

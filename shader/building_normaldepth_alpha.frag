@@ -12,6 +12,6 @@ void main()
     if (c.a < 0.5)
         discard;
     vec3 bump = texture2D(normaltexture, gl_TexCoord[0].st * 4.0).rgb * 2.0 - 1.0;
-    vec3 n = normalize(eyeNormal + gl_NormalMatrix * bump * 0.1);
+    vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.1);
     gl_FragColor = vec4(n * 0.5 + 0.5, clamp(eyeDist / dist, 0.0, 1.0));
 }

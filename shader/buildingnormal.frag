@@ -9,6 +9,6 @@ void main()
     if (texture2D(TexMap, gl_TexCoord[0].st).a < 0.5)
         discard;
     vec3 m = texture2D(NormalMap, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(eyeNormal + gl_NormalMatrix * m * 0.3);
+    vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(m.xy, 0.0) * 0.3);
     gl_FragColor = vec4(n * 0.5 + 0.5, 1.0);
 }

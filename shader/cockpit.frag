@@ -72,7 +72,7 @@ void main()
         discard;
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(eyeNormal + gl_NormalMatrix * bump * 0.4);
+    vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.4);
     float lit = mix(1.0, cascadeLight(), ShadowPower);
     vec3 r = reflect(normalize(eye), n);
     vec3 env = texture2D(env_texture2, sphereUv(r)).rgb;

@@ -51,7 +51,7 @@ void main()
 {
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(eyeNormal + gl_NormalMatrix * bump * 0.4);
+    vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.4);
     vec3 toLight = lightpos - eye;
     vec3 l = normalize(toLight);
     float atten = 1.0 / (1.0 + length(toLight) * 0.02);

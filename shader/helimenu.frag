@@ -24,7 +24,7 @@ void main()
 {
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(eyeNormal + gl_NormalMatrix * bump * 0.3);
+    vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.3);
     vec3 l = normalize(lightpos.xyz - eye);
     vec3 r = reflect(normalize(eye), n);
     float glass = 1.0 - t.a;

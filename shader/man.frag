@@ -66,7 +66,7 @@ void main()
     if (t.a < 0.3)
         discard;
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(eyeNormal + gl_NormalMatrix * bump * 0.3);
+    vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.3);
     float dist = length(eye);
     float lit = mix(1.0, cascadeLight(), ShadowPower * step(dist, shadowsize));
     vec3 base = mix(t.rgb, t.rgb * rgb * 2.0, add_rgb);

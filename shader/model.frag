@@ -80,7 +80,7 @@ void main()
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     waterClip(world.y);
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(worldNormal + bump * 0.3);
+    vec3 n = normalize(worldNormal + vec3(bump.x, 0.0, bump.y) * 0.3);
     vec3 l = normalize(lightpos.xyz - world);
     vec3 v = normalize(camWorld - world);
     float dist = length(camWorld - world);

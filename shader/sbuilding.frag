@@ -29,7 +29,7 @@ void main()
 {
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
-    vec3 n = normalize(worldNormal + bump * 0.3);
+    vec3 n = normalize(worldNormal + vec3(bump.x, 0.0, bump.y) * 0.3);
     n.y *= roty;
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);

@@ -11,6 +11,7 @@
 #include "weather_state.h"
 #include "world_render_state.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -219,6 +220,76 @@ TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
     UseWaterShader(sunOpposite);
     const auto glitter = DrawGround(0.0f, 10.0f);
     EXPECT_GT(glitter[1], grazing[1] + 20);
+}
+
+// A sphere of radius 0.6 around the origin of its own space, seen along -z
+// through an orthographic view; the GL matrices hold only the camera.
+static void DrawSphere()
+{
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    const int rings = 16, segments = 24;
+    for (int i = 0; i < rings; ++i) {
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j <= segments; ++j)
+            for (int k = 1; k >= 0; --k) {
+                const double lat = M_PI * ((i + k) / (double)rings - 0.5);
+                const double lon = 2 * M_PI * j / segments;
+                const float x = (float)(cos(lat) * cos(lon)), y = (float)sin(lat), z = (float)(cos(lat) * sin(lon));
+                glNormal3f(x, y, z);
+                glTexCoord2f((float)j / segments, (float)(i + k) / rings);
+                glVertex3f(0.6f * x, 0.6f * y, 0.6f * z);
+            }
+        glEnd();
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(BankPixels, ObjectsAreLitFromTheSunsSideAndPlacedByTheirMatrix)
+{
+    Solid(0, 200, 200, 200);  // paint
+    Solid(1, 128, 128, 255);  // flat normal map
+    for (int unit : {2, 3, 9, 10, 11})
+        Solid(unit, 0, 0, 0);  // no reflections, no lit windows, dry
+    for (int unit : {5, 7})
+        Solid(unit, 128, 128, 128);
+    Solid(3, 255, 255, 255);  // the building's cloud shadows: clear
+    glActiveTexture(GL_TEXTURE0);
+    const float sun[4] = {5000.0f, 0.0f, 0.0f, 1.0f};  // to the right
+    for (int i = 0; i < 4; ++i)
+        gLightPosition[i] = sun[i];
+    gCamera = {0, 0, 5, 0, 0, 0};
+
+    // A vehicle or ship: its matrix is on the GL stack and in "modelview".
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    UseModelShader(identity, 0, 0, 0, 0, 0);
+    DrawSphere();
+    Picture("model_sphere");
+    const auto modelLeft = sWindow->ReadPixel(16, 32);
+    const auto modelRight = sWindow->ReadPixel(48, 32);
+    EXPECT_GT(Sum(modelRight), Sum(modelLeft) * 1.5) << Sum(modelLeft);
+
+    // A building: only "modelview" places it, here half a unit to the right.
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    UseBuildingShader(moved, 0, false, 0);
+    DrawSphere();
+    Picture("building_sphere");
+    EXPECT_EQ(Sum(sWindow->ReadPixel(8, 32)), 0);   // nothing where the sphere was
+    const auto buildingLeft = sWindow->ReadPixel(30, 32);
+    const auto buildingRight = sWindow->ReadPixel(60, 32);
+    EXPECT_GT(Sum(buildingLeft), 0);
+    EXPECT_GT(Sum(buildingRight), Sum(buildingLeft) * 1.5) << Sum(buildingLeft);
 }
 
 TEST_F(BankPixels, BlurSpreadsAnEdgeAndTheBrightPassKeepsOnlyLight)
