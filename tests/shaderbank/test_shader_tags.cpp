@@ -69,7 +69,11 @@ TEST_F(ShaderTags, CommentPairsInstallTheHooks)
         {"#LD_TESSELLATION_DISPLACEMENT #program", false},
         {"", false},
     };
+    int seed = 0;
     for (const Case& c : cases) {
+        // The cases seed the tag parser's fuzzer.
+        vektest::MakeDirs(VEK_SHADERBANK_CORPUS);
+        vektest::WriteBytes(std::string(VEK_SHADERBANK_CORPUS) + "/comment" + std::to_string(seed++), std::string(c.comment));
         VEK_ModelMaterial m;
         memset(&m, 0, sizeof m);
         EXPECT_EQ(ApplyGroupShaderTag(&m, c.comment), c.tagged) << c.comment;
