@@ -5,6 +5,8 @@
 #include "bank_fixture.h"
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "deferred_lighting.h"
+#include "vek_math.h"
 #include "shader_bank.h"
 #include "terrain_grid.h"
 #include "vek_shadow_params.h"
@@ -290,6 +292,68 @@ TEST_F(BankPixels, ObjectsAreLitFromTheSunsSideAndPlacedByTheirMatrix)
     const auto buildingRight = sWindow->ReadPixel(60, 32);
     EXPECT_GT(Sum(buildingLeft), 0);
     EXPECT_GT(Sum(buildingRight), Sum(buildingLeft) * 1.5) << Sum(buildingLeft);
+}
+
+TEST_F(BankPixels, PointLightRebuildsTheSurfaceFromDepthAndFallsOffToItsRange)
+{
+    // The surface: a wall facing the eye at a distance of 10, as the normal
+    // and depth targets hold it.
+    const double n = 0.05, f = 200000.0, z = -10.0;
+    const double ndc = (f + n) / (f - n) + 2.0 * f * n / ((f - n) * z);
+    std::vector<float> depth(64 * 64, (float)(ndc * 0.5 + 0.5));
+    GLuint depthTexture = 0;
+    glActiveTexture(GL_TEXTURE1);
+    glGenTextures(1, &depthTexture);
+    glBindTexture(GL_TEXTURE_2D, depthTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    textures_.push_back(depthTexture);
+    Solid(0, 128, 128, 255);  // normals towards the eye
+    glActiveTexture(GL_TEXTURE0);
+
+    // One light a unit in front of the wall, reaching 5 units.
+    glUseProgram(gDeferredLightPointProgram);
+    glUniform2f(glGetUniformLocation(gDeferredLightPointProgram, "screen"), 64.0f, 64.0f);
+    const VEK_Matrix inverse = VEK_MakePerspective(60.0f, 64.0f, 64.0f, 0.05f, 200000.0f);
+    glUniformMatrix4fv(gDeferredLightPointLocProjectionBiasInverse, 1, GL_FALSE, inverse.m);
+    glUniform3f(gDeferredLightPointLocLcolor, 1.0f, 0.5f, 0.25f);
+    glUniform1f(gDeferredLightPointLocPower, 1.0f);
+    glUniform4f(gDeferredLightPointLocPos, 0.0f, 0.0f, -9.0f, 5.0f);
+
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double top = n * tan(30.0 * M_PI / 180.0);
+    glFrustum(-top, top, -top, top, n, f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The light volume: a unit sphere that the program scales and places.
+    const int rings = 16, segments = 24;
+    for (int i = 0; i < rings; ++i) {
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j <= segments; ++j)
+            for (int k = 1; k >= 0; --k) {
+                const double lat = M_PI * ((i + k) / (double)rings - 0.5), lon = 2 * M_PI * j / segments;
+                glVertex3f((float)(cos(lat) * cos(lon)), (float)sin(lat), (float)(cos(lat) * sin(lon)));
+            }
+        glEnd();
+    }
+    glUseProgram(0);
+    Picture("point_light");
+    // At the centre the wall is 1 from the light: (1 - 1/5)^2 of its colour.
+    const auto centre = sWindow->ReadPixel(32, 32);
+    EXPECT_NEAR(centre[0], 0.64 * 255, 4);
+    EXPECT_NEAR(centre[1], 0.32 * 255, 4);
+    EXPECT_NEAR(centre[2], 0.16 * 255, 4);
+    // At the edge of the view the wall lies beyond the light's range.
+    EXPECT_EQ(Sum(sWindow->ReadPixel(0, 32)), 0);
+    EXPECT_GT(Sum(sWindow->ReadPixel(16, 32)), 0);
+    EXPECT_LT(Sum(sWindow->ReadPixel(16, 32)), Sum(centre));
 }
 
 TEST_F(BankPixels, BlurSpreadsAnEdgeAndTheBrightPassKeepsOnlyLight)
