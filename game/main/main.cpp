@@ -25,6 +25,9 @@
 #include "vek_texture_cache.h"
 #include "vek_utils.h"
 #include "vek_window.h"
+#include "terrain_fires.h"
+#include "trees.h"
+#include "vegetation.h"
 
 #include <GL/glew.h>
 
@@ -250,6 +253,9 @@ int main(int argc, char** argv)
         CreateFramebuffers();
         CreateMenuFramebuffer();
     }
+    // Vertex buffers of the world: tree billboards and grass blades.
+    CreateTreeBillboardBuffers();
+    InitGrass();
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
@@ -280,6 +286,10 @@ int main(int argc, char** argv)
     for (VEK_Sound& s : gMusic)
         VEK_FreeSound(&s);
     VEK_ShutdownAudio();
+    DeleteGrassBuffers();
+    DeleteTreeBillboardBuffers();
+    ClearTreeBodies();
+    FreeTreeGrid();
     VEK_DestroyPhysicsWorld();
     VEK_DestroyTextureCache();
     VEK_KillGLWindow();
