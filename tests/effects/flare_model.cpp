@@ -10,7 +10,7 @@ void BuildJointModel(VEK_Ms3d_model* m, const std::vector<std::string>& comments
     const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k) m->vertices[i].position[k] = corners[i][k];
-    for (int c = 0; c < 3; ++c) m->triangles[0].vertexIndices[c] = (uint16_t)c;
+    for (int c = 0; c < 3; ++c) m->triangles[0].vertexIndices[c] = (uint32_t)c;
     const uint32_t tris[] = {0};
     VEK_SetGroupTriangles(m, 0, "mast", tris, 1, 0);
     VEK_SetMaterialName(m, 0, "paint");
