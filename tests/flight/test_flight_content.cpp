@@ -1,0 +1,198 @@
+// The generated flight files, read through the real reader, fly as intended.
+#include "contentgen.h"
+#include "gen_vehicles.h"
+#include "vek_flight_model.h"
+
+#include "flight_fixture.h"
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const float kDeg = 0.017453292f;
+
+class GeneratedFlight : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new vektest::TempDir();
+        ASSERT_TRUE(contentgen::RunSteps(dir_->path(), {"vehicles"}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static std::string File(const char* relative) { return dir_->file(relative); }
+    static vektest::TempDir* dir_;
+};
+vektest::TempDir* GeneratedFlight::dir_ = nullptr;
+
+// The light helicopter: a 1000 kg hull of 2 x 2 x 6 m under gravity, set up
+// as the helicopter code sets its model (forward lift off, pitch and roll
+// held level, bank limits of 45 degrees).
+struct Helicopter {
+    flighttest::World world;
+    VEK_FlightParams params;
+    btRigidBody* body;
+    VEK_FlightModel model;
+
+    explicit Helicopter(const std::string& path)
+    {
+        EXPECT_TRUE(VEK_LoadFlightParamsFile(&params, path.c_str()));
+        body = world.AddBox(1, 1, 3, 1000, 0, 100, 0, true);
+        VEK_InitFlightModel(&model, body, &params);
+        VEK_SetFlightForwardLift(&model, 0);
+        VEK_SetFlightAttitudeHold(&model, 1);
+        VEK_SetFlightHoldHeading(&model, 0);
+        VEK_SetFlightHoldPitch(&model, 1);
+        VEK_SetFlightHoldRoll(&model, 1);
+        VEK_SetFlightAttitudeTargets(&model, 90, 180, 180, 1);
+        VEK_SetFlightBankLimit(&model, 1);
+        VEK_SetFlightBankLimits(&model, -45, 45);
+    }
+    // Frames of 1/60 s with a control fed before each update.
+    template <typename Control>
+    void Fly(float seconds, Control control)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 60); i++) {
+            control();
+            VEK_UpdateFlightModel(&model);
+            world.StepFrame();
+        }
+    }
+    float Height() const { return body->getWorldTransform().getOrigin().y(); }
+};
+
+}  // namespace
+
+TEST_F(GeneratedFlight, FilesHoldEveryKeyAndTheGeneratorsValues)
+{
+    struct FileCase {
+        const char* path;
+        void (*expected)(VEK_FlightParams*);
+    } files[] = {
+        {contentgen::kHelicopterFlightFile, contentgen::HelicopterFlightParams},
+        {contentgen::kPlayerFlightFile, contentgen::PlayerFlightParams},
+    };
+    for (const FileCase& f : files) {
+        const std::string text = vektest::ReadText(File(f.path));
+        for (int s = 0; s < VEK_FLIGHT_SLOT_COUNT; s++)
+            EXPECT_NE(text.find(std::string(VEK_GetFlightParamKey(s)) + " "), std::string::npos)
+                << f.path << " lacks " << VEK_GetFlightParamKey(s);
+        EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1) << "CR LF line ends";
+        VEK_FlightParams read, want;
+        for (float& v : read.slot) v = -1;
+        ASSERT_TRUE(VEK_LoadFlightParamsFile(&read, File(f.path).c_str()));
+        f.expected(&want);
+        for (int s = 0; s < VEK_FLIGHT_SLOT_COUNT; s++)
+            EXPECT_NEAR(read.slot[s], want.slot[s], 1e-5f * (1 + std::fabs(want.slot[s]))) << f.path << " slot " << s;
+    }
+}
+
+TEST_F(GeneratedFlight, HelicopterHoversAndClimbsAsTheParametersSay)
+{
+    Helicopter h(File(contentgen::kHelicopterFlightFile));
+    const float* s = h.params.slot;
+    // Lift acts in the first half step only, gravity in both: the hover
+    // collective balances twice the weight, and at a collective a the climb
+    // settles where the drag takes the rest.
+    const float weight2 = 2 * 1000 * 10;
+    const float hover = weight2 / (s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE] * s[VEK_FLIGHT_LINEAR_SPEED_UP]);
+    EXPECT_NEAR(hover, 0.5f, 0.05f) << "the light helicopter hovers at half collective";
+
+    // Within a frame the lift half step rises and the gravity half step
+    // falls back (about 0.7 mm per frame), so a steady hover drifts by less
+    // than 5 cm/s.
+    const float start = h.Height();
+    h.Fly(6, [&] { VEK_ApplyFlightLift(&h.model, hover); });
+    EXPECT_LT(std::fabs(h.Height() - start) / 6, 0.05f);
+    EXPECT_NEAR(h.body->getLinearVelocity().y(), 0.0f, 0.01f);
+
+    h.Fly(8, [&] { VEK_ApplyFlightLift(&h.model, 1.0f); });
+    const float climb = (s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE] * s[VEK_FLIGHT_LINEAR_SPEED_UP] - weight2) /
+                        (s[VEK_FLIGHT_LINEAR_FDRAG] * s[VEK_FLIGHT_LINEAR_SPEED]);
+    EXPECT_GT(climb, 5.0f);
+    EXPECT_NEAR(h.body->getLinearVelocity().y(), climb, 0.03f * climb);
+    EXPECT_GT(h.Height(), start + 50);
+
+    // Back at the hover collective the climb dies away and the height holds.
+    h.Fly(8, [&] { VEK_ApplyFlightLift(&h.model, hover); });
+    const float held = h.Height();
+    h.Fly(4, [&] { VEK_ApplyFlightLift(&h.model, hover); });
+    EXPECT_LT(std::fabs(h.Height() - held) / 4, 0.05f);
+}
+
+TEST_F(GeneratedFlight, HelicopterYawsAtTheRateTheParametersSay)
+{
+    Helicopter h(File(contentgen::kHelicopterFlightFile));
+    const float* s = h.params.slot;
+    const float rate = s[VEK_FLIGHT_ANGULAR_SPEED_FRONT] * s[VEK_FLIGHT_ANGULAR_FFORCE] / s[VEK_FLIGHT_ANGULAR_FDRAG];
+    h.Fly(5, [&] {
+        VEK_ApplyFlightLift(&h.model, 0.5f);
+        VEK_ApplyFlightYaw(&h.model, 1.0f);
+    });
+    EXPECT_NEAR(h.body->getAngularVelocity().y(), rate, 0.03f * rate);
+    // Still level while turning: the holds keep pitch and roll.
+    const btVector3 up = h.body->getWorldTransform().getBasis().getColumn(1);
+    EXPECT_GT(up.y(), std::cos(2 * kDeg));
+
+    // The opposite pedal turns the other way.
+    h.Fly(5, [&] {
+        VEK_ApplyFlightLift(&h.model, 0.5f);
+        VEK_ApplyFlightYaw(&h.model, -1.0f);
+    });
+    EXPECT_NEAR(h.body->getAngularVelocity().y(), -rate, 0.03f * rate);
+}
+
+TEST_F(GeneratedFlight, HelicopterLevelsItselfAndHoldsItsAltitude)
+{
+    struct Case {
+        float pitch, roll;  // start tilt, degrees
+    } cases[] = {{20, 0}, {-25, 0}, {0, 30}, {0, -30}, {15, -20}};
+    for (const Case& c : cases) {
+        Helicopter h(File(contentgen::kHelicopterFlightFile));
+        btQuaternion q;
+        q.setEulerZYX(c.roll * kDeg, 0, c.pitch * kDeg);
+        flighttest::SetBodyRotation(h.body, q);
+        // Altitude hold 5 m above the start, at the hover collective.
+        const float target = h.Height() + 5;
+        VEK_SetFlightPositionHold(&h.model, 1);
+        VEK_SetFlightHoldAxisY(&h.model, 1);
+        VEK_SetFlightHoldTargetY(&h.model, target);
+        h.Fly(20, [&] { VEK_ApplyFlightLift(&h.model, 0.5f); });
+        const btVector3 up = h.body->getWorldTransform().getBasis().getColumn(1);
+        EXPECT_GT(up.y(), std::cos(1 * kDeg)) << "pitch " << c.pitch << " roll " << c.roll;
+        EXPECT_NEAR(h.Height(), target, 0.3f) << "pitch " << c.pitch << " roll " << c.roll;
+        EXPECT_NEAR(h.model.currentAttitude.y, 180.0f, 1.0f);
+        EXPECT_NEAR(h.model.currentAttitude.z, 180.0f, 1.0f);
+    }
+}
+
+TEST_F(GeneratedFlight, PlayerWalksAtTheParametersSpeed)
+{
+    flighttest::World world;
+    VEK_FlightParams params;
+    ASSERT_TRUE(VEK_LoadFlightParamsFile(&params, File(contentgen::kPlayerFlightFile).c_str()));
+    btRigidBody* body = world.AddBox(0.4f, 0.9f, 0.4f, 50, 0, 1, 0);
+    VEK_FlightModel model;
+    VEK_InitFlightModel(&model, body, &params);
+    VEK_SetFlightAngularEnabled(&model, 0);
+    VEK_SetFlightLinearDampingY(&model, 0);
+    const float* s = params.slot;
+    const float speed = s[VEK_FLIGHT_LINEAR_SPEED_FRONT] * s[VEK_FLIGHT_LINEAR_FFORCE] / s[VEK_FLIGHT_LINEAR_FDRAG];
+    EXPECT_NEAR(speed, 3.0f, 0.01f);
+    for (int i = 0; i < 6 * 60; i++) {
+        VEK_ApplyFlightForward(&model, -1);  // the walker's forward key pushes along -Z
+        VEK_ApplyFlightSide(&model, -1);     // and its right key along +X
+        VEK_UpdateFlightModel(&model);
+        world.StepFrame();
+    }
+    EXPECT_NEAR(body->getLinearVelocity().z(), -speed, 0.03f * speed);
+    EXPECT_NEAR(body->getLinearVelocity().x(), speed, 0.03f * speed);
+    EXPECT_EQ(body->getLinearVelocity().y(), 0.0f);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The vehicle content: flight-parameter files and the ground vehicle.
+struct VEK_FlightParams;
+
+namespace contentgen {
+
+const char* const kHelicopterFlightFile = "models/vehicles/vehicle00/vehicle_phy.ini";
+const char* const kPlayerFlightFile = "models/player_phy.ini";
+const char* const kCarDefinitionFile = "models/cars/car00/vehicle.ini";
+
+// The numbers written into the two flight files.
+void HelicopterFlightParams(VEK_FlightParams* params);
+void PlayerFlightParams(VEK_FlightParams* params);
+
+}  // namespace contentgen
