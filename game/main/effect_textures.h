@@ -8,3 +8,7 @@ extern uint32_t gParticleTexture;        // "gfx/particles.png"
 extern uint32_t gVolumetricTexture;      // "gfx/volumetric1.png"
 extern uint32_t gLightFlareTexture;      // "gfx/lightflare.png"
 extern uint32_t gLightDistFlareTexture;  // "gfx/lightdistflare.png"
+
+// Loads the effect textures above and their gTextureIds entries by file
+// through the texture cache (start-up, once the cache exists).
+void LoadEffectTextures();
