@@ -1,0 +1,363 @@
+// Collision cache files: shapes written and read back, the guard in front of
+// Bullet's importer, and the release of what the importer builds.
+#include <gtest/gtest.h>
+
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <LinearMath/btSerializer.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+#include "vek_collision_cache.h"
+#include "vek_utils.h"
+
+namespace {
+
+struct CountTriangles : btTriangleCallback {
+    int count = 0;
+    btVector3 sum{0, 0, 0};
+    void processTriangle(btVector3* t, int, int) override {
+        count++;
+        sum += t[0] + t[1] + t[2];
+    }
+};
+
+btTriangleMesh* TwoTriangles() {
+    btTriangleMesh* mesh = new btTriangleMesh(true, true);
+    mesh->addTriangle(btVector3(0, 0, 0), btVector3(4, 0, 0), btVector3(0, 0, 4), false);
+    mesh->addTriangle(btVector3(4, 0, 0), btVector3(4, 1, 4), btVector3(0, 0, 4), false);
+    return mesh;
+}
+
+btConvexHullShape* Tetra() {
+    btConvexHullShape* hull = new btConvexHullShape();
+    const float p[4][3] = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 1}};
+    for (auto& v : p) hull->addPoint(btVector3(v[0], v[1], v[2]), false);
+    hull->recalcLocalAabb();
+    return hull;
+}
+
+// Owns a built shape with its children and meshes, as a physic object would.
+struct Built {
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    std::unique_ptr<btTriangleMesh> mesh;
+};
+
+void ExpectSameShape(btCollisionShape* a, btCollisionShape* b) {
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->getShapeType(), b->getShapeType());
+    btVector3 amin, amax, bmin, bmax;
+    a->getAabb(btTransform::getIdentity(), amin, amax);
+    b->getAabb(btTransform::getIdentity(), bmin, bmax);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(amin[i], bmin[i], 1e-5);
+        EXPECT_NEAR(amax[i], bmax[i], 1e-5);
+    }
+    EXPECT_NEAR(a->getMargin(), b->getMargin(), 1e-6);
+    if (a->isConvex()) {
+        const btVector3 dirs[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {1, 1, -1}};
+        for (const btVector3& d : dirs) {
+            const btVector3 sa = static_cast<btConvexShape*>(a)->localGetSupportingVertex(d);
+            const btVector3 sb = static_cast<btConvexShape*>(b)->localGetSupportingVertex(d);
+            EXPECT_NEAR(sa.dot(d), sb.dot(d), 1e-4);
+        }
+    }
+    if (a->isConcave()) {
+        CountTriangles ca, cb;
+        const btVector3 lo(-100, -100, -100), hi(100, 100, 100);
+        static_cast<btConcaveShape*>(a)->processAllTriangles(&ca, lo, hi);
+        static_cast<btConcaveShape*>(b)->processAllTriangles(&cb, lo, hi);
+        EXPECT_EQ(ca.count, cb.count);
+        EXPECT_NEAR((ca.sum - cb.sum).length(), 0, 1e-4);
+    }
+    if (a->isCompound()) {
+        auto* ca = static_cast<btCompoundShape*>(a);
+        auto* cb = static_cast<btCompoundShape*>(b);
+        ASSERT_EQ(ca->getNumChildShapes(), cb->getNumChildShapes());
+        for (int i = 0; i < ca->getNumChildShapes(); i++) {
+            ExpectSameShape(ca->getChildShape(i), cb->getChildShape(i));
+            EXPECT_NEAR((ca->getChildTransform(i).getOrigin() - cb->getChildTransform(i).getOrigin()).length(), 0,
+                        1e-6);
+        }
+    }
+}
+
+std::vector<uint8_t> Serialize(const std::vector<btCollisionShape*>& shapes) {
+    btDefaultSerializer serializer;
+    serializer.startSerialization();
+    for (btCollisionShape* s : shapes) s->serializeSingleShape(&serializer);
+    serializer.finishSerialization();
+    const uint8_t* p = serializer.getBufferPointer();
+    return std::vector<uint8_t>(p, p + serializer.getCurrentBufferSize());
+}
+
+// Blocks of a cache written by this (64-bit) build: 24-byte headers.
+struct Block {
+    std::string code;
+    size_t header;
+    size_t data;
+    int32_t length;
+    uint64_t pointer;
+    int32_t record;
+    int32_t count;
+};
+
+std::vector<Block> Blocks(const std::vector<uint8_t>& b) {
+    std::vector<Block> out;
+    size_t at = 12;
+    while (at + 24 <= b.size()) {
+        Block k;
+        k.code.assign((const char*)&b[at], 4);
+        std::memcpy(&k.length, &b[at + 4], 4);
+        std::memcpy(&k.pointer, &b[at + 8], 8);
+        std::memcpy(&k.record, &b[at + 16], 4);
+        std::memcpy(&k.count, &b[at + 20], 4);
+        k.header = at;
+        k.data = at + 24;
+        out.push_back(k);
+        at = k.data + k.length;
+    }
+    return out;
+}
+
+// The first block whose bytes are exactly `size` per record.
+const Block* FindBlock(const std::vector<Block>& blocks, const char* code, size_t recordSize) {
+    for (const Block& k : blocks)
+        if (k.code == code && k.count > 0 && (size_t)k.length == recordSize * k.count) return &k;
+    return nullptr;
+}
+
+// The block a pointer field at `at` names.
+const Block* Pointee(const std::vector<Block>& blocks, const std::vector<uint8_t>& b, size_t at) {
+    uint64_t p;
+    std::memcpy(&p, &b[at], 8);
+    for (const Block& k : blocks)
+        if (k.pointer == p) return &k;
+    return nullptr;
+}
+
+// The first quantized node of the mesh's tree.
+size_t FirstTreeNode(const std::vector<Block>& blocks, const std::vector<uint8_t>& b) {
+    const Block* tree = FindBlock(blocks, "QBVH", sizeof(btQuantizedBvhFloatData));
+    if (!tree) return 0;
+    const Block* nodes = Pointee(blocks, b, tree->data + offsetof(btQuantizedBvhFloatData, m_quantizedContiguousNodesPtr));
+    return nodes ? nodes->data : 0;
+}
+
+void PutI32At(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
+
+}  // namespace
+
+TEST(CollisionCache, EveryShapeKindRoundTrips) {
+    vektest::TempDir dir;
+    ASSERT_TRUE(vektest::MakeDirs("corpus_fuzz_collision_cache"));
+    struct Case {
+        const char* name;
+        std::function<void(Built&)> make;
+    };
+    const Case cases[] = {
+        {"box", [](Built& b) { b.shape.reset(new btBoxShape(btVector3(1, 2, 3))); }},
+        {"sphere", [](Built& b) { b.shape.reset(new btSphereShape(3)); }},
+        {"capsule", [](Built& b) { b.shape.reset(new btCapsuleShape(3, 2)); }},
+        {"cone", [](Built& b) { b.shape.reset(new btConeShape(3, 4)); }},
+        {"cylinder", [](Built& b) { b.shape.reset(new btCylinderShape(btVector3(1, 2, 1))); }},
+        {"hull", [](Built& b) { b.shape.reset(Tetra()); }},
+        {"mesh",
+         [](Built& b) {
+             b.mesh.reset(TwoTriangles());
+             b.shape.reset(new btBvhTriangleMeshShape(b.mesh.get(), true, true));
+         }},
+        {"compound",
+         [](Built& b) {
+             auto* c = new btCompoundShape(true);
+             b.children.emplace_back(Tetra());
+             b.children.emplace_back(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)));
+             btTransform t;
+             t.setIdentity();
+             c->addChildShape(t, b.children[0].get());
+             t.setOrigin(btVector3(5, 0, -2));
+             c->addChildShape(t, b.children[1].get());
+             b.shape.reset(c);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Built built;
+        c.make(built);
+        const std::string file = dir.file(std::string(c.name) + ".bullet");
+        ASSERT_TRUE(VEK_SaveCollisionCache(built.shape.get(), file.c_str(), 0));
+        vektest::WriteBytes(std::string("corpus_fuzz_collision_cache/") + c.name + ".bullet", vektest::ReadBytes(file));
+        btCollisionShape* loaded = VEK_LoadCollisionCache(file.c_str());
+        ExpectSameShape(built.shape.get(), loaded);
+        EXPECT_TRUE(VEK_FreeLoadedCollisionShape(loaded));
+    }
+}
+
+TEST(CollisionCache, MissingShapeOrFileGivesNothing) {
+    vektest::TempDir dir;
+    const std::string file = dir.file("none.bullet");
+    EXPECT_FALSE(VEK_SaveCollisionCache(nullptr, file.c_str(), 0));
+    EXPECT_FALSE(VEK_PathExists(file.c_str()));
+    EXPECT_EQ(VEK_LoadCollisionCache(file.c_str()), nullptr);
+    btSphereShape s(1);
+    EXPECT_FALSE(VEK_SaveCollisionCache(&s, dir.file("no/such/folder/x.bullet").c_str(), 0));
+    // The importer would rebuild an elliptic cylinder round: no cache is written.
+    btCylinderShape elliptic(btVector3(1, 2, 3));
+    EXPECT_FALSE(VEK_SaveCollisionCache(&elliptic, file.c_str(), 0));
+    EXPECT_FALSE(VEK_PathExists(file.c_str()));
+    // Only shapes the loader returned are freed through it.
+    EXPECT_FALSE(VEK_FreeLoadedCollisionShape(&s));
+    EXPECT_TRUE(VEK_FreeLoadedCollisionShape(nullptr));
+}
+
+TEST(CollisionCache, FileWithTwoShapesYieldsTheFirst) {
+    vektest::TempDir dir;
+    btSphereShape sphere(2);
+    btBoxShape box(btVector3(1, 1, 1));
+    const std::vector<uint8_t> bytes = Serialize({&sphere, &box});
+    const std::string file = dir.file("two.bullet");
+    ASSERT_TRUE(vektest::WriteBytes(file, bytes));
+    btCollisionShape* loaded = VEK_LoadCollisionCache(file.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getShapeType(), SPHERE_SHAPE_PROXYTYPE);
+    EXPECT_TRUE(VEK_FreeLoadedCollisionShape(loaded));
+}
+
+TEST(CollisionCache, LoadedMeshAndItsDataAreHandedOver) {
+    // The mesh, its tree and the spare shapes of the import live in the data
+    // object; deleting shape and data releases everything (the leak checker
+    // of the test run holds this).
+    auto mesh = std::unique_ptr<btTriangleMesh>(TwoTriangles());
+    btBvhTriangleMeshShape shape(mesh.get(), true, true);
+    const std::vector<uint8_t> bytes = Serialize({&shape});
+    btStridingMeshInterface* data = nullptr;
+    btCollisionShape* loaded = VEK_LoadCollisionCacheFromMemory(bytes.data(), bytes.size(), &data);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(data, nullptr);
+    ExpectSameShape(&shape, loaded);
+    // The data object is not the shape's mesh: the mesh belongs to the import.
+    EXPECT_NE(static_cast<btBvhTriangleMeshShape*>(loaded)->getMeshInterface(), data);
+    EXPECT_FALSE(VEK_FreeLoadedCollisionShape(loaded));  // not registered: the caller holds data
+    delete loaded;
+    delete data;
+}
+
+TEST(CollisionCache, DamagedFilesAreRefused) {
+    auto mesh = std::unique_ptr<btTriangleMesh>(TwoTriangles());
+    btBvhTriangleMeshShape meshShape(mesh.get(), true, true);
+    std::unique_ptr<btConvexHullShape> hull(Tetra());
+    btBoxShape box(btVector3(1, 1, 1));
+    btCompoundShape compound(true);
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    const std::vector<uint8_t> meshBytes = Serialize({&meshShape});
+    const std::vector<uint8_t> hullBytes = Serialize({hull.get()});
+    const std::vector<uint8_t> compoundBytes = Serialize({&compound});
+    const std::vector<Block> meshBlocks = Blocks(meshBytes);
+    const std::vector<Block> hullBlocks = Blocks(hullBytes);
+    const std::vector<Block> compoundBlocks = Blocks(compoundBytes);
+
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* base;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"truncated header", &hullBytes, [](std::vector<uint8_t>& b) { b.resize(10); }},
+        {"truncated block", &hullBytes, [](std::vector<uint8_t>& b) { b.resize(40); }},
+        {"truncated catalogue", &hullBytes, [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"double precision", &hullBytes, [](std::vector<uint8_t>& b) { b[6] = 'd'; }},
+        {"big-endian", &hullBytes, [](std::vector<uint8_t>& b) { b[8] = 'V'; }},
+        {"foreign catalogue", &hullBytes, [](std::vector<uint8_t>& b) { b[b.size() - 100] ^= 0x55; }},
+        {"hull point count past its data", &hullBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(hullBlocks, "SHAP", sizeof(btConvexHullShapeData));
+             ASSERT_NE(k, nullptr);
+             PutI32At(b, k->data + offsetof(btConvexHullShapeData, m_numUnscaledPoints), 1000);
+         }},
+        {"hull points not finite", &hullBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(hullBlocks, "ARAY", sizeof(btVector3FloatData));
+             ASSERT_NE(k, nullptr);
+             const float inf = INFINITY;
+             std::memcpy(&b[k->data], &inf, 4);
+         }},
+        {"mesh index past the vertices", &meshBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(meshBlocks, "ARAY", sizeof(btIntIndexData));
+             ASSERT_NE(k, nullptr);
+             PutI32At(b, k->data + 4, 1 << 20);
+         }},
+        {"mesh triangle count past the indices", &meshBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(meshBlocks, "ARAY", sizeof(btMeshPartData));
+             ASSERT_NE(k, nullptr);
+             PutI32At(b, k->data + offsetof(btMeshPartData, m_numTriangles), 50);
+         }},
+        {"tree leaf past the triangles", &meshBytes,
+         [&](std::vector<uint8_t>& b) {
+             const size_t node = FirstTreeNode(meshBlocks, b);
+             ASSERT_NE(node, 0u);
+             PutI32At(b, node + offsetof(btQuantizedBvhNodeData, m_escapeIndexOrTriangleIndex), 77);
+         }},
+        {"tree escape past the end", &meshBytes,
+         [&](std::vector<uint8_t>& b) {
+             const size_t node = FirstTreeNode(meshBlocks, b);
+             ASSERT_NE(node, 0u);
+             PutI32At(b, node + offsetof(btQuantizedBvhNodeData, m_escapeIndexOrTriangleIndex), -1000);
+         }},
+        {"tree walked recursively", &meshBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(meshBlocks, "QBVH", sizeof(btQuantizedBvhFloatData));
+             ASSERT_NE(k, nullptr);
+             PutI32At(b, k->data + offsetof(btQuantizedBvhFloatData, m_traversalMode), 2);
+         }},
+        {"compound holding itself", &compoundBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* shape = FindBlock(compoundBlocks, "SHAP", sizeof(btCompoundShapeData));
+             const Block* list = FindBlock(compoundBlocks, "ARAY", sizeof(btCompoundShapeChildData));
+             ASSERT_NE(shape, nullptr);
+             ASSERT_NE(list, nullptr);
+             std::memcpy(&b[list->data + offsetof(btCompoundShapeChildData, m_childShape)], &b[shape->header + 8], 8);
+         }},
+        {"compound child count past its list", &compoundBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(compoundBlocks, "SHAP", sizeof(btCompoundShapeData));
+             ASSERT_NE(k, nullptr);
+             PutI32At(b, k->data + offsetof(btCompoundShapeData, m_numChildShapes), 3);
+         }},
+        {"dangling pointer", &compoundBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(compoundBlocks, "SHAP", sizeof(btCompoundShapeData));
+             ASSERT_NE(k, nullptr);
+             b[k->data + offsetof(btCompoundShapeData, m_childShapePtr)] ^= 0x40;
+         }},
+        {"stray catalogue mark", &hullBytes,
+         [&](std::vector<uint8_t>& b) {
+             const Block* k = FindBlock(hullBlocks, "ARAY", sizeof(btVector3FloatData));
+             ASSERT_NE(k, nullptr);
+             std::memcpy(&b[k->data], "DNA1", 4);
+         }},
+    };
+    vektest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = *c.base;
+        c.damage(bytes);
+        const char* why = nullptr;
+        EXPECT_FALSE(VEK_CheckCollisionCache(bytes.data(), bytes.size(), &why));
+        EXPECT_NE(why, nullptr);
+        const std::string file = dir.file("bad.bullet");
+        ASSERT_TRUE(vektest::WriteBytes(file, bytes));
+        EXPECT_EQ(VEK_LoadCollisionCache(file.c_str()), nullptr);
+    }
+    // The undamaged files pass.
+    for (const std::vector<uint8_t>* b : {&meshBytes, &hullBytes, &compoundBytes})
+        EXPECT_TRUE(VEK_CheckCollisionCache(b->data(), b->size(), nullptr));
+}
