@@ -5,6 +5,7 @@
 #include "frame_timer.h"
 #include "input_manager.h"
 #include "language.h"
+#include "physics_start.h"
 #include "log.h"
 #include "profile.h"
 #include "screen_size.h"
@@ -14,6 +15,7 @@
 #include "vek_hooks.h"
 #include "vek_image.h"
 #include "vek_keys.h"
+#include "vek_physics.h"
 #include "vek_sound.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
@@ -194,6 +196,13 @@ int main(int argc, char** argv)
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
 
+    if (!CreatePhysicsWorld()) {
+        FatalStartup("physic error");
+        return 0;
+    }
+    ResetRecordsForPhysicsWorld();
+    LogText("physic initialized");
+
     InitInputBindings();
     VEK_DetectAnisotropy();
     VEK_SetImageInvertAlpha(true);
@@ -233,6 +242,7 @@ int main(int argc, char** argv)
     for (VEK_Sound& s : gMusic)
         VEK_FreeSound(&s);
     VEK_ShutdownAudio();
+    VEK_DestroyPhysicsWorld();
     VEK_DestroyTextureCache();
     VEK_KillGLWindow();
     // SDL itself is left to the process exit: unloading the GL driver here

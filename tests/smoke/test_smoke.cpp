@@ -65,6 +65,7 @@ const char* const kMilestones[] = {
     "loading sfx - done",
     "loading music - done",
     "Window created - parameters setup OK",
+    "physic initialized",
     "texture manager created",
 };
 
