@@ -3,21 +3,20 @@
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "vek_physic_object.h"
 
 btVector3 VEK_VORONOI_POINT(0, 0, 0);
 
 namespace {
 
-struct Shard {
-    btDynamicsWorld* world;
-    btRigidBody* body;
-    btMotionState* motionState;
-    btCollisionShape* shape;
-};
-
-std::vector<Shard>& Shards() {
-    static std::vector<Shard> shards;
+// Each shard is a physic object, so it owns its body, motion state and
+// shape, and a world torn down with shards in it leaves them empty (safe to
+// delete afterwards).
+std::vector<VEK_PhysicObject*>& Shards() {
+    static std::vector<VEK_PhysicObject*> shards;
     return shards;
 }
 
@@ -175,17 +174,22 @@ int32_t VEK_VoronoiShatter(btDynamicsWorld* world, const btAlignedObjectArray<bt
         btConvexHullShape* shape =
             new btConvexHullShape(&hull.vertices[0].getX(), hull.vertices.size(), sizeof(btVector3));
         shape->setMargin(0);
-        btTransform start;
-        start.setIdentity();
-        start.setOrigin(site + centre);
-        btDefaultMotionState* motionState = new btDefaultMotionState(start);
-        const btScalar mass = volume * density;
-        btVector3 inertia(0, 0, 0);
-        shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
-        btRigidBody* body = new btRigidBody(info);
-        world->addRigidBody(body);
-        Shards().push_back({world, body, motionState, shape});
+        VEK_Matrix placement;
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::copy(identity, identity + 16, placement.m);
+        const btVector3 origin = site + centre;
+        placement.m[12] = origin.x();
+        placement.m[13] = origin.y();
+        placement.m[14] = origin.z();
+        VEK_PhysicObject* shard = new VEK_PhysicObject(world, shape, volume * density, placement);
+        if (!shard->body) {
+            delete shard;
+            continue;
+        }
+        // Bullet's construction defaults: no continuous collision.
+        shard->body->setCcdMotionThreshold(0);
+        shard->body->setCcdSweptSphereRadius(0);
+        Shards().push_back(shard);
         made++;
     }
     return made;
@@ -195,19 +199,15 @@ int32_t VEK_GetShatterShardCount() { return (int32_t)Shards().size(); }
 
 btRigidBody* VEK_GetShatterShard(int32_t index) {
     if (index < 0 || (size_t)index >= Shards().size()) return nullptr;
-    return Shards()[index].body;
+    return Shards()[index]->body;
 }
 
 int32_t VEK_ReleaseShatterShards(btDynamicsWorld* world) {
-    std::vector<Shard>& shards = Shards();
+    std::vector<VEK_PhysicObject*>& shards = Shards();
     int32_t released = 0;
     for (size_t i = shards.size(); i-- > 0;) {
-        Shard& s = shards[i];
-        if (world && s.world != world) continue;
-        s.world->removeRigidBody(s.body);
-        delete s.body;
-        delete s.motionState;
-        delete s.shape;
+        if (world && shards[i]->world != world) continue;
+        delete shards[i];
         shards.erase(shards.begin() + i);
         released++;
     }

@@ -3,9 +3,9 @@
 // (the site's Voronoi cell clipped to the box), each added to the world as a
 // free rigid body with a hull shape and a mass from its volume.
 //
-// Shards are recorded: VEK_ReleaseShatterShards takes them out of their
-// world and deletes bodies, motion states and shapes. Call it before the
-// world is torn down.
+// Shards are recorded as physic objects: VEK_ReleaseShatterShards takes them
+// out of their world and deletes bodies, motion states and shapes. A world
+// torn down first leaves them empty, and releasing them afterwards is safe.
 #include <btBulletDynamicsCommon.h>
 #include <cstdint>
 #include <set>
@@ -38,6 +38,6 @@ int32_t VEK_VoronoiShatter(btDynamicsWorld* world, const btAlignedObjectArray<bt
 int32_t VEK_GetShatterShardCount();
 btRigidBody* VEK_GetShatterShard(int32_t index);
 
-// Removes every recorded shard of world (all worlds for null) from its world
-// and deletes its body, motion state and shape. Returns how many went.
+// Deletes every recorded shard of world (all for null): body out of the world,
+// then body, motion state and shape. Returns how many went.
 int32_t VEK_ReleaseShatterShards(btDynamicsWorld* world);
