@@ -11,6 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vek_model.h"
+#include "vek_physic_object.h"
+#include "vek_physics_shapes.h"
 #include "vek_utils.h"
 
 // ---- The guard ------------------------------------------------------------------
@@ -599,6 +602,15 @@ private:
 class CacheImporter : public btBulletWorldImporter {
 public:
     CacheImporter() : btBulletWorldImporter(nullptr) {}
+    // Nothing left but the shape handed over (a box, a sphere, a hull ...).
+    bool Empty() const {
+        return m_allocatedCollisionShapes.size() == 0 && m_allocatedTriangleIndexArrays.size() == 0 &&
+               m_allocatedBvhs.size() == 0 && m_allocatedTriangleInfoMaps.size() == 0 &&
+               m_allocatedbtStridingMeshInterfaceDatas.size() == 0 && m_indexArrays.size() == 0 &&
+               m_shortIndexArrays.size() == 0 && m_charIndexArrays.size() == 0 && m_floatVertexArrays.size() == 0 &&
+               m_doubleVertexArrays.size() == 0 && m_allocatedRigidBodies.size() == 0 &&
+               m_allocatedConstraints.size() == 0;
+    }
     void HandOver(btCollisionShape* shape) {
         m_allocatedCollisionShapes.remove(shape);
         if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
@@ -727,6 +739,12 @@ btCollisionShape* VEK_LoadCollisionCacheFromMemory(const uint8_t* data, size_t s
         return nullptr;
     }
     importer->HandOver(shape);
+    if (importer->Empty()) {
+        importer->deleteAllData();  // the shape's name only
+        delete importer;
+        if (!dataOut) LoadedShapes()[shape] = nullptr;
+        return shape;
+    }
     btStridingMeshInterface* rest = new CacheImportData(importer);
     if (dataOut)
         *dataOut = rest;
@@ -755,4 +773,25 @@ bool VEK_FreeLoadedCollisionShape(btCollisionShape* shape) {
     DeleteShape(shape);
     delete rest;
     return true;
+}
+
+VEK_PhysicObject* VEK_CreatePhysicObjectFromCache(btDynamicsWorld* world, VEK_Ms3d_model* model, const char* fileName,
+                                                  float mass, int32_t shapeTag, VEK_Matrix matrix, int32_t bufferSize) {
+    VEK_ChildShapeList held;
+    btStridingMeshInterface* importData = nullptr;
+    btCollisionShape* shape = VEK_LoadCollisionCacheWithData(fileName, &importData);
+    if (importData) held.push_back(importData);
+    if (!shape && model) {
+        shape = VEK_CreateCollisionShape(model, shapeTag, btTransform::getIdentity(), held);
+        if (shape) VEK_SaveCollisionCache(shape, fileName, bufferSize);
+    }
+    VEK_PhysicObject* object = new VEK_PhysicObject(world, shape, mass, matrix);
+    for (int i = 0; i < held.size(); i++) object->childShapes.push_back(held[i]);
+    if (object->body) {
+        VEK_BodyUserRecord* record = (VEK_BodyUserRecord*)object->body->getUserPointer();
+        if (record) record->model = model;
+        // As for a body built from a model: the swept sphere follows its size.
+        if (mass != 0 && model) object->body->setCcdSweptSphereRadius(0.5f * model->originRadius);
+    }
+    return object;
 }

@@ -14,6 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vek_math.h"
+
+class VEK_PhysicObject;
+struct VEK_Ms3d_model;
+
 // Writes shape alone into fileName (the whole name, nothing added). bufferSize
 // 0 lets the serializer size its buffer. False for a null shape or a file that
 // cannot be written; the file is replaced whole or not at all.
@@ -40,3 +45,11 @@ bool VEK_FreeLoadedCollisionShape(btCollisionShape* shape);
 // The guard on its own: true when the bytes are a cache this build can read
 // safely. why (may be null) gets a short reason on false.
 bool VEK_CheckCollisionCache(const uint8_t* data, size_t size, const char** why);
+
+// A physic object whose shape comes from the cache file fileName, or, when
+// there is no readable cache, is built from the model with shapeTag and
+// written to the cache (bufferSize as for VEK_SaveCollisionCache). The record
+// names the model either way. What a loaded shape rests on is kept in the
+// object's childShapes and released with it.
+VEK_PhysicObject* VEK_CreatePhysicObjectFromCache(btDynamicsWorld* world, VEK_Ms3d_model* model, const char* fileName,
+                                                  float mass, int32_t shapeTag, VEK_Matrix matrix, int32_t bufferSize);

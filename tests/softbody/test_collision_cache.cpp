@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "softbody_fixture.h"
 #include "test_util.h"
 #include "vek_collision_cache.h"
+#include "vek_physics.h"
 #include "vek_utils.h"
 
 namespace {
@@ -360,4 +362,61 @@ TEST(CollisionCache, DamagedFilesAreRefused) {
     // The undamaged files pass.
     for (const std::vector<uint8_t>* b : {&meshBytes, &hullBytes, &compoundBytes})
         EXPECT_TRUE(VEK_CheckCollisionCache(b->data(), b->size(), nullptr));
+}
+
+TEST(CollisionCache, PhysicObjectBuildsOnceThenReadsTheCache) {
+    softtest::EngineWorld w;
+    VEK_Ms3d_model model;
+    softtest::BuildCloth(&model, 2, 4);
+    vektest::TempDir dir;
+    struct Case {
+        int32_t tag;
+        int builtEntries;   // meshes the first construction builds
+        int loadedEntries;  // import data the second keeps
+    };
+    const Case cases[] = {{6, 1, 1}, {0, 0, 0}, {8, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string file = dir.file("tag" + std::to_string(c.tag) + ".bullet");
+        std::unique_ptr<VEK_PhysicObject> first(VEK_CreatePhysicObjectFromCache(
+            VEK_PHYSICS_WORLD, &model, file.c_str(), 0, c.tag, softtest::Translation(10, 0, 0), 0));
+        ASSERT_NE(first->body, nullptr);
+        EXPECT_EQ(first->childShapes.size(), c.builtEntries);
+        ASSERT_TRUE(VEK_PathExists(file.c_str()));
+        std::unique_ptr<VEK_PhysicObject> second(VEK_CreatePhysicObjectFromCache(
+            VEK_PHYSICS_WORLD, &model, file.c_str(), 0, c.tag, softtest::Translation(-10, 0, 0), 0));
+        ASSERT_NE(second->body, nullptr);
+        ASSERT_EQ(second->childShapes.size(), c.loadedEntries);
+        for (int i = 0; i < second->childShapes.size(); i++)
+            EXPECT_EQ(dynamic_cast<btTriangleMesh*>(second->childShapes[i]), nullptr);  // nothing built
+        ExpectSameShape(first->shape, second->shape);
+        const VEK_BodyUserRecord* record = (const VEK_BodyUserRecord*)second->body->getUserPointer();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->model, &model);
+        EXPECT_EQ(record->kind, VEK_BODY_KIND_PHYSIC_OBJECT);
+        // Both stand where they were placed: a ray from above finds each.
+        for (float x : {11.f, -9.f}) {
+            btVector3 point, normal;
+            EXPECT_NE(VEK_CastRayAny(VEK_PHYSICS_WORLD, btVector3(x, 5, 1), btVector3(x, -5, 1), &point, &normal),
+                      nullptr);
+            EXPECT_NEAR(point.y(), 0, 0.1);  // a hull's margin lifts it a little
+        }
+    }
+}
+
+TEST(CollisionCache, DamagedCacheIsBuiltAndWrittenAgain) {
+    softtest::EngineWorld w;
+    VEK_Ms3d_model model;
+    softtest::BuildCloth(&model, 1, 2);
+    model.originRadius = 4;
+    vektest::TempDir dir;
+    const std::string file = dir.file("hull.bullet");
+    ASSERT_TRUE(vektest::WriteBytes(file, std::string("BULLETf-v324 not really")));
+    std::unique_ptr<VEK_PhysicObject> object(
+        VEK_CreatePhysicObjectFromCache(VEK_PHYSICS_WORLD, &model, file.c_str(), 10, 8, softtest::Translation(0, 3, 0), 0));
+    ASSERT_NE(object->body, nullptr);
+    EXPECT_EQ(object->childShapes.size(), 1);  // built from the model
+    EXPECT_FLOAT_EQ(object->body->getCcdSweptSphereRadius(), 2.0f);
+    const std::vector<uint8_t> rewritten = vektest::ReadBytes(file);
+    EXPECT_TRUE(VEK_CheckCollisionCache(rewritten.data(), rewritten.size(), nullptr));
 }
