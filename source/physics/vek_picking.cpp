@@ -65,9 +65,18 @@ btSoftBody::Node* DraggedNode(btSoftRigidDynamicsWorld* world, Picker& p) {
     return &p.softBody->m_nodes[p.node];
 }
 
+bool ConstraintInWorld(btDynamicsWorld* world, btTypedConstraint* c) {
+    if (!world) return false;
+    for (int i = world->getNumConstraints() - 1; i >= 0; i--)
+        if (world->getConstraint(i) == c) return true;
+    return false;
+}
+
 void LetGo(btDynamicsWorld* world, Picker& p) {
     if (p.constraint) {
-        if (world) world->removeConstraint(p.constraint);
+        // A body destroyed while held took the constraint out of the world
+        // itself (through its constraint reference); it is then only deleted.
+        if (ConstraintInWorld(world, p.constraint)) world->removeConstraint(p.constraint);
         delete p.constraint;
         p.constraint = nullptr;
         // The body may have been destroyed while held (its destruction took
@@ -137,6 +146,11 @@ btRigidBody* UpdatePicker(Picker& p, bool record, btSoftRigidDynamicsWorld* worl
                         const btVector3 pivot = body->getCenterOfMassTransform().inverse() * cb.m_hitPointWorld;
                         p.constraint = new btPoint2PointConstraint(*body, pivot);
                         world->addConstraint(p.constraint, false);
+                        // Bullet keeps no reference on the body when collisions
+                        // stay on; with one, destroying the held body (a physic
+                        // object's destructor) takes the constraint out of the
+                        // world before the body goes.
+                        body->addConstraintRef(p.constraint);
                         p.constraint->m_setting.m_impulseClamp = strength;
                         p.constraint->m_setting.m_tau = btScalar(0.001);
                         p.pickDistance = (cb.m_hitPointWorld - from).length();

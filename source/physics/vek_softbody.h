@@ -75,7 +75,8 @@ VEK_Matrix VEK_GetDrawableMatrix(const VEK_SoftBodyDrawable* drawable);
 // ---- Faces that Bullet adds or changes ------------------------------------------
 // Bullet's refine (with cutting) on softBody; when it belongs to a drawable
 // (user record of kind 1), faces the cut adds or changes get texture
-// coordinates from the face they came from.
+// coordinates from the face they came from. A cut switches the body's
+// soft-soft vertex-face collision off (stepping hangs in Bullet otherwise).
 void VEK_RefineSoftBody(btSoftBody* softBody, btSoftBody::ImplicitFn* function, btScalar accuracy, bool cut);
 // Brings drawable->faceCoords in line with the soft body's faces: a face whose
 // nodes changed takes its coordinates from the old face it lies in. The draw

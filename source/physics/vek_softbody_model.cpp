@@ -142,5 +142,8 @@ void VEK_RefineSoftBody(btSoftBody* softBody, btSoftBody::ImplicitFn* function, 
     // be traced to the face they came from, with the nodes not yet moved.
     if (d) VEK_SyncSoftBodyFaceCoords(d);
     softBody->refine(function, accuracy, cut);
+    // Bullet's soft-soft vertex-face collision does not come back from a step
+    // over the coincident node pairs a cut leaves: it is switched off.
+    if (cut) softBody->m_cfg.collisions &= ~btSoftBody::fCollision::VF_SS;
     if (d) VEK_SyncSoftBodyFaceCoords(d);
 }
