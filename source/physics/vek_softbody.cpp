@@ -285,7 +285,8 @@ VEK_Ms3d_model* VEK_GetDrawableModel(const VEK_SoftBodyDrawable* d) { return d ?
 float VEK_GetDrawableRadius(const VEK_SoftBodyDrawable* d) { return d ? d->radius : 0; }
 
 VEK_Matrix VEK_GetDrawableMatrix(const VEK_SoftBodyDrawable* d) {
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     VEK_Matrix m;
-    std::memcpy(&m, d->matrix, sizeof(d->matrix));
+    std::memcpy(m.m, d ? d->matrix : identity, sizeof(m.m));
     return m;
 }

@@ -420,3 +420,173 @@ TEST(CollisionCache, DamagedCacheIsBuiltAndWrittenAgain) {
     const std::vector<uint8_t> rewritten = vektest::ReadBytes(file);
     EXPECT_TRUE(VEK_CheckCollisionCache(rewritten.data(), rewritten.size(), nullptr));
 }
+
+namespace {
+
+// Just enough of Bullet's structure catalogue to turn a cache written with
+// 8-byte pointers into the one a 4-byte build writes.
+struct Catalogue {
+    std::vector<std::string> names, types;
+    std::vector<int> lengths;
+    struct Struct {
+        int type;
+        std::vector<std::pair<int, int>> fields;  // type, name
+    };
+    std::vector<Struct> structs;
+    int pointer;
+
+    Catalogue(const char* d, int pointerSize) : pointer(pointerSize) {
+        size_t at = 8;  // "SDNA" "NAME"
+        auto align = [&]() { at = (at + 3) & ~size_t(3); };
+        auto count = [&]() {
+            int n;
+            std::memcpy(&n, d + at, 4);
+            at += 4;
+            return n;
+        };
+        auto strings = [&](std::vector<std::string>& out, int n) {
+            for (int i = 0; i < n; i++) {
+                out.emplace_back(d + at);
+                at += out.back().size() + 1;
+            }
+        };
+        strings(names, count());
+        align();
+        at += 4;  // "TYPE"
+        strings(types, count());
+        align();
+        at += 4;  // "TLEN"
+        for (size_t i = 0; i < types.size(); i++, at += 2) {
+            int16_t v;
+            std::memcpy(&v, d + at, 2);
+            lengths.push_back(v);
+        }
+        align();
+        at += 4;  // "STRC"
+        const int n = count();
+        for (int s = 0; s < n; s++) {
+            int16_t head[2];
+            std::memcpy(head, d + at, 4);
+            at += 4;
+            Struct st{head[0], {}};
+            for (int f = 0; f < head[1]; f++, at += 4) {
+                int16_t fd[2];
+                std::memcpy(fd, d + at, 4);
+                st.fields.push_back({fd[0], fd[1]});
+            }
+            structs.push_back(st);
+        }
+    }
+    int StructNamed(const std::string& type) const {
+        for (size_t i = 0; i < structs.size(); i++)
+            if (types[structs[i].type] == type) return (int)i;
+        return -1;
+    }
+    bool IsPointer(const std::string& name) const { return name[0] == '*' || name.find("(*") != std::string::npos; }
+    int Count(const std::string& name) const {
+        int n = 1;
+        for (size_t p = name.find('['); p != std::string::npos; p = name.find('[', p + 1)) n *= std::atoi(&name[p + 1]);
+        return n;
+    }
+    int Size(int type, const std::string& name) const { return (IsPointer(name) ? pointer : lengths[type]) * Count(name); }
+};
+
+void Convert(const Catalogue& a, int sa, const uint8_t* src, const Catalogue& b, int sb, uint8_t* dst) {
+    size_t from = 0;
+    for (auto [type, name] : a.structs[sa].fields) {
+        const std::string& n = a.names[name];
+        size_t to = 0;
+        bool found = false;
+        for (auto [tb, nb] : b.structs[sb].fields) {
+            if (b.names[nb] == n) {
+                found = true;
+                break;
+            }
+            to += b.Size(tb, b.names[nb]);
+        }
+        if (found) {
+            if (a.IsPointer(n)) {
+                for (int k = 0; k < a.Count(n); k++) std::memcpy(dst + to + 4 * k, src + from + 8 * k, 4);
+            } else if (a.StructNamed(a.types[type]) >= 0) {
+                const int ia = a.StructNamed(a.types[type]), ib = b.StructNamed(a.types[type]);
+                for (int k = 0; k < a.Count(n); k++)
+                    Convert(a, ia, src + from + k * a.lengths[type], b, ib, dst + to + k * b.lengths[type]);
+            } else {
+                std::memcpy(dst + to, src + from, a.Size(type, n));
+            }
+        }
+        from += a.Size(type, n);
+    }
+}
+
+std::vector<uint8_t> ToFourBytePointers(const std::vector<uint8_t>& in) {
+    const Catalogue wide(sBulletDNAstr64, 8), narrow(sBulletDNAstr, 4);
+    std::vector<uint8_t> out(in.begin(), in.begin() + 12);
+    out[7] = '_';
+    for (const Block& k : Blocks(in)) {
+        if (k.code == "DNA1") break;
+        std::vector<uint8_t> data;
+        int32_t record = k.record;
+        if (record < 0) {
+            data.assign(in.begin() + k.data, in.begin() + k.data + k.length);
+        } else {
+            const int sb = narrow.StructNamed(wide.types[wide.structs[record].type]);
+            const int la = wide.lengths[wide.structs[record].type], lb = narrow.lengths[narrow.structs[sb].type];
+            data.assign((size_t)lb * k.count, 0);
+            for (int e = 0; e < k.count; e++) Convert(wide, record, &in[k.data + e * la], narrow, sb, &data[e * lb]);
+            record = sb;
+        }
+        const int32_t length = (int32_t)data.size();
+        const uint32_t pointer = (uint32_t)k.pointer;
+        vektest::PutBytes(out, k.code.data(), 4);
+        vektest::PutI32(out, length);
+        vektest::PutU32(out, pointer);
+        vektest::PutI32(out, record);
+        vektest::PutI32(out, k.count);
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    vektest::PutBytes(out, "DNA1", 4);
+    vektest::PutI32(out, sBulletDNAlen);
+    vektest::PutU32(out, 0x7ffffff0u);
+    vektest::PutI32(out, 0);
+    vektest::PutI32(out, 1);
+    vektest::PutBytes(out, sBulletDNAstr, sBulletDNAlen);
+    return out;
+}
+
+}  // namespace
+
+TEST(CollisionCache, CacheWithFourBytePointersIsConvertedByTheImporter) {
+    auto mesh = std::unique_ptr<btTriangleMesh>(TwoTriangles());
+    btBvhTriangleMeshShape meshShape(mesh.get(), true, true);
+    std::unique_ptr<btConvexHullShape> hull(Tetra());
+    btBoxShape box(btVector3(1, 2, 3));
+    btCompoundShape compound(true);
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(3, 0, 0));
+    compound.addChildShape(t, hull.get());
+    compound.addChildShape(btTransform::getIdentity(), &box);
+    for (btCollisionShape* shape : std::vector<btCollisionShape*>{&meshShape, &compound, hull.get()}) {
+        SCOPED_TRACE(shape->getName());
+        const std::vector<uint8_t> narrow = ToFourBytePointers(Serialize({shape}));
+        const char* why = "";
+        ASSERT_TRUE(VEK_CheckCollisionCache(narrow.data(), narrow.size(), &why)) << why;
+        // A seed of this layout for the fuzz driver as well.
+        ASSERT_TRUE(vektest::MakeDirs("corpus_fuzz_collision_cache"));
+        vektest::WriteBytes(std::string("corpus_fuzz_collision_cache/narrow_") + shape->getName() + ".bullet", narrow);
+        btStridingMeshInterface* data = nullptr;
+        btCollisionShape* loaded = VEK_LoadCollisionCacheFromMemory(narrow.data(), narrow.size(), &data);
+        ExpectSameShape(shape, loaded);
+        if (loaded && loaded->isCompound()) {
+            auto* c = static_cast<btCompoundShape*>(loaded);
+            for (int i = c->getNumChildShapes() - 1; i >= 0; i--) delete c->getChildShape(i);
+        }
+        delete loaded;
+        delete data;
+        // A damaged count is refused in this layout too.
+        std::vector<uint8_t> bad = narrow;
+        bad.resize(bad.size() - sBulletDNAlen - 20 - 4);
+        EXPECT_FALSE(VEK_CheckCollisionCache(bad.data(), bad.size(), nullptr));
+    }
+}
