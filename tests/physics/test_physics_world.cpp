@@ -186,3 +186,39 @@ TEST(PhysicsWorldFlags, GameObjectBitBehavesAsAPlainBody) {
     EXPECT_TRUE(plainAsleep);
     EXPECT_TRUE(flaggedAsleep);
 }
+
+// The user-record filter (not installed by the world): records whose masks
+// miss each other's groups do not collide; group or mask 0 lets them.
+TEST_F(PhysicsWorldSim, RecordFilterDropsPairsWhoseMasksMissTheOtherGroup) {
+    VEK_PHYSICS_DISPATCHER->setNearCallback(VEK_FilteredNearCallback);
+    std::unique_ptr<VEK_PhysicObject> ground(GroundBox(50, 1, 50, 0, 0, 0, 0x800));
+    struct Case {
+        uint32_t groundGroup, groundMask, ballGroup, ballMask;
+        bool rests;
+    };
+    const Case cases[] = {
+        {1, 2, 1, 1, false},  // the ground's mask misses the ball's group
+        {1, 1, 4, 1, false},  // the ball's group misses the ground's mask
+        {1, 1, 1, 1, true},
+        {0, 0, 1, 2, true},   // mask 0 takes any group, group 0 is taken by any mask
+        {2, 0, 1, 6, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VEK_PhysicObject> ball(
+            VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btSphereShape(0.5f), 1.0f, Translation(0, 3, 0)));
+        VEK_BodyUserRecord* g = (VEK_BodyUserRecord*)ground->body->getUserPointer();
+        VEK_BodyUserRecord* b = (VEK_BodyUserRecord*)ball->body->getUserPointer();
+        g->group = c.groundGroup;
+        g->mask = c.groundMask;
+        b->group = c.ballGroup;
+        b->mask = c.ballMask;
+        Step(90);
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, ball->body);
+        if (c.rests)
+            EXPECT_NEAR(m.m[13], 0.5f, 0.05f) << c.groundMask << " " << c.ballGroup;
+        else
+            EXPECT_LT(m.m[13], -5.0f) << c.groundMask << " " << c.ballGroup;
+    }
+    VEK_PHYSICS_DISPATCHER->setNearCallback(btCollisionDispatcher::defaultNearCallback);
+}
