@@ -143,10 +143,24 @@ TEST_F(SoftBodyGl, BuffersHoldCornersTwoOneZeroAndFollowTheNodes) {
     expectPositions();
     EXPECT_EQ(read(d.texCoordBuffer, faces * 6), uv);
 
+    // A cut adds faces: the next update makes the buffers at the new size.
+    VEK_ImplicitSphere cut(d.softBody->m_nodes[4].m_x, 0.5f);
+    VEK_RefineSoftBody(d.softBody, &cut, btScalar(0.0001), true);
+    ASSERT_GT(d.softBody->m_faces.size(), faces);
+    VEK_UpdateSoftBodyBuffers(&d);
+    GLint bytes = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, d.texCoordBuffer);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    EXPECT_EQ(bytes, (GLint)(d.softBody->m_faces.size() * 6 * sizeof(float)));
+    glBindBuffer(GL_ARRAY_BUFFER, d.positionBuffer);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    EXPECT_EQ(bytes, (GLint)(d.softBody->m_faces.size() * 9 * sizeof(float)));
+    const uint32_t now2[3] = {d.positionBuffer, d.normalBuffer, d.texCoordBuffer};
+
     VEK_ReleaseSoftBodyBuffers(&d);
     EXPECT_FALSE(d.buffersCreated);
     EXPECT_EQ(d.positionBuffer, 0u);
-    for (uint32_t name : now) EXPECT_FALSE(glIsBuffer(name));
+    for (uint32_t name : now2) EXPECT_FALSE(glIsBuffer(name));
     VEK_CreateSoftBodyBuffers(&d, false);  // no buffers: nothing made
     EXPECT_FALSE(d.buffersCreated);
     EXPECT_EQ(d.positionBuffer, 0u);
