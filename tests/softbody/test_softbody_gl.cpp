@@ -398,3 +398,34 @@ TEST_F(SoftBodyGl, CuttingPickCutsOnRelease) {
     EXPECT_EQ(d.faceCoords.size(), (size_t)d.softBody->m_faces.size());
     EXPECT_EQ(d.softBody->m_nodes[12].m_v, still);  // nothing was dragged
 }
+
+namespace {
+int gPreHooks = 0, gPostHooks = 0;
+void CountPre(VEK_ModelGroup*) { gPreHooks++; }
+void CountPost(VEK_ModelGroup*) { gPostHooks++; }
+}  // namespace
+
+TEST_F(SoftBodyGl, DrawCallsTheGroupHooksWhenTheyApply) {
+    EngineWorld w;
+    VEK_Ms3d_model model;
+    BuildCloth(&model, 1, 4);
+    VEK_SoftBodyDrawable d;
+    VEK_SetPreDrawHook(CountPre);
+    VEK_SetPostDrawHook(CountPost);
+    const uint8_t always = VEK_GetAlwaysCallDrawHooks();
+    VEK_SetAlwaysCallDrawHooks(1);
+    VEK_DrawSoftBody(&d);  // no soft body yet: nothing at all
+    EXPECT_EQ(gPreHooks + gPostHooks, 0);
+    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Upright(), false,
+                               btVector3(1, 1, 1));
+    VEK_DrawSoftBody(&d);
+    EXPECT_EQ(gPreHooks, 1);
+    EXPECT_EQ(gPostHooks, 1);
+    VEK_SetAlwaysCallDrawHooks(0);
+    VEK_DrawSoftBody(&d);
+    EXPECT_EQ(gPreHooks, 1);
+    EXPECT_EQ(gPostHooks, 1);
+    VEK_SetAlwaysCallDrawHooks(always);
+    VEK_SetPreDrawHook(nullptr);
+    VEK_SetPostDrawHook(nullptr);
+}
