@@ -14,6 +14,41 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// Bending links between every two nodes two links apart, as Bullet's
+// generateBendingConstraints(2) makes them (same pairs, same order), from
+// neighbour lists: Bullet's own keeps an n x n table (400 MB for 10,000 nodes).
+int AppendBendingLinks(btSoftBody* sb, btSoftBody::Material* material) {
+    const int n = sb->m_nodes.size();
+    std::vector<std::vector<int>> neighbours((size_t)n);
+    const btSoftBody::Node* first = &sb->m_nodes[0];
+    for (int i = 0; i < sb->m_links.size(); i++) {
+        const int a = (int)(sb->m_links[i].m_n[0] - first), b = (int)(sb->m_links[i].m_n[1] - first);
+        if (a == b) continue;
+        neighbours[a].push_back(b);
+        neighbours[b].push_back(a);
+    }
+    for (std::vector<int>& list : neighbours) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    int made = 0;
+    std::vector<int> far;
+    for (int j = 0; j < n; j++) {
+        far.clear();
+        for (int k : neighbours[j])
+            for (int i : neighbours[k])
+                if (i > j && !std::binary_search(neighbours[j].begin(), neighbours[j].end(), i)) far.push_back(i);
+        std::sort(far.begin(), far.end());
+        far.erase(std::unique(far.begin(), far.end()), far.end());
+        for (int i : far) {
+            sb->appendLink(i, j, material);
+            sb->m_links[sb->m_links.size() - 1].m_bbending = 1;
+            made++;
+        }
+    }
+    return made;
+}
+
 }  // namespace
 
 void VEK_CreateSoftBodyDrawable(VEK_SoftBodyDrawable* d, btSoftRigidDynamicsWorld* world,
@@ -92,7 +127,7 @@ void VEK_CreateSoftBodyDrawable(VEK_SoftBodyDrawable* d, btSoftRigidDynamicsWorl
     btSoftBody::Material* material = sb->appendMaterial();
     material->m_kLST = 0.5f;
     material->m_flags -= btSoftBody::fMaterial::DebugDraw;
-    sb->generateBendingConstraints(2, material);
+    AppendBendingLinks(sb, material);
     sb->m_cfg.piterations = 2;
     sb->m_cfg.kDF = 0.5f;
     sb->m_cfg.collisions |= btSoftBody::fCollision::VF_SS;

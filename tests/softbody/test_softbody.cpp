@@ -5,7 +5,11 @@
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "softbody_fixture.h"
 #include "vek_softbody.h"
@@ -214,11 +218,40 @@ TEST(SoftBodyDrawable, CutFacesTakeCoordinatesFromTheirParentFace) {
     ExpectCoordsFollowPositions(d, size, 1e-4f);
 }
 
+TEST(SoftBodyModel, BendingLinksAreBulletsOwn) {
+    EngineWorld w;
+    VEK_Ms3d_model model;
+    BuildCloth(&model, 3, 3);
+    VEK_SoftBodyDrawable d;
+    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Translation(0, 0, 0), false,
+                               btVector3(1, 1, 1));
+    // The same nodes and structural links through Bullet's own generator.
+    btSoftBody* sb = d.softBody;
+    std::vector<btVector3> x;
+    for (int i = 0; i < sb->m_nodes.size(); i++) x.push_back(sb->m_nodes[i].m_x);
+    btSoftBody reference(&VEK_SOFT_BODY_WORLD_INFO, (int)x.size(), x.data(), nullptr);
+    auto pairs = [](btSoftBody* b, bool bending) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < b->m_links.size(); i++)
+            if ((b->m_links[i].m_bbending != 0) == bending)
+                out.push_back({(int)(b->m_links[i].m_n[0] - &b->m_nodes[0]), (int)(b->m_links[i].m_n[1] - &b->m_nodes[0])});
+        return out;
+    };
+    for (const auto& p : pairs(sb, false)) reference.appendLink(p.first, p.second);
+    reference.generateBendingConstraints(2, reference.appendMaterial());
+    EXPECT_FALSE(pairs(sb, true).empty());
+    EXPECT_EQ(pairs(sb, true), pairs(&reference, true));
+    for (int i = 0; i < sb->m_links.size(); i++)
+        if (sb->m_links[i].m_bbending) EXPECT_FLOAT_EQ(sb->m_links[i].m_material->m_kLST, 0.5f);
+}
+
 TEST(SoftBodyModel, TenThousandVerticesBuildWithoutAPairTable) {
     EngineWorld w;
     VEK_Ms3d_model model;
     BuildCloth(&model, 99, 50);  // 100 x 100 vertices
     ASSERT_EQ(VEK_GetVertexCount(&model), 10000u);
+    rusage before;
+    getrusage(RUSAGE_SELF, &before);
     VEK_SoftBodyDrawable d;
     VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 10, Translation(0, 0, 0),
                                false, btVector3(1, 1, 1));
@@ -228,4 +261,8 @@ TEST(SoftBodyModel, TenThousandVerticesBuildWithoutAPairTable) {
         if (!d.softBody->m_links[i].m_bbending) structural++;
     EXPECT_EQ(structural, 99 * 100 * 2 + 99 * 99);  // sides once each, one diagonal per quad
     EXPECT_EQ(d.softBody->m_faces.size(), 2 * 99 * 99);
+    // A table of every node pair would take hundreds of megabytes.
+    rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);  // kilobytes
 }
