@@ -276,8 +276,10 @@ private:
         // The loader finds its catalogue by searching the whole file for these
         // words; they may appear only where the catalogue really is.
         for (size_t i = 0; i + 4 <= n_; i++) {
-            if (std::memcmp(d_ + i, "DNA1", 4) == 0 && i != catalogueAt) return Fail("stray catalogue mark");
-            if (i + 8 <= n_ && std::memcmp(d_ + i, "SDNANAME", 8) == 0 && i != catalogueAt + 16 + pointerSize_)
+            if (d_[i] == 'D' && d_[i + 1] == 'N' && d_[i + 2] == 'A' && d_[i + 3] == '1' && i != catalogueAt)
+                return Fail("stray catalogue mark");
+            if (d_[i] == 'S' && i + 8 <= n_ && std::memcmp(d_ + i, "SDNANAME", 8) == 0 &&
+                i != catalogueAt + 16 + pointerSize_)
                 return Fail("stray catalogue mark");
         }
         return true;
@@ -295,47 +297,72 @@ private:
             const int size = cat_.structs[b.record].size;
             if (b.count < 1 || size <= 0 || (uint64_t)b.count * (uint64_t)size > (uint64_t)b.length)
                 return Fail("record count");
+            Layout* layout = LayoutOf(b.record);
+            if (!layout) return false;
             for (int e = 0; e < b.count; e++)
-                if (!Values(b.record, b.data + (size_t)e * size, 0)) return false;
+                if (!Values(*layout, b.data + (size_t)e * size)) return false;
         }
         return true;
     }
 
-    bool Values(int s, size_t at, int depth) {
+    // Where the numbers and pointers of one record lie, embedded records
+    // flattened; worked out once per record kind.
+    struct Layout {
+        bool ready = false;
+        std::vector<uint32_t> floats, doubles, pointers, pointerLists;
+    };
+
+    bool Flatten(int s, uint32_t base, int depth, Layout& out) {
         if (depth > 8) return Fail("record nesting");
         for (const Catalogue::Field& f : cat_.structs[s].fields) {
             const std::string& name = cat_.names[f.name];
             const std::string& type = cat_.types[f.type];
-            const size_t p = at + f.offset;
+            const uint32_t at = base + (uint32_t)f.offset;
             if (name[0] == '*') {
-                if (name.size() > 1 && name[1] == '*') {
-                    if (Pointer(d_ + p) != 0) return Fail("pointer list");
-                } else if (Pointer(d_ + p) != 0 && !byPointer_.count(Pointer(d_ + p))) {
-                    return Fail("dangling pointer");
-                }
+                const bool list = name.size() > 1 && name[1] == '*';
+                for (int k = 0; k < f.size / pointerSize_; k++)
+                    (list ? out.pointerLists : out.pointers).push_back(at + k * pointerSize_);
+            } else if (name.find("(*") != std::string::npos) {
                 continue;
-            }
-            if (name.find("(*") != std::string::npos) continue;
-            if (type == "float") {
-                for (int k = 0; k < f.size / 4; k++) {
-                    float v;
-                    std::memcpy(&v, d_ + p + 4 * k, 4);
-                    if (!std::isfinite(v)) return Fail("number");
-                }
+            } else if (type == "float") {
+                for (int k = 0; k < f.size / 4; k++) out.floats.push_back(at + 4 * k);
             } else if (type == "double") {
-                for (int k = 0; k < f.size / 8; k++) {
-                    double v;
-                    std::memcpy(&v, d_ + p + 8 * k, 8);
-                    if (!std::isfinite(v)) return Fail("number");
-                }
+                for (int k = 0; k < f.size / 8; k++) out.doubles.push_back(at + 8 * k);
             } else {
-                int sub = cat_.StructOf(f.type);
-                if (sub >= 0) {
-                    const int subSize = cat_.structs[sub].size;
-                    for (int k = 0; subSize > 0 && k < f.size / subSize; k++)
-                        if (!Values(sub, p + (size_t)k * subSize, depth + 1)) return false;
-                }
+                const int sub = cat_.StructOf(f.type);
+                const int subSize = sub >= 0 ? cat_.structs[sub].size : 0;
+                for (int k = 0; subSize > 0 && k < f.size / subSize; k++)
+                    if (!Flatten(sub, at + (uint32_t)(k * subSize), depth + 1, out)) return false;
             }
+        }
+        return true;
+    }
+
+    Layout* LayoutOf(int s) {
+        Layout& l = layouts_[s];
+        if (!l.ready) {
+            if (!Flatten(s, 0, 0, l)) return nullptr;
+            l.ready = true;
+        }
+        return &l;
+    }
+
+    bool Values(const Layout& l, size_t at) {
+        for (uint32_t o : l.floats) {
+            float v;
+            std::memcpy(&v, d_ + at + o, 4);
+            if (!std::isfinite(v)) return Fail("number");
+        }
+        for (uint32_t o : l.doubles) {
+            double v;
+            std::memcpy(&v, d_ + at + o, 8);
+            if (!std::isfinite(v)) return Fail("number");
+        }
+        for (uint32_t o : l.pointerLists)
+            if (Pointer(d_ + at + o) != 0) return Fail("pointer list");
+        for (uint32_t o : l.pointers) {
+            const uint64_t p = Pointer(d_ + at + o);
+            if (p != 0 && !byPointer_.count(p)) return Fail("dangling pointer");
         }
         return true;
     }
@@ -558,14 +585,30 @@ private:
         if (subtrees > 0 && !(heads = Target(subtreeList, "btBvhSubtreeInfoData", subtrees))) return Fail("tree heads");
         const int total = quantized ? quantizedNodes : leafNodes;
         if (used > total) return Fail("tree size");
+        // Field offsets once, then straight reads over every node.
+        auto reader = [&](const Block* list, const char* field, size_t& off, size_t& stride) {
+            if (!list) return true;
+            stride = cat_.structs[list->record].size;
+            if (!Offset(list->record, field, off)) return Fail("record layout");
+            return true;
+        };
+        auto at = [&](const Block* list, size_t off, size_t stride, int i) {
+            return ReadI32(d_ + list->data + (size_t)i * stride + off);
+        };
+        size_t rootOff = 0, sizeOff = 0, headStride = 0, valueOff = 0, packedStride = 0;
+        size_t escapeOff = 0, partOff = 0, triangleOff = 0, plainStride = 0;
+        if (!reader(heads, "m_rootNodeIndex", rootOff, headStride) ||
+            !reader(heads, "m_subtreeSize", sizeOff, headStride) ||
+            !reader(packed, "m_escapeIndexOrTriangleIndex", valueOff, packedStride) ||
+            !reader(plain, "m_escapeIndex", escapeOff, plainStride) || !reader(plain, "m_subPart", partOff, plainStride) ||
+            !reader(plain, "m_triangleIndex", triangleOff, plainStride))
+            return false;
         for (int i = 0; i < subtrees; i++) {
-            int root, size;
-            if (!IntAt(*heads, i, "m_rootNodeIndex", root) || !IntAt(*heads, i, "m_subtreeSize", size)) return false;
+            const int root = at(heads, rootOff, headStride, i), size = at(heads, sizeOff, headStride, i);
             if (root < 0 || size < 0 || (long long)root + size > quantizedNodes) return Fail("tree heads");
         }
         for (int i = 0; i < quantizedNodes; i++) {
-            int v;
-            if (!IntAt(*packed, i, "m_escapeIndexOrTriangleIndex", v)) return false;
+            const int v = at(packed, valueOff, packedStride, i);
             if (v >= 0) {
                 if (!Leaf(v >> 21, v & (kMaxPartTriangles - 1), parts)) return false;
             } else if (v == INT32_MIN || (long long)i - v > quantizedNodes) {
@@ -573,10 +616,8 @@ private:
             }
         }
         for (int i = 0; i < leafNodes; i++) {
-            int escape, part, triangle;
-            if (!IntAt(*plain, i, "m_escapeIndex", escape) || !IntAt(*plain, i, "m_subPart", part) ||
-                !IntAt(*plain, i, "m_triangleIndex", triangle))
-                return false;
+            const int escape = at(plain, escapeOff, plainStride, i), part = at(plain, partOff, plainStride, i);
+            const int triangle = at(plain, triangleOff, plainStride, i);
             if (escape == -1) {
                 if (!Leaf(part, triangle, parts)) return false;
             } else if (escape < 1 || (long long)i + escape > leafNodes) {
@@ -593,6 +634,7 @@ private:
     std::vector<Block> blocks_;
     std::unordered_map<uint64_t, size_t> byPointer_;
     std::vector<size_t> path_;
+    std::unordered_map<int, Layout> layouts_;
 };
 
 // ---- Importer data kept for a loaded shape ------------------------------------

@@ -96,16 +96,30 @@ void BM_LoadMeshCache(benchmark::State& state) {
         state.SkipWithError("cache not written");
         return;
     }
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        bytes.resize((size_t)std::ftell(f));
+        std::fseek(f, 0, SEEK_SET);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
     for (auto _ : state) {
+        if (state.range(0) == 0) {
+            // The guard alone.
+            benchmark::DoNotOptimize(VEK_CheckCollisionCache(bytes.data(), bytes.size(), nullptr));
+            continue;
+        }
         btStridingMeshInterface* data = nullptr;
         btCollisionShape* loaded = VEK_LoadCollisionCacheWithData(file.c_str(), &data);
         benchmark::DoNotOptimize(loaded);
         delete loaded;
         delete data;
     }
+    state.counters["bytes"] = (double)bytes.size();
     std::remove(file.c_str());
 }
-BENCHMARK(BM_LoadMeshCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMeshCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A box shattered into n shards.
 void BM_VoronoiShatter(benchmark::State& state) {
