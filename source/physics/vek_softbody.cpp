@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "vek_model.h"
-#include "vek_softbody_material.h"
 
 namespace {
 
@@ -206,7 +205,7 @@ void VEK_DrawSoftBody(VEK_SoftBodyDrawable* d) {
     const bool lightingWasOn = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     VEK_ModelGroup* group = d->model ? VEK_GetGroup(d->model, 0) : nullptr;
     const int32_t material = group ? group->materialIndex : -1;
-    if (!VEK_SoftBodyApplyMaterial(d->model, material, blendWasOn, lightingWasOn)) return;
+    if (d->model && !VEK_ApplyMaterial(d->model, material, blendWasOn, lightingWasOn)) return;
     const bool hooks = group && HooksApply(group);
     if (hooks) VEK_CallPreDrawHook(d->model, group);
     VEK_SyncSoftBodyFaceCoords(d);
@@ -235,7 +234,7 @@ void VEK_DrawSoftBody(VEK_SoftBodyDrawable* d) {
         glDrawArrays(GL_TRIANGLES, 0, 3 * sb->m_faces.size());
     }
     if (hooks) VEK_CallPostDrawHook(d->model, group);
-    if (group && group->material) VEK_SoftBodyEnvironmentPass(d->model, group->material, blendWasOn);
+    if (group && group->material) VEK_ApplyEnvironmentPass(d->model, group->material, blendWasOn);
 }
 
 void VEK_DrawSoftBodyWireframe(VEK_SoftBodyDrawable* d) {
