@@ -3,19 +3,47 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "game_clock.h"
 #include "shader_bank.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
 #include "trees.h"
 #include "vek_glutil.h"
 #include "vek_model.h"
+#include "water_particles.h"
 #include "wind.h"
 #include "world_render_state.h"
 
 enum { TEXTURE_ID_CLOUD_SHADOWS = 104 };
+
+void SpawnTreeFireParticle(bool nearKind, float x, float y, float z)
+{
+    // The draws keep their order: x, z, size, life, heading, pitch, speed.
+    const float px = x + (float)(rand() % 100) * 0.25f - 12.5f;
+    const float pz = z + (float)(rand() % 60) * 0.25f - 12.5f;
+    const float size = nearKind ? (float)(rand() % 100) * 0.045f + 2.0f : (float)(rand() % 100) * 0.035f + 1.5f;
+    const float life = nearKind ? (float)(rand() % 50 + 50) : (float)(rand() % 70 + 50);
+    const float heading = (float)(rand() % 360);
+    const float pitch = -80.0f - (float)(rand() % 20);
+    const float speed = (float)(rand() % 5) * 0.02f + 0.025f;
+    SpawnWaterParticle(0, px, y, pz, size, life, heading, pitch, speed, 1.0f, 1.0f);
+}
+
+// Seam until the player on foot and the vehicles exist: the walking player's
+// body, the aircraft, the active helicopter, car or ship, in that order.
+static bool ControlledBodyFocus(float* /*x*/, float* /*z*/)
+{
+    return false;
+}
+
+void UpdateTrees()
+{
+    UpdateTreesAt(gGameTimeMs, gFrameFactor, gCamera.x, gCamera.z, &gFrustum, ControlledBodyFocus);
+}
 
 void CreateTreeBillboardBuffers()
 {
