@@ -29,6 +29,7 @@
 #include "vek_utils.h"
 #include "vek_window.h"
 #include "terrain_fires.h"
+#include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
 
@@ -274,6 +275,7 @@ int main(int argc, char** argv)
             FollowWindowSize();
         VEK_StepFrameTimer();
         UpdateWind(WindScaleForMission(gMission.windKey));
+        StepVegetation(gFrameFactor, gPaused != 0);
         DrawFrame();
         VEK_SwapGLBuffers();
     }

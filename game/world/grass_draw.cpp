@@ -45,9 +45,10 @@ void UpdateGrass()
         Upload(gGrassBuffers.nearBuffer, v);
     BuildGrassVertices(false, gCamera.x, gCamera.z, &gFrustum, &v);
     gGrassBuffers.farCount = (int32_t)(v.size() / 4);
-    if (gGrassBuffers.farBuffer)
+    if (gGrassBuffers.farBuffer) {
         Upload(gGrassBuffers.farBuffer, v);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 }
 
 void DrawGrass(float shadowStrength)

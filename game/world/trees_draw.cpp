@@ -10,7 +10,9 @@
 #include "game_clock.h"
 #include "shader_bank.h"
 #include "start_textures.h"
+#include "settings.h"
 #include "terrain_grid.h"
+#include "vegetation.h"
 #include "trees.h"
 #include "vek_glutil.h"
 #include "vek_model.h"
@@ -43,6 +45,25 @@ static bool ControlledBodyFocus(float* /*x*/, float* /*z*/)
 void UpdateTrees()
 {
     UpdateTreesAt(gGameTimeMs, gFrameFactor, gCamera.x, gCamera.z, &gFrustum, ControlledBodyFocus);
+}
+
+void StepVegetation(float frameFactor, bool paused)
+{
+    static float treeSeconds = 0.0f, grassSeconds = 0.0f;
+    if (paused)
+        return;
+    gTreeSwayTime += 0.5f * frameFactor;
+    treeSeconds += frameFactor / 60.0f;
+    if (treeSeconds > 0.2f) {
+        treeSeconds = 0.0f;
+        UpdateTrees();
+    }
+    grassSeconds += frameFactor / 60.0f;
+    if (grassSeconds > 0.2f) {
+        grassSeconds = 0.0f;
+        if (gGraphicsLevel > 0)
+            UpdateGrass();
+    }
 }
 
 void CreateTreeBillboardBuffers()

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "camera_state.h"
 #include "fire_dousing.h"
 #include "physics_fixture.h"
 #include "settings.h"
@@ -295,4 +296,49 @@ TEST_F(NearTrees, AtMostNinetyNineBodies) {
     Update(7);
     EXPECT_EQ(gTreeBodyCount, TREE_BODY_LIMIT);
     EXPECT_EQ(VEK_PHYSICS_WORLD->getNumCollisionObjects(), TREE_BODY_LIMIT);
+}
+
+TEST_F(Trees, FrameStepAdvancesTheSwayClockAndUpdatesEveryFifthOfASecond) {
+    MakeTerrain(40, 40, 20);
+    PlaceTree(500, 500, 0);
+    BuildTreeGridForTerrain();
+    gCamera.x = gCamera.z = 505;
+    gFrustum = OpenFrustum();
+    const int32_t level = gGraphicsLevel;
+    gGraphicsLevel = 0;
+    gTreeSwayTime = 0;
+
+    // Paused frames change nothing.
+    for (int i = 0; i < 30; i++) StepVegetation(1.0f, true);
+    EXPECT_EQ(gTreeSwayTime, 0.0f);
+    EXPECT_TRUE(gNearTrees.empty());
+
+    // At 60 frames a second the update runs once in 12 or 13 frames.
+    std::vector<int> updates;
+    for (int frame = 1; frame <= 40; frame++) {
+        StepVegetation(1.0f, false);
+        if (!gNearTrees.empty()) {
+            updates.push_back(frame);
+            gNearTrees.clear();
+        }
+    }
+    EXPECT_FLOAT_EQ(gTreeSwayTime, 20.0f);
+    ASSERT_EQ(updates.size(), 3u);
+    EXPECT_LE(updates[0], 13);
+    for (size_t i = 1; i < updates.size(); i++) {
+        EXPECT_GE(updates[i] - updates[i - 1], 12);
+        EXPECT_LE(updates[i] - updates[i - 1], 13);
+    }
+    // At half the frame rate twice as fast per frame.
+    updates.clear();
+    for (int frame = 1; frame <= 20; frame++) {
+        StepVegetation(2.0f, false);
+        if (!gNearTrees.empty()) {
+            updates.push_back(frame);
+            gNearTrees.clear();
+        }
+    }
+    EXPECT_GE(updates.size(), 2u);
+    EXPECT_LE(updates.size(), 4u);
+    gGraphicsLevel = level;
 }
