@@ -16,6 +16,7 @@
 
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "fast_math.h"
 #include "gl_test_window.h"
 #include "log.h"
 #include "shader_bank.h"
@@ -26,6 +27,10 @@
 #include "veg_fixture.h"
 #include "vegetation.h"
 #include "vek_model.h"
+#include "vek_image.h"
+#include "vek_model_options.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
 #include "wind.h"
 
 using namespace vegtest;
@@ -292,4 +297,68 @@ TEST_F(VegetationPixels, GrassGrowsOnGrassCellsAroundTheCamera) {
     const auto low = sWindow->ReadPixel(kSize / 2, kSize / 4);
     EXPECT_GT(low[1], low[2]);  // green blades over the ground
     DeleteGrassBuffers();
+}
+
+// The generated trees: the four models near the camera and billboards from
+// the atlas behind them, on the generated textures.
+TEST_F(VegetationPixels, GeneratedTreesDrawAsModelsAndBillboards) {
+    const std::string folder = vektest::RunDir() + "/models/map/vegetation/";
+    if (vektest::ReadBytes(folder + "trees.dds").empty()) GTEST_SKIP() << "no generated content";
+    ASSERT_TRUE(VEK_CreateTextureCache());
+    VEK_InitModelSettings(1);
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    VEK_SetImageInvertAlpha(true);  // as start-up sets it: PNG alpha arrives as stored
+    {
+        VEK_Ms3d_model models[4];
+        const char* names[4] = {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"};
+        for (int v = 0; v < 4; v++) {
+            EXPECT_EQ(VEK_LoadModel(&models[v], (folder + names[v] + ".ms3d").c_str(), 0), 1) << names[v];
+            VEK_LoadModelTextures(&models[v]);
+            EXPECT_NE(models[v].materials[0].textures[0], 0u) << names[v];
+            EXPECT_NE(models[v].materials[1].textures[0], 0u) << names[v];
+            SetTreeModel(6 + v, &models[v]);
+        }
+        gTreesTexture = VEK_LoadTextureFile((folder + "trees.dds").c_str(), false, false);
+        ASSERT_NE(gTreesTexture, 0u);
+        // Near: one of each variant in a row; far: a wood of billboards.
+        for (int v = 0; v < 4; v++) {
+            TreeInstance* t = AppendTree(470.0f + 20.0f * v, 0, 470, 19 + v, 18);
+            t->variant = v;
+            t->atlasU0 = v * 0.25f + 0.01f;
+            t->atlasU1 = v * 0.25f + 0.24f;
+        }
+        for (int i = 0; i < 60; i++) {
+            TreeInstance* t = AppendTree(300.0f + (i % 15) * 28.0f, 0, 250.0f + (i / 15) * 30.0f, 12 + (i % 15), 10);
+            (void)t;
+        }
+        BuildTreeGridForTerrain();
+        CreateTreeBillboardBuffers();
+        for (int c = 0; c < 40; c++)
+            for (int r = 0; r < 40; r++) gTerrain.cells[c][r].distance = Distance2D(c * 25.0f, r * 25.0f, 500, 530);
+        gWind.strength = 10.0f;
+        gTreeSwayTime = 30.0f;
+        Look(500, 12, 530, 500, 14, 400);
+        RebuildTreeVbo();
+        UpdateTreesAt(5000, 1.0f, 500, 530, &gFrustum, nullptr);
+        EXPECT_EQ(gNearTrees.size(), 4u);
+        EXPECT_GE(gTreeBillboardCount, 4 * 60);
+        DrawTreeBillboards();
+        DrawTreeModels(0, 0, 0.0f);
+        Picture("generated_trees");
+        const auto frame = Frame();
+        EXPECT_GT(Drawn(frame), kSize * kSize / 10);
+        // Mostly foliage: green above red and blue where something was drawn.
+        int green = 0, drawn = 0;
+        for (size_t i = 0; i < frame.size(); i += 3) {
+            if (frame[i] == clear_[0] && frame[i + 1] == clear_[1] && frame[i + 2] == clear_[2]) continue;
+            drawn++;
+            green += frame[i + 1] > frame[i + 2] && frame[i + 1] >= frame[i];
+        }
+        EXPECT_GT(green, drawn / 2);
+        glDeleteTextures(1, &gTreesTexture);
+        for (int v = 0; v < 4; v++) SetTreeModel(6 + v, nullptr);
+    }
+    VEK_SetImageInvertAlpha(false);
+    VEK_DestroyTextureCache();
 }

@@ -76,7 +76,7 @@ void Blend(Image& img, int x, int y, float r, float g, float b, float a)
         return;
     const float c[3] = {r, g, b};
     for (int k = 0; k < 3; k++)
-        p[k] = (uint8_t)std::min(255.0f, (c[k] * a + p[k] * old * (1 - a)) / out);
+        p[k] = (uint8_t)std::min(255.0f, (c[k] * 255.0f * a + p[k] * old * (1 - a)) / out);
     p[3] = (uint8_t)std::min(255.0f, out * 255.0f);
 }
 
@@ -120,10 +120,10 @@ struct Species {
 };
 
 const Species kSpecies[4] = {
-    {"tree_conifer", ConiferShape, {0.11f, 0.24f, 0.13f}, 3.2f, 0.09f},
-    {"tree_broadleaf", BroadleafShape, {0.22f, 0.38f, 0.14f}, 2.0f, 0.11f},
-    {"tree_palm", PalmShape, {0.24f, 0.42f, 0.16f}, 3.1f, 0.08f},
-    {"tree_bush", BushShape, {0.20f, 0.33f, 0.15f}, 0.4f, 0.05f},
+    {"tree_conifer", ConiferShape, {0.17f, 0.36f, 0.19f}, 3.2f, 0.09f},
+    {"tree_broadleaf", BroadleafShape, {0.32f, 0.54f, 0.20f}, 2.0f, 0.11f},
+    {"tree_palm", PalmShape, {0.34f, 0.58f, 0.22f}, 3.1f, 0.08f},
+    {"tree_bush", BushShape, {0.29f, 0.47f, 0.21f}, 0.4f, 0.05f},
 };
 
 // Leaves over a silhouette: clustered blobs with darker insides and lighter
