@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -356,6 +357,21 @@ TEST_F(VegetationPixels, GeneratedTreesDrawAsModelsAndBillboards) {
             green += frame[i + 1] > frame[i + 2] && frame[i + 1] >= frame[i];
         }
         EXPECT_GT(green, drawn / 2);
+
+        // The depth passes: the LOD models and the billboards write depth.
+        auto nearestDepth = [] {
+            std::vector<float> depth((size_t)kSize * kSize);
+            glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            float m = 1.0f;
+            for (float d : depth) m = std::min(m, d);
+            return m;
+        };
+        Look(500, 12, 530, 500, 14, 400);
+        DrawTreeModels(0, 1, 0.0f);
+        EXPECT_LT(nearestDepth(), 0.999f);
+        Look(500, 12, 530, 500, 14, 400);
+        DrawTreesDepth(0.0f);  // turned towards this eye
+        EXPECT_LT(nearestDepth(), 0.9999f);
         glDeleteTextures(1, &gTreesTexture);
         for (int v = 0; v < 4; v++) SetTreeModel(6 + v, nullptr);
     }
