@@ -8,6 +8,8 @@
 #include "physics_start.h"
 #include "log.h"
 #include "profile.h"
+#include "render_state.h"
+#include "screen_textures.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "sound_list.h"
@@ -15,6 +17,7 @@
 #include "vek_hooks.h"
 #include "vek_image.h"
 #include "vek_keys.h"
+#include "vek_model_options.h"
 #include "vek_physics.h"
 #include "vek_sound.h"
 #include "vek_texture.h"
@@ -137,7 +140,7 @@ int main(int argc, char** argv)
     WriteLogHeader();
     glewInit();
     VEK_CreateTextureCache();
-    if (!glewIsSupported("GL_EXT_framebuffer_object")) {
+    if (!CheckFboSupport()) {
         FatalStartup("FBO not supported");
         return 0;
     }
@@ -182,6 +185,7 @@ int main(int argc, char** argv)
     }
     FollowWindowSize();  // the picture follows the window the platform really made
     VEK_CreateTextureCache();
+    InitGLState(gScreenWidth, gScreenHeight);
     LogText("Window created - parameters setup OK");
 
     LoadMenuTexts();
@@ -193,9 +197,16 @@ int main(int argc, char** argv)
         return 0;
     }
     LogText((std::string("Status: Using GLEW ") + (const char*)glewGetString(GLEW_VERSION) + "\n").c_str());
+    gFboSupported = CheckFboSupport() ? 1 : 0;
 
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
+
+    // Model options: buffers and vertex arrays, draw hooks always called, no silhouettes.
+    VEK_InitModelSettings(1);
+    VEK_SetAlwaysCallDrawHooks(1);
+    VEK_SetSilhouetteData(0);
+    VEK_SetSilhouetteCache(1);
 
     if (!CreatePhysicsWorld()) {
         FatalStartup("physic error");
@@ -222,7 +233,21 @@ int main(int argc, char** argv)
     glEnable(GL_BLEND);
     glAlphaFunc(GL_GREATER, 0);
     glEnable(GL_ALPHA_TEST);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
     LoadLanguageFonts();
+
+    // Render targets: the textures of the table in screen_textures.h, then
+    // the framebuffers they are attached to.
+    ComputeRenderTargetSizes();
+    CreateRenderTargetTextures();
+    if (gFboSupported) {
+        CreateFramebuffers();
+        CreateMenuFramebuffer();
+    }
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    VEK_SetTextureWrap(GL_REPEAT);
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
@@ -241,6 +266,9 @@ int main(int argc, char** argv)
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
+    DeleteFramebuffers();
+    DeleteMenuFramebuffer();
+    DeleteRenderTargetTextures();
     for (VEK_Sound& s : gSoundEffects)
         VEK_FreeSound(&s);
     for (VEK_Sound& s : gMusic)

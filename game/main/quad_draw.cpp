@@ -19,6 +19,14 @@ static void DrawQuadArrays(uint32_t texture, const float* corners, int component
 void DrawTexturedQuad2D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,
                         float y1)
 {
+    // Clockwise in the y-up 2D views whatever the signs of the extents, so
+    // that culling GL_FRONT under the counter-clockwise front face keeps it.
+    if ((x1 - x0) * (y1 - y0) > 0.0f) {
+        const float corners[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
+        const float coords[8] = {s0, t0, s0, t1, s1, t1, s1, t0};
+        DrawQuadArrays(texture, corners, 2, coords);
+        return;
+    }
     const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     const float coords[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
     DrawQuadArrays(texture, corners, 2, coords);

@@ -7,7 +7,8 @@
 const uint32_t QUAD_KEEP_TEXTURE = 0xFFFFFFFFu;
 
 // One GL_QUADS with corners (x0, y0), (x1, y0), (x1, y1), (x0, y1) and texture
-// coordinates (s0, t0), (s1, t0), (s1, t1), (s0, t1). The texture is bound
+// coordinates (s0, t0), (s1, t0), (s1, t1), (s0, t1), emitted clockwise in a
+// y-up view so that the game's GL_FRONT culling never removes it. The texture is bound
 // unless it is QUAD_KEEP_TEXTURE; 0 unbinds. Blending, texturing and colour
 // are left as they are.
 void DrawTexturedQuad2D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,

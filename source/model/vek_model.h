@@ -426,3 +426,105 @@ bool VEK_GetJointRestPositionWorld(const VEK_Ms3d_model* model, int32_t joint, V
                                    VEK_Vec4* out);
 // Animated absolute times the inverse of the rest absolute. The joint must be valid.
 VEK_Matrix VEK_GetJointSkinMatrix(const VEK_Ms3d_model* model, int32_t joint);
+
+// ---- Drawing --------------------------------------------------------------------------
+// A model is drawn only when it is ready (geometryState = useVbo + 1) and its
+// busy byte is free: a model still loading, or one whose draw is already
+// running (attached to itself or in a loop of attachments), is skipped.
+void VEK_DrawModel(VEK_Ms3d_model* model);
+void VEK_DrawModelGroups(VEK_Ms3d_model* model, int32_t group);
+void VEK_DrawModelVao(VEK_Ms3d_model* model, int32_t group);
+void VEK_DrawModelGeometry(VEK_Ms3d_model* model);
+void VEK_DrawGroup(VEK_Ms3d_model* model, int32_t group);
+void VEK_DrawModelImmediate(VEK_Ms3d_model* model);
+void VEK_DrawModelTextured(VEK_Ms3d_model* model);
+void VEK_DrawModelGroupTextured(VEK_Ms3d_model* model, int32_t group);
+void VEK_BeginGroupArrays(VEK_Ms3d_model* model, int32_t group);
+void VEK_BeginGroupPositions(VEK_Ms3d_model* model, int32_t group);
+void VEK_BeginGroupNormals(VEK_Ms3d_model* model, int32_t group);
+void VEK_BeginGroupTexCoords(VEK_Ms3d_model* model, int32_t group);
+void VEK_DrawGroupArrays(VEK_Ms3d_model* model, int32_t group);
+void VEK_EndGroupArrays(VEK_Ms3d_model* model);
+
+// ---- Material state ---------------------------------------------------------------------
+// False when the group must not be drawn (a fully transparent, unblended material).
+bool VEK_ApplyMaterial(VEK_Ms3d_model* model, int32_t materialIndex, bool blendWasOn, bool lightingWasOn);
+bool VEK_ApplyMaterialBasic(VEK_Ms3d_model* model, int32_t materialIndex);
+void VEK_ApplyEnvironmentPass(VEK_Ms3d_model* model, VEK_ModelMaterial* material, bool blendWasOn);
+void VEK_SetMaterialCubeMap(VEK_Ms3d_model* model, uint32_t cubeTexture, int32_t materialIndex, float scale);
+void VEK_SetAlphaOverride(VEK_Ms3d_model* model, float alpha);
+float VEK_GetAlphaOverride(const VEK_Ms3d_model* model);
+
+// ---- Material textures -------------------------------------------------------------------
+// The Model wrappers also run on every level of detail.
+void VEK_LoadMaterialTextures(VEK_Ms3d_model* model);
+void VEK_DeleteMaterialTextures(VEK_Ms3d_model* model);
+void VEK_FreeMaterialImages(VEK_Ms3d_model* model);
+void VEK_DecodeMaterialImages(VEK_Ms3d_model* model);  // no GL call
+void VEK_UploadMaterialImages(VEK_Ms3d_model* model);
+void VEK_ReloadMaterialImages(VEK_Ms3d_model* model);
+void VEK_LoadModelTextures(VEK_Ms3d_model* model);
+void VEK_DeleteModelTextures(VEK_Ms3d_model* model);
+void VEK_FreeModelImages(VEK_Ms3d_model* model);
+void VEK_DecodeModelImages(VEK_Ms3d_model* model);
+void VEK_UploadModelImages(VEK_Ms3d_model* model);
+void VEK_ReloadModelImages(VEK_Ms3d_model* model);
+void VEK_ReplaceMaterialTexture(VEK_Ms3d_model* model, VEK_ModelMaterial* material, const char* path);
+void VEK_SetMaterialTexture(VEK_Ms3d_model* model, VEK_ModelMaterial* material, uint32_t texture);
+void VEK_SetMaterialImage(VEK_Ms3d_model* model, VEK_ModelMaterial* material, const char* path);
+int VEK_SaveTextureCoordinates(VEK_Ms3d_model* model, const char* path);  // 1 written, 0 not
+bool VEK_ModelNoOp();
+
+// ---- Levels of detail, children, attachments -----------------------------------------------
+bool VEK_AllocModelLods(VEK_Ms3d_model* model, uint32_t n);
+void VEK_FreeModelLods(VEK_Ms3d_model* model);
+int32_t VEK_GetModelLodCount(const VEK_Ms3d_model* model);
+VEK_Ms3d_model* VEK_GetModelLod(VEK_Ms3d_model* model, int32_t index);  // counts from 0
+bool VEK_AllocChildModels(VEK_Ms3d_model* model, uint32_t n);
+void VEK_FreeChildModels(VEK_Ms3d_model* model);
+int32_t VEK_GetChildModelCount(const VEK_Ms3d_model* model);
+VEK_Ms3d_model* VEK_GetChildModel(VEK_Ms3d_model* model, int32_t index);
+// Slots reference models owned elsewhere; freeing the slots never frees them.
+bool VEK_AllocAttachments(VEK_Ms3d_model* model, uint32_t n);
+void VEK_FreeAttachments(VEK_Ms3d_model* model);
+int32_t VEK_GetAttachmentCount(const VEK_Ms3d_model* model);
+bool VEK_AttachModelToJointName(VEK_Ms3d_model* model, int32_t slot, const char* jointName,
+                                VEK_Ms3d_model* attached);
+bool VEK_AttachModelToJoint(VEK_Ms3d_model* model, int32_t slot, int32_t joint, VEK_Ms3d_model* attached);
+bool VEK_ClearAttachment(VEK_Ms3d_model* model, int32_t slot);
+int32_t VEK_GetAttachmentJoint(const VEK_Ms3d_model* model, int32_t slot);
+VEK_Ms3d_model* VEK_GetAttachmentModel(const VEK_Ms3d_model* model, int32_t slot);
+// n counts from 1: 0 or less draws the model itself, past the last LOD the last one.
+void VEK_DrawModelLodGeometry(VEK_Ms3d_model* model, int32_t n);
+void VEK_DrawModelLod(VEK_Ms3d_model* model, int32_t n);
+void VEK_DrawModelLodGroup(VEK_Ms3d_model* model, int32_t group, int32_t n);
+float* VEK_GetJointMatrixArray(VEK_Ms3d_model* model);
+void VEK_SetModelShaderSkinning(VEK_Ms3d_model* model, uint8_t value);
+uint8_t VEK_GetModelShaderSkinning(const VEK_Ms3d_model* model);
+void VEK_SetGeometryStateCpu(VEK_Ms3d_model* model);
+// Window rectangle (y up from the viewport's bottom) of the vertices placed by matrix.
+void VEK_ProjectModelBounds(VEK_Ms3d_model* model, VEK_Matrix matrix, int32_t* minX, int32_t* minY, int32_t* maxX,
+                            int32_t* maxY);
+
+// ---- Instancing ----------------------------------------------------------------------------
+void VEK_AllocInstanceMatrices(VEK_Ms3d_model* model, uint32_t n);
+void VEK_FreeInstanceMatrices(VEK_Ms3d_model* model);
+void VEK_SetInstanceCount(VEK_Ms3d_model* model, uint32_t n);  // only below the capacity
+uint32_t VEK_GetInstanceCount(const VEK_Ms3d_model* model);
+uint32_t VEK_GetInstanceCapacity(const VEK_Ms3d_model* model);
+void VEK_SetInstanceMatrix(VEK_Ms3d_model* model, uint32_t index, const float matrix[16]);
+VEK_Matrix VEK_GetInstanceMatrix(const VEK_Ms3d_model* model, uint32_t index);
+void VEK_CreateInstanceBuffer(VEK_Ms3d_model* model);
+void VEK_UpdateInstanceBuffer(VEK_Ms3d_model* model);
+void VEK_DeleteInstanceBuffer(VEK_Ms3d_model* model);
+void VEK_DrawModelGroupInstanced(VEK_Ms3d_model* model, int32_t group);
+void VEK_DrawModelTexturedInstanced(VEK_Ms3d_model* model);
+void VEK_DrawModelGroupTexturedInstanced(VEK_Ms3d_model* model, int32_t group);
+
+// ---- Shadow volumes ----------------------------------------------------------------------
+void VEK_ComputeTrianglesFacingLight(VEK_Ms3d_model* model, const float light[4]);
+void VEK_ComputeSkinnedTrianglesFacingLight(VEK_Ms3d_model* model, const float light[4]);
+void VEK_SetShadowLightPosition(VEK_Ms3d_model* model, const float light[4]);  // model space, w 1 for a point
+void VEK_BuildShadowVolume(VEK_Ms3d_model* model);
+void VEK_UpdateSkinnedShadowVolume(VEK_Ms3d_model* model);
+void VEK_DrawSilhouetteMesh(VEK_Ms3d_model* model);

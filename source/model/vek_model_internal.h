@@ -32,5 +32,12 @@ void ReleaseMaterialTextures(VEK_Ms3d_model* model);
 void DeleteInstanceBuffer(VEK_Ms3d_model* model);
 void AllocateJointMatrices(VEK_Ms3d_model* model);
 void FreeJointMatrices(VEK_Ms3d_model* model);
+VEK_Ms3d_model* AllocateModelArray(int32_t n);  // null when out of memory
+void FreeModelArray(VEK_Ms3d_model* models, int32_t n);
+
+// The draws behind the entry points, for callers that already hold the busy byte.
+void DrawModelHeld(VEK_Ms3d_model* model);
+void DrawGroupHeld(VEK_Ms3d_model* model, int32_t group);
+void DrawGeometryHeld(VEK_Ms3d_model* model);
 
 }  // namespace vekmodel

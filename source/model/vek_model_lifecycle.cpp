@@ -82,10 +82,8 @@ std::string PathBaseName(const char* path) {
 }
 
 void ReleaseMaterialTextures(VEK_Ms3d_model* model) {
-    // Decoded images are freed with the materials; textures are only ever made
-    // by the texture stage, which is not part of this module yet, so a
-    // material owns none and there is nothing to delete here.
-    (void)model;
+    VEK_DeleteModelTextures(model);
+    VEK_FreeModelImages(model);
 }
 
 void DeleteInstanceBuffer(VEK_Ms3d_model* model) {
@@ -109,13 +107,9 @@ void FreeJointMatrices(VEK_Ms3d_model* model) {
     model->ownsJointMatrices = 0;
 }
 
-}  // namespace vekmodel
-
-using namespace vekmodel;
-
 // LOD and child records live in C-allocated arrays; each record is still
 // constructed in place so that its table and busy byte are valid.
-static VEK_Ms3d_model* AllocateModelArray(int32_t n) {
+VEK_Ms3d_model* AllocateModelArray(int32_t n) {
     void* block = std::calloc((size_t)n, sizeof(VEK_Ms3d_model));
     if (!block) return nullptr;
     VEK_Ms3d_model* models = static_cast<VEK_Ms3d_model*>(block);
@@ -123,11 +117,15 @@ static VEK_Ms3d_model* AllocateModelArray(int32_t n) {
     return models;
 }
 
-static void FreeModelArray(VEK_Ms3d_model* models, int32_t n) {
+void FreeModelArray(VEK_Ms3d_model* models, int32_t n) {
     if (!models) return;
     for (int32_t i = 0; i < n; i++) models[i].~VEK_Ms3d_model();
     std::free(models);
 }
+
+}  // namespace vekmodel
+
+using namespace vekmodel;
 
 static std::string LodFileName(const std::string& folder, const std::string& base, int n) {
     return folder + base + "_lod" + std::to_string(n) + ".ms3d";
