@@ -4,6 +4,7 @@
 #include "contentgen.h"
 #include "gen_vehicles.h"
 #include "vek_model.h"
+#include "vek_physic_object.h"
 #include "vek_physics_body.h"
 
 #include "flight_fixture.h"
@@ -125,7 +126,9 @@ TEST_F(Vehicle, BuildsOnTheRaycastVehicle)
     ASSERT_NE(chassis, nullptr);
     EXPECT_EQ(chassis->kind, VEK_BODY_KIND_CHASSIS);
     EXPECT_EQ(chassis->owner, car.get());
-    EXPECT_EQ(chassis->model, def.chassisModel);  // shared until the vehicle can copy it
+    // The generated pickup has a crash model, so it carries a copy of its own.
+    EXPECT_EQ(chassis->model, car->chassisModel);
+    EXPECT_NE(chassis->model, def.chassisModel);
     EXPECT_EQ(car->chassisBody->getActivationState(), DISABLE_DEACTIVATION);
     EXPECT_FLOAT_EQ(car->tuning.m_frictionSlip, 10.5f);
     for (int i = 0; i < 4; i++) {
@@ -362,6 +365,7 @@ TEST_F(Vehicle, ChassisShapeRebuildsAndTheVehicleGoesAway)
     Drive(1, 0, 0, 0);
     EXPECT_GT(car->chassisBody->getWorldTransform().getOrigin().y(), 0.2f) << "still rests on its wheels";
     // Restoring a model the vehicle does not own does nothing.
+    VEK_SetVehicleOwnModel(car.get(), false);
     btCollisionShape* current = car->chassisShape;
     VEK_RestoreVehicleModel(car.get());
     EXPECT_EQ(car->chassisShape, current);
@@ -373,4 +377,30 @@ TEST_F(Vehicle, ChassisShapeRebuildsAndTheVehicleGoesAway)
     EXPECT_EQ(world.world()->getNumCollisionObjects(), objects - 1) << "chassis and loose wheel removed";
     EXPECT_EQ(car->vehicle, nullptr);
     VEK_DestroyVehicleInstance(car.get());  // a second time does nothing
+}
+
+// Every car gets a chassis model of its own: a clone that can be dented and
+// restored without touching the definition's model.
+TEST_F(Vehicle, OwnChassisModelIsAClonedCopyThatRestores)
+{
+    Spawn();
+    VEK_Ms3d_model* shared = def.chassisModel;
+    VEK_SetVehicleOwnModel(car.get(), false);
+    ASSERT_EQ(car->chassisModel, shared);
+    VEK_SetVehicleOwnModel(car.get(), true);
+    ASSERT_NE(car->chassisModel, shared);
+    EXPECT_EQ(VEK_HasCrashModel(car.get()), 1);
+    ASSERT_EQ(car->chassisModel->vertexCount, shared->vertexCount);
+    EXPECT_NE(car->chassisModel->vertices, shared->vertices);
+    auto* record = static_cast<VEK_BodyUserRecord*>(car->chassisBody->getUserPointer());
+    EXPECT_EQ(record->model, car->chassisModel);
+
+    const float before = shared->vertices[0].position[1];
+    car->chassisModel->vertices[0].position[1] -= 0.5f;  // a dent
+    EXPECT_FLOAT_EQ(shared->vertices[0].position[1], before);
+    VEK_RestoreVehicleModel(car.get());
+    EXPECT_FLOAT_EQ(car->chassisModel->vertices[0].position[1], before);
+
+    VEK_SetVehicleOwnModel(car.get(), false);
+    EXPECT_EQ(car->chassisModel, shared);
 }

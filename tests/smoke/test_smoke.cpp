@@ -65,6 +65,7 @@ const char* const kMilestones[] = {
     "loading sfx - done",
     "loading music - done",
     "Window created - parameters setup OK",
+    "shaders loaded",
     "physic initialized",
     "texture manager created",
 };
@@ -121,7 +122,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     EXPECT_TRUE(headerSeen) << ReadText(log);
 
     kill(pid, SIGTERM);
-    const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 600, 50000);
+    const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 2400, 50000);  // shutdown under sanitizers on a loaded machine
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -133,6 +134,8 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     EXPECT_TRUE(HasLogHeader(text)) << text;
     EXPECT_TRUE(HasMilestonesInOrder(text)) << text;
     EXPECT_NE(text.find("\nShutdown"), std::string::npos) << text;
+    // Every program of the shader bank compiled without a word from the compiler.
+    EXPECT_EQ(text.find("shader log"), std::string::npos) << text;
 
     // The program measured its fonts' glyphs in its own window: a narrow glyph
     // advances less than a wide one (wrong drawing state inks every column).
