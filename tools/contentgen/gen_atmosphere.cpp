@@ -70,18 +70,19 @@ struct Image {
 
 // One puff in a cell of the atlas: a lumpy round shape whose edge is eaten by
 // noise, bright on top and grey underneath. 'flat' squashes it into a bank of
-// mist. Rows run top to bottom.
+// mist. The puff programs put texture row 0 at the bottom of the quad, so
+// the picture is stored upside down: v counts from the bottom.
 void DrawPuff(Image& img, int cell, int cellSize, uint32_t seed, float flat, float darkBase)
 {
     for (int y = 0; y < cellSize; y++)
         for (int x = 0; x < cellSize; x++) {
-            const float u = ((float)x + 0.5f) / (float)cellSize, v = ((float)y + 0.5f) / (float)cellSize;
+            const float u = ((float)x + 0.5f) / (float)cellSize, v = 1.0f - ((float)y + 0.5f) / (float)cellSize;
             const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f - 0.05f * flat) * 2.0f * (1.0f + flat);
             const float r = std::sqrt(dx * dx + dy * dy);
             const float n = Fbm(u, v, 4, 4, seed);
             const float body = Clamp01((1.0f - r) * 1.8f + (n - 0.5f) * 1.6f);
             const float alpha = body * body * (3.0f - 2.0f * body) * Clamp01(1.2f - r);
-            const float lit = Clamp01(1.05f - v * 0.55f + (n - 0.5f) * 0.4f);
+            const float lit = Clamp01(0.5f + v * 0.55f + (n - 0.5f) * 0.4f);
             const float shade = darkBase + (1.0f - darkBase) * lit;
             img.Set(cell * cellSize + x, y, shade, shade, shade * 1.02f + 0.02f, alpha);
         }
@@ -243,7 +244,7 @@ bool WriteCloudShadows(Output& out)
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
             const float n = Fbm((float)x / size, (float)y / size, 3, 5, 555);
-            const float cover = Clamp01((n - 0.5f) * 4.0f);
+            const float cover = Clamp01((n - 0.44f) * 4.0f);
             const float light = 1.0f - 0.55f * cover * cover * (3.0f - 2.0f * cover);
             img.Set(x, y, light, light, light, 1.0f);
         }
