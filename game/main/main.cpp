@@ -1,6 +1,7 @@
 // Program entry: the start-up sequence as far as the game is built, then a
 // frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
+#include "atmosphere.h"
 #include "bitmap_font.h"
 #include "frame_timer.h"
 #include "input_manager.h"
@@ -254,6 +255,10 @@ int main(int argc, char** argv)
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
 
+    // The sky's moving parts: their vertex buffers and textures.
+    CreateAtmosphereBuffers();
+    LoadAtmosphereTextures();
+
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
         PollInput();
@@ -273,6 +278,7 @@ int main(int argc, char** argv)
     FreeFonts();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
+    DeleteAtmosphereBuffers();
     DeleteRenderTargetTextures();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)

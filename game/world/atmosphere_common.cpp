@@ -46,3 +46,21 @@ void LoadAtmosphereTextures()
     for (const auto& f : files)
         gTextureIds[f.index] = LoadOne(f.path);
 }
+
+#include "atmosphere.h"
+
+void CreateAtmosphereBuffers()
+{
+    CreateCloudRainBuffers();
+    CreateFogBuffers();
+    CreateBirdBuffers();
+    CreateLeafBuffers();
+}
+
+void DeleteAtmosphereBuffers()
+{
+    DeleteLeafBuffers();
+    DeleteBirdBuffers();
+    DeleteFogBuffers();
+    DeleteCloudRainBuffers();
+}

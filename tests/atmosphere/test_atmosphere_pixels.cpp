@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "atmosphere_common.h"
+#include "atmosphere.h"
 #include "atmosphere_fixture.h"
 #include "birds.h"
 #include "camera_state.h"
@@ -71,10 +71,7 @@ protected:
         VEK_SetTextureWrap(GL_REPEAT);
         LoadAtmosphereTextures();
         ASSERT_EQ(chdir(sOldDir.c_str()), 0);
-        CreateCloudRainBuffers();
-        CreateFogBuffers();
-        CreateBirdBuffers();
-        CreateLeafBuffers();
+        CreateAtmosphereBuffers();
         // The scene behind is far away everywhere.
         std::vector<float> far((size_t)kSize * kSize, 1.0f);
         glGenTextures(1, &gScreenDepthStencilTexture);
@@ -90,10 +87,7 @@ protected:
         if (sWindow && sWindow->ok() && sWindow->glewReady()) {
             glDeleteTextures(1, &gScreenDepthStencilTexture);
             gScreenDepthStencilTexture = 0;
-            DeleteLeafBuffers();
-            DeleteBirdBuffers();
-            DeleteFogBuffers();
-            DeleteCloudRainBuffers();
+            DeleteAtmosphereBuffers();
             FreeAllShaders();
             VEK_DestroyTextureCache();
         }
