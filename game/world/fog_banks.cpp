@@ -57,8 +57,8 @@ void PlaceFogPuffs()
         LogTextInt("fog: groups without ground between 100 and 1200, placed at their last try:", failedGroups);
 }
 
-// The cell-unit centre is added to the world position, as the drawing and
-// the sort have always done: a shift of at most 900 that nobody sees.
+// Where the cull, the sort and the angles put a puff: its world position plus
+// the group centre in cell units, at most 900 off where the program draws it.
 static void FogPosition(const FogPuff& f, float* x, float* y, float* z)
 {
     *x = f.centreX + f.posX;
