@@ -24,6 +24,9 @@
 #include "vek_sound.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
+#include "mission_block.h"
+#include "wind.h"
+#include "world_effects.h"
 #include "vek_utils.h"
 #include "vek_window.h"
 
@@ -254,6 +257,7 @@ int main(int argc, char** argv)
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
+    StartWorldEffects();
 
     // The sky's moving parts: their vertex buffers and textures.
     CreateAtmosphereBuffers();
@@ -268,6 +272,7 @@ int main(int argc, char** argv)
         if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
             FollowWindowSize();
         VEK_StepFrameTimer();
+        UpdateWind(WindScaleForMission(gMission.windKey));
         DrawFrame();
         VEK_SwapGLBuffers();
     }
@@ -276,6 +281,7 @@ int main(int argc, char** argv)
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
+    StopWorldEffects();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     DeleteAtmosphereBuffers();
