@@ -1,6 +1,7 @@
 // Program entry: the start-up sequence as far as the game is built, then a
 // frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
+#include "atmosphere.h"
 #include "bitmap_font.h"
 #include "frame_timer.h"
 #include "input_manager.h"
@@ -265,6 +266,10 @@ int main(int argc, char** argv)
     VEK_SetTextureWrap(GL_REPEAT);
     StartWorldEffects();
 
+    // The sky's moving parts: their vertex buffers and textures.
+    CreateAtmosphereBuffers();
+    LoadAtmosphereTextures();
+
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
         PollInput();
@@ -287,6 +292,7 @@ int main(int argc, char** argv)
     StopWorldEffects();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
+    DeleteAtmosphereBuffers();
     DeleteRenderTargetTextures();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
