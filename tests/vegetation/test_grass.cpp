@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "physics_fixture.h"
 #include "test_util.h"
 #include "vegetation.h"
 #include "veg_fixture.h"
@@ -289,4 +292,71 @@ TEST_F(VegetationFile, MaskImageMapsInsideTheGridWhateverItsSize) {
     ApplyVegetationImage(nullptr, w, h, 3);
     ApplyVegetationImage(big.data(), 0, h, 3);
     EXPECT_EQ(gTerrain.cells[0][0].vegetation, 9);
+}
+
+namespace {
+
+class FlatGround : public Grass {
+protected:
+    void SetUp() override {
+        Grass::SetUp();
+        ASSERT_TRUE(CreatePhysicsWorld());
+    }
+    void TearDown() override {
+        for (VEK_PhysicObject* o : bodies_) delete o;
+        VEK_DestroyPhysicsWorld();
+        Grass::TearDown();
+    }
+    VEK_PhysicObject* Add(VEK_PhysicObject* o) {
+        bodies_.push_back(o);
+        return o;
+    }
+    std::vector<VEK_PhysicObject*> bodies_;
+};
+
+}  // namespace
+
+TEST_F(FlatGround, GroundHeightOnlyWhereNothingStandsAndTheSlopeIsGentle) {
+    // The terrain mesh carries 0x1800: the sweep passes it, the ground ray takes it.
+    Add(phystest::GroundBox(200, 5, 200, 200, 12, 200, 0x1800));
+    Add(phystest::GroundBox(10, 10, 10, 300, 30, 300, 0));  // a shed
+    VEK_PhysicObject* slope = Add(VEK_CreatePhysicObjectFromShape(
+        VEK_PHYSICS_WORLD, new btBoxShape(btVector3(30, 1, 30)), 0.0f, phystest::MakeMatrix(0, 0, 1, 40, 600, 20, 600)));
+    slope->body->setCollisionFlags(slope->body->getCollisionFlags() | 0x1800);
+    VEK_PhysicObject* gentle = Add(VEK_CreatePhysicObjectFromShape(
+        VEK_PHYSICS_WORLD, new btBoxShape(btVector3(30, 1, 30)), 0.0f, phystest::MakeMatrix(0, 0, 1, 25, 800, 20, 800)));
+    gentle->body->setCollisionFlags(gentle->body->getCollisionFlags() | 0x1800);
+    EXPECT_NEAR(GetFlatGroundHeight(100, 100, 10), 12.0f, 0.01f);  // a ray 200000 long
+    EXPECT_EQ(GetFlatGroundHeight(300, 300, 10), 0.0f);   // the shed
+    EXPECT_EQ(GetFlatGroundHeight(300, 318, 10), 0.0f);   // its edge within the radius
+    EXPECT_NEAR(GetFlatGroundHeight(300, 325, 4), 12.0f, 0.01f);
+    EXPECT_EQ(GetFlatGroundHeight(600, 600, 1), 0.0f);    // 40 degrees steep
+    EXPECT_GT(GetFlatGroundHeight(800, 800, 1), 15.0f);   // 25 degrees
+    EXPECT_EQ(GetFlatGroundHeight(5000, 5000, 10), 0.0f); // nothing there
+}
+
+TEST_F(FlatGround, CleaningClearsCellsWithBladesOnObjectsAndWritesTheFile) {
+    MakeTerrain(16, 16, 12.0f);
+    Sow(50);
+    Add(phystest::GroundBox(400, 5, 400, 200, 12, 200, 0x1800));
+    Add(phystest::GroundBox(20, 10, 20, 200, 30, 200, 0));  // over cell (8, 8)
+    gTerrain.cells[3][3].height = 5.0f;                     // low: its blades are skipped
+    gTerrain.cells[3][4].height = 5.0f;
+    gTerrain.cells[4][3].height = 5.0f;
+    gTerrain.cells[4][4].height = 5.0f;
+    vektest::TempDir dir;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    vektest::MakeDirs(dir.path() + "/data");
+    GenerateVegetationData();
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(gTerrain.cells[8][8].vegetation, 0);
+    EXPECT_EQ(gTerrain.cells[2][12].vegetation, 1);
+    EXPECT_EQ(gTerrain.cells[15][15].vegetation, 1);  // not stored, not cleaned
+    // What was written reads back.
+    for (int c = 0; c < 16; c++)
+        for (int r = 0; r < 16; r++) gTerrain.cells[c][r].vegetation = 1;
+    EXPECT_EQ(ReadVegetationData((dir.path() + "/data/veg.data").c_str()), 1);
+    EXPECT_EQ(gTerrain.cells[8][8].vegetation, 0);
 }
