@@ -19,7 +19,6 @@
 WaterGridPoint gWaterGrid[WATER_GRID_CAPACITY][WATER_GRID_CAPACITY];
 WaterSurfaceState gWaterSurface;
 WaterTextures gWaterTextures;
-uint32_t gOilSlickTexture = 0;
 
 // Seam: the water-particle pool lands with its own issue; until then the
 // spray makes no particles. Its body becomes one SpawnWaterParticle call.
@@ -304,7 +303,7 @@ void BindWaterTextures(uint32_t unit7, uint32_t unit13) {
     BindUnit(4, gScreenDepthStencilTexture);
     BindUnit(5, t.water);
     BindUnit(7, unit7);
-    BindUnit(8, gOilSlickTexture);
+    BindUnit(8, t.oilSlick);
     BindUnit(9, t.oil);
     BindUnit(10, t.floatTex);
     BindUnit(11, t.mud);

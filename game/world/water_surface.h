@@ -51,7 +51,7 @@ int32_t BuildWaterMesh(float* positions, float* normals);  // vertices written (
 // Water textures by file name; 0 until LoadWaterTextures has run.
 struct WaterTextures {
     uint32_t normal01, normal02, dudv, water, foamNrm, foam, foam3d, oil, floatTex, mud, skyShadows, alphaOnly;
+    uint32_t oilSlick;  // the level's oil-slick texture, handed over by the level loader (0: none)
 };
 extern WaterTextures gWaterTextures;
-extern uint32_t gOilSlickTexture;  // the oil-slick decal target; 0 until the decal pass exists
 void LoadWaterTextures();
