@@ -11,10 +11,53 @@
 #include "log.h"
 #include "shader_bank.h"
 #include "vek_image.h"
+#include "vek_model.h"
+#include "vek_model_options.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 
 namespace islandtest {
+
+bool MakeTileModel(const std::string& path, const std::vector<FlatTile>& tiles, const char* texture,
+                   VEK_Ms3d_model* out) {
+    VEK_Ms3d_model m;
+    const uint32_t n = (uint32_t)tiles.size();
+    VEK_AllocateModel(&m, 4 * n, 2 * n, (uint16_t)n, 1, 0);
+    for (uint32_t g = 0; g < n; ++g) {
+        const FlatTile& t = tiles[g];
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            float* p = m.vertices[4 * g + k].position;
+            p[0] = t.cx + corners[k][0] * t.half, p[1] = t.y, p[2] = t.cz + corners[k][1] * t.half;
+        }
+        const uint32_t quads[2][3] = {{0, 2, 1}, {0, 3, 2}};
+        for (int q = 0; q < 2; ++q) {
+            VEK_ModelTriangle& tri = m.triangles[2 * g + q];
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = quads[q][c];
+                tri.vertexIndices[c] = 4 * g + v;
+                tri.normals[c][0] = 0, tri.normals[c][1] = 1, tri.normals[c][2] = 0;
+                tri.s[c] = corners[v][0] * 0.5f + 0.5f;
+                tri.t[c] = corners[v][1] * 0.5f + 0.5f;
+            }
+            tri.smoothingGroup = 1;
+        }
+        const uint32_t list[2] = {2 * g, 2 * g + 1};
+        VEK_SetGroupTriangles(&m, (int32_t)g, ("tile" + std::to_string(g)).c_str(), list, 2, t.material);
+    }
+    VEK_SetMaterialName(&m, 0, "tile");
+    m.materials[0].transparency = 1.0f;
+    VEK_SetMaterialTextureName(&m, 0, 0, texture);
+    VEK_FinishModel(&m);
+    const bool saved = VEK_SaveMs3dFile(&m, path.c_str());
+    VEK_FreeModel(&m);
+    if (!saved) return false;
+    const uint8_t vbo = VEK_MODEL_OPTIONS.useVbo;
+    VEK_MODEL_OPTIONS.useVbo = 1;
+    const bool loaded = VEK_LoadModel(out, path.c_str(), 0) != 0 && VEK_GetTriangleCount(out) == 2 * n;
+    VEK_MODEL_OPTIONS.useVbo = vbo;
+    return loaded;
+}
 
 std::unique_ptr<vektest::TempDir> IslandGlTest::sRunDir;
 std::unique_ptr<vektest::GlTestWindow> IslandGlTest::sWindow;

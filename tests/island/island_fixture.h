@@ -8,11 +8,26 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl_test_window.h"
 #include "test_util.h"
 
+struct VEK_Ms3d_model;
+
 namespace islandtest {
+
+// One horizontal square per group: centre (cx, cz), half size, height y,
+// facing up, with material index `material` (-1: none). Material 0 uses
+// `texture` (a file beside the model).
+struct FlatTile {
+    float cx, cz, half, y;
+    int material;
+};
+// Writes the tiles as a model through the engine's writer and loads it back
+// with buffers; false when either fails.
+bool MakeTileModel(const std::string& path, const std::vector<FlatTile>& tiles, const char* texture,
+                   VEK_Ms3d_model* out);
 
 class IslandGlTest : public ::testing::Test {
 protected:
