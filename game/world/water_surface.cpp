@@ -338,12 +338,18 @@ void DrawWaterPlaneDepth() {
     glAlphaFunc(GL_ALWAYS, 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, gWaterTextures.alphaOnly);
+    // Depth and the texture's zero alpha only: the water's colour, drawn just
+    // before, must survive whatever blending the caller has set.
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, mask[3]);
     glEnableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, gWaterSurface.planePositionBuffer);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glDrawArrays(GL_QUADS, 0, WATER_PLANE_VERTICES);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
     glAlphaFunc(GL_GREATER, 0.001f);
 }
 

@@ -8,6 +8,7 @@
 
 #include "contentgen.h"
 #include "image_writers.h"
+#include "day_lighting.h"
 #include "log.h"
 #include "shader_bank.h"
 #include "vek_image.h"
@@ -112,6 +113,9 @@ void IslandGlTest::TearDownTestSuite() {
 
 void IslandGlTest::SetUp() {
     ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
+    gDarkness = 0.0f;  // midday, whatever an earlier test set
+    gPaused = 0;
+    gFrameFactor = 1.0f;
 }
 
 void IslandGlTest::TearDown() {

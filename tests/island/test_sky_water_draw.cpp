@@ -99,7 +99,10 @@ TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth)
     EXPECT_FALSE(p[0] > 200 && p[1] < 50 && p[2] > 200) << "plane not drawn";
     EXPECT_EQ(Depth(kSize / 2, kSize / 2), 1.0f);  // depth writes were off
     EXPECT_GT(gWaterTextureScroll[0], scroll0);
+    const auto before = Pixel(kSize / 2, kSize / 2);
     DrawWaterPlaneDepth();
+    const auto after = Pixel(kSize / 2, kSize / 2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k], before[k]) << "the depth pass keeps the water's colour";
     // Plane at -2 seen from 500 m: window depth of an eye distance of 502.
     const float n = 1.0f, f = 20000.0f, z = 502.0f;
     EXPECT_NEAR(Depth(kSize / 2, kSize / 2), (f + n) / (2 * (f - n)) - f * n / ((f - n) * z) + 0.5f, 1e-4f);
