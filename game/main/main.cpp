@@ -4,6 +4,7 @@
 #include "bitmap_font.h"
 #include "frame_timer.h"
 #include "input_manager.h"
+#include "island_draw_start.h"
 #include "language.h"
 #include "physics_start.h"
 #include "log.h"
@@ -253,6 +254,7 @@ int main(int argc, char** argv)
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
+    StartIslandDrawing();
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
@@ -271,6 +273,7 @@ int main(int argc, char** argv)
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
+    StopIslandDrawing();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     DeleteRenderTargetTextures();

@@ -38,6 +38,19 @@ protected:
     VEK_Ms3d_model ground_;
 };
 
+TEST_F(TerrainDrawTest, GeneratedSurfacesLoadThroughTheTextureReader) {
+    const TerrainTextures& t = gTerrainTextures;
+    const uint32_t loaded[] = {t.texmap2, t.grass, t.grassDetail, t.grassAdd, t.sand, t.rock, t.nrock,
+                               t.snow, t.occlusion, t.detail, t.detailNrm, t.skyShadows, t.env, t.env4,
+                               t.wet, t.noise, t.black, t.lava, t.lava2Tga, t.lava2Png};
+    for (size_t i = 0; i < sizeof loaded / sizeof loaded[0]; ++i) EXPECT_NE(loaded[i], 0u) << i;
+    // Mip chains: the 256-pixel grass has a 1 x 1 level.
+    glBindTexture(GL_TEXTURE_2D, t.grass);
+    GLint w = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 8, GL_TEXTURE_WIDTH, &w);
+    EXPECT_EQ(w, 1);
+}
+
 TEST_F(TerrainDrawTest, ColourPassDrawsGroundAndBuiltInSurfaces) {
     gGraphicsLevel = 0;
     BeginView(1, 0, 1, 0, 100, 0, 0, 90);
