@@ -6,6 +6,7 @@
 #include "island_fixture.h"
 #include "settings.h"
 #include "terrain_draw.h"
+#include "terrain_grid.h"
 #include "vek_model.h"
 
 namespace {
@@ -115,6 +116,28 @@ TEST_F(TerrainDrawTest, DepthAndSeaBottomPasses) {
     DrawTerrainNormalDepth();
     EXPECT_TRUE(Cleared(Pixel(kSize / 2, kSize / 2)));
     EXPECT_EQ(Depth(kSize / 2, kSize / 2), 1.0f);
+}
+
+TEST_F(TerrainDrawTest, FoamStripsAndGridPointsDrawOverTheGrid) {
+    // 200 x 200 m in 20 x 20 cells around the origin's corner; the camera above its middle.
+    ASSERT_TRUE(gTerrain.Create(200.0f, 200.0f, 20, 20));
+    CreateTerrainBuffers();
+    BuildFoamMesh();
+    EXPECT_EQ(gFoamVertexCount, 3 * 2 * 3);  // strips at columns 7, 12, 17; pairs at rows 2, 7, 12
+    BeginView(1, 0, 1, 100, 100, 100, 0, 90);
+    DrawFoamMesh();
+    EXPECT_NEAR(Depth(kSize / 2, kSize / 2), WindowDepth(100.0f), 2e-4f);
+
+    BeginView(1, 0, 1, 100, 100, 100, 0, 90);
+    glPointSize(2.0f);
+    DrawTerrainGridPoints(&gTerrain);
+    int drawn = 0;
+    for (int x = 0; x < kSize; ++x) drawn += Cleared(Pixel(x, kSize / 2)) ? 0 : 1;
+    EXPECT_GT(drawn, 8);  // a row of points every 10 m across the view
+    EXPECT_LT(drawn, kSize);
+    DeleteTerrainBuffers();
+    EXPECT_EQ(gFoamVertexCount, 0);
+    gTerrain.Clear();
 }
 
 }  // namespace
