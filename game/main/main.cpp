@@ -5,6 +5,7 @@
 #include "bitmap_font.h"
 #include "frame_timer.h"
 #include "input_manager.h"
+#include "island_draw_start.h"
 #include "language.h"
 #include "physics_start.h"
 #include "log.h"
@@ -270,6 +271,8 @@ int main(int argc, char** argv)
     CreateAtmosphereBuffers();
     LoadAtmosphereTextures();
 
+    StartIslandDrawing();
+
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
         PollInput();
@@ -290,6 +293,7 @@ int main(int argc, char** argv)
     FreePadInputNames();
     FreeFonts();
     StopWorldEffects();
+    StopIslandDrawing();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     DeleteAtmosphereBuffers();

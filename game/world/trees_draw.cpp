@@ -213,9 +213,9 @@ static void DrawNearTreeGroup(int32_t group, int32_t matLocation, float maxDista
         const VEK_ModelGroup* g = TreeGroup(model, group);
         if (!g || !g->positionBuffer)
             continue;
-        // The record keeps the model matrix transposed; the programs multiply
-        // it onto the vertex as a model matrix, so it goes up transposed back.
-        glUniformMatrix4fv(matLocation, 1, GL_TRUE, tree->matrix);
+        // The record keeps the model matrix transposed and it goes up as
+        // stored; the programs multiply the vertex from the left.
+        glUniformMatrix4fv(matLocation, 1, GL_FALSE, tree->matrix);
         if (tree->variant != boundVariant) {
             BindTexture(0, MaterialTexture(model, group));
             if (lod)
