@@ -68,7 +68,7 @@ GLuint IslandGlTest::sFbo, IslandGlTest::sColor, IslandGlTest::sDepth;
 void IslandGlTest::SetUpTestSuite() {
     sRunDir.reset(new vektest::TempDir());
     const std::string root = sRunDir->path();
-    ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces"}));
+    ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces", "atmosphere"}));  // the latter writes the cloud shadows
     std::error_code ec;
     std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", root + "/shader", ec);
     ASSERT_FALSE(ec) << ec.message();
