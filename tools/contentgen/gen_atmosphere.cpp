@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contentgen.h"
+#include "procedural.h"
 #include "image_writers.h"
 
 namespace {
@@ -17,27 +18,8 @@ namespace {
 using contentgen::DxtFormat;
 using contentgen::Output;
 
-float Hash(int x, int y, uint32_t seed)
-{
-    uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return (float)((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
 
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
-// Value noise over a lattice that repeats every 'period' cells.
-float Noise(float x, float y, int period, uint32_t seed)
-{
-    const int x0 = (int)std::floor(x), y0 = (int)std::floor(y);
-    const float fx = Smooth(x - (float)x0), fy = Smooth(y - (float)y0);
-    auto at = [&](int i, int j) {
-        return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed);
-    };
-    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
-    const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
-    return a + (b - a) * fy;
-}
 
 // Fractal sum at (u, v) in 0..1, tileable with a base period of 'period' cells.
 float Fbm(float u, float v, int period, int octaves, uint32_t seed)
@@ -45,7 +27,7 @@ float Fbm(float u, float v, int period, int octaves, uint32_t seed)
     float sum = 0, amp = 0.5f, norm = 0;
     for (int o = 0; o < octaves; o++) {
         const int p = period << o;
-        sum += amp * Noise(u * (float)p, v * (float)p, p, seed + (uint32_t)o * 17u);
+        sum += amp * contentgen::TileNoise(u * (float)p, v * (float)p, p, seed + (uint32_t)o * 17u);
         norm += amp;
         amp *= 0.5f;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contentgen.h"
+#include "procedural.h"
 #include "image_writers.h"
 #include "vek_model.h"
 
@@ -17,33 +18,18 @@ const float kPi = 3.14159265f;
 
 // ---- noise -------------------------------------------------------------------------
 
-float Hash(int x, int y, uint32_t seed)
-{
-    uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return (float)((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
 
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+using contentgen::HashUnit;
+using contentgen::SmoothFade;
+using contentgen::TileNoise;
 
-// Value noise on a grid that wraps every `period` cells, so cells tile.
-float ValueNoise(float x, float y, int period, uint32_t seed)
-{
-    const int x0 = (int)std::floor(x), y0 = (int)std::floor(y);
-    const float fx = Smooth(x - (float)x0), fy = Smooth(y - (float)y0);
-    auto at = [&](int i, int j) {
-        return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed);
-    };
-    const float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
-    return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
-}
 
 float Fbm(float x, float y, uint32_t seed, int octaves = 4)
 {
     float sum = 0, amp = 0.5f, norm = 0;
     int period = 4;
     for (int o = 0; o < octaves; ++o) {
-        sum += amp * ValueNoise(x * (float)period / 4.0f, y * (float)period / 4.0f, period, seed + (uint32_t)o * 101u);
+        sum += amp * TileNoise(x * (float)period / 4.0f, y * (float)period / 4.0f, period, seed + (uint32_t)o * 101u);
         norm += amp;
         amp *= 0.5f;
         period *= 2;
@@ -52,7 +38,7 @@ float Fbm(float x, float y, uint32_t seed, int octaves = 4)
 }
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-float SmoothStep(float a, float b, float v) { return Smooth(Clamp01((v - a) / (b - a))); }
+float SmoothStep(float a, float b, float v) { return SmoothFade(Clamp01((v - a) / (b - a))); }
 
 // ---- images ------------------------------------------------------------------------
 
@@ -136,10 +122,10 @@ void Splash(float u, float v, uint32_t seed, float c[4])
     // A crown of drops thrown up and out from a foamy base.
     float drops = 0;
     for (int k = 0; k < 14; ++k) {
-        const float ang = (Hash(k, 1, seed) - 0.5f) * 2.4f;  // fan about straight up
-        const float dist = 0.25f + 0.6f * Hash(k, 2, seed);
+        const float ang = (HashUnit(k, 1, seed) - 0.5f) * 2.4f;  // fan about straight up
+        const float dist = 0.25f + 0.6f * HashUnit(k, 2, seed);
         const float cx = std::sin(ang) * dist, cy = 0.55f - std::cos(ang) * dist;
-        const float r = 0.07f + 0.09f * Hash(k, 3, seed) * (1.2f - dist);
+        const float r = 0.07f + 0.09f * HashUnit(k, 3, seed) * (1.2f - dist);
         const float du = u - cx, dv = v - cy;
         drops = std::max(drops, SmoothStep(r, r * 0.3f, std::sqrt(du * du + dv * dv * 0.7f)));
     }
@@ -186,9 +172,9 @@ void Debris(float u, float v, uint32_t seed, float c[4])
     // A few dark angular chips.
     float a = 0;
     for (int k = 0; k < 5; ++k) {
-        const float cx = Hash(k, 1, seed) * 1.2f - 0.6f, cy = Hash(k, 2, seed) * 1.2f - 0.6f;
-        const float s = 0.12f + 0.12f * Hash(k, 3, seed);
-        const float ang = Hash(k, 4, seed) * kPi;
+        const float cx = HashUnit(k, 1, seed) * 1.2f - 0.6f, cy = HashUnit(k, 2, seed) * 1.2f - 0.6f;
+        const float s = 0.12f + 0.12f * HashUnit(k, 3, seed);
+        const float ang = HashUnit(k, 4, seed) * kPi;
         const float du = (u - cx) * std::cos(ang) - (v - cy) * std::sin(ang);
         const float dv = (u - cx) * std::sin(ang) + (v - cy) * std::cos(ang);
         if (std::fabs(du) < s && std::fabs(dv) < s * 0.6f) a = 1;
@@ -218,7 +204,7 @@ Image WaterParticleAtlas()
                 case 7: {                                                  // bucket water: a clutch of drops
                     float best = 0;
                     for (int k = 0; k < 6; ++k) {
-                        float du = u - (Hash(k, 5, seed) * 1.2f - 0.6f), dv = v - (Hash(k, 6, seed) * 1.2f - 0.6f);
+                        float du = u - (HashUnit(k, 5, seed) * 1.2f - 0.6f), dv = v - (HashUnit(k, 6, seed) * 1.2f - 0.6f);
                         best = std::max(best, SmoothStep(0.28f, 0.05f, std::sqrt(du * du + dv * dv * 0.6f)));
                     }
                     c[0] = 0.8f; c[1] = 0.9f; c[2] = 1.0f; c[3] = best;

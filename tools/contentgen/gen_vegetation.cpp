@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "contentgen.h"
+#include "procedural.h"
 #include "image_writers.h"
 #include "vek_model.h"
 
@@ -204,25 +205,10 @@ void PaintTuft(Image& img, int x0, int width, int kind, uint32_t seed)
 
 // ---- models ----
 
-struct Mesh {
-    std::vector<float> positions, normals, uvs;
-    std::vector<uint32_t> triangles;
-    std::vector<int> groupOf;
-};
+using Mesh = contentgen::MeshData;
 
-uint32_t Vertex(Mesh& m, float x, float y, float z, float nx, float ny, float nz, float u, float v)
-{
-    m.positions.insert(m.positions.end(), {x, y, z});
-    m.normals.insert(m.normals.end(), {nx, ny, nz});
-    m.uvs.insert(m.uvs.end(), {u, v});
-    return (uint32_t)(m.positions.size() / 3 - 1);
-}
 
-void Triangle(Mesh& m, int group, uint32_t a, uint32_t b, uint32_t c)
-{
-    m.triangles.insert(m.triangles.end(), {a, b, c});
-    m.groupOf.push_back(group);
-}
+
 
 void Trunk(Mesh& m, int sides, float top, float radius, float bend)
 {
@@ -234,14 +220,14 @@ void Trunk(Mesh& m, int sides, float top, float radius, float bend)
         for (int i = 0; i < sides; i++) {
             const float a0 = 2 * kPi * i / sides, a1 = 2 * kPi * (i + 1) / sides;
             auto v = [&](float a, float y, float r, float o, float u, float t) {
-                return Vertex(m, r * std::sin(a) + o, y, r * std::cos(a), std::sin(a), 0, std::cos(a), u, t);
+                return m.AddVertex(r * std::sin(a) + o, y, r * std::cos(a), std::sin(a), 0, std::cos(a), u, t);
             };
             const uint32_t p00 = v(a0, y0, r0, o0, (float)i / sides, 1 - y0 / top);
             const uint32_t p10 = v(a1, y0, r0, o0, (float)(i + 1) / sides, 1 - y0 / top);
             const uint32_t p01 = v(a0, y1, r1, o1, (float)i / sides, 1 - y1 / top);
             const uint32_t p11 = v(a1, y1, r1, o1, (float)(i + 1) / sides, 1 - y1 / top);
-            Triangle(m, 0, p00, p10, p11);
-            Triangle(m, 0, p00, p11, p01);
+            m.AddTriangle(0, p00, p10, p11);
+            m.AddTriangle(0, p00, p11, p01);
         }
     }
 }
@@ -251,12 +237,12 @@ void Trunk(Mesh& m, int sides, float top, float radius, float bend)
 void Card(Mesh& m, float a, float y0, float y1, float w, float ox)
 {
     const float cx = std::cos(a), cz = -std::sin(a), nx = std::sin(a), nz = std::cos(a);
-    const uint32_t p0 = Vertex(m, ox - cx * w, y0, -cz * w, nx, 0.3f, nz, 0, 1);
-    const uint32_t p1 = Vertex(m, ox + cx * w, y0, cz * w, nx, 0.3f, nz, 1, 1);
-    const uint32_t p2 = Vertex(m, ox + cx * w, y1, cz * w, nx, 0.3f, nz, 1, 0);
-    const uint32_t p3 = Vertex(m, ox - cx * w, y1, -cz * w, nx, 0.3f, nz, 0, 0);
-    Triangle(m, 1, p0, p1, p2);
-    Triangle(m, 1, p0, p2, p3);
+    const uint32_t p0 = m.AddVertex(ox - cx * w, y0, -cz * w, nx, 0.3f, nz, 0, 1);
+    const uint32_t p1 = m.AddVertex(ox + cx * w, y0, cz * w, nx, 0.3f, nz, 1, 1);
+    const uint32_t p2 = m.AddVertex(ox + cx * w, y1, cz * w, nx, 0.3f, nz, 1, 0);
+    const uint32_t p3 = m.AddVertex(ox - cx * w, y1, -cz * w, nx, 0.3f, nz, 0, 0);
+    m.AddTriangle(1, p0, p1, p2);
+    m.AddTriangle(1, p0, p2, p3);
 }
 
 Mesh TreeMesh(int species, bool lod)
@@ -275,39 +261,13 @@ Mesh TreeMesh(int species, bool lod)
 
 void ToModel(const Mesh& mesh, VEK_Ms3d_model* model, const Species& s)
 {
-    const uint32_t vertices = (uint32_t)(mesh.positions.size() / 3);
-    const uint32_t triangles = (uint32_t)(mesh.triangles.size() / 3);
-    VEK_AllocateModel(model, vertices, triangles, 2, 2, 0);
-    for (uint32_t i = 0; i < vertices; i++)
-        std::memcpy(model->vertices[i].position, &mesh.positions[i * 3], 12);
-    std::vector<uint32_t> lists[2];
-    for (uint32_t t = 0; t < triangles; t++) {
-        VEK_ModelTriangle& tri = model->triangles[t];
-        for (int c = 0; c < 3; c++) {
-            const uint32_t v = mesh.triangles[t * 3 + c];
-            tri.vertexIndices[c] = v;
-            std::memcpy(tri.normals[c], &mesh.normals[v * 3], 12);
-            tri.s[c] = mesh.uvs[v * 2];
-            tri.t[c] = mesh.uvs[v * 2 + 1];
-        }
-        tri.smoothingGroup = 1;
-        lists[mesh.groupOf[t]].push_back(t);
-    }
     // Group 0 the bark with material 0, group 1 the leaves with material 1.
-    VEK_SetGroupTriangles(model, 0, "bark", lists[0].data(), (uint32_t)lists[0].size(), 0);
-    VEK_SetGroupTriangles(model, 1, "leaves", lists[1].data(), (uint32_t)lists[1].size(), 1);
+    contentgen::BuildTwoGroupModel(mesh, model, "bark", "leaves");
     VEK_SetMaterialName(model, 0, "bark");
     VEK_SetMaterialName(model, 1, "leaves");
     for (int i = 0; i < 2; i++) {
         VEK_ModelMaterial& mat = model->materials[i];
-        const float ambient[4] = {0.5f, 0.5f, 0.5f, 1}, diffuse[4] = {0.85f, 0.85f, 0.85f, 1};
-        const float specular[4] = {0.05f, 0.05f, 0.05f, 1}, emissive[4] = {0, 0, 0, 1};
-        std::memcpy(mat.ambient, ambient, 16);
-        std::memcpy(mat.diffuse, diffuse, 16);
-        std::memcpy(mat.specular, specular, 16);
-        std::memcpy(mat.emissive, emissive, 16);
-        mat.shininess = 2.0f;
-        mat.transparency = 1.0f;
+        contentgen::SetGreyMaterial(mat, 0.5f, 0.85f, 0.05f, 2.0f);
     }
     const std::string base = s.name;
     VEK_SetMaterialTextureName(model, 0, 0, (base + "_bark.png").c_str());
