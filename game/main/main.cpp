@@ -2,6 +2,7 @@
 // frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
 #include "bitmap_font.h"
+#include "dev_mode.h"
 #include "frame_timer.h"
 #include "input_manager.h"
 #include "language.h"
@@ -33,7 +34,6 @@
 #include <ctime>
 #include <string>
 
-uint8_t gDevMode = 0;
 uint8_t gQuit = 0;
 
 uint32_t gFontMenu = 0;

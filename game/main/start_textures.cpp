@@ -1,0 +1,4 @@
+#include "start_textures.h"
+
+uint32_t gTextureIds[TEXTURE_ID_COUNT] = {};
+uint32_t gTerrainNormalMap = 0;
