@@ -67,6 +67,10 @@ const char* const kMilestones[] = {
     "Window created - parameters setup OK",
     "physic initialized",
     "texture manager created",
+    "start loading",
+    "loading gfx - done",
+    "loading models - done",
+    "main loading done",
 };
 
 bool HasMilestonesInOrder(const std::string& log)
