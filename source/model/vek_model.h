@@ -152,7 +152,9 @@ struct VEK_Ms3d_model {
     VEK_Ms3d_model();
     virtual ~VEK_Ms3d_model();
     VEK_Ms3d_model(const VEK_Ms3d_model&) = delete;
-    VEK_Ms3d_model& operator=(const VEK_Ms3d_model&) = delete;
+    // Member copy, pointers included: both records then share every array and
+    // GL object. The caller re-initialises the source and never releases it.
+    VEK_Ms3d_model& operator=(const VEK_Ms3d_model& src);
 
     uint8_t extraUvSets;
     uint8_t hasLods;
@@ -528,3 +530,97 @@ void VEK_SetShadowLightPosition(VEK_Ms3d_model* model, const float light[4]);  /
 void VEK_BuildShadowVolume(VEK_Ms3d_model* model);
 void VEK_UpdateSkinnedShadowVolume(VEK_Ms3d_model* model);
 void VEK_DrawSilhouetteMesh(VEK_Ms3d_model* model);
+
+// ---- Animation playback, clips, cloning, dents and the engine model file ----------
+
+// The millisecond clock of the wall-clock playback and of every restart
+// (VEK_GetTimeMs unless a test installs its own; null restores it).
+typedef uint32_t (*VEK_AnimationClock)();
+void VEK_SetAnimationClock(VEK_AnimationClock clock);
+uint32_t VEK_GetAnimationClockMs();
+
+void VEK_UpdateAnimation(VEK_Ms3d_model* model, float speed);
+void VEK_UpdateAnimationStep(VEK_Ms3d_model* model, float a, float b);
+void VEK_RestartAnimation(VEK_Ms3d_model* model);
+void VEK_PlayAnimationFrom(VEK_Ms3d_model* model, float frame);
+void VEK_PlayAnimationRange(VEK_Ms3d_model* model, float start, float end);
+void VEK_SetAnimationPosition(VEK_Ms3d_model* model, float current, float start, float end);
+bool VEK_IsAnimationAtEnd(const VEK_Ms3d_model* model, uint8_t loopCounts);
+uint32_t VEK_GetAnimationStartTime(const VEK_Ms3d_model* model);
+void VEK_SetAnimationStartTime(VEK_Ms3d_model* model, uint32_t ms);
+float VEK_GetCurrentFrame(const VEK_Ms3d_model* model);
+float VEK_GetStartFrame(const VEK_Ms3d_model* model);
+float VEK_GetEndFrame(const VEK_Ms3d_model* model);
+uint8_t VEK_GetPlayMode(const VEK_Ms3d_model* model);
+void VEK_SetPlayMode(VEK_Ms3d_model* model, uint8_t mode);
+uint8_t VEK_GetAnimationLoop(const VEK_Ms3d_model* model);
+void VEK_SetAnimationLoop(VEK_Ms3d_model* model, uint8_t loop);
+uint8_t VEK_HasAnimation(const VEK_Ms3d_model* model);
+uint8_t VEK_GetWeightedSkinning(const VEK_Ms3d_model* model);
+void VEK_SetWeightedSkinning(VEK_Ms3d_model* model, uint8_t weighted);
+uint8_t VEK_IsRagdollDriven(const VEK_Ms3d_model* model);
+uint8_t VEK_GetModelDeferFlag(const VEK_Ms3d_model* model);
+uint8_t VEK_GetModelGeometryState(const VEK_Ms3d_model* model);
+uint8_t VEK_GetModelTextureState(const VEK_Ms3d_model* model);
+
+// A free-standing animation: one key track per joint, owned by the clip.
+struct VEK_AnimationClip {
+    VEK_AnimationClip();
+    ~VEK_AnimationClip();
+    VEK_AnimationClip(const VEK_AnimationClip&) = delete;
+    VEK_AnimationClip& operator=(const VEK_AnimationClip&) = delete;
+
+    uint8_t loop;
+    int32_t totalFrames;
+    float fps;
+    uint16_t jointCount;
+    VEK_JointKeyTrack** tracks;  // jointCount of them
+};
+
+bool VEK_CopyAnimationFrom(VEK_Ms3d_model* model, VEK_Ms3d_model* source, uint8_t immediate, float current,
+                           float start, float end);
+bool VEK_ApplyAnimationClip(VEK_Ms3d_model* model, VEK_AnimationClip* clip, uint8_t immediate, float current,
+                            float start, float end);
+// A clip that already holds tracks is emptied before the data is parsed. A
+// damaged file fails with one log line and leaves the clip empty; a file that
+// cannot be opened leaves it as it was.
+bool VEK_LoadAnimationClip(VEK_AnimationClip* clip, const char* path);
+// The same over the decompressed bytes of a clip file.
+bool VEK_LoadAnimationClipMemory(VEK_AnimationClip* clip, const uint8_t* data, size_t size);
+bool VEK_SaveAnimationClip(const VEK_AnimationClip* clip, const char* path);
+bool VEK_SaveModelAnimation(const VEK_Ms3d_model* model, const char* path);
+void VEK_FreeAnimationClip(VEK_AnimationClip* clip);
+void VEK_SetupClipTangents(VEK_AnimationClip* clip);
+int32_t VEK_GetClipFrameCount(const VEK_AnimationClip* clip);
+float VEK_GetClipFps(const VEK_AnimationClip* clip);
+uint8_t VEK_GetClipLoop(const VEK_AnimationClip* clip);
+void VEK_SetClipLoop(VEK_AnimationClip* clip, uint8_t loop);
+uint16_t VEK_GetClipJointCount(const VEK_AnimationClip* clip);
+VEK_JointKeyTrack* VEK_GetClipTrack(const VEK_AnimationClip* clip, int32_t i);
+void VEK_ClearAnimation(VEK_Ms3d_model* model);
+void VEK_StoreCurrentPoseKeys(VEK_Ms3d_model* model, int32_t key);
+void VEK_CopyModelKeys(VEK_Ms3d_model* model, const VEK_Ms3d_model* source, int32_t sourceKey, int32_t key);
+void VEK_CopyClipKeys(VEK_Ms3d_model* model, const VEK_AnimationClip* clip, int32_t sourceKey, int32_t key);
+void VEK_CreateAnimationSkeleton(VEK_Ms3d_model* model, const VEK_Ms3d_model* source, int32_t keyCount);
+// pose holds one rotation and one position key per joint, indexed by joint.
+void VEK_RecordAnimationPose(VEK_Ms3d_model* model, const VEK_JointKeyTrack* pose, int32_t key);
+
+// dst must be empty (never loaded, or released); src a loaded model.
+bool VEK_CloneModel(VEK_Ms3d_model* dst, const VEK_Ms3d_model* src);
+
+void VEK_DeformModel(VEK_Ms3d_model* model, VEK_Vec4 centre, VEK_Vec4 direction, float depth, float strength,
+                     float radius);
+void VEK_CopyVertexPositions(VEK_Ms3d_model* model, VEK_Ms3d_model* source);
+bool VEK_HasMaterialCommentValue(VEK_Ms3d_model* model, const char* key, const char* value);
+float VEK_PointDistance(VEK_Vec4 a, VEK_Vec4 b);
+double VEK_DotProduct(float ax, float ay, float az, float bx, float by, float bz);
+float* VEK_CrossProduct(float* out, float ax, float ay, float az, float bx, float by, float bz);
+
+// The engine's gzip model file tagged "VEK_Model".
+bool VEK_SaveModelBinary(const VEK_Ms3d_model* model, const char* path);
+bool VEK_LoadModelBinary(VEK_Ms3d_model* model, const char* path, uint8_t deferUpload);
+// The decompressed stream of such a file, in memory; path (may be null)
+// becomes the model's filePath.
+void VEK_WriteModelBinaryStream(const VEK_Ms3d_model* model, std::string& out);
+bool VEK_LoadModelBinaryMemory(VEK_Ms3d_model* model, const uint8_t* data, size_t size, const char* path,
+                               uint8_t deferUpload);

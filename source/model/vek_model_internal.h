@@ -40,4 +40,12 @@ void DrawModelHeld(VEK_Ms3d_model* model);
 void DrawGroupHeld(VEK_Ms3d_model* model, int32_t group);
 void DrawGeometryHeld(VEK_Ms3d_model* model);
 
+// Key tracks: frees the keys, tangents and the track; builds the position
+// tangents of one track (closed-track rule, zero for two keys or fewer).
+void FreeTrack(VEK_JointKeyTrack* track);
+void BuildTrackTangents(VEK_JointKeyTrack* track);
+// A frame truncated toward zero as an int, saturating out of range; nan for
+// a frame that is not a number.
+int32_t TruncateFrame(float frame, int32_t nan);
+
 }  // namespace vekmodel

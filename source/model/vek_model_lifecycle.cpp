@@ -208,7 +208,7 @@ void VEK_FreeModel(VEK_Ms3d_model* model) {
     VEK_InitModel(model);
 }
 
-static void FreeTrack(VEK_JointKeyTrack* track) {
+void vekmodel::FreeTrack(VEK_JointKeyTrack* track) {
     delete[] track->trackTangents;
     delete[] track->rotationKeys;
     delete[] track->positionKeys;

@@ -118,31 +118,36 @@ void VEK_AddPointToBounds(const float point[3], float min[3], float max[3]) {
     }
 }
 
-void VEK_SetupKeyTangents(VEK_Ms3d_model* m) {
-    if (m->ownsKeyTracks) return;
-    for (uint16_t j = 0; m->joints && j < m->jointCount; j++) {
-        VEK_JointKeyTrack* track = m->joints[j].keyTrack;
-        if (!track) continue;
-        const int n = track->positionKeyCount;
-        delete[] track->trackTangents;
-        track->trackTangents = n ? new float[(size_t)n * 6]() : nullptr;
-        if (n <= 2) continue;
-        const VEK_JointKey* keys = track->positionKeys;
-        for (int k = 0; k < n; k++) {
-            const int k0 = k == 0 ? n - 1 : k - 1;
-            const int k2 = k == n - 1 ? 0 : k + 1;
-            const float dt1 = keys[k].time - keys[k0].time;
-            const float dt2 = keys[k2].time - keys[k].time;
-            const float total = dt1 + dt2;
-            // Keys at one time give no usable slope: keep the tangent zero.
-            if (total == 0.0f || !std::isfinite(total)) continue;
-            for (int a = 0; a < 3; a++) {
-                const float d = keys[k2].value[a] - keys[k0].value[a];
-                track->trackTangents[k * 6 + a] = d * dt1 / total;
-                track->trackTangents[k * 6 + 3 + a] = d * dt2 / total;
-            }
+namespace vekmodel {
+
+void BuildTrackTangents(VEK_JointKeyTrack* track) {
+    const int n = track->positionKeyCount;
+    delete[] track->trackTangents;
+    track->trackTangents = n ? new float[(size_t)n * 6]() : nullptr;
+    if (n <= 2) return;
+    const VEK_JointKey* keys = track->positionKeys;
+    for (int k = 0; k < n; k++) {
+        const int k0 = k == 0 ? n - 1 : k - 1;
+        const int k2 = k == n - 1 ? 0 : k + 1;
+        const float dt1 = keys[k].time - keys[k0].time;
+        const float dt2 = keys[k2].time - keys[k].time;
+        const float total = dt1 + dt2;
+        // Keys at one time give no usable slope: keep the tangent zero.
+        if (total == 0.0f || !std::isfinite(total)) continue;
+        for (int a = 0; a < 3; a++) {
+            const float d = keys[k2].value[a] - keys[k0].value[a];
+            track->trackTangents[k * 6 + a] = d * dt1 / total;
+            track->trackTangents[k * 6 + 3 + a] = d * dt2 / total;
         }
     }
+}
+
+}  // namespace vekmodel
+
+void VEK_SetupKeyTangents(VEK_Ms3d_model* m) {
+    if (m->ownsKeyTracks) return;
+    for (uint16_t j = 0; m->joints && j < m->jointCount; j++)
+        if (m->joints[j].keyTrack) vekmodel::BuildTrackTangents(m->joints[j].keyTrack);
     if (m->joints) m->ownsKeyTracks = 1;
 }
 
@@ -152,14 +157,15 @@ void VEK_ResetToRestPose(VEK_Ms3d_model* m) {
         std::memcpy(m->joints[j].absoluteAnimated, m->joints[j].absoluteRest, sizeof(Mat34));
     }
     m->endState = 0;
-    m->animStartMs = VEK_GetTimeMs();
+    m->animStartMs = VEK_GetAnimationClockMs();
 }
 
 void VEK_SetupJoints(VEK_Ms3d_model* m) {
-    if (!m->joints) return;
-    for (uint16_t j = 0; j < m->jointCount; j++)
+    // A model without joints still goes through the tangent and rest-pose
+    // steps: playback needs the start time and end state they set.
+    for (uint16_t j = 0; m->joints && j < m->jointCount; j++)
         m->joints[j].parentIndex = VEK_FindJoint(m, m->joints[j].parentName);
-    for (uint16_t j = 0; j < m->jointCount; j++) {
+    for (uint16_t j = 0; m->joints && j < m->jointCount; j++) {
         VEK_ModelJoint& joint = m->joints[j];
         VEK_EulerToMatrix(joint.rotation, joint.localRest);
         for (int i = 0; i < 3; i++) joint.localRest[i][3] = joint.position[i];

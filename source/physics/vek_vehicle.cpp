@@ -12,10 +12,13 @@
 
 namespace {
 
-// Seam for model cloning, which the models' copy operations provide: until
-// then no vehicle gets a chassis model of its own, and it shares the
-// definition's.
-bool CloneChassisModelSeam(VEK_Ms3d_model* /*copy*/, const VEK_Ms3d_model* /*source*/) { return false; }
+// A vehicle's own chassis model, to dent and restore, is a clone of the
+// definition's (which must be loaded).
+bool CloneChassisModel(VEK_Ms3d_model* copy, const VEK_Ms3d_model* source)
+{
+    if (!source->filePath) return false;
+    return VEK_CloneModel(copy, source);
+}
 
 bool WheelInRange(const VEK_WheeledVehicleInstance* v, int32_t wheel)
 {
@@ -155,7 +158,7 @@ void VEK_CreateWheeledVehicle(VEK_WheeledVehicleInstance* v, btDynamicsWorld* wo
     v->crashModel = 0;
     if (def->crashModel && def->chassisModel) {
         VEK_Ms3d_model* own = new VEK_Ms3d_model();
-        if (CloneChassisModelSeam(own, def->chassisModel)) {
+        if (CloneChassisModel(own, def->chassisModel)) {
             v->chassisModel = own;
             v->crashModel = 1;
         } else {
@@ -361,7 +364,7 @@ void VEK_SetVehicleOwnModel(VEK_WheeledVehicleInstance* v, bool own)
             DeleteOwnModel(v);
         } else if (v->definition->chassisModel) {
             VEK_Ms3d_model* copy = new VEK_Ms3d_model();
-            if (CloneChassisModelSeam(copy, v->definition->chassisModel)) {
+            if (CloneChassisModel(copy, v->definition->chassisModel)) {
                 v->chassisModel = copy;
                 v->crashModel = 1;
             } else {
@@ -384,7 +387,7 @@ void VEK_RestoreVehicleModel(VEK_WheeledVehicleInstance* v)
 {
     if (!v || !v->crashModel || !v->chassisModel || !v->definition) return;
     VEK_ReleaseModel(v->chassisModel, 0);
-    CloneChassisModelSeam(v->chassisModel, v->definition->chassisModel);
+    CloneChassisModel(v->chassisModel, v->definition->chassisModel);
     if (v->crashPhysic && v->chassisBody) RebuildChassisShape(v);
 }
 
@@ -396,7 +399,7 @@ void VEK_SetVehicleCrashPhysic(VEK_WheeledVehicleInstance* v, bool on)
     if (!changed || !v->chassisModel) return;
     if (v->crashModel && v->definition) {
         VEK_ReleaseModel(v->chassisModel, 0);
-        CloneChassisModelSeam(v->chassisModel, v->definition->chassisModel);
+        CloneChassisModel(v->chassisModel, v->definition->chassisModel);
     }
     if (v->chassisBody) RebuildChassisShape(v);
 }

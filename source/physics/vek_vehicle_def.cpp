@@ -362,11 +362,6 @@ void VEK_LoadVehicleModels(VEK_WheeledVehicle* def)
 
 namespace {
 
-// Seams for the model texture stage, which the models' texture loading
-// fills in: until then the vehicle models draw with their material colours.
-void LoadModelTexturesSeam(VEK_Ms3d_model*) {}
-void DeleteModelTexturesSeam(VEK_Ms3d_model*) {}
-
 template <typename Fn>
 void ForEachVehicleModel(VEK_WheeledVehicle* def, Fn fn)
 {
@@ -378,8 +373,8 @@ void ForEachVehicleModel(VEK_WheeledVehicle* def, Fn fn)
 
 }  // namespace
 
-void VEK_LoadVehicleTextures(VEK_WheeledVehicle* def) { ForEachVehicleModel(def, LoadModelTexturesSeam); }
-void VEK_DeleteVehicleTextures(VEK_WheeledVehicle* def) { ForEachVehicleModel(def, DeleteModelTexturesSeam); }
+void VEK_LoadVehicleTextures(VEK_WheeledVehicle* def) { ForEachVehicleModel(def, VEK_LoadModelTextures); }
+void VEK_DeleteVehicleTextures(VEK_WheeledVehicle* def) { ForEachVehicleModel(def, VEK_DeleteModelTextures); }
 
 void VEK_ReleaseVehicleModels(VEK_WheeledVehicle* def)
 {

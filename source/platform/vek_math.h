@@ -33,6 +33,24 @@ struct VEK_Vec4 {
 
     VEK_Vec4() = default;  // does no work
     VEK_Vec4(float x_, float y_, float z_, float w_ = 1.0f) : x(x_), y(y_), z(z_), w(w_) {}
+
+    void set(float x_, float y_, float z_, float w_) {
+        x = x_;
+        y = y_;
+        z = z_;
+        w = w_;
+    }
+    // x, y, z, w for 0..3 (anything above 2 is w).
+    float& operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
+    const float& operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
+    // w stays as it is in both: points keep w = 1.
+    VEK_Vec4& operator+=(const VEK_Vec4& b) {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    VEK_Vec4 operator*(float s) const { return VEK_Vec4(x * s, y * s, z * s, w); }
 };
 
 struct VEK_Quat {

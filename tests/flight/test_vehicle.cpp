@@ -374,3 +374,28 @@ TEST_F(Vehicle, ChassisShapeRebuildsAndTheVehicleGoesAway)
     EXPECT_EQ(car->vehicle, nullptr);
     VEK_DestroyVehicleInstance(car.get());  // a second time does nothing
 }
+
+// Every car gets a chassis model of its own: a clone that can be dented and
+// restored without touching the definition's model.
+TEST_F(Vehicle, OwnChassisModelIsAClonedCopyThatRestores)
+{
+    Spawn();
+    VEK_Ms3d_model* shared = def.chassisModel;
+    ASSERT_EQ(car->chassisModel, shared);
+    VEK_SetVehicleOwnModel(car.get(), true);
+    ASSERT_NE(car->chassisModel, shared);
+    EXPECT_EQ(VEK_HasCrashModel(car.get()), 1);
+    ASSERT_EQ(car->chassisModel->vertexCount, shared->vertexCount);
+    EXPECT_NE(car->chassisModel->vertices, shared->vertices);
+    auto* record = static_cast<VEK_BodyUserRecord*>(car->chassisBody->getUserPointer());
+    EXPECT_EQ(record->model, car->chassisModel);
+
+    const float before = shared->vertices[0].position[1];
+    car->chassisModel->vertices[0].position[1] -= 0.5f;  // a dent
+    EXPECT_FLOAT_EQ(shared->vertices[0].position[1], before);
+    VEK_RestoreVehicleModel(car.get());
+    EXPECT_FLOAT_EQ(car->chassisModel->vertices[0].position[1], before);
+
+    VEK_SetVehicleOwnModel(car.get(), false);
+    EXPECT_EQ(car->chassisModel, shared);
+}

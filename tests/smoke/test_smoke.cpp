@@ -125,7 +125,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     EXPECT_TRUE(headerSeen) << ReadText(log);
 
     kill(pid, SIGTERM);
-    const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 600, 50000);
+    const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 2400, 50000);  // shutdown under sanitizers on a loaded machine
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
