@@ -43,8 +43,6 @@ ModelListLoaders gModelListLoaders = {};
 // ---- Seams: filled by the issues that build these services ------------------
 // Shader-bank issue: ApplyModelShaderTags (true when the materials carry tags).
 static bool ApplyListedModelShaderTags(VEK_Ms3d_model*) { return false; }
-// Animation issue: VEK_PlayAnimationFrom (model, 1.0) and a looping clip.
-static void StartListedModelAnimation(VEK_Ms3d_model*) {}
 // Flare issue: CollectFlareGroups into the model's flare list (its light count).
 static void CollectListedModelFlares(BuildingModelInfo* info, const VEK_Ms3d_model*) { info->lightCount = 0; }
 
@@ -106,8 +104,10 @@ void LoadBuildingModel(int32_t n, const char* path, uint8_t global)
         if (strstr(model->comment, "#anim_manual"))
             info.manualAnimation = 1;
     }
-    if (model->hasAnimation && !info.manualAnimation)
-        StartListedModelAnimation(model);
+    if (VEK_HasAnimation(model) && !info.manualAnimation) {
+        VEK_PlayAnimationFrom(model, 1.0f);
+        VEK_SetAnimationLoop(model, 1);
+    }
     for (int32_t g = 0; g < (int32_t)info.groupSettings.size(); ++g) {
         const VEK_ModelGroup* group = VEK_GetGroup(model, g);
         if (!group || !group->comment)
