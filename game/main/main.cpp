@@ -15,6 +15,7 @@
 #include "screen_textures.h"
 #include "screen_size.h"
 #include "settings.h"
+#include "shader_bank.h"
 #include "sound_list.h"
 #include "text_tables.h"
 #include "vek_hooks.h"
@@ -207,6 +208,10 @@ int main(int argc, char** argv)
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
 
+    InstallShaderMessageLog();
+    LoadAllShaders();
+    LogText("shaders loaded");
+
     // Model options: buffers and vertex arrays, draw hooks always called, no silhouettes.
     VEK_InitModelSettings(1);
     VEK_SetAlwaysCallDrawHooks(1);
@@ -282,6 +287,7 @@ int main(int argc, char** argv)
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     DeleteRenderTargetTextures();
+    FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
         VEK_FreeSound(&s);
     for (VEK_Sound& s : gMusic)

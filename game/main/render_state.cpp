@@ -18,7 +18,6 @@ SceneFramebuffers gSceneFramebuffers = {};
 uint32_t gQuarterFramebuffer = 0, gQuarterDepthRenderbuffer = 0;
 uint8_t gFboSupported = 0;
 float gHudAspect = 1024.0f / 768.0f;
-float gSpecularColor[3] = {1.0f, 1.0f, 1.0f};
 uint32_t gShadowMapFramebuffer = 0, gShadowMapTexture = 0;
 double gShadowLightProjection[16] = {};
 double gShadowLightView[16] = {};

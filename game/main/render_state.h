@@ -27,7 +27,7 @@ extern SceneFramebuffers gSceneFramebuffers;
 extern uint32_t gQuarterFramebuffer, gQuarterDepthRenderbuffer;  // quarter size, GL_DEPTH_COMPONENT24
 extern uint8_t gFboSupported;
 extern float gHudAspect;         // 1024 / 768 until the HUD computes its own
-extern float gSpecularColor[3];  // day-time light colour, written by the game loop
+extern float gSpecularColor[3];  // day-time light colour (day_lighting), written by the game loop
 
 void CreateFramebuffers();
 void DeleteFramebuffers();

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vek_math.h"
+
 struct GLUquadric;
 class GL_ShapeDrawer;
 
@@ -30,12 +32,13 @@ enum {
     VEK_CF_LAVA = 0x4000,           // added on the lava mesh (0x4800)
 };
 
-// One contact's impact, collected by the impact collector of the physics utilities.
+// One contact's impact, collected by VEK_CollectBodyImpacts: the impulse,
+// and the contact point and the normal pointing into the body, both in the
+// body's own frame (w = 1).
 struct VEK_BodyImpact {
-    const btCollisionObject* bodyA;
-    const btCollisionObject* bodyB;
-    btVector3 point;
-    btScalar impulse;
+    float impulse;
+    VEK_Vec4 point;
+    VEK_Vec4 normal;
 };
 
 extern btSoftRigidDynamicsWorld* VEK_PHYSICS_WORLD;
@@ -98,4 +101,6 @@ bool VEK_ListContains(uint32_t value, const uint32_t* list, int32_t count);
 #include "vek_physics_body.h"
 #include "vek_physics_query.h"
 #include "vek_physics_shapes.h"
+#include "vek_physics_utils.h"
+#include "vek_ragdoll.h"
 #include "vek_physics_tags.h"

@@ -1,5 +1,6 @@
 // The one dynamics world, its companions, settings and the contact rule.
 #include "vek_physics.h"
+#include "vek_debug_draw.h"
 
 #include <GL/glu.h>
 
@@ -21,7 +22,9 @@ uint8_t VEK_USE_TRANSFORMED_MESHES = 0;
 std::vector<VEK_BodyImpact> VEK_BODY_IMPACTS;
 
 bool CreatePhysicsWorld() {
-    // The debug shape drawer joins here once the physics debug drawing exists.
+    delete gShapeDrawer;
+    gShapeDrawer = new GL_ShapeDrawer();
+    gShapeDrawer->m_textureenabled = false;
     VEK_SOFT_BODY_WORLD_INFO.m_sparsesdf.Reset();
 
     btDefaultCollisionConstructionInfo info;
@@ -48,6 +51,7 @@ bool CreatePhysicsWorld() {
         // latency-interpolated one, and bodies get no implicit gyroscopic
         // forces (see VEK_CreateRigidBody): bodies move as the game expects.
         VEK_PHYSICS_WORLD->setLatencyMotionStateInterpolation(false);
+        VEK_PHYSICS_WORLD->setDebugDrawer(&gDebugDrawer);
         VEK_PHYSICS_WORLD->setGravity(btVector3(0, -10, 0));
         ok = true;
     }
@@ -64,6 +68,8 @@ bool CreatePhysicsWorld() {
 }
 
 void VEK_DestroyPhysicsWorld() {
+    delete gShapeDrawer;
+    gShapeDrawer = nullptr;
     if (VEK_PHYSICS_WORLD) {
         btCollisionObjectArray& objects = VEK_PHYSICS_WORLD->getCollisionObjectArray();
         for (int i = VEK_PHYSICS_WORLD->getNumCollisionObjects() - 1; i >= 0; i--) {

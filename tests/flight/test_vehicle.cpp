@@ -4,6 +4,7 @@
 #include "contentgen.h"
 #include "gen_vehicles.h"
 #include "vek_model.h"
+#include "vek_physic_object.h"
 #include "vek_physics_body.h"
 
 #include "flight_fixture.h"
@@ -125,7 +126,9 @@ TEST_F(Vehicle, BuildsOnTheRaycastVehicle)
     ASSERT_NE(chassis, nullptr);
     EXPECT_EQ(chassis->kind, VEK_BODY_KIND_CHASSIS);
     EXPECT_EQ(chassis->owner, car.get());
-    EXPECT_EQ(chassis->model, def.chassisModel);  // shared until the vehicle can copy it
+    // The generated pickup has a crash model, so it carries a copy of its own.
+    EXPECT_EQ(chassis->model, car->chassisModel);
+    EXPECT_NE(chassis->model, def.chassisModel);
     EXPECT_EQ(car->chassisBody->getActivationState(), DISABLE_DEACTIVATION);
     EXPECT_FLOAT_EQ(car->tuning.m_frictionSlip, 10.5f);
     for (int i = 0; i < 4; i++) {
@@ -362,6 +365,7 @@ TEST_F(Vehicle, ChassisShapeRebuildsAndTheVehicleGoesAway)
     Drive(1, 0, 0, 0);
     EXPECT_GT(car->chassisBody->getWorldTransform().getOrigin().y(), 0.2f) << "still rests on its wheels";
     // Restoring a model the vehicle does not own does nothing.
+    VEK_SetVehicleOwnModel(car.get(), false);
     btCollisionShape* current = car->chassisShape;
     VEK_RestoreVehicleModel(car.get());
     EXPECT_EQ(car->chassisShape, current);
@@ -381,6 +385,7 @@ TEST_F(Vehicle, OwnChassisModelIsAClonedCopyThatRestores)
 {
     Spawn();
     VEK_Ms3d_model* shared = def.chassisModel;
+    VEK_SetVehicleOwnModel(car.get(), false);
     ASSERT_EQ(car->chassisModel, shared);
     VEK_SetVehicleOwnModel(car.get(), true);
     ASSERT_NE(car->chassisModel, shared);

@@ -65,6 +65,7 @@ const char* const kMilestones[] = {
     "loading sfx - done",
     "loading music - done",
     "Window created - parameters setup OK",
+    "shaders loaded",
     "physic initialized",
     "texture manager created",
     "start loading",
@@ -137,6 +138,8 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     EXPECT_TRUE(HasLogHeader(text)) << text;
     EXPECT_TRUE(HasMilestonesInOrder(text)) << text;
     EXPECT_NE(text.find("\nShutdown"), std::string::npos) << text;
+    // Every program of the shader bank compiled without a word from the compiler.
+    EXPECT_EQ(text.find("shader log"), std::string::npos) << text;
 
     // The program measured its fonts' glyphs in its own window: a narrow glyph
     // advances less than a wide one (wrong drawing state inks every column).

@@ -1,0 +1,3 @@
+#include "camera_state.h"
+
+CameraState gCamera = {};

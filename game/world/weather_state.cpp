@@ -1,0 +1,4 @@
+#include "weather_state.h"
+
+float gCloudiness = 0.0f;
+float gRainAmount = 0.0f;

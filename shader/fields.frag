@@ -1,0 +1,124 @@
+#version 120
+// Ground of the map: the ground layers with field patches on top.
+uniform sampler2D NormalMap, SDetailMap, NDetailMap, texmap, texgrass, texsand, texrock, texgrassadd, texnrock, DetailMap;
+uniform float detailsize;
+uniform float texturescale;
+uniform float texscale;
+uniform vec3 lpos;
+uniform float sunpower;
+uniform float modyf;
+uniform vec2 windxy;
+uniform float LightPower;
+uniform float LightAtten;
+varying vec3 world;
+varying vec3 eye;
+varying vec3 eyeNormal;
+varying vec4 terrainShadow;
+uniform vec3 fogcolors;
+uniform float fogscale;
+uniform float fog2;
+uniform sampler2D GrassDetail, cShadowMap, texsnow, texocc;
+uniform sampler2DShadow shadtex;
+uniform float gshadowsize;
+uniform float shadowproj;
+uniform float ShadowPower;
+uniform float shadowsize;
+uniform float shadowdistfade;
+uniform float specularpower;
+uniform vec3 specularcolor;
+
+uniform sampler2DShadow tex0, tex1, tex2, tex3;
+uniform vec4 far_d;
+uniform float shadowtexsize;
+varying vec4 sc0, sc1, sc2, sc3;
+float pcf(sampler2DShadow map, vec4 c)
+{
+    vec3 p = c.xyz / c.w;
+    float s = shadow2D(map, p + vec3(-shadowtexsize, -shadowtexsize, 0.0)).r;
+    s += shadow2D(map, p + vec3(shadowtexsize, -shadowtexsize, 0.0)).r;
+    s += shadow2D(map, p + vec3(-shadowtexsize, shadowtexsize, 0.0)).r;
+    s += shadow2D(map, p + vec3(shadowtexsize, shadowtexsize, 0.0)).r;
+    return s * 0.25;
+}
+// 1 in light, 0 in shadow: the cascade is picked by the window depth.
+float cascadeLight()
+{
+    float z = gl_FragCoord.z;
+    if (z < far_d.x) return pcf(tex0, sc0);
+    if (z < far_d.y) return pcf(tex1, sc1);
+    if (z < far_d.z) return pcf(tex2, sc2);
+    if (z < far_d.w) return pcf(tex3, sc3);
+    return 1.0;
+}
+uniform sampler2D ftex, fntex;
+
+// The helicopter's searchlight, GL light 1 as a spot in eye space.
+float searchlight(vec3 eye, vec3 eyeNormal)
+{
+    vec3 toLight = gl_LightSource[1].position.xyz - eye;
+    float d = length(toLight);
+    vec3 l = toLight / max(d, 0.001);
+    float cone = dot(-l, normalize(gl_LightSource[1].spotDirection));
+    float spot = smoothstep(gl_LightSource[1].spotCosCutoff, mix(gl_LightSource[1].spotCosCutoff, 1.0, 0.3), cone);
+    return spot * max(dot(eyeNormal, l), 0.0) * LightPower / (LightAtten * d * d + 1.0);
+}
+
+// Exponential-squared fog over the distance to the eye.
+float fogAmount(float dist)
+{
+    float d = dist * fogscale * fog2 * 0.0001;
+    return 1.0 - exp(-d * d);
+}
+
+void main()
+{
+
+    // Layers by height and slope, from the map's colour map and the normal map.
+    vec2 mapUv = world.xz * texscale;
+    vec3 n = normalize(texture2D(NormalMap, mapUv).xzy * 2.0 - 1.0);
+    vec4 tint = texture2D(texmap, mapUv);
+    vec2 tile = world.xz * texturescale * 0.02;
+    vec3 grass = mix(texture2D(texgrass, tile).rgb, texture2D(texgrassadd, tile * 0.31).rgb, 0.4);
+    vec3 sand = texture2D(texsand, tile).rgb;
+    vec3 rock = texture2D(texrock, tile * 0.5).rgb;
+    float slope = 1.0 - n.y;
+    float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
+    float rockAmount = smoothstep(0.15, 0.35, slope);
+    vec3 ground = mix(grass, sand, sandAmount);
+    ground = mix(ground, rock, rockAmount);
+    float snowAmount = smoothstep(180.0, 260.0, world.y + n.y * 30.0);
+    ground = mix(ground, texture2D(texsnow, tile).rgb, snowAmount);
+    ground *= tint.rgb * 2.0;
+    // Detail maps fade in near the eye.
+    float near = 1.0 - smoothstep(0.0, detailsize * 0.05, length(eye));
+    vec3 detail = texture2D(DetailMap, world.xz * 0.05).rgb * 2.0;
+    ground = mix(ground, ground * detail, near * 0.5);
+    vec3 bump = texture2D(NDetailMap, world.xz * 0.05).xzy * 2.0 - 1.0;
+    vec3 rockBump = texture2D(texnrock, tile * 0.5).xzy * 2.0 - 1.0;
+    n = normalize(n + (bump * (1.0 - rockAmount) + rockBump * rockAmount) * vec3(0.4, 0.0, 0.4) * near);
+    ground = mix(ground, ground * texture2D(SDetailMap, world.xz * 0.01).rgb * 2.0, 0.3);
+    // Field patches: the field picture and its normals over the ground where the field mask is set.
+    vec4 field = texture2D(ftex, world.xz * 0.004);
+    ground = mix(ground, field.rgb, field.a * (1.0 - rockAmount));
+    n = normalize(mix(n, texture2D(fntex, world.xz * 0.004).xzy * 2.0 - 1.0, field.a * 0.5));
+    ground *= mix(1.0, texture2D(texocc, mapUv).r, 0.6);
+    ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
+    // Cloud shadows drift with the wind.
+    float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
+    // Shadows: the cascades near the eye, the single terrain map beyond.
+    float dist = length(eye);
+    float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);
+    float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
+    float lit = mix(far, cascadeLight(), fade);
+    lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
+    vec3 l = normalize(lpos - world);
+    float ndl = max(dot(n, l), 0.0);
+    vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);
+    vec3 v = normalize(-eye);
+    vec3 eyeL = normalize(gl_NormalMatrix * l);
+    float sp = pow(max(dot(reflect(-eyeL, normalize(eyeNormal)), v), 0.0), 24.0) * specularpower * 0.5;
+    colour += specularcolor * sp * lit * (1.0 - rockAmount * 0.5);
+    colour += ground * searchlight(eye, normalize(eyeNormal));
+    colour = mix(colour, fogcolors, fogAmount(dist));
+    gl_FragColor = vec4(colour, 1.0);
+}

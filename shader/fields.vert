@@ -1,0 +1,30 @@
+#version 120
+
+// Terrain: world-space position and normal, eye position for the searchlight,
+// shadow-cascade coordinates and the single terrain shadow map's coordinates.
+varying vec3 world;
+varying vec3 eye;
+varying vec3 eyeNormal;
+varying vec4 terrainShadow;
+
+varying vec4 sc0, sc1, sc2, sc3;
+// Shadow coordinates of the four cascades from the eye-space position.
+void shadowCoords(vec4 eye)
+{
+    sc0 = gl_TextureMatrix[2] * eye;
+    sc1 = gl_TextureMatrix[3] * eye;
+    sc2 = gl_TextureMatrix[4] * eye;
+    sc3 = gl_TextureMatrix[5] * eye;
+}
+
+void main()
+{
+    vec4 e = gl_ModelViewMatrix * gl_Vertex;
+    world = gl_Vertex.xyz;
+    eye = e.xyz;
+    eyeNormal = normalize(gl_NormalMatrix * gl_Normal);
+    shadowCoords(e);
+    terrainShadow = gl_TextureMatrix[6] * e;
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_Position = ftransform();
+}

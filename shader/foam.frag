@@ -1,0 +1,37 @@
+#version 120
+
+// Surf: foam bands running up the shore with the timer, broken by noise.
+uniform sampler2D colorMap;
+uniform sampler2D noiseMap;
+uniform float timer;
+uniform float sunpower;
+uniform float modyf;
+uniform float texscale;
+uniform float tersize;
+uniform float pole_scale;
+uniform vec3 fogcolors;
+uniform float fogscale;
+uniform float fog2;
+varying vec3 world;
+varying vec3 eye;
+
+// Exponential-squared fog over the distance to the eye.
+float fogAmount(float dist)
+{
+    float d = dist * fogscale * fog2 * 0.0001;
+    return 1.0 - exp(-d * d);
+}
+
+void main()
+{
+    vec2 cell = world.xz * pole_scale * tersize;
+    float shore = gl_TexCoord[0].t;
+    float wave = fract(shore - timer * 0.05);
+    float band = smoothstep(0.0, 0.2, wave) * (1.0 - smoothstep(0.4, 1.0, wave));
+    float noise = texture2D(noiseMap, cell * 40.0 + vec2(timer * 0.01, 0.0)).r;
+    vec4 foam = texture2D(colorMap, world.xz * texscale * 20.0 + vec2(0.0, timer * 0.003));
+    float alpha = clamp(band * foam.a * (noise * 1.5 - 0.2), 0.0, 1.0) * (1.0 - shore);
+    vec3 colour = foam.rgb * (0.4 * modyf + 0.25 * sunpower);
+    colour = mix(colour, fogcolors, fogAmount(length(eye)));
+    gl_FragColor = vec4(colour, alpha);
+}

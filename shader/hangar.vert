@@ -1,0 +1,27 @@
+#version 120
+
+// Object drawn with its placement on the GL matrix stack: eye-space position
+// and normal, cascade coordinates.
+varying vec3 eye;
+varying vec3 eyeNormal;
+
+varying vec4 sc0, sc1, sc2, sc3;
+// Shadow coordinates of the four cascades from the eye-space position.
+void shadowCoords(vec4 eye)
+{
+    sc0 = gl_TextureMatrix[2] * eye;
+    sc1 = gl_TextureMatrix[3] * eye;
+    sc2 = gl_TextureMatrix[4] * eye;
+    sc3 = gl_TextureMatrix[5] * eye;
+}
+
+void main()
+{
+    vec4 e = gl_ModelViewMatrix * gl_Vertex;
+    eye = e.xyz;
+    eyeNormal = normalize(gl_NormalMatrix * gl_Normal);
+    shadowCoords(e);
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+    gl_FrontColor = gl_Color;
+    gl_Position = ftransform();
+}

@@ -1,0 +1,23 @@
+#version 120
+
+// Camera motion blur: rebuild the pixel's position from its depth, carry it
+// through the previous view and smear along the screen-space difference.
+uniform sampler2D tex;
+uniform sampler2D tex2;
+uniform float power;
+uniform mat4 PrevMatrix;
+uniform mat4 InvMatrix;
+void main()
+{
+    vec2 uv = gl_TexCoord[0].st;
+    float d = texture2D(tex2, uv).r;
+    float z = 0.05 / max(1.0 - d, 0.0001);
+    vec4 view = vec4((uv * 2.0 - 1.0) * z, -z, 1.0);
+    vec4 prev = PrevMatrix * (InvMatrix * view);
+    vec2 prevUv = prev.xy / max(-prev.z, 0.0001) * 0.5 + 0.5;
+    vec2 step = clamp((uv - prevUv) * power, -0.05, 0.05) / 8.0;
+    vec4 sum = texture2D(tex, uv);
+    for (int i = 1; i < 8; ++i)
+        sum += texture2D(tex, uv - step * float(i));
+    gl_FragColor = sum / 8.0;
+}

@@ -1,0 +1,75 @@
+#version 120
+
+// Sea surface far and wide: waves, reflection and refraction by Fresnel, sun
+// glitter, cloud shadows, stains and the searchlight's spot.
+uniform sampler2D water_normalmap, water_reflection, water_refraction, water_dudvmap, water_nmap, water_2;
+uniform sampler2D water_stains, stain_tex, float_tex, mud_tex;
+uniform vec4 waterDepth;
+uniform vec4 viewpos;
+uniform vec4 lightpos;
+uniform vec3 specularcolor;
+uniform float specularpower;
+uniform float time;
+uniform float time2;
+uniform float modyf;
+varying vec3 world;
+varying vec4 proj;
+varying vec3 eye;
+uniform sampler2D cShadowMap;
+uniform float texscale;
+uniform vec2 windxy;
+uniform float LightPower;
+uniform float LightAtten;
+
+// The helicopter's searchlight, GL light 1 as a spot in eye space.
+float searchlight(vec3 eye, vec3 eyeNormal)
+{
+    vec3 toLight = gl_LightSource[1].position.xyz - eye;
+    float d = length(toLight);
+    vec3 l = toLight / max(d, 0.001);
+    float cone = dot(-l, normalize(gl_LightSource[1].spotDirection));
+    float spot = smoothstep(gl_LightSource[1].spotCosCutoff, mix(gl_LightSource[1].spotCosCutoff, 1.0, 0.3), cone);
+    return spot * max(dot(eyeNormal, l), 0.0) * LightPower / (LightAtten * d * d + 1.0);
+}
+
+void main()
+{
+
+    // Two wave normal maps scrolling against each other, bent by the du/dv map.
+    vec2 uv = world.xz * 0.004;
+    vec2 dudv = (texture2D(water_dudvmap, uv * 2.0 + vec2(time, time * 0.6)).rg * 2.0 - 1.0) * 0.02;
+    vec3 n1 = texture2D(water_normalmap, uv + dudv + vec2(time, 0.0)).rgb * 2.0 - 1.0;
+    vec3 n2 = texture2D(water_nmap, uv * 1.7 - vec2(time2, time2 * 0.5)).rgb * 2.0 - 1.0;
+    vec3 n3 = texture2D(water_2, uv * 0.23 + vec2(time2 * 0.3, time * 0.2)).rgb * 2.0 - 1.0;
+    vec3 n = normalize((n1 + n2 + n3 * 0.5).xzy * vec3(1.0, 3.0, 1.0));
+
+    // Reflection and refraction from the projected position, displaced by the waves.
+    vec2 screen = proj.xy / proj.w * 0.5 + 0.5;
+    vec2 wobble = n.xz * 0.03;
+    vec3 reflection = texture2D(water_reflection, vec2(screen.x, screen.y) + wobble).rgb;
+    vec3 refraction = texture2D(water_refraction, screen + wobble * 0.5).rgb;
+    vec3 toEye = viewpos.xyz - world;
+    float dist = length(toEye);
+    vec3 v = toEye / max(dist, 0.001);
+    float fresnel = clamp(pow(1.0 - max(dot(v, n), 0.0), 3.0) * 0.9 + 0.1, 0.0, 1.0);
+    vec3 deep = mix(refraction, waterDepth.rgb * 0.35, waterDepth.a);
+    vec3 colour = mix(deep, reflection, fresnel) * modyf;
+
+    // Sun glitter.
+    vec3 l = normalize(lightpos.xyz - world);
+    float glitter = pow(max(dot(reflect(-l, n), v), 0.0), 200.0) * specularpower * 4.0;
+    colour += specularcolor * glitter;
+
+    // Oil, floating debris and mud where the stain map marks them.
+    vec4 stains = texture2D(water_stains, world.xz * 0.0001);
+    colour = mix(colour, texture2D(stain_tex, uv * 8.0 + wobble).rgb * modyf, stains.r * 0.6);
+    vec4 floating = texture2D(float_tex, uv * 6.0 + dudv);
+    colour = mix(colour, floating.rgb * modyf, floating.a * stains.g);
+    colour = mix(colour, texture2D(mud_tex, uv * 3.0).rgb * modyf, stains.b * 0.7);
+
+    float cloud = texture2D(cShadowMap, world.xz * texscale * 0.04 + windxy).r;
+    colour *= mix(1.0, cloud, 0.4);
+    vec3 eyeN = normalize(gl_NormalMatrix * n);
+    colour += vec3(0.9, 0.9, 0.8) * searchlight(eye, eyeN) * 0.1;
+    gl_FragColor = vec4(colour, 1.0);
+}

@@ -1,0 +1,31 @@
+#version 120
+
+// Rings on the water: the decal sprite, lit by the sun, fogged, soft where
+// the water surface is close behind.
+uniform sampler2D dtexture;
+uniform float fog2;
+uniform sampler2D Ztexture;
+uniform vec2 persp;
+uniform float scale;
+uniform vec2 rozm;
+uniform vec3 fogcolors;
+uniform float sunpower;
+varying vec3 eye;
+
+// Soft edges where the sprite meets the scene behind it.
+float softness()
+{
+    float scene = texture2D(Ztexture, gl_FragCoord.xy / rozm).r;
+    float zs = persp.x * persp.y / (persp.y - scene * (persp.y - persp.x));
+    float zp = persp.x * persp.y / (persp.y - gl_FragCoord.z * (persp.y - persp.x));
+    return clamp((zs - zp) * scale / persp.y * 50.0, 0.0, 1.0);
+}
+
+void main()
+{
+    vec4 t = texture2D(dtexture, gl_TexCoord[0].st) * gl_Color;
+    vec3 colour = t.rgb * (0.5 + sunpower);
+    float d = length(eye) * fog2 * 0.00003;
+    colour = mix(colour, fogcolors, 1.0 - exp(-d * d));
+    gl_FragColor = vec4(colour, t.a * (0.3 + 0.7 * softness()));
+}

@@ -1,0 +1,387 @@
+// Pixel checks, one per program family: the lit ground, the sea surface and
+// a screen pass, drawn with the real programs on the software renderer.
+// With VEK_SHADERBANK_PICTURES set to a folder, each check also writes what
+// it drew there as a PPM picture.
+#include "bank_fixture.h"
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "deferred_lighting.h"
+#include "vek_math.h"
+#include "shader_bank.h"
+#include "terrain_grid.h"
+#include "vek_shadow_params.h"
+#include "weather_state.h"
+#include "world_render_state.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace banktest;
+
+namespace {
+
+GLuint PatternTexture(int unit, int size, const std::vector<uint8_t>& rgba)
+{
+    GLuint t = 0;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glActiveTexture(GL_TEXTURE0);
+    return t;
+}
+
+// A depth texture that compares as lit everywhere.
+GLuint LitShadowTexture(int unit)
+{
+    const float depth[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    GLuint t = 0;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    glActiveTexture(GL_TEXTURE0);
+    return t;
+}
+
+int Sum(const std::array<uint8_t, 4>& p) { return p[0] + p[1] + p[2]; }
+
+}  // namespace
+
+class BankPixels : public BankTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        BankTest::SetUpTestSuite();
+        LoadAllShaders();
+    }
+    static void TearDownTestSuite()
+    {
+        FreeAllShaders();
+        BankTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        BankTest::SetUp();
+        gDarkness = 0.0f;
+        gCloudiness = 0.0f;
+        gRainAmount = 0.0f;
+        gShadowsEnabled = 0;
+        gTerrain.columns = gTerrain.rows = 1000;
+        gLightPosition[0] = 5000.0f;  // the sun at 45 degrees
+        gLightPosition[1] = 5000.0f;
+        gLightPosition[2] = 0.0f;
+        UpdateFogShaderParams();
+    }
+    void TearDown() override
+    {
+        for (GLuint t : textures_)
+            glDeleteTextures(1, &t);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        BankTest::TearDown();
+    }
+    void Solid(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+    {
+        textures_.push_back(SolidTexture(unit, r, g, b, a));
+    }
+    // Looks down at a horizontal square of world x and z from -1 to 1 at
+    // height h, from the given distance, through an orthographic view.
+    std::array<uint8_t, 4> DrawGround(float h, float distance)
+    {
+        glViewport(0, 0, sWindow->width(), sWindow->height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, 0.1, 1e6);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -distance);
+        glRotatef(90, 1, 0, 0);
+        glTranslatef(0, -h, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1, 1, 1, 1);
+        glNormal3f(0, 1, 0);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex3f(-1, h, -1);
+        glTexCoord2f(0, 1);
+        glVertex3f(-1, h, 1);
+        glTexCoord2f(1, 1);
+        glVertex3f(1, h, 1);
+        glTexCoord2f(1, 0);
+        glVertex3f(1, h, -1);
+        glEnd();
+        return sWindow->ReadPixel(32, 32);
+    }
+    static void Picture(const char* name)
+    {
+        const char* folder = getenv("VEK_SHADERBANK_PICTURES");
+        if (!folder)
+            return;
+        const int w = sWindow->width(), h = sWindow->height();
+        std::vector<uint8_t> rgb((size_t)w * h * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        FILE* f = fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+        if (!f)
+            return;
+        fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int y = h - 1; y >= 0; --y)
+            fwrite(&rgb[(size_t)y * w * 3], 1, (size_t)w * 3, f);
+        fclose(f);
+    }
+    std::vector<GLuint> textures_;
+};
+
+TEST_F(BankPixels, GroundLayersSunAndFog)
+{
+    // Detail maps and tints neutral (mid grey), normal maps straight up,
+    // occlusion and cloud shadows clear.
+    for (int unit : {1, 3, 7, 8})
+        Solid(unit, 128, 128, 128);
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    Solid(2, 255, 255, 255);
+    Solid(14, 255, 255, 255);
+    Solid(9, 40, 160, 40);    // grass
+    Solid(13, 40, 160, 40);
+    Solid(10, 220, 200, 120); // sand
+    Solid(11, 120, 120, 120); // rock
+    Solid(12, 250, 250, 250); // snow
+    textures_.push_back(LitShadowTexture(6));
+    Solid(16, 0, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Near the water line the ground is sand, higher up grass.
+    UseTerrainnewShader(0.0f);
+    const auto shore = DrawGround(0.0f, 10.0f);
+    Picture("terrain_shore");
+    UseTerrainnewShader(0.0f);
+    const auto meadow = DrawGround(100.0f, 10.0f);
+    Picture("terrain_meadow");
+    EXPECT_GT(shore[0], shore[1] * 0.9);  // sandy: red close to green
+    EXPECT_GT(meadow[1], meadow[0] * 2);  // grassy: green well above red
+    EXPECT_GT(Sum(meadow), 60);
+
+    // The sun below the horizon leaves only the ambient part.
+    gLightPosition[1] = -5000.0f;
+    UseTerrainnewShader(0.0f);
+    const auto night = DrawGround(100.0f, 10.0f);
+    EXPECT_LT(Sum(night), Sum(meadow) * 0.6);
+    gLightPosition[1] = 5000.0f;
+
+    // Far away the ground disappears in the fog colour.
+    UseTerrainnewShader(0.0f);
+    const auto far = DrawGround(100.0f, 40000.0f);
+    EXPECT_NEAR(far[0], gFogColor[0] * 255, 3);
+    EXPECT_NEAR(far[1], gFogColor[1] * 255, 3);
+    EXPECT_NEAR(far[2], gFogColor[2] * 255, 3);
+}
+
+TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
+{
+    for (int unit = 0; unit < 14; ++unit)
+        Solid(unit, 128, 128, 255);  // flat normal maps and neutral du/dv
+    Solid(1, 255, 0, 0);    // reflection
+    Solid(2, 0, 0, 255);    // refraction
+    Solid(8, 0, 0, 0);      // no stains
+    Solid(13, 255, 255, 255);
+    glActiveTexture(GL_TEXTURE0);
+    gSpecularColor[0] = gSpecularColor[1] = gSpecularColor[2] = 1.0f;
+    const float sunAside[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
+
+    gCamera = {0, 500, 0, 0, 90, 0};  // straight above
+    UseWaterShader(sunAside);
+    const auto below = DrawGround(0.0f, 10.0f);
+    Picture("water_above");
+    gCamera = {5000, 20, 0, 0, 0, 0};  // far off, low over the water
+    UseWaterShader(sunAside);
+    const auto grazing = DrawGround(0.0f, 10.0f);
+    Picture("water_grazing");
+    EXPECT_GT(below[2], below[0]);      // looking down: the refraction (blue)
+    EXPECT_GT(grazing[0], grazing[2]);  // looking along: the reflection (red)
+
+    // The sun mirrored straight into the eye adds its glitter.
+    const float sunOpposite[4] = {-5000.0f, 20.0f, 0.0f, 1.0f};
+    UseWaterShader(sunOpposite);
+    const auto glitter = DrawGround(0.0f, 10.0f);
+    EXPECT_GT(glitter[1], grazing[1] + 20);
+}
+
+// A sphere of radius 0.6 around the origin of its own space, seen along -z
+// through an orthographic view; the GL matrices hold only the camera.
+static void DrawSphere()
+{
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    const int rings = 16, segments = 24;
+    for (int i = 0; i < rings; ++i) {
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j <= segments; ++j)
+            for (int k = 1; k >= 0; --k) {
+                const double lat = M_PI * ((i + k) / (double)rings - 0.5);
+                const double lon = 2 * M_PI * j / segments;
+                const float x = (float)(cos(lat) * cos(lon)), y = (float)sin(lat), z = (float)(cos(lat) * sin(lon));
+                glNormal3f(x, y, z);
+                glTexCoord2f((float)j / segments, (float)(i + k) / rings);
+                glVertex3f(0.6f * x, 0.6f * y, 0.6f * z);
+            }
+        glEnd();
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(BankPixels, ObjectsAreLitFromTheSunsSideAndPlacedByTheirMatrix)
+{
+    Solid(0, 200, 200, 200);  // paint
+    Solid(1, 128, 128, 255);  // flat normal map
+    for (int unit : {2, 3, 9, 10, 11})
+        Solid(unit, 0, 0, 0);  // no reflections, no lit windows, dry
+    for (int unit : {5, 7})
+        Solid(unit, 128, 128, 128);
+    Solid(3, 255, 255, 255);  // the building's cloud shadows: clear
+    glActiveTexture(GL_TEXTURE0);
+    const float sun[4] = {5000.0f, 0.0f, 0.0f, 1.0f};  // to the right
+    for (int i = 0; i < 4; ++i)
+        gLightPosition[i] = sun[i];
+    gCamera = {0, 0, 5, 0, 0, 0};
+
+    // A vehicle or ship: its matrix is on the GL stack and in "modelview".
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    UseModelShader(identity, 0, 0, 0, 0, 0);
+    DrawSphere();
+    Picture("model_sphere");
+    const auto modelLeft = sWindow->ReadPixel(16, 32);
+    const auto modelRight = sWindow->ReadPixel(48, 32);
+    EXPECT_GT(Sum(modelRight), Sum(modelLeft) * 1.5) << Sum(modelLeft);
+
+    // A building: only "modelview" places it, here half a unit to the right.
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    UseBuildingShader(moved, 0, false, 0);
+    DrawSphere();
+    Picture("building_sphere");
+    EXPECT_EQ(Sum(sWindow->ReadPixel(8, 32)), 0);   // nothing where the sphere was
+    const auto buildingLeft = sWindow->ReadPixel(30, 32);
+    const auto buildingRight = sWindow->ReadPixel(60, 32);
+    EXPECT_GT(Sum(buildingLeft), 0);
+    EXPECT_GT(Sum(buildingRight), Sum(buildingLeft) * 1.5) << Sum(buildingLeft);
+}
+
+TEST_F(BankPixels, PointLightRebuildsTheSurfaceFromDepthAndFallsOffToItsRange)
+{
+    // The surface: a wall facing the eye at a distance of 10, as the normal
+    // and depth targets hold it.
+    const double n = 0.05, f = 200000.0, z = -10.0;
+    const double ndc = (f + n) / (f - n) + 2.0 * f * n / ((f - n) * z);
+    std::vector<float> depth(64 * 64, (float)(ndc * 0.5 + 0.5));
+    GLuint depthTexture = 0;
+    glActiveTexture(GL_TEXTURE1);
+    glGenTextures(1, &depthTexture);
+    glBindTexture(GL_TEXTURE_2D, depthTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    textures_.push_back(depthTexture);
+    Solid(0, 128, 128, 255);  // normals towards the eye
+    glActiveTexture(GL_TEXTURE0);
+
+    // One light a unit in front of the wall, reaching 5 units.
+    glUseProgram(gDeferredLightPointProgram);
+    glUniform2f(glGetUniformLocation(gDeferredLightPointProgram, "screen"), 64.0f, 64.0f);
+    const VEK_Matrix inverse = VEK_MakePerspective(60.0f, 64.0f, 64.0f, 0.05f, 200000.0f);
+    glUniformMatrix4fv(gDeferredLightPointLocProjectionBiasInverse, 1, GL_FALSE, inverse.m);
+    glUniform3f(gDeferredLightPointLocLcolor, 1.0f, 0.5f, 0.25f);
+    glUniform1f(gDeferredLightPointLocPower, 1.0f);
+    glUniform4f(gDeferredLightPointLocPos, 0.0f, 0.0f, -9.0f, 5.0f);
+
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double top = n * tan(30.0 * M_PI / 180.0);
+    glFrustum(-top, top, -top, top, n, f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The light volume: a unit sphere that the program scales and places.
+    const int rings = 16, segments = 24;
+    for (int i = 0; i < rings; ++i) {
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j <= segments; ++j)
+            for (int k = 1; k >= 0; --k) {
+                const double lat = M_PI * ((i + k) / (double)rings - 0.5), lon = 2 * M_PI * j / segments;
+                glVertex3f((float)(cos(lat) * cos(lon)), (float)sin(lat), (float)(cos(lat) * sin(lon)));
+            }
+        glEnd();
+    }
+    glUseProgram(0);
+    Picture("point_light");
+    // At the centre the wall is 1 from the light: (1 - 1/5)^2 of its colour.
+    const auto centre = sWindow->ReadPixel(32, 32);
+    EXPECT_NEAR(centre[0], 0.64 * 255, 4);
+    EXPECT_NEAR(centre[1], 0.32 * 255, 4);
+    EXPECT_NEAR(centre[2], 0.16 * 255, 4);
+    // At the edge of the view the wall lies beyond the light's range.
+    EXPECT_EQ(Sum(sWindow->ReadPixel(0, 32)), 0);
+    EXPECT_GT(Sum(sWindow->ReadPixel(16, 32)), 0);
+    EXPECT_LT(Sum(sWindow->ReadPixel(16, 32)), Sum(centre));
+}
+
+TEST_F(BankPixels, BlurSpreadsAnEdgeAndTheBrightPassKeepsOnlyLight)
+{
+    // Left half black, right half white, 64 texels wide.
+    std::vector<uint8_t> edge(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c)
+                edge[(y * 64 + x) * 4 + c] = x >= 32 ? 255 : (c == 3 ? 255 : 0);
+    textures_.push_back(PatternTexture(0, 64, edge));
+    glBindTexture(GL_TEXTURE_2D, textures_.back());
+
+    UseBlur1Shader(16.0f, 1.0f);  // steps of 1/32: a few texels each
+    const auto atEdge = DrawQuad(32, 32);
+    Picture("blur_edge");
+    const auto leftFar = sWindow->ReadPixel(4, 32);
+    const auto rightFar = sWindow->ReadPixel(60, 32);
+    EXPECT_GT(atEdge[0], 60);
+    EXPECT_LT(atEdge[0], 200);
+    EXPECT_LT(leftFar[0], 5);
+    EXPECT_GT(rightFar[0], 250);
+
+    // The glow's bright pass: dark parts give nothing, white gives its share.
+    UseToglowShader(0.8f);
+    DrawQuad(0, 0);
+    const auto dark = sWindow->ReadPixel(8, 32);
+    const auto light = sWindow->ReadPixel(56, 32);
+    EXPECT_EQ(Sum(dark), 0);
+    EXPECT_NEAR(light[0], (1.0 - 0.55) * 2.2 * 0.8 * 255, 3);
+}
