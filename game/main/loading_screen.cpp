@@ -16,6 +16,7 @@
 #include "vek_thread.h"
 #include "vek_tokenizer.h"
 #include "vek_utils.h"
+#include "vek_shared_context.h"
 #include "vek_window.h"
 
 #include <GL/glew.h>
@@ -168,16 +169,14 @@ void DrawLoadingScreen(VEK_Thread* thread)
     }
 }
 
-// A second take while the loading screen holds the context is refused.
-static std::atomic<uint8_t> sSharedContextTaken{0};
-
+// The second context goes to one thread at a time (the shader bank's helper
+// takes it the same way).
 static bool TakeSharedContext()
 {
-    uint8_t expected = 0;
-    if (!VEK_WIN_HWND || !VEK_WIN_HRC2 || !sSharedContextTaken.compare_exchange_strong(expected, 1))
+    if (!VEK_WIN_HWND || !VEK_WIN_HRC2 || !VEK_TryTakeSharedContext())
         return false;
     if (SDL_GL_MakeCurrent(VEK_WIN_HWND, VEK_WIN_HRC2) != 0) {
-        sSharedContextTaken = 0;
+        VEK_ReleaseSharedContext();
         return false;
     }
     return true;
@@ -186,7 +185,7 @@ static bool TakeSharedContext()
 static void ReleaseSharedContext()
 {
     SDL_GL_MakeCurrent(VEK_WIN_HWND, nullptr);
-    sSharedContextTaken = 0;
+    VEK_ReleaseSharedContext();
 }
 
 void InstallSharedContextHooks() { VEK_SetThreadContextHooks({TakeSharedContext, ReleaseSharedContext}); }

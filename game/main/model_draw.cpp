@@ -2,12 +2,11 @@
 
 #include "asset_lists.h"
 #include "building_models.h"
+#include "shader_bank.h"
 
 #include <GL/glew.h>
 
 uint8_t gModelWireframe = 0;
-int32_t gBuildingAlphaZeroLocation = -1;
-int32_t gShadowBuildingAlphaZeroLocation = -1;
 
 // ---- Seams: the shadow casters of later issues -------------------------------
 // World issue: DrawBuildingModels; vehicles: DrawVehiclesGeometry, DrawCarsRaysPass,
@@ -60,13 +59,10 @@ void DrawShadedGroups(int32_t index, int32_t lod, Variant variant)
         // A level of detail may have more groups than the settings list.
         const float alphaZero =
             g < (int32_t)info.groupSettings.size() && info.groupSettings[g].alphaZero ? 1.0f : 0.0f;
-        if (variant == kA || variant == kC) {
-            if (gBuildingAlphaZeroLocation >= 0)
-                glUniform1f(gBuildingAlphaZeroLocation, alphaZero);
-        } else if (variant == kD) {
-            if (gShadowBuildingAlphaZeroLocation >= 0)
-                glUniform1f(gShadowBuildingAlphaZeroLocation, alphaZero);
-        }
+        if (variant == kA || variant == kC)
+            glUniform1f(gBuildingLocAlphazero, alphaZero);
+        else if (variant == kD)
+            glUniform1f(gSbuildingLocAlphazero, alphaZero);
         if (variant == kA)
             VEK_DrawModelGroups(drawn, g);
         else

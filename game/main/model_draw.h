@@ -4,10 +4,6 @@
 #include <cstdint>
 
 extern uint8_t gModelWireframe;  // the developer's wireframe toggle
-// Uniform locations of "alphazero" in the building programs; -1 (no uniform)
-// until the shader bank sets them.
-extern int32_t gBuildingAlphaZeroLocation;
-extern int32_t gShadowBuildingAlphaZeroLocation;
 
 void DrawSceneCallback();
 void DrawModelShaded(int32_t index, int32_t lod);

@@ -2,6 +2,7 @@
 
 #include "asset_lists.h"
 #include "log.h"
+#include "shader_bank.h"
 #include "vek_model_options.h"
 #include "vek_physics_tags.h"
 #include "vek_texture.h"
@@ -41,8 +42,6 @@ std::string gListedProgramPaths[LISTED_PROGRAM_COUNT];
 ModelListLoaders gModelListLoaders = {};
 
 // ---- Seams: filled by the issues that build these services ------------------
-// Shader-bank issue: ApplyModelShaderTags (true when the materials carry tags).
-static bool ApplyListedModelShaderTags(VEK_Ms3d_model*) { return false; }
 // Flare issue: CollectFlareGroups into the model's flare list (its light count).
 static void CollectListedModelFlares(BuildingModelInfo* info, const VEK_Ms3d_model*) { info->lightCount = 0; }
 
@@ -88,7 +87,7 @@ void LoadBuildingModel(int32_t n, const char* path, uint8_t global)
     VEK_LoadModel(model, path, 0);
     VEK_LoadModelTextures(model);
     info.groupSettings.assign(VEK_GetGroupCount(model), BuildingGroupSetting{0, 0.0f});
-    if (ApplyListedModelShaderTags(model))
+    if (ApplyModelShaderTags(model))
         info.shaderTags = 1;
     RefreshLoadingScreen();
 
