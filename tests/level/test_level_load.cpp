@@ -1,0 +1,163 @@
+// The demo level loaded from the generated content through the real
+// readers: LoadMap cold (no caches) and warm, then BuildLevel; their log
+// lines and progress in order, the tree and grass caches read back equal.
+#include "asset_lists.h"
+#include "building_models.h"
+#include "gl_test_window.h"
+#include "level_fixture.h"
+#include "level_loader.h"
+#include "loading_screen.h"
+#include "map_description.h"
+#include "model_lists.h"
+#include "placed_buildings.h"
+#include "terrain_data.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "vek_physic_object.h"
+#include "vek_physics.h"
+#include "vek_texture_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool LinesInOrder(const std::string& log, const std::vector<std::string>& lines, size_t from, std::string* missing)
+{
+    size_t at = from > 0 ? from - 1 : 0;  // the line feed before the first line
+    for (const std::string& l : lines) {
+        const size_t found = log.find("\n" + l + "\n", at);
+        if (found == std::string::npos) {
+            *missing = l;
+            return false;
+        }
+        at = found + 1;
+    }
+    return true;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct CellFlags {
+    std::vector<uint8_t> vegetation, grassFree;
+};
+CellFlags Snapshot()
+{
+    CellFlags f;
+    for (int c = 0; c < gTerrain.columns; ++c)
+        for (int r = 0; r < gTerrain.rows; ++r) {
+            f.vegetation.push_back(gTerrain.cells[c][r].vegetation);
+            f.grassFree.push_back(gTerrain.cells[c][r].grassFree);
+        }
+    return f;
+}
+
+TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
+{
+    const std::string run = vektest::RunDir();
+    if (!fs::exists(run + "/data/bdgs.ini") || !fs::exists(run + "/models/map/orvik2_teren.g3d"))
+        GTEST_SKIP() << "no generated content in " << run;
+    vektest::GlTestWindow window(64, 64);
+    ASSERT_TRUE(window.ok());
+    leveltest::RunFolder folder;
+    // The content by link; the level's own files and caches in the scratch folder.
+    for (const char* d : {"models", "gfx", "localization"})
+        fs::create_directory_symlink(run + "/" + d, folder.file(d));
+    fs::create_directories(folder.file("data"));
+    for (const char* f : {"bdgs.ini", "model.txt", "model_global.txt", "mapdesc.txt"})
+        if (fs::exists(run + "/data/" + f))
+            fs::copy_file(run + "/data/" + f, folder.file(std::string("data/") + f));
+    ASSERT_TRUE(CreatePhysicsWorld());
+    VEK_CreateTextureCache();
+    ASSERT_TRUE(LoadGlobalModelList());
+    ASSERT_TRUE(LoadModelList("data/model.txt", 0));
+    ReadMapDescription();
+    EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[23]), 0u);  // the fields layer from the global list
+    EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[170]), 0u);
+    EXPECT_EQ(gHelipadLightCount, 4);
+
+    const std::vector<std::string> loadLines = {
+        "adding buildings", "building terrain", "building collision", "Generating collision", "Collision generated",
+        "data generated", "adding gendata", "buildings", "trees", "grass", "free tmp", "clouds", "rain",
+        "update terrain sector", "update vbo", "drd tex cleared", "deleting previous physics buildings",
+        "thinking", "update", "building physics", "rope created", "player created", "generate completed"};
+
+    gLoadingProgress = 0;
+    size_t logStart = folder.Log().size();
+    auto t0 = std::chrono::steady_clock::now();
+    LoadMap(1);
+    const double cold = Seconds(t0);
+    std::string missing;
+    EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
+    EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
+    EXPECT_NE(gTerrainBody, nullptr);
+    EXPECT_NE(gFieldsBody, nullptr);
+    EXPECT_NE(gBarrierBody, nullptr);
+    EXPECT_EQ(gTerrain.columns, 1000);
+    EXPECT_GT(gBuildingCount, 40);
+    for (int32_t i = 0; i < gBuildingCount; ++i)
+        EXPECT_NE(gBuildingBodies[i].body, nullptr) << "building " << i;
+    EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
+    EXPECT_TRUE(fs::exists(folder.file("data/grass.data")));
+    EXPECT_GT(gGeneratedTrees.size(), 1000u);
+    const std::vector<GeneratedTree> coldTrees = gGeneratedTrees;
+    const CellFlags coldCells = Snapshot();
+
+    // Warm: the caches give the same trees and grass flags.
+    gLoadingProgress = 0;
+    t0 = std::chrono::steady_clock::now();
+    LoadMap(1);
+    const double warm = Seconds(t0);
+    ASSERT_EQ(gGeneratedTrees.size(), coldTrees.size());
+    for (size_t i = 0; i < coldTrees.size(); i += 97) {
+        EXPECT_FLOAT_EQ(gGeneratedTrees[i].x, coldTrees[i].x);
+        EXPECT_FLOAT_EQ(gGeneratedTrees[i].y, coldTrees[i].y);
+        EXPECT_FLOAT_EQ(gGeneratedTrees[i].z, coldTrees[i].z);
+    }
+    const CellFlags warmCells = Snapshot();
+    EXPECT_TRUE(warmCells.vegetation == coldCells.vegetation);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < coldCells.grassFree.size(); ++i)
+        if (warmCells.grassFree[i] != coldCells.grassFree[i] && differing++ == 0)
+            first = i;
+    EXPECT_EQ(differing, 0u) << "first at cell " << first << " vegetation " << (int)coldCells.vegetation[first]
+                             << " cold " << (int)coldCells.grassFree[first] << " warm " << (int)warmCells.grassFree[first];
+
+    // A second flight on the same map.
+    gLoadingProgress = 0;
+    logStart = folder.Log().size();
+    t0 = std::chrono::steady_clock::now();
+    BuildLevel(1);
+    const double rebuild = Seconds(t0);
+    EXPECT_TRUE(LinesInOrder(folder.Log(),
+                             {"adding buildings", "deleting previous physics buildings", "thinking",
+                              "building physics", "rope created", "player created", "generate completed"},
+                             logStart, &missing))
+        << "missing " << missing;
+    EXPECT_EQ(folder.Log().find("building terrain", logStart), std::string::npos);
+    EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 7.0);
+    printf("level load: cold %.2f s, warm %.2f s, rebuild %.2f s, %zu trees, %d buildings\n", cold, warm, rebuild,
+           gGeneratedTrees.size(), gBuildingCount);
+    RecordProperty("cold_seconds", std::to_string(cold));
+    RecordProperty("warm_seconds", std::to_string(warm));
+
+    DestroyBuildingBodies();
+    ReleaseLevelBodies();
+    ReleaseListedModels(1);
+    for (VEK_Ms3d_model& m : gMapParts)
+        VEK_ReleaseModel(&m, 0);
+    gTerrain.Clear();
+    VEK_DestroyPhysicsWorld();
+    VEK_DestroyTextureCache();
+}
+
+}  // namespace
