@@ -9,6 +9,12 @@
 #include "screen_size.h"
 #include "vek_thread.h"
 #include "vek_utils.h"
+#include "render_state.h"
+#include "test_util.h"
+#include "vek_texture_cache.h"
+#include "vek_image.h"
+
+#include <filesystem>
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -156,6 +162,59 @@ TEST_F(LoadingScreenTest, WorkerDrawsThroughTheSecondContextAndStopsWhenAsked)
     }
     StopLoadingScreen();  // a second stop does nothing
     EXPECT_GT(gLoadingBarFill.load(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The generated loading images make a picture: a sky over hills, the logo,
+// the rotor spinner and the bar, not one flat colour. With
+// VEK_SAVE_PICTURES set the frame is written to loading_screen.bmp to look at.
+TEST(LoadingScreenPicture, GeneratedImagesDrawTheBackdropSpinnerAndBar)
+{
+    const std::string run = vektest::RunDir();
+    if (!std::filesystem::exists(run + "/gfx/logo/loadingmap.png"))
+        GTEST_SKIP() << "no generated content in " << run;
+    vektest::GlTestWindow window(256, 192);
+    ASSERT_TRUE(window.ok());
+    VEK_CreateTextureCache();
+    VEK_SetImageInvertAlpha(true);  // as start-up sets it
+    const char* files[5][2] = {{"0", "gfx/logo/loadingmap.png"}, {"3", "localization/en/gfx/logo/logo.png"},
+                               {"4", "gfx/logo/loadingtab.png"}, {"34", "gfx/meters/waittime.png"},
+                               {"38", "gfx/gradient.png"}};
+    for (auto& f : files)
+        gTextureIds[atoi(f[0])] = VEK_LoadTexture((run + "/" + f[1]).c_str());
+    EXPECT_NE(gTextureIds[0], 0u);
+    EXPECT_NE(gTextureIds[4], 0u);
+    glViewport(0, 0, 256, 192);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 256, 0, 192, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glColor4f(1, 1, 1, 1);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gLoadingProgress = 20;
+    gLoadingProgressTotal = 39;
+    gLoadingBarFill = 0.5;
+    float scroll[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    LoadingBarState bar;
+    DrawLoadingScreenPass(256, 192, 1.0f, false, scroll, &bar);
+    const auto top = window.ReadPixel(20, 185), bottom = window.ReadPixel(20, 5);
+    EXPECT_NE(top, bottom);  // sky above, hills and sea below
+    EXPECT_GT(top[2], top[0]);  // the sky is blue
+    const auto spinnerCentre = window.ReadPixel(128, 67);
+    EXPECT_GT(spinnerCentre[0], 200);  // the rotor hub is white
+    if (getenv("VEK_SAVE_PICTURES"))
+        SaveFramebufferBitmap("loading_screen.bmp", 256, 192);
+    for (auto& f : files) {
+        VEK_DeleteTexture(gTextureIds[atoi(f[0])]);
+        gTextureIds[atoi(f[0])] = 0;
+    }
+    VEK_DestroyTextureCache();
 }
 
 }  // namespace
