@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -158,6 +159,36 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     gTerrain.Clear();
     VEK_DestroyPhysicsWorld();
     VEK_DestroyTextureCache();
+}
+
+}  // namespace
+
+namespace {
+
+// The vegetation image lands inside the grid whatever its size: its last row
+// is the grid's row 0, red above 150 marks vegetation, and pixels of an image
+// larger than 1024 that fall past the last column or row are dropped.
+TEST(VegetationMask, ImageMapsInsideTheGrid)
+{
+    struct Case {
+        int32_t width, height, columns, rows;
+    } cases[] = {{1024, 1024, 10, 10}, {2048, 1536, 10, 10}, {16, 16, 1000, 1000}, {3000, 5, 7, 3}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gTerrain.Create(100, 100, c.columns, c.rows));
+        for (int32_t i = 0; i < c.columns; ++i)
+            for (int32_t j = 0; j < c.rows; ++j)
+                gTerrain.cells[i][j].vegetation = 7;
+        // Red in the image's bottom-left pixel only, dark elsewhere.
+        std::vector<uint8_t> rgb((size_t)c.width * c.height * 3, 20);
+        rgb[((size_t)(c.height - 1) * c.width) * 3] = 200;
+        ApplyVegetationImage(rgb.data(), c.width, c.height, c.columns, c.rows);
+        const int32_t perColumn = (int32_t)std::ceil(1024.0 / c.columns);
+        EXPECT_EQ(gTerrain.cells[0][0].vegetation, perColumn > 1 ? 0 : 1)  // later dark pixels of the cell win
+            << c.width << "x" << c.height;
+        EXPECT_EQ(gTerrain.cells[c.columns - 1][0].vegetation, c.width * 1.0 >= 1024.0 * (c.columns - 1) / c.columns ? 0 : 7)
+            << c.width << "x" << c.height;
+        gTerrain.Clear();
+    }
 }
 
 }  // namespace

@@ -209,3 +209,45 @@ TEST(ModelListLineKeys, FindLineKeyReadsTheTokenAfterTheKey)
 }
 
 }  // namespace
+
+#include "model_draw.h"
+
+#include <GL/glew.h>
+
+namespace {
+
+// The per-group draws read a group's alpha-zero setting only where the
+// settings list has an entry: a level of detail or a model whose list was
+// emptied draws without reading past it, and each variant leaves the state
+// it promises.
+TEST_F(ModelListTest, ShadedDrawsStayInsideTheGroupSettings)
+{
+    ASSERT_TRUE(window_.ok());
+    ASSERT_TRUE(window_.glewReady());
+    ASSERT_TRUE(leveltest::WriteBuildingModel(run_.file("models/house.ms3d"), "#mass 1", "1"));
+    char line[] = "#b_model 9 models/house.ms3d";
+    ParseModelListLine(line, (int32_t)strlen(line), 0);
+    ASSERT_EQ(gBuildingModelInfos[9].groupSettings.size(), 2u);
+    gBuildingModelInfos[9].groupSettings.clear();
+    gBuildingModelInfos[9].groupSettings.shrink_to_fit();  // any read past it faults under the sanitizer
+    gBuildingModelInfos[9].shaderTags = 1;
+    gModelWireframe = 1;
+    for (auto draw : {DrawModelShaded, DrawModelShadedB, DrawModelShadedC, DrawModelShadedD}) {
+        draw(9, -1);
+        draw(9, 3);  // no such level of detail: nothing drawn
+    }
+    GLint active = 0, mode[2] = {0, 0};
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    gModelWireframe = 0;
+    EXPECT_EQ(active, GL_TEXTURE0);  // D bound the main texture last
+    glActiveTexture(GL_TEXTURE5);
+    DrawModelShaded(9, -1);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);  // A goes back to unit 0
+    EXPECT_EQ(mode[0], GL_FILL);     // A's wireframe is switched off again
+    DrawModelShaded(-1, -1);         // out-of-range indices draw nothing
+    DrawModelShadedD(300, -1);
+}
+
+}  // namespace
