@@ -26,6 +26,9 @@
 #include "vek_sound.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
+#include "mission_block.h"
+#include "wind.h"
+#include "world_effects.h"
 #include "vek_utils.h"
 #include "vek_window.h"
 
@@ -266,6 +269,7 @@ int main(int argc, char** argv)
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
+    StartWorldEffects();
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
@@ -276,6 +280,7 @@ int main(int argc, char** argv)
         if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
             FollowWindowSize();
         VEK_StepFrameTimer();
+        UpdateWind(WindScaleForMission(gMission.windKey));
         DrawFrame();
         VEK_SwapGLBuffers();
     }
@@ -284,6 +289,7 @@ int main(int argc, char** argv)
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
+    StopWorldEffects();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     DeleteRenderTargetTextures();

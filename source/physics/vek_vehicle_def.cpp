@@ -323,16 +323,9 @@ bool VEK_LoadWheeledVehicleFile(VEK_WheeledVehicle* def, const char* path)
     if (!def || !path) return false;
     FILE* f = VEK_OpenTextFile(path, "rt");
     if (!f) return false;
-    std::string line;
-    while (!std::feof(f)) {
-        line.clear();
-        for (;;) {
-            int c = std::fgetc(f);
-            if (c == EOF || c == '\n' || c == 255) break;
-            line.push_back(static_cast<char>(c));
-        }
+    VEK_ForEachDefinitionLine(f, [&](const std::string& line) {
         VEK_ParseVehicleLine(def, line.c_str(), static_cast<int32_t>(line.size()));
-    }
+    });
     std::fclose(f);
     return true;
 }
@@ -340,14 +333,9 @@ bool VEK_LoadWheeledVehicleFile(VEK_WheeledVehicle* def, const char* path)
 bool VEK_LoadWheeledVehicleMemory(VEK_WheeledVehicle* def, const unsigned char* buffer, int32_t length)
 {
     if (!def || !buffer) return false;
-    int32_t pos = 0;
-    std::string line;
-    while (pos < length) {
-        line.clear();
-        while (pos < length && buffer[pos] != '\n' && buffer[pos] != 255) line.push_back(static_cast<char>(buffer[pos++]));
-        pos++;
+    VEK_ForEachDefinitionLine(buffer, length, [&](const std::string& line) {
         VEK_ParseVehicleLine(def, line.c_str(), static_cast<int32_t>(line.size()));
-    }
+    });
     return true;
 }
 

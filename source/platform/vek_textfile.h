@@ -25,3 +25,35 @@ bool VEK_WriteTextFile(const std::string& path, const std::string& text);  // LF
 
 std::string VEK_CrLfToLf(const std::string& text);
 std::string VEK_LfToCrLf(const std::string& text);
+
+// Definition-file lines: each read byte by byte up to a line feed or a byte of
+// 255, handed to fn without its end. The file form reads until end of file
+// (the line after the last line feed included, empty or not); the memory form
+// stops at the end of the buffer.
+template <typename Fn>
+void VEK_ForEachDefinitionLine(FILE* f, Fn fn)
+{
+    std::string line;
+    while (!std::feof(f)) {
+        line.clear();
+        for (;;) {
+            int c = std::fgetc(f);
+            if (c == EOF || c == '\n' || c == 255) break;
+            line.push_back(static_cast<char>(c));
+        }
+        fn(line);
+    }
+}
+
+template <typename Fn>
+void VEK_ForEachDefinitionLine(const unsigned char* buffer, int length, Fn fn)
+{
+    std::string line;
+    int pos = 0;
+    while (pos < length) {
+        line.clear();
+        while (pos < length && buffer[pos] != '\n' && buffer[pos] != 255) line.push_back(static_cast<char>(buffer[pos++]));
+        pos++;  // the ending byte, or one past the end
+        fn(line);
+    }
+}
