@@ -7,6 +7,7 @@
 #include "sound_list.h"
 #include "settings.h"
 #include "vek_model_options.h"
+#include "vek_ragdoll_def.h"
 #include "vek_sound.h"
 #include "vek_textfile.h"
 #include "vek_texture.h"
@@ -104,8 +105,19 @@ static void PlayStartupFilms() {}
 // World-effects issue: LoadEffectTextures fills gVolumetricTexture and gParticleTexture.
 static void LoadVolumetricTexture() {}
 static void LoadParticleTexture() {}
-// Ragdoll issue: VEK_InitRagdollDef and VEK_LoadRagdollDefFile into gRagdollDef.
-static void LoadRagdollDefinition(const char*) {}
+VEK_RagdollDef* gRagdollDef = nullptr;
+
+// A new definition replaces the one before; without the file the old one stays.
+static void LoadRagdollDefinition(const char* path)
+{
+    if (gRagdollDef) {
+        VEK_FreeRagdollDef(gRagdollDef);
+        delete gRagdollDef;
+    }
+    gRagdollDef = new VEK_RagdollDef;
+    VEK_InitRagdollDef(gRagdollDef);
+    VEK_LoadRagdollDefFile(gRagdollDef, path);
+}
 // World-effects issue: InitParticleEffects.
 static void InitParticleEffectsSeam() {}
 

@@ -32,6 +32,8 @@ extern VEK_Ms3d_model gSmallSphereModel;
 extern VEK_Ms3d_model gMenuModels[MENU_MODEL_COUNT];
 extern VEK_Ms3d_model gBuoyModel;
 extern VEK_Ms3d_model gMarkerModel;
+struct VEK_RagdollDef;
+extern VEK_RagdollDef* gRagdollDef;  // "data/ragdoll.ini", null until loaded
 extern SDL_Event gLoaderMessage;
 extern float gDrawMatrixTransposed[16];
 

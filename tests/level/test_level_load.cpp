@@ -2,6 +2,9 @@
 // readers: LoadMap cold (no caches) and warm, then BuildLevel; their log
 // lines and progress in order, the tree and grass caches read back equal.
 #include "asset_lists.h"
+#include "frame_timer.h"
+#include "language.h"
+#include "screen_size.h"
 #include "building_models.h"
 #include "gl_test_window.h"
 #include "level_fixture.h"
@@ -189,6 +192,63 @@ TEST(VegetationMask, ImageMapsInsideTheGrid)
             << c.width << "x" << c.height;
         gTerrain.Clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up lists on the generated content: every texture slot of the
+// table gets a texture (0 and 18 share one), the global models and the
+// global model list load, and the log marks both halves.
+TEST(StartupAssets, LoadGraphicsAndModelsFillsTheTablesFromTheContent)
+{
+    const std::string run = vektest::RunDir();
+    if (!fs::exists(run + "/gfx/logo/loadingmap.png"))
+        GTEST_SKIP() << "no generated content in " << run;
+    vektest::GlTestWindow window(64, 64);
+    ASSERT_TRUE(window.ok());
+    leveltest::RunFolder folder;
+    for (const char* d : {"models", "gfx", "localization", "data"})
+        fs::create_directory_symlink(run + "/" + d, folder.file(d));
+    VEK_CreateTextureCache();
+    VEK_InitFrameTimer();
+    gScreenWidth = gScreenHeight = 64;
+    LoadLanguageList();
+    gLanguage = 0;  // the logo is the language's own
+    // As start-up runs them: the loading screen draws on its worker while the
+    // game thread loads.
+    const uint32_t passes = gLoadingScreenPasses.load();
+    PlayIntroAndShowLoading();
+    ASSERT_NE(gLoadingThread, nullptr);
+    LoadGraphicsAndModels();
+    StopLoadingScreen();
+    EXPECT_GT(gLoadingScreenPasses.load(), passes);
+    for (int i = 0; i < START_TEXTURE_SLOTS; ++i)
+        EXPECT_NE(gTextureIds[i], 0u) << "slot " << i << " " << kStartTexturePaths[i];
+    EXPECT_EQ(gTextureIds[0], gTextureIds[18]);
+    EXPECT_NE(gHudIconTextures[13], 0u);
+    EXPECT_NE(gTerrainTextures[8], 0u);
+    EXPECT_GT(VEK_GetVertexCount(&gSkySphereModel), 0u);
+    EXPECT_GT(VEK_GetVertexCount(&gMenuModels[3]), 0u);
+    EXPECT_EQ(VEK_GetVertexCount(&gMenuModels[7]), 0u);  // not loaded here
+    EXPECT_GT(VEK_GetVertexCount(&gMarkerModel), 0u);
+    EXPECT_EQ(gBuildingModelGlobal[23], 1);
+    EXPECT_EQ(gExtraModelGlobal[1], 1);
+    EXPECT_EQ(gRagdollDef != nullptr, fs::exists(run + "/data/ragdoll.ini"));
+    const std::string log = folder.Log();
+    EXPECT_LT(log.find("loading gfx - done"), log.find("loading models - done"));
+    for (int i = 0; i < TEXTURE_ID_COUNT; ++i)
+        if (gTextureIds[i]) {
+            VEK_DeleteTexture(gTextureIds[i]);
+            gTextureIds[i] = 0;
+        }
+    ReleaseListedModels(1);
+    for (VEK_Ms3d_model* m : {&gSkySphereModel, &gDiskModel, &gSphereModel, &gSmallSphereModel, &gBuoyModel, &gMarkerModel})
+        VEK_ReleaseModel(m, 0);
+    for (VEK_Ms3d_model& m : gMenuModels)
+        VEK_ReleaseModel(&m, 0);
+    VEK_DestroyTextureCache();
 }
 
 }  // namespace

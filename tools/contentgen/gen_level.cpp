@@ -869,6 +869,22 @@ bool WriteLevel(Output& out) {
         });
         ok = contentgen::WritePng(out, "gfx/logo/loadingtab.png", tab.px.data(), 128, 128, true) && ok;
     }
+    {  // The game's emblem for each language folder: a red rescue cross on a
+        // rotor disc, transparent around it.
+        Image logo(512, 256);
+        logo.Fill([](float u, float v, float* c) {
+            const float x = (u - 0.5f) * 2, y = (v - 0.5f), d = std::hypot(x * 0.5f, y);
+            const bool cross = (std::abs(x) < 0.09f && std::abs(y) < 0.3f) || (std::abs(y) < 0.045f && std::abs(x) < 0.6f);
+            const float disc = Smooth(0.42f, 0.38f, d);
+            const float blade = std::pow(std::max(0.0f, std::cos(std::atan2(y, x * 0.5f) * 2)), 30) * Smooth(0.48f, 0.44f, d);
+            c[0] = cross ? 0.85f : 0.95f, c[1] = cross ? 0.1f : 0.95f, c[2] = cross ? 0.1f : 0.97f;
+            c[3] = cross ? 1.0f : std::max(disc * 0.35f, blade * 0.9f);
+        });
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(out.Path("localization"), ec))
+            if (entry.is_directory())
+                ok = WritePicture(out, "localization/" + entry.path().filename().string() + "/gfx/logo/logo.png", logo) && ok;
+    }
     const char* surfaces[] = {"texmap2", "grass", "grassdetail", "grassadd", "sand", "rock", "nrock", "snow", "occlusionmap"};
     for (const char* s : surfaces) {
         const Image im = Surface(s, 256);
