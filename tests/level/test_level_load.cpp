@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +48,56 @@ bool LinesInOrder(const std::string& log, const std::vector<std::string>& lines,
     }
     return true;
 }
+
+// Watches the log from a second thread and notes when each line first
+// appears, for the share of each loading step (the log carries no times).
+class LogClock {
+public:
+    LogClock(std::string path, size_t from) : path_(std::move(path)), from_(from), start_(std::chrono::steady_clock::now())
+    {
+        thread_ = std::thread([this] {
+            size_t seen = from_;
+            while (!stop_) {
+                const std::string log = vektest::ReadText(path_);
+                while (seen < log.size()) {
+                    const size_t end = log.find('\n', seen);
+                    if (end == std::string::npos)
+                        break;
+                    stamps_.push_back({log.substr(seen, end - seen),
+                                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count()});
+                    seen = end + 1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~LogClock()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void Print(const char* title)
+    {
+        stop_ = true;
+        thread_.join();
+        thread_ = std::thread([] {});
+        printf("%s\n", title);
+        double last = 0;
+        for (const auto& s : stamps_)
+            if (s.second - last >= 0.05 || &s == &stamps_.back()) {
+                printf("  %7.2f s  +%6.2f  before \"%s\"\n", s.second, s.second - last, s.first.c_str());
+                last = s.second;
+            }
+    }
+
+private:
+    std::string path_;
+    size_t from_;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<std::pair<std::string, double>> stamps_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -98,8 +151,10 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     gLoadingProgress = 0;
     size_t logStart = folder.Log().size();
     auto t0 = std::chrono::steady_clock::now();
+    auto coldClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), logStart);
     LoadMap(1);
     const double cold = Seconds(t0);
+    coldClock->Print("cold load, time at each log line (the gap is the step before it):");
     std::string missing;
     EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
     EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
@@ -119,8 +174,10 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     // Warm: the caches give the same trees and grass flags.
     gLoadingProgress = 0;
     t0 = std::chrono::steady_clock::now();
+    auto warmClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), folder.Log().size());
     LoadMap(1);
     const double warm = Seconds(t0);
+    warmClock->Print("warm load:");
     ASSERT_EQ(gGeneratedTrees.size(), coldTrees.size());
     for (size_t i = 0; i < coldTrees.size(); i += 97) {
         EXPECT_FLOAT_EQ(gGeneratedTrees[i].x, coldTrees[i].x);
