@@ -102,9 +102,6 @@ float gDrawMatrixTransposed[16];
 // ---- Seams: filled by the issues that build these services ------------------
 // Front-end issue: OpenVideoPlayer and PlayVideoBlocking play the two films.
 static void PlayStartupFilms() {}
-// World-effects issue: LoadEffectTextures fills gVolumetricTexture and gParticleTexture.
-static void LoadVolumetricTexture() {}
-static void LoadParticleTexture() {}
 VEK_RagdollDef* gRagdollDef = nullptr;
 
 // A new definition replaces the one before; without the file the old one stays.
@@ -118,8 +115,6 @@ static void LoadRagdollDefinition(const char* path)
     VEK_InitRagdollDef(gRagdollDef);
     VEK_LoadRagdollDefFile(gRagdollDef, path);
 }
-// World-effects issue: InitParticleEffects.
-static void InitParticleEffectsSeam() {}
 
 void RefreshLoadingScreen() { VEK_ProcessMessages(&gLoaderMessage); }
 
@@ -214,12 +209,12 @@ void LoadGraphicsAndModels()
     VEK_SetTextureWrap(GL_CLAMP_TO_EDGE);
     VEK_DisableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilter(GL_LINEAR);
-    LoadVolumetricTexture();
+    // gVolumetricTexture and gParticleTexture load with the world effects
+    // (StartWorldEffects), which also runs InitParticleEffects.
     LoadStartSlots(130, 130);
     VEK_SetTextureWrap(GL_REPEAT);
     MipmapsOnLinear();
     LoadStartSlots(131, 139);
-    LoadParticleTexture();
     for (int32_t i = 0; i < MAP_MARKER_COUNT; ++i)
         LoadSlot(&gMapMarkerTextures[i], kMapMarkerPaths[i], true);
     for (int32_t i : {0, 2, 1, 3, 4, 5, 6, 7, 8})
@@ -248,7 +243,6 @@ void LoadGraphicsAndModels()
     VEK_DeleteModelTextures(&gBuildingModels[101]);
     if (VEK_FileExists("data/ragdoll.ini"))
         LoadRagdollDefinition("data/ragdoll.ini");
-    InitParticleEffectsSeam();
     LogText("loading models - done");
 }
 

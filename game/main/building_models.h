@@ -1,6 +1,7 @@
 #pragma once
 // The building model slots that the model lists fill ("#b_model"), with the
 // per-model settings the list parser derives from each model's comments.
+#include "flares.h"
 #include "vek_model.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct BuildingModelInfo {
     float animationSpeed;    // 0.01 unless "#anim_speed" gives one
     uint8_t manualAnimation; // "#anim_manual": the game poses it itself
     uint8_t shaderTags;      // the materials carry shader tags
-    int32_t lightCount;      // flare joints of the model; the flare list itself comes with the flare groups
+    FlareJointList lights;   // the model's flare joints and their groups
     std::vector<BuildingGroupSetting> groupSettings;
 };
 

@@ -42,8 +42,6 @@ std::string gListedProgramPaths[LISTED_PROGRAM_COUNT];
 ModelListLoaders gModelListLoaders = {};
 
 // ---- Seams: filled by the issues that build these services ------------------
-// Flare issue: CollectFlareGroups into the model's flare list (its light count).
-static void CollectListedModelFlares(BuildingModelInfo* info, const VEK_Ms3d_model*) { info->lightCount = 0; }
 
 namespace {
 
@@ -130,7 +128,7 @@ void LoadBuildingModel(int32_t n, const char* path, uint8_t global)
     }
     if (global)
         gBuildingModelGlobal[n] = 1;
-    CollectListedModelFlares(&info, model);
+    CollectFlareGroups(&info.lights, model);
 }
 
 // The tokens each key needs after it.

@@ -17,6 +17,7 @@
 #include "vek_physics_query.h"
 #include "vek_texture_cache.h"
 #include "vek_utils.h"
+#include "water_particles.h"
 #include "wind.h"
 
 #include <zlib.h>
@@ -58,9 +59,8 @@ static bool MissionHasOilSlick() { return false; }
 static void ResetVehicles() {}
 static void LoadLevelHelicopter(int32_t, const float*) {}
 static void LoadVehiclePlacement(const char*) {}
-// Weather issue: PlaceBirds; effects issue: every water particle marked dead.
+// Weather issue: PlaceBirds.
 static void PlaceBirdsSeam() {}
-static void ClearWaterParticles() {}
 
 void SetLoadingStatus(const char* text)
 {

@@ -10,6 +10,7 @@
 #include "vek_physics.h"
 #include "vek_physics_body.h"
 #include "vek_physics_query.h"
+#include "water_particles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +24,6 @@ BuildingBodyInfo gBuildingBodyInfos[BUILDING_CAPACITY];
 std::vector<int32_t> gLitBuildings;
 
 // ---- Seams: filled by the issues that build these services ------------------
-// World-effects issue: SpawnWaterParticle (kind, x, y, z, size, life, heading,
-// pitch, speed, growth, wind factor).
-static void SpawnBuildingParticle(int32_t, float, float, float, float, float, float, float, float, float, float) {}
 // Test-panel issue: SetUndoButtonState (false).
 static void DisableEditorUndo() {}
 
@@ -143,7 +141,7 @@ void RebuildLitBuildings()
 {
     gLitBuildings.clear();
     for (int32_t i = 0; i < gBuildingCount; ++i)
-        if (gBuildingModelInfos[gBuildings[i].modelIndex].lightCount > 0)
+        if (gBuildingModelInfos[gBuildings[i].modelIndex].lights.count > 0)
             gLitBuildings.push_back(i);
 }
 
@@ -163,7 +161,7 @@ void CreateBuildingBodies()
             mass = info.mass;
             slot.mass = mass;
         }
-        if (info.lightCount > 0)
+        if (info.lights.count > 0)
             gLitBuildings.push_back(i);
         MakeBody(i, mass);
     }
@@ -193,7 +191,7 @@ int32_t AddBuilding(int32_t model)
     gBuildingBodyInfos[i].mass = 0;
     gBuildingBodyInfos[i].shapeTag = -1;
     MakeBody(i, 0);
-    if (gBuildingModelInfos[model].lightCount > 0)
+    if (gBuildingModelInfos[model].lights.count > 0)
         gLitBuildings.push_back(i);
     gBuildingCount = i + 1;
     return i;
@@ -289,14 +287,14 @@ void EmitBuildingSmoke(float cameraX, float cameraZ, float frameFactor)
                         const float heading = (float)(rand() % 360);
                         const float life = (rand() % 50) * 5.0f + 750;
                         const float size = ((rand() % 100) * 0.0065f + 0.65f) * 50;
-                        SpawnBuildingParticle(3, p.x, p.y, p.z, size, life, heading, -90, speed, 0.4f, 1);
+                        SpawnWaterParticle(3, p.x, p.y, p.z, size, life, heading, -90, speed, 0.4f, 1);
                     }
                 } else {
                     const float speed = (rand() % 10) * 0.0025f + 0.035f;
                     const float heading = (float)(rand() % 360);
                     const float life = (float)(rand() % 50 + 150);
                     const float size = (rand() % 100) * 0.0065f + 0.65f;
-                    SpawnBuildingParticle(d.smokeValue, p.x, p.y, p.z, size, life, heading, -90, speed, 1, 1);
+                    SpawnWaterParticle(d.smokeValue, p.x, p.y, p.z, size, life, heading, -90, speed, 1, 1);
                 }
             }
         }

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(leveltest::WriteBuildingModel(run_.file("models/house.ms3d"), "#mass 0", "1"));
         char line[] = "#b_model 4 models/house.ms3d";
         ParseModelListLine(line, (int32_t)strlen(line), 0);
-        gBuildingModelInfos[4].lightCount = 1;  // as the flare groups would report
+        gBuildingModelInfos[4].lights.count = 1;  // as a model with a flare joint
         gBuildingCount = 0;
     }
     void TearDown() override

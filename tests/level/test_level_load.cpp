@@ -165,6 +165,8 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_GT(gBuildingCount, 40);
     for (int32_t i = 0; i < gBuildingCount; ++i)
         EXPECT_NE(gBuildingBodies[i].body, nullptr) << "building " << i;
+    EXPECT_GE(gLitBuildings.size(), 6u);  // lighthouse, radio mast and the helipad's four lights
+    EXPECT_GT(gBuildingModelInfos[12].groupSettings.size(), 0u);
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
     EXPECT_TRUE(fs::exists(folder.file("data/grass.data")));
     EXPECT_GT(gGeneratedTrees.size(), 1000u);

@@ -480,7 +480,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         m.Box(gb, -3, 17, -3, 3, 17.4f, 3, 2.0f);
         m.Cylinder(gl, 0, 0, 17.4f, 19.5f, 1.4f, 1.4f, 8, 2.0f);
         m.Cylinder(gb, 0, 0, 19.5f, 21, 1.6f, 0.1f, 8, 2.0f);
-        save("lighthouse", m, "lighthouse", {{"#flare_group2_num0", "", {0, 18.5f, 0}, nullptr, false}});
+        save("lighthouse", m, "lighthouse", {{"lamp", "", {0, 18.5f, 0}, "#flare_group2_num0", false}});
     }
     {  // The rescue base's hangar: a wide shed with a low roof and a big door.
         Mesh m;
@@ -495,7 +495,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         const int g = m.Group("post", "metal.png"), gl = m.Group("light", "glass.png");
         m.Box(g, -0.1f, 0, -0.1f, 0.1f, 1.2f, 0.1f, 2.0f);
         m.Box(gl, -0.2f, 1.2f, -0.2f, 0.2f, 1.5f, 0.2f, 1.0f);
-        save("helipad_light", m, "helipad light", {{"#flare_group0_num0", "", {0, 1.4f, 0}, nullptr, false}});
+        save("helipad_light", m, "helipad light", {{"light", "", {0, 1.4f, 0}, "#flare_group0_num0", false}});
     }
     {  // A fence section.
         Mesh m;
@@ -514,7 +514,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         const int g = m.Group("mast", "metal.png");
         m.Cylinder(g, 0, 0, 0, 30, 0.6f, 0.2f, 6, 4.0f);
         save("radio_mast", m, "radio mast",
-             {{"#flare_group1_num0", "", {0, 30, 0}, nullptr, false}, {"#flare_group1_num1", "", {0, 15, 0}, nullptr, false}});
+             {{"top", "", {0, 30, 0}, "#flare_group1_num0", false}, {"middle", "", {0, 15, 0}, "#flare_group1_num1", false}});
     }
     {  // The farm's windmill: a tower and four sails turning on their hub joint.
         Mesh m;
