@@ -2,6 +2,7 @@
 // frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
 #include "asset_lists.h"
+#include "atmosphere.h"
 #include "bitmap_font.h"
 #include "dev_mode.h"
 #include "frame_timer.h"
@@ -271,6 +272,10 @@ int main(int argc, char** argv)
     VEK_SetTextureWrap(GL_REPEAT);
     StartWorldEffects();
 
+    // The sky's moving parts: their vertex buffers and textures.
+    CreateAtmosphereBuffers();
+    LoadAtmosphereTextures();
+
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
         PollInput();
@@ -292,6 +297,7 @@ int main(int argc, char** argv)
     StopWorldEffects();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
+    DeleteAtmosphereBuffers();
     DeleteRenderTargetTextures();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)

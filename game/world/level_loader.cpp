@@ -18,6 +18,7 @@
 #include "vek_texture_cache.h"
 #include "vek_utils.h"
 #include "water_particles.h"
+#include "birds.h"
 #include "wind.h"
 
 #include <zlib.h>
@@ -59,8 +60,6 @@ static bool MissionHasOilSlick() { return false; }
 static void ResetVehicles() {}
 static void LoadLevelHelicopter(int32_t, const float*) {}
 static void LoadVehiclePlacement(const char*) {}
-// Weather issue: PlaceBirds.
-static void PlaceBirdsSeam() {}
 
 void SetLoadingStatus(const char* text)
 {
@@ -313,7 +312,7 @@ void LoadMap(int32_t level)
     LogText("update");
     RefreshLoadingScreen();
     RefreshLoadingScreen();  // the per-level hook does nothing
-    PlaceBirdsSeam();
+    PlaceBirds();
     RefreshLoadingScreen();
     LogText("building physics");
 

@@ -1,6 +1,9 @@
 #include "terrain_data.h"
 
 #include "asset_lists.h"
+#include "clouds.h"
+#include "fog_banks.h"
+#include "rain.h"
 #include "dev_mode.h"
 #include "fast_math.h"
 #include "level_loader.h"
@@ -19,7 +22,6 @@
 std::vector<GeneratedTree> gGeneratedTrees;
 int32_t gTreesPerCell = 3;
 std::vector<std::vector<float>> gTerrainPositions;
-std::vector<GeneratedRainDrop> gGeneratedRainDrops;
 
 // ---- Seams: filled by the issues that build these services ------------------
 // Water issue: BuildWaterPlane, ResetWaterGrid; terrain drawing: the foam mesh.
@@ -27,8 +29,6 @@ static void BuildWaterPlaneSeam() {}
 static void RebuildFoamAndWaterSeam() {}
 // Mission issue: empties gBuoyBodies.
 static void ClearBuoyBodiesSeam() {}
-// Weather issue: PlaceClouds, PlaceFogPuffs; the rain drops go to gRainDrops.
-static void PlaceCloudsAndFogSeam() {}
 // Vegetation issue: AppendTree from gGeneratedTrees, the tree grid
 // (RebuildTreeGrid, SetTreeGridCallbacks, FillTreeGrid), UpdateTrees,
 // RebuildTreeVbo and ReadVegetationData ("data/veg.data").
@@ -235,14 +235,14 @@ void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress)
         RefreshLoadingScreen();
     LogText("free tmp");
     Progress(showProgress, showProgress ? "adding clouds" : nullptr, "clouds");
-    PlaceCloudsAndFogSeam();
+    PlaceClouds();
+    PlaceFogPuffs();
     if (showProgress)
         RefreshLoadingScreen();
     LogText("rain");
-    gGeneratedRainDrops.resize(20000);
-    for (size_t i = 0; i < gGeneratedRainDrops.size(); ++i) {
+    for (size_t i = 0; i < RAIN_DROP_COUNT; ++i) {
         const int a = rand() % (columns + 300) - 150, b = rand() % (rows + 300) - 150;
-        GeneratedRainDrop& d = gGeneratedRainDrops[i];
+        RainDrop& d = gRainDrops[i];
         d.x = ((rand() % 3000) * 0.02f + a - 30) * 25;
         d.z = ((rand() % 3000) * 0.02f + b - 30) * 25;
         d.phase = (rand() % 100) * 0.01f;

@@ -19,11 +19,6 @@ extern int32_t gTreesPerCell;  // 3
 // Position table: columns + 2 arrays of rows + 2 triples (x, y, z).
 extern std::vector<std::vector<float>> gTerrainPositions;
 
-struct GeneratedRainDrop {
-    float x, z, phase;
-};
-extern std::vector<GeneratedRainDrop> gGeneratedRainDrops;  // 20000
-
 void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress);
 // The vegetation image's pixels onto the grid; pixels that fall outside the
 // grid (an image larger than 1024) are dropped.

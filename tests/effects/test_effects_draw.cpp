@@ -18,6 +18,9 @@
 #include "effect_textures.h"
 #include "fire_effects.h"
 #include "flares.h"
+#include "start_textures.h"
+#include "water_particles.h"
+#include "wind.h"
 #include "game_clock.h"
 #include "gl_test_window.h"
 #include "image_writers.h"
@@ -252,6 +255,51 @@ TEST_F(EffectsDraw, FlareGroupDrawsInItsColourAndGoesDarkWhenItBlinksOff)
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     glDepthMask(GL_TRUE);
     DeleteFlareSpriteBuffers();
+}
+
+}  // namespace
+
+namespace {
+
+// The water-particle batch through the flares program: a sprite at its
+// world position, as wide as its size, turned to the camera.
+TEST_F(EffectsDraw, WaterParticlesDrawAsCameraFacingSpritesAtTheirPositions)
+{
+    const GLuint atlas = VEK_LoadTexture(sContent->file("gfx/flares/flares.png").c_str());
+    ASSERT_NE(atlas, 0u);
+    gTextureIds[TEXTURE_ID_FLARES] = atlas;
+    CreateWaterParticleBuffers();
+    ClearWaterParticles();
+    gWind.strength = 0;
+    // Eye 6 units in front of (20, 10, 0), looking along -z.
+    gCamera = {20, 10, 6, 0, 0, 0};
+    glLoadIdentity();
+    glTranslatef(-20, -10, -6);
+    SpawnWaterParticle(1, 20.0f, 10.0f, 0.0f, 1.0f, 200.0f, 0, 0, 0, 0, 0);
+    for (int frame = 0; frame < 100; ++frame) {  // past the fade-in
+        CollectWaterParticles();
+        UpdateWaterParticles();
+    }
+    CollectWaterParticles();
+    FillWaterParticleBuffers();
+    ASSERT_EQ(gWaterParticleBuffers.vertexCount, 4);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawWaterParticles();
+    glDisable(GL_BLEND);
+    const std::vector<uint8_t> px = ReadBack("effects_water_particle");
+    // A half-width of 1 at 6 units fills about a fifth of the 50-degree view
+    // around the centre; the corners of the picture stay dark.
+    const std::array<int, 3> centre = Sum(px, kSize / 2 - 4, kSize / 2 - 4, kSize / 2 + 4, kSize / 2 + 4);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 64 * 3 * 20);
+    const std::array<int, 3> corner = Sum(px, 0, 0, 16, 16);
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    EXPECT_GT(Lit(px), 30);
+    EXPECT_LT(Lit(px), kSize * kSize / 2);
+    DeleteWaterParticleBuffers();
+    ClearWaterParticles();
+    gTextureIds[TEXTURE_ID_FLARES] = 0;
+    VEK_DeleteTexture(atlas);
 }
 
 }  // namespace
