@@ -1,5 +1,6 @@
 #include "level_loader.h"
 
+#include "camera_state.h"
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "fast_math.h"
@@ -41,8 +42,16 @@ uint8_t gFreeFlightMode = 1;  // until missions exist every flight is free
 // ---- Seams: filled by the issues that build these services ------------------
 // Game-loop issue: the 20-entry frame-rate history filled with 30 and gFpsAverage = 30.
 static void ResetFrameRateHistory() {}
-// Camera issue: gCamera and the look angles from the start point.
-static void PlaceCamera(float, float, float) {}
+// The camera over the start point; the camera controller's look angles
+// (gLookHeading, gLookPitch) join here with the camera issue.
+static void PlaceCamera(float x, float y, float z, float heading)
+{
+    gCamera.x = x;
+    gCamera.y = y;
+    gCamera.z = z;
+    gCamera.heading = heading;
+    gCamera.pitch = 10;
+}
 // Aircraft issue: ReleaseAircraft, and ReloadAircraft when gAircraftMode is set.
 static void ReloadLevelAircraft() {}
 // Mission issue: the rope model record, ReleaseRopeModel / LoadRopeModel, the
@@ -227,7 +236,7 @@ static void PlaceCameraAndPlayer(bool rope)
 {
     float x, z, heading;
     StartPoint(&x, &z, &heading);
-    PlaceCamera(x, GetGroundHeight(x, z) + 50, heading);
+    PlaceCamera(x, GetGroundHeight(x, z) + 50, z, heading);
     if (rope)
         CreateRopeAndPlayer(x, GetGroundHeight(x, z) + 1.005f, z);
 }

@@ -2,6 +2,7 @@
 // readers: LoadMap cold (no caches) and warm, then BuildLevel; their log
 // lines and progress in order, the tree and grass caches read back equal.
 #include "asset_lists.h"
+#include "camera_state.h"
 #include "frame_timer.h"
 #include "language.h"
 #include "screen_size.h"
@@ -165,6 +166,8 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_GT(gBuildingCount, 40);
     for (int32_t i = 0; i < gBuildingCount; ++i)
         EXPECT_NE(gBuildingBodies[i].body, nullptr) << "building " << i;
+    EXPECT_FLOAT_EQ(gCamera.x, gMapPlayerStart[0]);  // the camera over the start point
+    EXPECT_FLOAT_EQ(gCamera.pitch, 10.0f);
     EXPECT_GE(gLitBuildings.size(), 6u);  // lighthouse, radio mast and the helipad's four lights
     EXPECT_GT(gBuildingModelInfos[12].groupSettings.size(), 0u);
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
