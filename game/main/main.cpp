@@ -7,6 +7,7 @@
 #include "dev_mode.h"
 #include "frame_timer.h"
 #include "input_manager.h"
+#include "island_draw_start.h"
 #include "language.h"
 #include "loading_screen.h"
 #include "physics_start.h"
@@ -32,6 +33,10 @@
 #include "world_effects.h"
 #include "vek_utils.h"
 #include "vek_window.h"
+#include "terrain_fires.h"
+#include "day_lighting.h"
+#include "trees.h"
+#include "vegetation.h"
 
 #include <GL/glew.h>
 
@@ -267,6 +272,9 @@ int main(int argc, char** argv)
         CreateFramebuffers();
         CreateMenuFramebuffer();
     }
+    // Vertex buffers of the world: tree billboards and grass blades.
+    CreateTreeBillboardBuffers();
+    InitGrass();
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
@@ -275,6 +283,8 @@ int main(int argc, char** argv)
     // The sky's moving parts: their vertex buffers and textures.
     CreateAtmosphereBuffers();
     LoadAtmosphereTextures();
+
+    StartIslandDrawing();
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
@@ -286,6 +296,7 @@ int main(int argc, char** argv)
             FollowWindowSize();
         VEK_StepFrameTimer();
         UpdateWind(WindScaleForMission(gMission.windKey));
+        StepVegetation(gFrameFactor, gPaused != 0);
         DrawFrame();
         VEK_SwapGLBuffers();
     }
@@ -295,6 +306,7 @@ int main(int argc, char** argv)
     FreePadInputNames();
     FreeFonts();
     StopWorldEffects();
+    StopIslandDrawing();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     DeleteAtmosphereBuffers();
@@ -305,6 +317,10 @@ int main(int argc, char** argv)
     for (VEK_Sound& s : gMusic)
         VEK_FreeSound(&s);
     VEK_ShutdownAudio();
+    DeleteGrassBuffers();
+    DeleteTreeBillboardBuffers();
+    ClearTreeBodies();
+    FreeTreeGrid();
     VEK_DestroyPhysicsWorld();
     VEK_DestroyTextureCache();
     VEK_KillGLWindow();
