@@ -1,6 +1,8 @@
 #include "asset_lists.h"
 
 #include "language.h"
+#include "trees.h"
+#include "vegetation.h"
 #include "loading_screen.h"
 #include "log.h"
 #include "model_lists.h"
@@ -69,10 +71,6 @@ static const char* const kHudIconPaths[HUD_ICON_COUNT] = {
 static const char* const kMapMarkerPaths[MAP_MARKER_COUNT] = {
     "gfx/maps/map_arrow.png", "gfx/maps/map_target.png", "gfx/maps/map_target_dir.png",
     "gfx/maps/map_heli_target.png"};
-static const char* const kTerrainTexturePaths[TERRAIN_TEXTURE_COUNT] = {
-    "models/map/terrain/texmap2.dds",  "models/map/terrain/grass.dds", "models/map/terrain/grassdetail.dds",
-    "models/map/terrain/grassadd.dds", "models/map/terrain/sand.dds",  "models/map/terrain/rock.dds",
-    "models/map/terrain/nrock.dds",    "models/map/terrain/snow.dds",  "models/map/terrain/occlusionmap.dds"};
 static const char* const kMenuModelPaths[MENU_MODEL_COUNT] = {
     "models/clock/clock.ms3d",       "models/clock/short.ms3d",   "models/clock/long.ms3d",
     "models/clock/sec.ms3d",         "models/menuitems/monitor.ms3d", "models/menuitems/tablet.ms3d",
@@ -82,10 +80,7 @@ static const char* const kMenuModelPaths[MENU_MODEL_COUNT] = {
 uint32_t gSsaoNoiseTexture = 0;
 uint32_t gHudIconTextures[HUD_ICON_COUNT];
 uint32_t gMapMarkerTextures[MAP_MARKER_COUNT];
-uint32_t gTerrainTextures[TERRAIN_TEXTURE_COUNT];
 uint32_t gElevationTexture = 0;
-uint32_t gBushTexture = 0;
-uint32_t gTreesTexture = 0;
 uint32_t gDetailTexture = 0;
 uint32_t gDetailNormalTexture = 0;
 
@@ -217,8 +212,7 @@ void LoadGraphicsAndModels()
     LoadStartSlots(131, 139);
     for (int32_t i = 0; i < MAP_MARKER_COUNT; ++i)
         LoadSlot(&gMapMarkerTextures[i], kMapMarkerPaths[i], true);
-    for (int32_t i : {0, 2, 1, 3, 4, 5, 6, 7, 8})
-        LoadSlot(&gTerrainTextures[i], kTerrainTexturePaths[i], true);
+    // The nine terrain surfaces load with the terrain drawing (LoadTerrainTextures).
     LoadSlot(&gElevationTexture, "models/map/elev.png", false);
     LogText("loading gfx - done");
 

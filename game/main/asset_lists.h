@@ -9,7 +9,7 @@
 #include <SDL.h>
 #include <cstdint>
 
-enum { HUD_ICON_COUNT = 14, MAP_MARKER_COUNT = 4, TERRAIN_TEXTURE_COUNT = 9, MENU_MODEL_COUNT = 11 };
+enum { HUD_ICON_COUNT = 14, MAP_MARKER_COUNT = 4, MENU_MODEL_COUNT = 11 };
 enum { START_TEXTURE_SLOTS = 140 };
 
 // The file of every filled gTextureIds slot, 0 .. 139.
@@ -18,10 +18,8 @@ extern const char* const kStartTexturePaths[START_TEXTURE_SLOTS];
 extern uint32_t gSsaoNoiseTexture;
 extern uint32_t gHudIconTextures[HUD_ICON_COUNT];
 extern uint32_t gMapMarkerTextures[MAP_MARKER_COUNT];
-extern uint32_t gTerrainTextures[TERRAIN_TEXTURE_COUNT];
 extern uint32_t gElevationTexture;
-extern uint32_t gBushTexture;
-extern uint32_t gTreesTexture;
+// gTerrainTextures (terrain drawing), gBushTexture and gTreesTexture (vegetation) are theirs.
 extern uint32_t gDetailTexture;
 extern uint32_t gDetailNormalTexture;
 

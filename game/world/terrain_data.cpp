@@ -11,6 +11,7 @@
 #include "placed_buildings.h"
 #include "shader_bank.h"
 #include "terrain_grid.h"
+#include "trees.h"
 #include "vek_image.h"
 #include "vek_utils.h"
 
@@ -20,7 +21,6 @@
 #include <cstdlib>
 
 std::vector<GeneratedTree> gGeneratedTrees;
-int32_t gTreesPerCell = 3;
 std::vector<std::vector<float>> gTerrainPositions;
 
 // ---- Seams: filled by the issues that build these services ------------------

@@ -14,7 +14,6 @@ struct GeneratedTree {
     int32_t variant;
 };
 extern std::vector<GeneratedTree> gGeneratedTrees;
-extern int32_t gTreesPerCell;  // 3
 
 // Position table: columns + 2 arrays of rows + 2 triples (x, y, z).
 extern std::vector<std::vector<float>> gTerrainPositions;

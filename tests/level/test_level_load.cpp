@@ -290,7 +290,6 @@ TEST(StartupAssets, LoadGraphicsAndModelsFillsTheTablesFromTheContent)
         EXPECT_NE(gTextureIds[i], 0u) << "slot " << i << " " << kStartTexturePaths[i];
     EXPECT_EQ(gTextureIds[0], gTextureIds[18]);
     EXPECT_NE(gHudIconTextures[13], 0u);
-    EXPECT_NE(gTerrainTextures[8], 0u);
     EXPECT_GT(VEK_GetVertexCount(&gSkySphereModel), 0u);
     EXPECT_GT(VEK_GetVertexCount(&gMenuModels[3]), 0u);
     EXPECT_EQ(VEK_GetVertexCount(&gMenuModels[7]), 0u);  // not loaded here
