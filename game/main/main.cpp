@@ -1,12 +1,15 @@
 // Program entry: the start-up sequence as far as the game is built, then a
 // frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
+#include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
+#include "dev_mode.h"
 #include "frame_timer.h"
 #include "input_manager.h"
 #include "island_draw_start.h"
 #include "language.h"
+#include "loading_screen.h"
 #include "physics_start.h"
 #include "log.h"
 #include "profile.h"
@@ -43,7 +46,6 @@
 #include <ctime>
 #include <string>
 
-uint8_t gDevMode = 0;
 uint8_t gQuit = 0;
 
 uint32_t gFontMenu = 0;
@@ -209,6 +211,9 @@ int main(int argc, char** argv)
     LogText((std::string("Status: Using GLEW ") + (const char*)glewGetString(GLEW_VERSION) + "\n").c_str());
     gFboSupported = CheckFboSupport() ? 1 : 0;
 
+    ClearAddonState();
+    LoadAddonList();  // the aircraft issue picks the ninth aircraft when the list is long
+
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
 
@@ -250,6 +255,14 @@ int main(int argc, char** argv)
     glCullFace(GL_FRONT);
     glEnable(GL_CULL_FACE);
     LoadLanguageFonts();
+
+    // The loading screen runs on its worker while the fixed assets load; the
+    // world issues add their vertex buffers between these two calls.
+    PlayIntroAndShowLoading();
+    LogText("start loading");
+    LoadGraphicsAndModels();
+    StopLoadingScreen();
+    LogText("main loading done");
 
     // Render targets: the textures of the table in screen_textures.h, then
     // the framebuffers they are attached to.

@@ -68,6 +68,10 @@ const char* const kMilestones[] = {
     "shaders loaded",
     "physic initialized",
     "texture manager created",
+    "start loading",
+    "loading gfx - done",
+    "loading models - done",
+    "main loading done",
 };
 
 bool HasMilestonesInOrder(const std::string& log)

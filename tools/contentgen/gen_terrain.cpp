@@ -694,3 +694,29 @@ bool WriteTerrain(contentgen::Output& out) {
 }  // namespace
 
 static contentgen::Step sTerrain("terrain", 40, WriteTerrain);
+
+// The island's places, for the generators that build on them (buildings,
+// vegetation): each site as x, flattened height, z, and the height grid.
+namespace contentgen {
+struct IslandLayout {
+    float town[3], helipad[3], farm[3], lighthouse[3];
+    std::vector<float> heights;  // verts x verts, index z * verts + x
+    int verts;
+    float spacing;
+};
+IslandLayout BuildIslandLayout() {
+    const Terrain t = BuildHeights();
+    IslandLayout l;
+    const Site* sites[4] = {&t.town, &t.helipad, &t.farm, &t.lighthouse};
+    float* outs[4] = {l.town, l.helipad, l.farm, l.lighthouse};
+    for (int i = 0; i < 4; i++) {
+        outs[i][0] = sites[i]->at.x;
+        outs[i][1] = sites[i]->height;
+        outs[i][2] = sites[i]->at.z;
+    }
+    l.heights = t.h;
+    l.verts = kVerts;
+    l.spacing = kSpacing;
+    return l;
+}
+}  // namespace contentgen

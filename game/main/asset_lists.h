@@ -1,0 +1,45 @@
+#pragma once
+// The start-up asset lists: films, the fixed texture table, the global models
+// and the global model list; the per-map textures; the event pump between
+// loading steps.
+#include "start_textures.h"
+#include "vek_math.h"
+#include "vek_model.h"
+
+#include <SDL.h>
+#include <cstdint>
+
+enum { HUD_ICON_COUNT = 14, MAP_MARKER_COUNT = 4, MENU_MODEL_COUNT = 11 };
+enum { START_TEXTURE_SLOTS = 140 };
+
+// The file of every filled gTextureIds slot, 0 .. 139.
+extern const char* const kStartTexturePaths[START_TEXTURE_SLOTS];
+
+extern uint32_t gSsaoNoiseTexture;
+extern uint32_t gHudIconTextures[HUD_ICON_COUNT];
+extern uint32_t gMapMarkerTextures[MAP_MARKER_COUNT];
+extern uint32_t gElevationTexture;
+// gTerrainTextures (terrain drawing), gBushTexture and gTreesTexture (vegetation) are theirs.
+extern uint32_t gDetailTexture;
+extern uint32_t gDetailNormalTexture;
+
+extern VEK_Ms3d_model gSkySphereModel;
+extern VEK_Ms3d_model gDiskModel;
+extern VEK_Ms3d_model gSphereModel;
+extern VEK_Ms3d_model gSmallSphereModel;
+extern VEK_Ms3d_model gMenuModels[MENU_MODEL_COUNT];
+extern VEK_Ms3d_model gBuoyModel;
+extern VEK_Ms3d_model gMarkerModel;
+struct VEK_RagdollDef;
+extern VEK_RagdollDef* gRagdollDef;  // "data/ragdoll.ini", null until loaded
+extern SDL_Event gLoaderMessage;
+extern float gDrawMatrixTransposed[16];
+
+void PlayIntroAndShowLoading();
+void LoadGraphicsAndModels();
+void LoadMapTextures();
+void RefreshLoadingScreen();
+void SetShadowTextureMatrix(const VEK_Matrix* m);
+// Reads "data/model_global.txt" line by line with the global flag; false
+// when it is missing.
+bool LoadGlobalModelList();

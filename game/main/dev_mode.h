@@ -1,0 +1,5 @@
+#pragma once
+// Developer mode: "tarpkin" on the command line.
+#include <cstdint>
+
+extern uint8_t gDevMode;

@@ -1,0 +1,152 @@
+// The placed buildings: "data/bdgs.ini" read, checked and written back
+// through a temporary file, the bodies made from the model settings, and the
+// editor's remove.
+#include "building_models.h"
+#include "gl_test_window.h"
+#include "level_fixture.h"
+#include "map_editor.h"
+#include "model_lists.h"
+#include "placed_buildings.h"
+#include "vek_physics.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+std::string BuildingFile(const std::vector<std::pair<uint32_t, float>>& entries, uint32_t count, size_t cut = 0)
+{
+    std::string bytes((const char*)&count, 4);
+    for (const auto& e : entries) {
+        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, e.second, 2, 30, 1};
+        bytes.append((const char*)&e.first, 4);
+        bytes.append((const char*)m, 64);
+    }
+    return bytes.substr(0, bytes.size() - cut);
+}
+
+class BuildingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window_.ok());
+        ASSERT_TRUE(CreatePhysicsWorld());
+        ASSERT_TRUE(leveltest::WriteBuildingModel(run_.file("models/house.ms3d"), "#mass 0", "1"));
+        char line[] = "#b_model 4 models/house.ms3d";
+        ParseModelListLine(line, (int32_t)strlen(line), 0);
+        gBuildingModelInfos[4].lights.count = 1;  // as a model with a flare joint
+        gBuildingCount = 0;
+    }
+    void TearDown() override
+    {
+        DestroyBuildingBodies();
+        gBuildingCount = 0;
+        ReleaseListedModels(1);
+        VEK_DestroyPhysicsWorld();
+    }
+    vektest::GlTestWindow window_;
+    leveltest::RunFolder run_;
+};
+
+TEST_F(BuildingsTest, FileRoundTripsThroughTheBodies)
+{
+    ASSERT_TRUE(run_.Write("data/bdgs.ini", BuildingFile({{4, 10}, {4, 20}, {4, 30}}, 3)));
+    ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_EQ(gBuildingCount, 3);
+    EXPECT_FLOAT_EQ(gBuildings[2].matrix[12], 30.0f);
+    CreateBuildingBodies();
+    ASSERT_NE(gBuildingBodies[1].body, nullptr);
+    EXPECT_EQ(gLitBuildings, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(gBuildingBodyInfos[0].shapeTag, -1);  // no shape given: the triangle mesh
+
+    // Removing the middle one keeps the order, clears the selection and saves.
+    gMapEditorState.selectedBuilding = 1;
+    RemoveBuilding();
+    EXPECT_EQ(gBuildingCount, 2);
+    EXPECT_EQ(gMapEditorState.selectedBuilding, -1);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[12], 30.0f);
+    EXPECT_EQ(gLitBuildings, (std::vector<int32_t>{0, 1}));
+    DestroyBuildingBodies();
+    ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_EQ(gBuildingCount, 2);
+    EXPECT_FLOAT_EQ(gBuildings[0].matrix[12], 10.0f);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[12], 30.0f);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[14], 30.0f);
+
+    // The last one removed leaves a file of four bytes.
+    CreateBuildingBodies();
+    for (int i = 0; i < 2; ++i) {
+        gMapEditorState.selectedBuilding = 0;
+        RemoveBuilding();
+    }
+    EXPECT_EQ(std::filesystem::file_size(run_.file("data/bdgs.ini")), 4u);
+    EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));
+    EXPECT_EQ(gBuildingCount, 0);
+}
+
+TEST_F(BuildingsTest, BadFilesGiveNoBuildingsAndALogLine)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* log;
+    } cases[] = {
+        {"too many", BuildingFile({{4, 1}}, 5001), "bdgs.ini: too many buildings: 5001"},
+        {"model out of range", BuildingFile({{4, 1}, {300, 2}}, 2), "bdgs.ini: model index out of range: 300"},
+        {"cut inside a matrix", BuildingFile({{4, 1}, {4, 2}}, 2, 10), "bdgs.ini: file ends inside building 1"},
+        {"count beyond the records", BuildingFile({{4, 1}}, 2), "bdgs.ini: file ends inside building 1"},
+        {"no count", std::string("\x01\x00", 2), nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run_.Write("data/bdgs.ini", c.bytes));
+        gBuildingCount = 7;
+        EXPECT_FALSE(ReadBuildings("data/bdgs.ini")) << c.name;
+        EXPECT_EQ(gBuildingCount, 0) << c.name;
+        if (c.log)
+            EXPECT_NE(run_.Log().find(c.log), std::string::npos) << c.name << "\n" << run_.Log();
+    }
+    std::filesystem::remove(run_.file("data/bdgs.ini"));
+    EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));  // a missing file is an empty level
+    EXPECT_EQ(gBuildingCount, 0);
+}
+
+TEST_F(BuildingsTest, SaveThatCannotWriteKeepsTheFileAndTheEditorsChanges)
+{
+    ASSERT_TRUE(run_.Write("data/bdgs.ini", BuildingFile({{4, 10}}, 1)));
+    ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
+    CreateBuildingBodies();
+    memset(gMapEditorState.placementMatrix, 0, 64);
+    for (int i : {0, 5, 10, 15})
+        gMapEditorState.placementMatrix[i] = 1;
+    gMapEditorState.placementMatrix[12] = 55;
+    ASSERT_EQ(AddBuilding(4), 1);
+    EXPECT_EQ(AddBuilding(300), -1);
+
+    // The folder turns read-only: the save fails without touching the old file.
+    const std::string before = vektest::ReadText(run_.file("data/bdgs.ini"));
+    std::filesystem::permissions(run_.file("data"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec);
+    const bool root = access(run_.file("data").c_str(), W_OK) == 0;  // root writes anyway
+    if (!root) {
+        EXPECT_FALSE(SaveBuildings());
+        EXPECT_NE(run_.Log().find("no bdgs.ini"), std::string::npos);
+        EXPECT_EQ(vektest::ReadText(run_.file("data/bdgs.ini")), before);
+        EXPECT_EQ(gBuildingCount, 2);
+    }
+    EXPECT_FALSE(SaveBuildingsTo("missing/folder/bdgs.ini"));
+    EXPECT_EQ(gBuildingCount, 2);
+    std::filesystem::permissions(run_.file("data"), std::filesystem::perms::owner_all);
+
+    ASSERT_TRUE(SaveBuildings());
+    DestroyBuildingBodies();
+    ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_EQ(gBuildingCount, 2);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[12], 55.0f);
+    EXPECT_FALSE(std::filesystem::exists(run_.file("data/bdgs.ini.tmp")));
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// The demo level loaded from the generated content through the real
+// readers: LoadMap cold (no caches) and warm, then BuildLevel; their log
+// lines and progress in order, the tree and grass caches read back equal.
+#include "asset_lists.h"
+#include "camera_state.h"
+#include "frame_timer.h"
+#include "language.h"
+#include "screen_size.h"
+#include "building_models.h"
+#include "gl_test_window.h"
+#include "level_fixture.h"
+#include "level_loader.h"
+#include "loading_screen.h"
+#include "map_description.h"
+#include "model_lists.h"
+#include "placed_buildings.h"
+#include "terrain_data.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "vek_physic_object.h"
+#include "vek_physics.h"
+#include "vek_texture_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool LinesInOrder(const std::string& log, const std::vector<std::string>& lines, size_t from, std::string* missing)
+{
+    size_t at = from > 0 ? from - 1 : 0;  // the line feed before the first line
+    for (const std::string& l : lines) {
+        const size_t found = log.find("\n" + l + "\n", at);
+        if (found == std::string::npos) {
+            *missing = l;
+            return false;
+        }
+        at = found + 1;
+    }
+    return true;
+}
+
+// Watches the log from a second thread and notes when each line first
+// appears, for the share of each loading step (the log carries no times).
+class LogClock {
+public:
+    LogClock(std::string path, size_t from) : path_(std::move(path)), from_(from), start_(std::chrono::steady_clock::now())
+    {
+        thread_ = std::thread([this] {
+            size_t seen = from_;
+            while (!stop_) {
+                const std::string log = vektest::ReadText(path_);
+                while (seen < log.size()) {
+                    const size_t end = log.find('\n', seen);
+                    if (end == std::string::npos)
+                        break;
+                    stamps_.push_back({log.substr(seen, end - seen),
+                                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count()});
+                    seen = end + 1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~LogClock()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void Print(const char* title)
+    {
+        stop_ = true;
+        thread_.join();
+        thread_ = std::thread([] {});
+        printf("%s\n", title);
+        double last = 0;
+        for (const auto& s : stamps_)
+            if (s.second - last >= 0.05 || &s == &stamps_.back()) {
+                printf("  %7.2f s  +%6.2f  before \"%s\"\n", s.second, s.second - last, s.first.c_str());
+                last = s.second;
+            }
+    }
+
+private:
+    std::string path_;
+    size_t from_;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<std::pair<std::string, double>> stamps_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct CellFlags {
+    std::vector<uint8_t> vegetation, grassFree;
+};
+CellFlags Snapshot()
+{
+    CellFlags f;
+    for (int c = 0; c < gTerrain.columns; ++c)
+        for (int r = 0; r < gTerrain.rows; ++r) {
+            f.vegetation.push_back(gTerrain.cells[c][r].vegetation);
+            f.grassFree.push_back(gTerrain.cells[c][r].grassFree);
+        }
+    return f;
+}
+
+TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
+{
+    const std::string run = vektest::RunDir();
+    if (!fs::exists(run + "/data/bdgs.ini") || !fs::exists(run + "/models/map/orvik2_teren.g3d"))
+        GTEST_SKIP() << "no generated content in " << run;
+    vektest::GlTestWindow window(64, 64);
+    ASSERT_TRUE(window.ok());
+    leveltest::RunFolder folder;
+    // The content by link; the level's own files and caches in the scratch folder.
+    for (const char* d : {"models", "gfx", "localization"})
+        fs::create_directory_symlink(run + "/" + d, folder.file(d));
+    fs::create_directories(folder.file("data"));
+    for (const char* f : {"bdgs.ini", "model.txt", "model_global.txt", "mapdesc.txt"})
+        if (fs::exists(run + "/data/" + f))
+            fs::copy_file(run + "/data/" + f, folder.file(std::string("data/") + f));
+    ASSERT_TRUE(CreatePhysicsWorld());
+    VEK_CreateTextureCache();
+    ASSERT_TRUE(LoadGlobalModelList());
+    ASSERT_TRUE(LoadModelList("data/model.txt", 0));
+    ReadMapDescription();
+    EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[23]), 0u);  // the fields layer from the global list
+    EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[170]), 0u);
+    EXPECT_EQ(gHelipadLightCount, 4);
+
+    const std::vector<std::string> loadLines = {
+        "adding buildings", "building terrain", "building collision", "Generating collision", "Collision generated",
+        "data generated", "adding gendata", "buildings", "trees", "grass", "free tmp", "clouds", "rain",
+        "update terrain sector", "update vbo", "drd tex cleared", "deleting previous physics buildings",
+        "thinking", "update", "building physics", "rope created", "player created", "generate completed"};
+
+    gLoadingProgress = 0;
+    size_t logStart = folder.Log().size();
+    auto t0 = std::chrono::steady_clock::now();
+    auto coldClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), logStart);
+    LoadMap(1);
+    const double cold = Seconds(t0);
+    coldClock->Print("cold load, time at each log line (the gap is the step before it):");
+    std::string missing;
+    EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
+    EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
+    EXPECT_NE(gTerrainBody, nullptr);
+    EXPECT_NE(gFieldsBody, nullptr);
+    EXPECT_NE(gBarrierBody, nullptr);
+    EXPECT_EQ(gTerrain.columns, 1000);
+    EXPECT_GT(gBuildingCount, 40);
+    for (int32_t i = 0; i < gBuildingCount; ++i)
+        EXPECT_NE(gBuildingBodies[i].body, nullptr) << "building " << i;
+    EXPECT_FLOAT_EQ(gCamera.x, gMapPlayerStart[0]);  // the camera over the start point
+    EXPECT_FLOAT_EQ(gCamera.pitch, 10.0f);
+    EXPECT_GE(gLitBuildings.size(), 6u);  // lighthouse, radio mast and the helipad's four lights
+    EXPECT_GT(gBuildingModelInfos[12].groupSettings.size(), 0u);
+    EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
+    EXPECT_TRUE(fs::exists(folder.file("data/grass.data")));
+    EXPECT_GT(gGeneratedTrees.size(), 1000u);
+    const std::vector<GeneratedTree> coldTrees = gGeneratedTrees;
+    const CellFlags coldCells = Snapshot();
+
+    // Warm: the caches give the same trees and grass flags.
+    gLoadingProgress = 0;
+    t0 = std::chrono::steady_clock::now();
+    auto warmClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), folder.Log().size());
+    LoadMap(1);
+    const double warm = Seconds(t0);
+    warmClock->Print("warm load:");
+    ASSERT_EQ(gGeneratedTrees.size(), coldTrees.size());
+    for (size_t i = 0; i < coldTrees.size(); i += 97) {
+        EXPECT_FLOAT_EQ(gGeneratedTrees[i].x, coldTrees[i].x);
+        EXPECT_FLOAT_EQ(gGeneratedTrees[i].y, coldTrees[i].y);
+        EXPECT_FLOAT_EQ(gGeneratedTrees[i].z, coldTrees[i].z);
+    }
+    const CellFlags warmCells = Snapshot();
+    EXPECT_TRUE(warmCells.vegetation == coldCells.vegetation);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < coldCells.grassFree.size(); ++i)
+        if (warmCells.grassFree[i] != coldCells.grassFree[i] && differing++ == 0)
+            first = i;
+    EXPECT_EQ(differing, 0u) << "first at cell " << first << " vegetation " << (int)coldCells.vegetation[first]
+                             << " cold " << (int)coldCells.grassFree[first] << " warm " << (int)warmCells.grassFree[first];
+
+    // A second flight on the same map.
+    gLoadingProgress = 0;
+    logStart = folder.Log().size();
+    t0 = std::chrono::steady_clock::now();
+    BuildLevel(1);
+    const double rebuild = Seconds(t0);
+    EXPECT_TRUE(LinesInOrder(folder.Log(),
+                             {"adding buildings", "deleting previous physics buildings", "thinking",
+                              "building physics", "rope created", "player created", "generate completed"},
+                             logStart, &missing))
+        << "missing " << missing;
+    EXPECT_EQ(folder.Log().find("building terrain", logStart), std::string::npos);
+    EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 7.0);
+    printf("level load: cold %.2f s, warm %.2f s, rebuild %.2f s, %zu trees, %d buildings\n", cold, warm, rebuild,
+           gGeneratedTrees.size(), gBuildingCount);
+    RecordProperty("cold_seconds", std::to_string(cold));
+    RecordProperty("warm_seconds", std::to_string(warm));
+
+    DestroyBuildingBodies();
+    ReleaseLevelBodies();
+    ReleaseListedModels(1);
+    for (VEK_Ms3d_model& m : gMapParts)
+        VEK_ReleaseModel(&m, 0);
+    gTerrain.Clear();
+    VEK_DestroyPhysicsWorld();
+    VEK_DestroyTextureCache();
+}
+
+}  // namespace
+
+namespace {
+
+// The vegetation image lands inside the grid whatever its size: its last row
+// is the grid's row 0, red above 150 marks vegetation, and pixels of an image
+// larger than 1024 that fall past the last column or row are dropped.
+TEST(VegetationMask, ImageMapsInsideTheGrid)
+{
+    struct Case {
+        int32_t width, height, columns, rows;
+    } cases[] = {{1024, 1024, 10, 10}, {2048, 1536, 10, 10}, {16, 16, 1000, 1000}, {3000, 5, 7, 3}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(gTerrain.Create(100, 100, c.columns, c.rows));
+        for (int32_t i = 0; i < c.columns; ++i)
+            for (int32_t j = 0; j < c.rows; ++j)
+                gTerrain.cells[i][j].vegetation = 7;
+        // Red in the image's bottom-left pixel only, dark elsewhere.
+        std::vector<uint8_t> rgb((size_t)c.width * c.height * 3, 20);
+        rgb[((size_t)(c.height - 1) * c.width) * 3] = 200;
+        ApplyVegetationImage(rgb.data(), c.width, c.height, c.columns, c.rows);
+        const int32_t perColumn = (int32_t)std::ceil(1024.0 / c.columns);
+        EXPECT_EQ(gTerrain.cells[0][0].vegetation, perColumn > 1 ? 0 : 1)  // later dark pixels of the cell win
+            << c.width << "x" << c.height;
+        EXPECT_EQ(gTerrain.cells[c.columns - 1][0].vegetation, c.width * 1.0 >= 1024.0 * (c.columns - 1) / c.columns ? 0 : 7)
+            << c.width << "x" << c.height;
+        gTerrain.Clear();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up lists on the generated content: every texture slot of the
+// table gets a texture (0 and 18 share one), the global models and the
+// global model list load, and the log marks both halves.
+TEST(StartupAssets, LoadGraphicsAndModelsFillsTheTablesFromTheContent)
+{
+    const std::string run = vektest::RunDir();
+    if (!fs::exists(run + "/gfx/logo/loadingmap.png"))
+        GTEST_SKIP() << "no generated content in " << run;
+    vektest::GlTestWindow window(64, 64);
+    ASSERT_TRUE(window.ok());
+    leveltest::RunFolder folder;
+    for (const char* d : {"models", "gfx", "localization", "data"})
+        fs::create_directory_symlink(run + "/" + d, folder.file(d));
+    VEK_CreateTextureCache();
+    VEK_InitFrameTimer();
+    gScreenWidth = gScreenHeight = 64;
+    LoadLanguageList();
+    gLanguage = 0;  // the logo is the language's own
+    // As start-up runs them: the loading screen draws on its worker while the
+    // game thread loads.
+    const uint32_t passes = gLoadingScreenPasses.load();
+    PlayIntroAndShowLoading();
+    ASSERT_NE(gLoadingThread, nullptr);
+    LoadGraphicsAndModels();
+    StopLoadingScreen();
+    EXPECT_GT(gLoadingScreenPasses.load(), passes);
+    for (int i = 0; i < START_TEXTURE_SLOTS; ++i)
+        EXPECT_NE(gTextureIds[i], 0u) << "slot " << i << " " << kStartTexturePaths[i];
+    EXPECT_EQ(gTextureIds[0], gTextureIds[18]);
+    EXPECT_NE(gHudIconTextures[13], 0u);
+    EXPECT_GT(VEK_GetVertexCount(&gSkySphereModel), 0u);
+    EXPECT_GT(VEK_GetVertexCount(&gMenuModels[3]), 0u);
+    EXPECT_EQ(VEK_GetVertexCount(&gMenuModels[7]), 0u);  // not loaded here
+    EXPECT_GT(VEK_GetVertexCount(&gMarkerModel), 0u);
+    EXPECT_EQ(gBuildingModelGlobal[23], 1);
+    EXPECT_EQ(gExtraModelGlobal[1], 1);
+    EXPECT_EQ(gRagdollDef != nullptr, fs::exists(run + "/data/ragdoll.ini"));
+    const std::string log = folder.Log();
+    EXPECT_LT(log.find("loading gfx - done"), log.find("loading models - done"));
+    for (int i = 0; i < TEXTURE_ID_COUNT; ++i)
+        if (gTextureIds[i]) {
+            VEK_DeleteTexture(gTextureIds[i]);
+            gTextureIds[i] = 0;
+        }
+    ReleaseListedModels(1);
+    for (VEK_Ms3d_model* m : {&gSkySphereModel, &gDiskModel, &gSphereModel, &gSmallSphereModel, &gBuoyModel, &gMarkerModel})
+        VEK_ReleaseModel(m, 0);
+    for (VEK_Ms3d_model& m : gMenuModels)
+        VEK_ReleaseModel(&m, 0);
+    VEK_DestroyTextureCache();
+}
+
+}  // namespace

@@ -1,0 +1,949 @@
+// The level's content beyond the terrain mesh: the start-up textures (each a
+// small picture of what its slot is), the loading-screen images, the global
+// models, the building models with their textures and levels of detail, the
+// two model lists, the placed buildings of "data/bdgs.ini" (the harbour town
+// with the rescue base, the farm, the lighthouse), the map parts and the
+// vegetation mask. Files another step already wrote are left as they are.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "contentgen.h"
+#include "image_writers.h"
+#include "vek_model.h"
+
+namespace contentgen {
+struct IslandLayout {
+    float town[3], helipad[3], farm[3], lighthouse[3];
+    std::vector<float> heights;
+    int verts;
+    float spacing;
+};
+IslandLayout BuildIslandLayout();
+}  // namespace contentgen
+
+namespace {
+
+using contentgen::Output;
+const float kPi = 3.14159265f;
+
+// ---- Pictures ----------------------------------------------------------------------
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+    uint32_t h = (uint32_t)x * 374761393u + (uint32_t)y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+float Lattice(int x, int y, uint32_t s) { return (float)(Hash(x, y, s) & 0xFFFF) / 65535.0f; }
+// Tileable value noise, 0..1, with `period` lattice cells across.
+float TileNoise(float u, float v, int period, uint32_t seed) {
+    const float x = u * period, y = v * period;
+    const int ix = (int)std::floor(x), iy = (int)std::floor(y);
+    const float fx = x - ix, fy = y - iy;
+    auto L = [&](int a, int b) { return Lattice(((a % period) + period) % period, ((b % period) + period) % period, seed); };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float a = L(ix, iy) + (L(ix + 1, iy) - L(ix, iy)) * sx;
+    const float b = L(ix, iy + 1) + (L(ix + 1, iy + 1) - L(ix, iy + 1)) * sx;
+    return a + (b - a) * sy;
+}
+float Fbm(float u, float v, uint32_t seed, int octaves = 4) {
+    float sum = 0, amp = 0.5f, norm = 0;
+    for (int o = 0; o < octaves; o++) {
+        sum += amp * TileNoise(u, v, 4 << o, seed + o);
+        norm += amp;
+        amp *= 0.5f;
+    }
+    return sum / norm;
+}
+
+struct Image {
+    int w, h;
+    std::vector<uint8_t> px;
+    Image(int w_, int h_) : w(w_), h(h_), px((size_t)w_ * h_ * 4, 0) {}
+    void Set(int x, int y, float r, float g, float b, float a = 1) {
+        uint8_t* p = &px[((size_t)y * w + x) * 4];
+        p[0] = (uint8_t)(std::min(std::max(r, 0.0f), 1.0f) * 255);
+        p[1] = (uint8_t)(std::min(std::max(g, 0.0f), 1.0f) * 255);
+        p[2] = (uint8_t)(std::min(std::max(b, 0.0f), 1.0f) * 255);
+        p[3] = (uint8_t)(std::min(std::max(a, 0.0f), 1.0f) * 255);
+    }
+    template <class F>
+    void Fill(F f) {
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                float c[4] = {0, 0, 0, 1};
+                f((x + 0.5f) / w, (y + 0.5f) / h, c);
+                Set(x, y, c[0], c[1], c[2], c[3]);
+            }
+    }
+};
+
+float Mix(float a, float b, float t) { return a + (b - a) * t; }
+float Smooth(float e0, float e1, float x) {
+    const float t = std::min(std::max((x - e0) / (e1 - e0), 0.0f), 1.0f);
+    return t * t * (3 - 2 * t);
+}
+uint32_t Seed(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ (uint8_t)c) * 16777619u;
+    return h;
+}
+bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A normal map from a height noise (Sobel over the noise).
+void NormalMap(Image& im, uint32_t seed, float strength) {
+    im.Fill([&](float u, float v, float* c) {
+        const float e = 1.0f / im.w;
+        const float dx = Fbm(u + e, v, seed) - Fbm(u - e, v, seed);
+        const float dy = Fbm(u, v + e, seed) - Fbm(u, v - e, seed);
+        float n[3] = {-dx * strength, -dy * strength, 1};
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + 1);
+        c[0] = n[0] / l * 0.5f + 0.5f, c[1] = n[1] / l * 0.5f + 0.5f, c[2] = n[2] / l * 0.5f + 0.5f;
+    });
+}
+
+// A soft radial glow: core colour fading to transparent.
+void Glow(Image& im, float r, float g, float b, float rays) {
+    im.Fill([&](float u, float v, float* c) {
+        const float dx = u - 0.5f, dy = v - 0.5f, d = std::sqrt(dx * dx + dy * dy) * 2;
+        const float ang = std::atan2(dy, dx);
+        float a = std::pow(std::max(0.0f, 1 - d), 2.2f);
+        if (rays > 0) a += 0.25f * std::pow(std::max(0.0f, std::cos(ang * rays)), 16) * std::max(0.0f, 1 - d);
+        c[0] = r, c[1] = g, c[2] = b, c[3] = std::min(a, 1.0f);
+    });
+}
+
+// An instrument face: dark disc, a bright rim, ticks, transparent outside.
+void Dial(Image& im, uint32_t seed) {
+    const float hue = (seed % 3) * 0.1f;
+    im.Fill([&](float u, float v, float* c) {
+        const float dx = u - 0.5f, dy = v - 0.5f, d = std::sqrt(dx * dx + dy * dy) * 2;
+        const float ang = std::atan2(dy, dx) / (2 * kPi) + 0.5f;
+        const bool tick = d > 0.78f && d < 0.9f && std::fmod(ang * 36 + 0.05f, 1.0f) < 0.12f;
+        const bool rim = d > 0.92f && d < 0.99f;
+        float l = tick || rim ? 0.92f : 0.12f + 0.05f * (1 - d);
+        c[0] = l, c[1] = l + hue * (tick ? 0 : 1), c[2] = l + 0.04f, c[3] = d < 1 ? 0.92f : 0;
+    });
+}
+
+// A menu button: rounded panel with a vertical sheen.
+void Button(Image& im, float r, float g, float b) {
+    im.Fill([&](float u, float v, float* c) {
+        const float ex = std::max(std::abs(u - 0.5f) - 0.42f, 0.0f), ey = std::max(std::abs(v - 0.5f) - 0.34f, 0.0f);
+        const float corner = std::sqrt(ex * ex + ey * ey);
+        const float sheen = 0.75f + 0.35f * (1 - v);
+        const bool border = std::abs(u - 0.5f) > 0.46f || std::abs(v - 0.5f) > 0.4f;
+        c[0] = r * sheen, c[1] = g * sheen, c[2] = b * sheen;
+        if (border) c[0] = c[1] = c[2] = 0.9f;
+        c[3] = corner < 0.06f ? 0.9f : 0;
+    });
+}
+
+// A simple icon: a white shape on transparent ground.
+void Icon(Image& im, int shape) {
+    im.Fill([&](float u, float v, float* c) {
+        const float x = u - 0.5f, y = v - 0.5f, d = std::sqrt(x * x + y * y);
+        bool in = false;
+        switch (shape % 6) {
+            case 0: in = std::abs(y) < 0.35f - std::abs(x) * 0.0f && std::abs(x) < 0.3f - y * 0.6f && y > -0.35f; break;  // arrow
+            case 1: in = d > 0.28f && d < 0.4f; break;                                                                  // ring
+            case 2: in = std::abs(x) < 0.08f || std::abs(y) < 0.08f; break;                                              // cross
+            case 3: in = std::abs(x) + std::abs(y) < 0.38f; break;                                                       // diamond
+            case 4: in = std::abs(x) < 0.32f && std::abs(y) < 0.22f; break;                                              // panel
+            default: in = d < 0.3f; break;                                                                               // dot
+        }
+        c[0] = 1, c[1] = 1, c[2] = 1, c[3] = in ? 1.0f : 0.0f;
+    });
+}
+
+void Sky(Image& im, uint32_t seed, float cloudiness) {
+    im.Fill([&](float u, float v, float* c) {
+        const float cl = Smooth(0.55f - cloudiness * 0.3f, 0.85f, Fbm(u, v * 2, seed, 5));
+        const float t = v;
+        c[0] = Mix(Mix(0.32f, 0.62f, t), 0.95f, cl), c[1] = Mix(Mix(0.5f, 0.76f, t), 0.96f, cl);
+        c[2] = Mix(Mix(0.78f, 0.9f, t), 0.98f, cl);
+    });
+}
+
+// Picks a picture for a texture file from what its name says it is.
+Image Picture(const std::string& path) {
+    const uint32_t s = Seed(path);
+    const bool small = Has(path, "empty") || Has(path, "black");
+    const int size = small ? 8 : (Has(path, "sky/") || Has(path, "loadingmap") || Has(path, "terrain/") ? 256 : 64);
+    Image im(size, size);
+    if (Has(path, "empty") || Has(path, "oil_slick_empty") || Has(path, "alphaonly")) {
+        im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 1, c[3] = 0; });
+    } else if (Has(path, "black")) {
+        im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0; });
+    } else if (Has(path, "gradient")) {
+        im = Image(16, 256);  // the loading bar samples it down its height
+        im.Fill([](float, float v, float* c) { c[0] = Mix(0.1f, 0.95f, v), c[1] = Mix(0.45f, 0.8f, v), c[2] = Mix(0.85f, 0.2f, v); });
+    } else if (Has(path, "sky/colors")) {
+        im.Fill([](float u, float v, float* c) {
+            const float day = std::sin(u * kPi);
+            c[0] = Mix(0.9f, 0.45f, day) * Mix(1, 0.8f, v), c[1] = Mix(0.45f, 0.7f, day), c[2] = Mix(0.3f, 0.95f, day);
+        });
+    } else if (Has(path, "sky/") || Has(path, "env") || Has(path, "weathermap")) {
+        Sky(im, s, Has(path, "sky4") ? 0.8f : 0.4f);
+    } else if (Has(path, "_NRM") || Has(path, "normal0") || Has(path, "dudv")) {
+        NormalMap(im, s, Has(path, "dudv") ? 2.0f : 6.0f);
+    } else if (Has(path, "water/") || Has(path, "watereye")) {
+        const bool foam = Has(path, "foam") || Has(path, "float");
+        im.Fill([&](float u, float v, float* c) {
+            const float n = Fbm(u, v, s, 5);
+            if (foam) c[0] = c[1] = c[2] = 0.95f, c[3] = Smooth(0.5f, 0.75f, n);
+            else if (Has(path, "oil")) c[0] = 0.08f + 0.2f * n, c[1] = 0.06f + 0.15f * std::sin(n * 9), c[2] = 0.1f + 0.2f * n, c[3] = Smooth(0.3f, 0.6f, n);
+            else if (Has(path, "mud")) c[0] = 0.35f * n + 0.2f, c[1] = 0.28f * n + 0.15f, c[2] = 0.12f;
+            else c[0] = 0.05f + 0.1f * n, c[1] = 0.3f + 0.15f * n, c[2] = 0.35f + 0.1f * n;
+        });
+    } else if (Has(path, "meters/") || Has(path, "clock") || Has(path, "compass")) {
+        Dial(im, s);
+    } else if (Has(path, "menu/") || Has(path, "button") || Has(path, "back") || Has(path, "frame") || Has(path, "onoff")) {
+        Button(im, 0.16f, 0.3f + (s % 5) * 0.03f, 0.42f);
+    } else if (Has(path, "sun") || Has(path, "flare") || Has(path, "lens") || Has(path, "blig") || Has(path, "orbs") ||
+               Has(path, "mcircle") || Has(path, "searchlight") || Has(path, "particles") || Has(path, "volumetric")) {
+        Glow(im, 1.0f, 0.95f, Has(path, "sun") ? 0.8f : 0.9f, Has(path, "lens") || Has(path, "flare") ? 6.0f : 0.0f);
+    } else if (Has(path, "moon")) {
+        im.Fill([&](float u, float v, float* c) {
+            const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
+            const float crater = Fbm(u, v, s, 4);
+            c[0] = c[1] = c[2] = 0.65f + 0.3f * crater, c[3] = Smooth(1.0f, 0.95f, d);
+        });
+    } else if (Has(path, "lava")) {
+        im.Fill([&](float u, float v, float* c) {
+            const float n = Fbm(u, v, s, 5);
+            c[0] = 0.5f + 0.5f * n, c[1] = 0.15f + 0.5f * n * n, c[2] = 0.03f;
+        });
+    } else if (Has(path, "rain") || Has(path, "snow") || Has(path, "leafs") || Has(path, "bird")) {
+        im.Fill([&](float u, float v, float* c) {
+            const float x = u - 0.5f, y = v - 0.5f;
+            float a;
+            if (Has(path, "rain")) a = Smooth(0.06f, 0.0f, std::abs(x)) * Smooth(0.5f, 0.2f, std::abs(y));
+            else if (Has(path, "snow")) a = Smooth(0.4f, 0.1f, std::hypot(x, y));
+            else if (Has(path, "bird")) a = std::abs(y - 0.25f * std::abs(std::sin(x * 6))) < 0.05f && std::abs(x) < 0.45f ? 1 : 0;
+            else a = std::abs(x) * 1.6f + std::abs(y) < 0.4f ? 1 : 0;
+            const bool leaf = Has(path, "leafs");
+            c[0] = leaf ? 0.35f : (Has(path, "bird") ? 0.1f : 0.9f), c[1] = leaf ? 0.5f : (Has(path, "bird") ? 0.1f : 0.93f);
+            c[2] = leaf ? 0.15f : (Has(path, "bird") ? 0.12f : 1.0f), c[3] = a;
+        });
+    } else if (Has(path, "maps/") || Has(path, "zeronmap") || Has(path, "weather")) {
+        if (Has(path, "map_") || Has(path, "icons")) Icon(im, (int)(s % 6));
+        else im.Fill([&](float u, float v, float* c) {
+                 const float n = Fbm(u, v, s, 5), land = Smooth(0.52f, 0.56f, n - 0.35f * std::hypot(u - 0.5f, v - 0.5f) + 0.15f);
+                 c[0] = Mix(0.12f, 0.35f + 0.3f * n, land), c[1] = Mix(0.32f, 0.5f, land), c[2] = Mix(0.5f, 0.25f, land);
+             });
+    } else if (Has(path, "gui/") || Has(path, "flight") || Has(path, "door") || Has(path, "landing") || Has(path, "put") ||
+               Has(path, "target") || Has(path, "reset") || Has(path, "numbers") || Has(path, "ratingstar") || Has(path, "line") ||
+               Has(path, "cursor") || Has(path, "arrow")) {
+        Icon(im, (int)(s % 6));
+    } else {
+        // Clouds, fog, noise, stripes, wet ground and the rest: soft noise.
+        const bool alpha = Has(path, "cloud") || Has(path, "fog") || Has(path, "wet");
+        im.Fill([&](float u, float v, float* c) {
+            const float n = Fbm(u, v, s, 5);
+            c[0] = c[1] = c[2] = alpha ? 1.0f : n;
+            if (Has(path, "stripes")) c[0] = c[1] = c[2] = std::fmod(u * 8, 1.0f) < 0.5f ? 0.9f : 0.2f;
+            c[3] = alpha ? Smooth(0.4f, 0.8f, n) : 1.0f;
+        });
+    }
+    return im;
+}
+
+bool WritePicture(Output& out, const std::string& path, const Image& im) {
+    if (std::filesystem::exists(out.Path(path))) return true;
+    const std::string ext = path.substr(path.rfind('.'));
+    if (ext == ".dds") return contentgen::WriteDds(out, path, im.px.data(), im.w, im.h, contentgen::DxtFormat::Dxt5, true);
+    if (ext == ".tga") return contentgen::WriteTga(out, path, im.px.data(), im.w, im.h, true);
+    return contentgen::WritePng(out, path, im.px.data(), im.w, im.h, true);
+}
+
+const char* const kTextureFiles[] = {
+    "gfx/sky/sky4.dds", "gfx/menu/cursor.png", "gfx/meters/autohover.png", "gfx/menu/button.png", "gfx/menu/button2.png",
+    "gfx/menu/empty.png", "gfx/menu/button3.png", "gfx/sky/sky1.dds", "gfx/sky/sky2.dds", "gfx/sky/sky3.dds",
+    "gfx/meters/compasson.png", "gfx/meters/compassback.png", "gfx/leafs.png", "gfx/weather.png", "gfx/weathermap.dds",
+    "gfx/water/dudv.png", "gfx/water/normal01.png", "gfx/alphaonly.png", "gfx/water/foam.dds", "gfx/water/foam_NRM.png",
+    "gfx/water/normal02.png", "gfx/maps/mapicons.png", "gfx/maps/waterback.png", "gfx/sun.png", "gfx/meters/alt.png",
+    "gfx/meters/arrow.png", "gfx/meters/spd.png", "gfx/meters/cspd.png", "gfx/meters/comarr.png", "gfx/disp.png",
+    "gfx/meters/waittime.png", "gfx/env.dds", "gfx/orbs.png", "gfx/logo/corvane.png", "gfx/gradient.png", "gfx/frame.png",
+    "gfx/clouds.png", "gfx/rain.png", "gfx/sky/colors.png", "gfx/black.png", "gfx/flares/flares.png", "gfx/lenss.png",
+    "gfx/lightdistflare.png", "gfx/water/foam3d.dds", "gfx/water/oil.png", "gfx/water/oil_slick_empty.png",
+    "gfx/water/oil_slick.png", "gfx/blig.png", "gfx/weatherback.png", "gfx/water/float.png", "gfx/water/mud.png",
+    "gfx/fog.png", "gfx/reset.png", "gfx/empty.png", "gfx/meters/turn3.png", "gfx/meters/turn1.png",
+    "gfx/meters/turn2.png", "models/map/detail_NRM_NRM.png", "gfx/black_bg.png", "gfx/meters/trn.png",
+    "gfx/meters/trn2.png", "gfx/meters/ang.png", "gfx/meters/ang2.png", "gfx/env2.dds", "gfx/bird.dds",
+    "gfx/zeronmap.png", "gfx/meters/time2.png", "gfx/sunf.png", "gfx/moon.png", "gfx/water/water.dds", "gfx/snow.dds",
+    "gfx/meters/background.png", "gfx/meters/heading.png", "gfx/meters/headingarr.png", "gfx/meters/clock.png",
+    "gfx/pilot_NRM.dds", "gfx/env3.dds", "gfx/searchlight.png", "gfx/searchlight_NRM.png",
+    "gfx/searchlightnoise_NRM.png", "gfx/menu/profilebackground.png", "gfx/env4.dds", "gfx/meters/keysback.png",
+    "gfx/watereye_NRM.png", "gfx/meters/precission.png", "gfx/sky/shadows.dds", "gfx/meters/map.png",
+    "gfx/meters/engine.png", "gfx/menu/undiscov.png", "gfx/numbers.png", "gfx/weatheronoff.png", "gfx/heliback.png",
+    "gfx/nextprevbutton.png", "gfx/mononoff.png", "gfx/statsback.dds", "gfx/ratingstar.png", "gfx/monitorframe.dds",
+    "gfx/weathermap2.dds", "gfx/stripes.png", "gfx/line.png", "gfx/noise.dds", "gfx/maps/mapiconsmissions.png",
+    "gfx/lightflare.png", "gfx/lens.png", "gfx/mcircle.png", "gfx/wet.png", "gfx/lava.png", "gfx/lava2.tga",
+    "gfx/lava2.png", "gfx/ssao_noise.png", "gfx/flight.png", "gfx/door.png", "gfx/landing.png", "gfx/put.png",
+    "gfx/target.png", "gfx/gui/l.png", "gfx/gui/r.png", "gfx/gui/u.png", "gfx/gui/d.png", "gfx/gui/c.png",
+    "gfx/gui/ld.png", "gfx/gui/lu.png", "gfx/gui/rd.png", "gfx/gui/ru.png", "gfx/particles.png", "gfx/volumetric1.png",
+    "gfx/maps/map_arrow.png", "gfx/maps/map_target.png", "gfx/maps/map_target_dir.png",
+    "gfx/maps/map_heli_target.png", "models/map/elev.png", "models/map/heightmap_NRM.png", "models/map/detail.png",
+    "models/map/detail_NRM.png",
+};
+
+// Surfaces of the terrain: real materials, tileable.
+Image Surface(const char* kind, int size) {
+    Image im(size, size);
+    const uint32_t s = Seed(kind);
+    im.Fill([&](float u, float v, float* c) {
+        const float n = Fbm(u, v, s, 5), m = Fbm(u * 2, v * 2, s + 9, 3);
+        const std::string k = kind;
+        if (k == "grass" || k == "grassadd" || k == "bush") c[0] = 0.22f + 0.15f * n, c[1] = 0.4f + 0.2f * m, c[2] = 0.12f + 0.08f * n;
+        else if (k == "grassdetail") c[0] = c[1] = c[2] = 0.5f + 0.4f * (m - 0.5f);
+        else if (k == "sand") c[0] = 0.76f + 0.12f * n, c[1] = 0.68f + 0.1f * n, c[2] = 0.5f + 0.08f * m;
+        else if (k == "rock" || k == "nrock") c[0] = c[1] = 0.42f + 0.3f * (n - 0.5f) + 0.1f * m, c[2] = c[0] + 0.03f;
+        else if (k == "snow") c[0] = c[1] = 0.9f + 0.08f * n, c[2] = 0.97f;
+        else if (k == "trees") c[0] = 0.08f + 0.08f * n, c[1] = 0.2f + 0.15f * m, c[2] = 0.1f;
+        else if (k == "occlusionmap") c[0] = c[1] = c[2] = 0.75f + 0.25f * n;
+        else c[0] = 0.3f + 0.3f * n, c[1] = 0.42f + 0.2f * m, c[2] = 0.25f;  // texmap
+    });
+    return im;
+}
+
+// ---- Models ------------------------------------------------------------------------
+
+struct Mesh {
+    struct V { float p[3], n[3], uv[2]; int bone; };
+    std::vector<V> verts;
+    std::vector<uint32_t> tris;
+    std::vector<int> groupOf;
+    std::vector<std::string> groupNames, groupComments, textures;
+
+    int Group(const std::string& name, const std::string& texture, const std::string& comment = "") {
+        groupNames.push_back(name), textures.push_back(texture), groupComments.push_back(comment);
+        return (int)groupNames.size() - 1;
+    }
+    uint32_t Vert(float x, float y, float z, float nx, float ny, float nz, float u, float v, int bone = -1) {
+        verts.push_back({{x, y, z}, {nx, ny, nz}, {u, v}, bone});
+        return (uint32_t)verts.size() - 1;
+    }
+    // A quad a b c d, counter-clockwise seen from the front; uv by size in metres / tile.
+    void Quad(int g, const float* a, const float* b, const float* c, const float* d, float tile, int bone = -1) {
+        float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) + 1e-9f;
+        for (float& x : n) x /= l;
+        const float w = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]) / tile;
+        const float h = std::sqrt(e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]) / tile;
+        const uint32_t i0 = Vert(a[0], a[1], a[2], n[0], n[1], n[2], 0, h, bone), i1 = Vert(b[0], b[1], b[2], n[0], n[1], n[2], w, h, bone);
+        const uint32_t i2 = Vert(c[0], c[1], c[2], n[0], n[1], n[2], w, 0, bone), i3 = Vert(d[0], d[1], d[2], n[0], n[1], n[2], 0, 0, bone);
+        tris.insert(tris.end(), {i0, i1, i2, i0, i2, i3});
+        groupOf.push_back(g), groupOf.push_back(g);
+    }
+    void Box(int g, float x0, float y0, float z0, float x1, float y1, float z1, float tile, int bone = -1) {
+        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        Quad(g, p[4], p[5], p[6], p[7], tile, bone);  // +z
+        Quad(g, p[1], p[0], p[3], p[2], tile, bone);  // -z
+        Quad(g, p[5], p[1], p[2], p[6], tile, bone);  // +x
+        Quad(g, p[0], p[4], p[7], p[3], tile, bone);  // -x
+        Quad(g, p[3], p[7], p[6], p[2], tile, bone);  // top
+        Quad(g, p[0], p[1], p[5], p[4], tile, bone);  // bottom
+    }
+    // A pitched roof over x0..x1, z0..z1 from eave height y0 to ridge y1 (ridge along z).
+    void Roof(int g, float x0, float z0, float x1, float z1, float y0, float y1, float over) {
+        const float xm = (x0 + x1) / 2;
+        x0 -= over, x1 += over, z0 -= over, z1 += over;
+        const float a[3] = {x1, y0, z1}, b[3] = {x1, y0, z0}, c[3] = {xm, y1, z0}, d[3] = {xm, y1, z1};
+        Quad(g, b, a, d, c, 2.0f);
+        const float e[3] = {x0, y0, z0}, f[3] = {x0, y0, z1};
+        Quad(g, f, e, c, d, 2.0f);
+        // Gables.
+        const float gz[2] = {z0 + over, z1 - over};
+        for (int i = 0; i < 2; i++) {
+            const float sx = i == 0 ? -1.0f : 1.0f;
+            const uint32_t p0 = Vert(x0 + over, y0, gz[i], 0, 0, sx, 0, 1), p1 = Vert(x1 - over, y0, gz[i], 0, 0, sx, 1, 1);
+            const uint32_t p2 = Vert(xm, y1, gz[i], 0, 0, sx, 0.5f, 0.5f);
+            if (i == 0) tris.insert(tris.end(), {p1, p0, p2}); else tris.insert(tris.end(), {p0, p1, p2});
+            groupOf.push_back(g);
+        }
+    }
+    void Cylinder(int g, float x, float z, float y0, float y1, float r0, float r1, int sides, float tile) {
+        for (int i = 0; i < sides; i++) {
+            const float a0 = 2 * kPi * i / sides, a1 = 2 * kPi * (i + 1) / sides;
+            const float p0[3] = {x + r0 * std::sin(a0), y0, z + r0 * std::cos(a0)}, p1[3] = {x + r0 * std::sin(a1), y0, z + r0 * std::cos(a1)};
+            const float p2[3] = {x + r1 * std::sin(a1), y1, z + r1 * std::cos(a1)}, p3[3] = {x + r1 * std::sin(a0), y1, z + r1 * std::cos(a0)};
+            Quad(g, p0, p1, p2, p3, tile);
+        }
+    }
+};
+
+struct JointSpec { const char* name; const char* parent; float pos[3]; const char* comment; bool spin; };
+
+bool SaveMesh(Output& out, const std::string& path, const Mesh& mesh, const char* modelComment,
+              const std::vector<JointSpec>& joints = {}) {
+    VEK_Ms3d_model m;
+    const uint16_t groups = (uint16_t)mesh.groupNames.size();
+    VEK_AllocateModel(&m, (uint32_t)mesh.verts.size(), (uint32_t)(mesh.tris.size() / 3), groups, groups, (uint16_t)joints.size());
+    for (size_t i = 0; i < mesh.verts.size(); i++) {
+        std::memcpy(m.vertices[i].position, mesh.verts[i].p, 12);
+        m.vertices[i].boneIndex = (int8_t)mesh.verts[i].bone;
+    }
+    std::vector<std::vector<uint32_t>> lists(groups);
+    for (size_t t = 0; t < mesh.tris.size() / 3; t++) {
+        VEK_ModelTriangle& tri = m.triangles[t];
+        for (int c = 0; c < 3; c++) {
+            const Mesh::V& v = mesh.verts[mesh.tris[t * 3 + c]];
+            tri.vertexIndices[c] = (uint16_t)mesh.tris[t * 3 + c];
+            std::memcpy(tri.normals[c], v.n, 12);
+            tri.s[c] = v.uv[0];
+            tri.t[c] = v.uv[1];
+        }
+        tri.smoothingGroup = 1;
+        lists[mesh.groupOf[t]].push_back((uint32_t)t);
+    }
+    for (int g = 0; g < groups; g++) {
+        VEK_SetGroupTriangles(&m, g, mesh.groupNames[g].c_str(), lists[g].data(), (uint32_t)lists[g].size(), g);
+        if (!mesh.groupComments[g].empty()) VEK_SetGroupComment(&m, g, mesh.groupComments[g].c_str());
+        VEK_SetMaterialName(&m, g, mesh.groupNames[g].c_str());
+        VEK_ModelMaterial& mat = m.materials[g];
+        const float amb[4] = {0.5f, 0.5f, 0.5f, 1}, dif[4] = {0.85f, 0.85f, 0.85f, 1}, spe[4] = {0.1f, 0.1f, 0.1f, 1}, emi[4] = {0, 0, 0, 1};
+        std::memcpy(mat.ambient, amb, 16), std::memcpy(mat.diffuse, dif, 16), std::memcpy(mat.specular, spe, 16), std::memcpy(mat.emissive, emi, 16);
+        mat.shininess = 8;
+        mat.transparency = 1.0f;
+        VEK_SetMaterialTextureName(&m, g, 0, mesh.textures[g].c_str());
+    }
+    for (size_t j = 0; j < joints.size(); j++) {
+        VEK_SetJointNames(&m, (int32_t)j, joints[j].name, joints[j].parent);
+        std::memcpy(m.joints[j].position, joints[j].pos, 12);
+        if (joints[j].comment) VEK_SetJointComment(&m, (int32_t)j, joints[j].comment);
+        if (joints[j].spin) {
+            VEK_JointKey rot[5], pos[2] = {{1, {0, 0, 0}}, {96, {0, 0, 0}}};
+            for (int k = 0; k < 5; k++) rot[k] = {1.0f + k * 23.75f, {0, 0, -k * kPi / 2}};
+            VEK_SetJointKeys(&m, (int32_t)j, rot, 5, pos, 2);
+        }
+    }
+    if (!joints.empty()) m.totalFrames = 96;
+    VEK_SetModelComment(&m, modelComment);
+    VEK_FinishModel(&m);
+    std::filesystem::create_directories(std::filesystem::path(out.Path(path)).parent_path());
+    return VEK_SaveMs3dFile(&m, out.Path(path).c_str());
+}
+
+// A wooden house: walls, pitched roof, an optional chimney.
+Mesh House(float w, float d, float h, float roof, const char* wall, bool chimney, bool lod) {
+    Mesh m;
+    const int gw = m.Group("walls", wall), gr = m.Group("roof", "roof.png");
+    m.Box(gw, -w / 2, 0, -d / 2, w / 2, h, d / 2, 4.0f);
+    m.Roof(gr, -w / 2, -d / 2, w / 2, d / 2, h, h + roof, lod ? 0.0f : 0.4f);
+    if (chimney && !lod) m.Box(gr, w * 0.15f, h, d * 0.1f, w * 0.15f + 0.8f, h + roof + 1.2f, d * 0.1f + 0.8f, 2.0f);
+    return m;
+}
+
+}  // namespace
+
+namespace {
+
+struct Building {
+    int index;
+    const char* name;
+    bool lod;
+};
+
+// Writes the building models; returns false when any failed.
+bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
+    bool ok = true;
+    const std::string dir = "models/buildings/";
+    auto save = [&](const std::string& name, const Mesh& m, const char* comment, const std::vector<JointSpec>& j = {}) {
+        ok = SaveMesh(out, dir + name + ".ms3d", m, comment, j) && ok;
+    };
+    save("house_red", House(8, 10, 3, 2.5f, "wall_red.png", false, false), "house");
+    save("house_red_lod0", House(8, 10, 3, 2.5f, "wall_red.png", false, true), "house");
+    save("house_ochre", House(7, 9, 3, 2.2f, "wall_ochre.png", false, false), "house");
+    save("house_ochre_lod0", House(7, 9, 3, 2.2f, "wall_ochre.png", false, true), "house");
+    save("house_white", House(9, 12, 5.5f, 3, "wall_white.png", false, false), "house");
+    save("house_blue", House(6, 8, 3, 2, "wall_blue.png", false, false), "house");
+    save("barn", House(14, 22, 5, 5, "wall_red.png", false, false), "barn");
+    save("barn_lod0", House(14, 22, 5, 5, "wall_red.png", false, true), "barn");
+    {  // A church: nave, tower and spire.
+        Mesh m = House(9, 18, 5, 4, "wall_white.png", false, false);
+        const int gw = 0, gr = 1;
+        m.Box(gw, -2.2f, 0, 9, 2.2f, 13, 13.4f, 4.0f);
+        m.Cylinder(gr, 0, 11.2f, 13, 22, 3.0f, 0.05f, 4, 2.0f);
+        save("church", m, "church");
+    }
+    {  // The lighthouse: white tower, red band, gallery and lamp with a flare.
+        Mesh m;
+        const int gw = m.Group("tower", "wall_white.png"), gb = m.Group("band", "wall_red.png"), gl = m.Group("lamp", "glass.png", "#nodetail");
+        m.Cylinder(gw, 0, 0, 0, 14, 3.0f, 2.2f, 12, 4.0f);
+        m.Cylinder(gb, 0, 0, 14, 17, 2.2f, 2.0f, 12, 4.0f);
+        m.Box(gb, -3, 17, -3, 3, 17.4f, 3, 2.0f);
+        m.Cylinder(gl, 0, 0, 17.4f, 19.5f, 1.4f, 1.4f, 8, 2.0f);
+        m.Cylinder(gb, 0, 0, 19.5f, 21, 1.6f, 0.1f, 8, 2.0f);
+        save("lighthouse", m, "lighthouse", {{"lamp", "", {0, 18.5f, 0}, "#flare_group2_num0", false}});
+    }
+    {  // The rescue base's hangar: a wide shed with a low roof and a big door.
+        Mesh m;
+        const int gw = m.Group("walls", "metal.png"), gr = m.Group("roof", "roof.png"), gd = m.Group("door", "door.png");
+        m.Box(gw, -12, 0, -10, 12, 7, 10, 4.0f);
+        m.Roof(gr, -12, -10, 12, 10, 7, 9.5f, 0.3f);
+        m.Box(gd, -8, 0, 10, 8, 6, 10.1f, 16.0f);
+        save("hangar", m, "hangar");
+    }
+    {  // The helipad's light post: a short mast with a light on top.
+        Mesh m;
+        const int g = m.Group("post", "metal.png"), gl = m.Group("light", "glass.png");
+        m.Box(g, -0.1f, 0, -0.1f, 0.1f, 1.2f, 0.1f, 2.0f);
+        m.Box(gl, -0.2f, 1.2f, -0.2f, 0.2f, 1.5f, 0.2f, 1.0f);
+        save("helipad_light", m, "helipad light", {{"light", "", {0, 1.4f, 0}, "#flare_group0_num0", false}});
+    }
+    {  // A fence section.
+        Mesh m;
+        const int g = m.Group("wood", "wood.png", "#alpha_zero");
+        for (int i = 0; i < 5; i++) m.Box(g, -5 + i * 2.5f - 0.08f, 0, -0.08f, -5 + i * 2.5f + 0.08f, 1.2f, 0.08f, 1.0f);
+        m.Box(g, -5, 0.5f, -0.04f, 5, 0.62f, 0.04f, 2.0f);
+        m.Box(g, -5, 0.95f, -0.04f, 5, 1.07f, 0.04f, 2.0f);
+        save("fence", m, "fence #collision BOX");
+    }
+    {  // A house with a smoking chimney.
+        Mesh m = House(8, 10, 3, 2.5f, "wall_ochre.png", true, false);
+        save("house_chimney", m, "house", {{"#smoke", "", {1.6f, 6.8f, 1.4f}, "1", false}});
+    }
+    {  // The radio mast of the base, with its warning lights.
+        Mesh m;
+        const int g = m.Group("mast", "metal.png");
+        m.Cylinder(g, 0, 0, 0, 30, 0.6f, 0.2f, 6, 4.0f);
+        save("radio_mast", m, "radio mast",
+             {{"top", "", {0, 30, 0}, "#flare_group1_num0", false}, {"middle", "", {0, 15, 0}, "#flare_group1_num1", false}});
+    }
+    {  // The farm's windmill: a tower and four sails turning on their hub joint.
+        Mesh m;
+        const int gt = m.Group("tower", "wood.png"), gs = m.Group("sails", "sail.png");
+        m.Cylinder(gt, 0, 0, 0, 10, 2.4f, 1.5f, 8, 4.0f);
+        m.Roof(gt, -1.6f, -1.6f, 1.6f, 1.6f, 10, 12, 0.2f);
+        for (int k = 0; k < 4; k++) {
+            const float a = k * kPi / 2, ca = std::cos(a), sa = std::sin(a);
+            auto P = [&](float r, float t, float* out) { out[0] = ca * t - sa * r, out[1] = 10.5f + sa * t + ca * r, out[2] = 2.0f; };
+            float p0[3], p1[3], p2[3], p3[3];
+            P(0.5f, -0.5f, p0), P(0.5f, 0.5f, p1), P(6.5f, 0.5f, p2), P(6.5f, -0.5f, p3);
+            m.Quad(gs, p0, p1, p2, p3, 1.0f, 0);
+            m.Quad(gs, p3, p2, p1, p0, 1.0f, 0);
+        }
+        save("windmill", m, "windmill #anim_speed 0.4", {{"hub", "", {0, 10.5f, 2.0f}, nullptr, true}});
+    }
+    {  // A quay: a long concrete pier with bollards.
+        Mesh m;
+        const int g = m.Group("quay", "concrete.png");
+        m.Box(g, -4, -3, -30, 4, 1.5f, 30, 4.0f);
+        for (int i = 0; i < 6; i++) m.Cylinder(g, 3.4f, -27 + i * 10.8f, 1.5f, 2.2f, 0.25f, 0.25f, 6, 1.0f);
+        save("quay", m, "quay");
+    }
+    save("boathouse", House(6, 12, 3.5f, 2, "wall_red.png", false, false), "boathouse");
+    save("cabin", House(5, 6, 2.6f, 1.8f, "wall_red.png", false, false), "cabin");
+    save("shed", House(3, 4, 2.2f, 1.0f, "wood.png", false, false), "shed");
+    {
+        Mesh m;
+        const int g = m.Group("silo", "metal.png");
+        m.Cylinder(g, 0, 0, 0, 12, 3, 3, 12, 4.0f);
+        m.Cylinder(g, 0, 0, 12, 14, 3, 0.2f, 12, 4.0f);
+        save("silo", m, "silo");
+    }
+    save("warehouse", House(16, 24, 6, 2.5f, "metal.png", false, false), "warehouse");
+    {
+        Mesh m;
+        const int g = m.Group("wall", "stone.png");
+        m.Box(g, -6, 0, -0.4f, 6, 1.1f, 0.4f, 2.0f);
+        save("stone_wall", m, "stone wall #collision BOX");
+    }
+    {
+        Mesh m;
+        const int g = m.Group("hay", "hay.png");
+        m.Cylinder(g, 0, 0, 0, 1.2f, 0.75f, 0.75f, 10, 1.0f);
+        save("hay_bale", m, "hay bale #mass 300 #collision CYLINDER");
+    }
+    {  // A dock crane.
+        Mesh m;
+        const int g = m.Group("crane", "crane.png");
+        m.Box(g, -1, 0, -1, 1, 14, 1, 4.0f);
+        m.Box(g, -1, 14, -2, 1, 15, 12, 4.0f);
+        save("crane", m, "crane");
+    }
+    {  // A kiosk at the quay.
+        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_blue.png", false, false), "kiosk");
+    }
+    // Game objects: loose crates, barrels, cones and pallets the player can move.
+    const char* objects[] = {"crate", "barrel", "cone", "pallet", "box_small", "gas_bottle", "fuel_drum", "tyre",
+                             "crate_big", "barrel_red", "buoy_small", "sack", "plank_pile", "trailer_box",
+                             "tool_box", "cable_drum", "water_tank", "rescue_box", "stretcher_box"};
+    for (int i = 0; i < 19; i++) {
+        Mesh m;
+        const bool round = i % 3 == 1;
+        const int g = m.Group("object", i % 2 ? "metal.png" : "wood.png");
+        const float s = 0.4f + 0.1f * (i % 5);
+        if (round) m.Cylinder(g, 0, 0, 0, s * 2.2f, s, s, 10, 1.0f);
+        else m.Box(g, -s, 0, -s, s, s * 1.6f, s, 1.0f);
+        char comment[96];
+        snprintf(comment, sizeof comment, "#mass %d #strength 50 #collision %s", 20 + i * 5, round ? "CYLINDER" : "BOX");
+        save(objects[i], m, comment);
+    }
+    {  // The fields layer of the farm, in world coordinates: strips of crops
+        // laid just above the ground around the farm.
+        Mesh m;
+        const int g = m.Group("fields", "field.png", "#nodetail");
+        const float fx = isl.farm[0], fz = isl.farm[2], y = isl.farm[1] + 0.15f;
+        for (int i = -3; i <= 3; i++)
+            for (int j = -2; j <= 2; j++) {
+                if (std::abs(i) <= 1 && std::abs(j) <= 1) continue;  // the farmyard
+                const float x0 = fx + i * 60.0f - 27, z0 = fz + j * 80.0f - 37;
+                const float a[3] = {x0, y, z0 + 74}, b[3] = {x0 + 54, y, z0 + 74}, c[3] = {x0 + 54, y, z0}, d[3] = {x0, y, z0};
+                m.Quad(g, a, b, c, d, 54.0f);
+            }
+        save("fields", m, "fields");
+    }
+
+    // Their textures.
+    struct Tex { const char* name; float r, g, b; int kind; };
+    const Tex texs[] = {{"wall_red.png", 0.55f, 0.12f, 0.1f, 0},  {"wall_ochre.png", 0.78f, 0.55f, 0.2f, 0},
+                        {"wall_white.png", 0.9f, 0.9f, 0.86f, 0}, {"wall_blue.png", 0.25f, 0.38f, 0.55f, 0},
+                        {"roof.png", 0.18f, 0.18f, 0.2f, 1},      {"metal.png", 0.6f, 0.62f, 0.64f, 1},
+                        {"wood.png", 0.45f, 0.32f, 0.2f, 1},      {"concrete.png", 0.6f, 0.6f, 0.58f, 2},
+                        {"stone.png", 0.5f, 0.5f, 0.48f, 2},      {"glass.png", 0.95f, 0.9f, 0.6f, 2},
+                        {"door.png", 0.3f, 0.32f, 0.36f, 1},      {"sail.png", 0.85f, 0.82f, 0.75f, 1},
+                        {"hay.png", 0.8f, 0.7f, 0.35f, 2},        {"crane.png", 0.85f, 0.6f, 0.1f, 1},
+                        {"field.png", 0.55f, 0.6f, 0.2f, 3}};
+    for (const Tex& t : texs) {
+        Image im(128, 128);
+        const uint32_t s = Seed(t.name);
+        im.Fill([&](float u, float v, float* c) {
+            const float n = Fbm(u, v, s, 4);
+            float l = 0.85f + 0.3f * (n - 0.5f);
+            if (t.kind == 0) {  // planks with a window
+                l *= std::fmod(u * 8, 1.0f) < 0.08f ? 0.7f : 1.0f;
+                const bool window = std::abs(u - 0.5f) < 0.16f && std::abs(v - 0.45f) < 0.2f;
+                const bool frame = std::abs(u - 0.5f) < 0.2f && std::abs(v - 0.45f) < 0.24f;
+                if (frame && !window) { c[0] = c[1] = c[2] = 0.92f; return; }
+                if (window) { c[0] = 0.2f, c[1] = 0.28f, c[2] = 0.35f + 0.2f * v; return; }
+            } else if (t.kind == 1) {  // corrugated or tiled
+                l *= 0.85f + 0.15f * std::sin(u * 2 * kPi * 8);
+            } else if (t.kind == 3) {  // crop rows
+                l *= 0.8f + 0.2f * std::sin(u * 2 * kPi * 24);
+            }
+            c[0] = t.r * l, c[1] = t.g * l, c[2] = t.b * l;
+        });
+        ok = contentgen::WritePng(out, dir + t.name, im.px.data(), im.w, im.h, false) && ok;
+    }
+    return ok;
+}
+
+// Indices of the model list.
+const Building kBuildings[] = {
+    {0, "house_red", true},   {1, "house_ochre", true},  {2, "house_white", false}, {3, "house_blue", false},
+    {4, "barn", true},        {5, "church", false},      {6, "lighthouse", false},  {7, "hangar", false},
+    {8, "helipad_light", false}, {9, "fence", false},    {10, "house_chimney", false}, {11, "radio_mast", false},
+    {12, "windmill", false},  {13, "quay", false},       {14, "boathouse", false},  {15, "cabin", false},
+    {16, "shed", false},      {17, "silo", false},       {18, "warehouse", false},  {19, "stone_wall", false},
+    {20, "hay_bale", false},  {21, "crane", false},      {22, "kiosk", false},      {23, "fields", false},
+};
+const char* const kObjectNames[] = {"crate", "barrel", "cone", "pallet", "box_small", "gas_bottle", "fuel_drum", "tyre",
+                                    "crate_big", "barrel_red", "buoy_small", "sack", "plank_pile", "trailer_box",
+                                    "tool_box", "cable_drum", "water_tank", "rescue_box", "stretcher_box"};
+
+struct Placement { uint32_t model; float x, y, z, heading; };
+
+void Matrix(const Placement& p, float m[16]) {
+    const float a = p.heading * kPi / 180, c = std::cos(a), s = std::sin(a);
+    const float v[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, p.x, p.y, p.z, 1};
+    std::memcpy(m, v, 64);
+}
+
+std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
+    std::vector<Placement> list;
+    const float* t = isl.town;
+    // The village: houses in two rows along the main street, the church at its head.
+    const uint32_t houses[] = {0, 1, 2, 3, 10, 0, 1, 3, 15, 10, 2, 0};
+    for (int i = 0; i < 12; i++) {
+        const float side = i % 2 ? 1.0f : -1.0f;
+        list.push_back({houses[i], t[0] - 150 + (i / 2) * 45.0f, t[1], t[2] + side * 28, side > 0 ? 180.0f : 0.0f});
+    }
+    list.push_back({5, t[0] + 140, t[1], t[2], 90});
+    list.push_back({16, t[0] - 170, t[1], t[2] + 40, 0});
+    list.push_back({22, t[0] - 40, t[1], t[2] - 70, 0});
+    // The harbour: quays, the boathouse, the warehouse and the crane toward the shore.
+    list.push_back({13, t[0] - 60, t[1] - 1.5f, t[2] - 160, 0});
+    list.push_back({13, t[0] + 40, t[1] - 1.5f, t[2] - 170, 0});
+    list.push_back({14, t[0] - 100, t[1], t[2] - 120, 90});
+    list.push_back({18, t[0] + 100, t[1], t[2] - 110, 0});
+    list.push_back({21, t[0] + 40, t[1] + 1.5f, t[2] - 150, 90});
+    for (int i = 0; i < 6; i++) list.push_back({170u + (uint32_t)(i * 3 % 19), t[0] + 80 + i * 3.0f, t[1], t[2] - 95, 0});
+    // The rescue base at the helipad: hangar, radio mast and the pad's four lights.
+    const float* h = isl.helipad;
+    list.push_back({7, h[0] + 45, h[1], h[2], 90});
+    list.push_back({11, h[0] + 40, h[1], h[2] + 35, 0});
+    for (int i = 0; i < 4; i++) list.push_back({8, h[0] + (i % 2 ? 14.0f : -14.0f), h[1], h[2] + (i / 2 ? 14.0f : -14.0f), 0});
+    for (int i = 0; i < 3; i++) list.push_back({187u - (uint32_t)i, h[0] + 40 + i * 2.0f, h[1], h[2] - 16, 0});
+    // The lighthouse on its point.
+    list.push_back({6, isl.lighthouse[0], isl.lighthouse[1], isl.lighthouse[2], 0});
+    // The farm: farmhouse, barn, silo, windmill, fences and hay.
+    const float* f = isl.farm;
+    list.push_back({10, f[0] - 20, f[1], f[2], 90});
+    list.push_back({4, f[0] + 25, f[1], f[2] + 10, 0});
+    list.push_back({17, f[0] + 40, f[1], f[2] - 15, 0});
+    list.push_back({12, f[0] - 40, f[1], f[2] + 45, 180});
+    for (int i = 0; i < 6; i++) list.push_back({9, f[0] - 30 + i * 10.0f, f[1], f[2] - 35, 0});
+    for (int i = 0; i < 4; i++) list.push_back({20, f[0] + 10 + i * 3.0f, f[1], f[2] - 25, (float)(i * 30)});
+    list.push_back({19, f[0] - 55, f[1], f[2] - 10, 90});
+    // Cabins scattered along the coast road.
+    for (int i = 0; i < 4; i++) list.push_back({15, (t[0] + f[0]) / 2 + i * 120.0f - 180, 0, (t[2] + f[2]) / 2 + i * 60.0f, (float)(i * 70)});
+    // The cabins stand on the ground itself.
+    for (Placement& p : list)
+        if (p.model == 15 && p.y == 0) {
+            const float gx = p.x / isl.spacing, gz = p.z / isl.spacing;
+            const int i = std::min(isl.verts - 1, std::max(0, (int)gx)), j = std::min(isl.verts - 1, std::max(0, (int)gz));
+            p.y = std::max(0.0f, isl.heights[(size_t)j * isl.verts + i]);
+        }
+    return list;
+}
+
+// Sphere of radius r with `rings` bands; inside out for the sky.
+Mesh Sphere(float r, int rings, const char* texture, bool inside) {
+    Mesh m;
+    const int g = m.Group("sphere", texture);
+    for (int i = 0; i < rings; i++)
+        for (int k = 0; k < rings * 2; k++) {
+            auto P = [&](int a, int b, float* o) {
+                const float th = kPi * a / rings, ph = kPi * b / rings;
+                o[0] = r * std::sin(th) * std::cos(ph), o[1] = r * std::cos(th), o[2] = r * std::sin(th) * std::sin(ph);
+            };
+            float p0[3], p1[3], p2[3], p3[3];
+            P(i, k, p0), P(i + 1, k, p1), P(i + 1, k + 1, p2), P(i, k + 1, p3);
+            if (inside) m.Quad(g, p3, p2, p1, p0, r);
+            else m.Quad(g, p0, p1, p2, p3, r);
+        }
+    return m;
+}
+
+bool WriteGlobalModels(Output& out) {
+    bool ok = true;
+    auto save = [&](const std::string& path, const Mesh& m, const char* c) { ok = SaveMesh(out, path, m, c) && ok; };
+    save("models/sky/sphere.ms3d", Sphere(1000, 8, "sky.png", true), "sky sphere");
+    Image sky(256, 256);
+    Sky(sky, 7, 0.5f);
+    ok = contentgen::WritePng(out, "models/sky/sky.png", sky.px.data(), 256, 256, false) && ok;
+    save("models/sphere.ms3d", Sphere(1, 8, "marker.png", false), "sphere");
+    save("models/smallsphere.ms3d", Sphere(0.25f, 6, "marker.png", false), "small sphere");
+    {
+        Mesh m;
+        const int g = m.Group("disk", "marker.png");
+        for (int i = 0; i < 24; i++) {
+            const float a0 = 2 * kPi * i / 24, a1 = 2 * kPi * (i + 1) / 24;
+            const float c[3] = {0, 0, 0}, p0[3] = {std::cos(a0), std::sin(a0), 0}, p1[3] = {std::cos(a1), std::sin(a1), 0};
+            m.Quad(g, c, p0, p1, c, 1.0f);
+        }
+        save("models/disk.ms3d", m, "disk");
+    }
+    Image marker(32, 32);
+    marker.Fill([](float u, float v, float* c) { c[0] = 1, c[1] = 0.75f + 0.2f * v, c[2] = 0.1f; });
+    ok = contentgen::WritePng(out, "models/marker.png", marker.px.data(), 32, 32, false) && ok;
+    {  // The mission marker: an exclamation mark.
+        Mesh m;
+        const int g = m.Group("mark", "marker.png");
+        m.Box(g, -0.3f, 1.2f, -0.3f, 0.3f, 4, 0.3f, 1.0f);
+        m.Box(g, -0.3f, 0, -0.3f, 0.3f, 0.6f, 0.3f, 1.0f);
+        save("models/!.ms3d", m, "marker");
+    }
+    {  // The menu's clock and its hands.
+        Mesh face;
+        const int g = face.Group("face", "face.png");
+        face.Cylinder(g, 0, 0, -0.1f, 0, 1, 1, 24, 1.0f);
+        const float a[3] = {-1, -1, 0}, b[3] = {1, -1, 0}, c[3] = {1, 1, 0}, d[3] = {-1, 1, 0};
+        face.Quad(g, a, b, c, d, 2.0f);
+        save("models/clock/clock.ms3d", face, "clock");
+        Image dial(128, 128);
+        Dial(dial, 1);
+        ok = contentgen::WritePng(out, "models/clock/face.png", dial.px.data(), 128, 128, true) && ok;
+        const float lengths[3] = {0.5f, 0.8f, 0.9f};
+        const char* names[3] = {"short", "long", "sec"};
+        for (int i = 0; i < 3; i++) {
+            Mesh hand;
+            const int gh = hand.Group("hand", "hand.png");
+            hand.Box(gh, -0.03f, 0, 0.01f, 0.03f, lengths[i], 0.03f, 1.0f);
+            save(std::string("models/clock/") + names[i] + ".ms3d", hand, "hand");
+        }
+        Image hand(8, 8);
+        hand.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0.1f; });
+        ok = contentgen::WritePng(out, "models/clock/hand.png", hand.px.data(), 8, 8, false) && ok;
+    }
+    const char* items[] = {"monitor", "tablet", "tv", "stats", "exit", "freeflight"};
+    for (int i = 0; i < 6; i++) {
+        Mesh m;
+        const int g = m.Group("item", "item.png");
+        m.Box(g, -0.8f, -0.5f, -0.05f, 0.8f, 0.5f, 0.05f + 0.05f * i, 1.0f);
+        save(std::string("models/menuitems/") + items[i] + ".ms3d", m, items[i]);
+    }
+    Image item(64, 64);
+    Button(item, 0.2f, 0.3f, 0.4f);
+    ok = contentgen::WritePng(out, "models/menuitems/item.png", item.px.data(), 64, 64, true) && ok;
+    return ok;
+}
+
+// The map parts: sea bottom, road barriers and the lava of the old crater.
+bool WriteMapParts(Output& out, const contentgen::IslandLayout& isl) {
+    bool ok = true;
+    {
+        Mesh m;
+        const int g = m.Group("bottom", "bottom.png");
+        const float a[3] = {-5000, -60, 30000}, b[3] = {30000, -60, 30000}, c[3] = {30000, -60, -5000}, d[3] = {-5000, -60, -5000};
+        m.Quad(g, a, b, c, d, 200.0f);
+        ok = SaveMesh(out, "models/map/orvik2_bottom.ms3d", m, "sea bottom") && ok;
+    }
+    {
+        Mesh m;
+        const int g = m.Group("barrier", "barrier.png");
+        const float* t = isl.town;
+        for (int i = 0; i < 8; i++) m.Box(g, t[0] - 200 + i * 12.0f, t[1], t[2] + 60, t[0] - 190 + i * 12.0f, t[1] + 0.8f, t[2] + 60.3f, 2.0f);
+        ok = SaveMesh(out, "models/map/orvik2_barierki.ms3d", m, "barriers") && ok;
+    }
+    {
+        Mesh m;
+        const int g = m.Group("lava", "lava.png");
+        const float x = 22000, z = 22000, y = -30;
+        const float a[3] = {x, y, z + 300}, b[3] = {x + 300, y, z + 300}, c[3] = {x + 300, y, z}, d[3] = {x, y, z};
+        m.Quad(g, a, b, c, d, 50.0f);
+        ok = SaveMesh(out, "models/map/orvik2_lawa.ms3d", m, "lava") && ok;
+    }
+    const char* files[] = {"models/map/bottom.png", "models/map/barrier.png", "models/map/lava.png"};
+    for (const char* f : files) ok = WritePicture(out, f, Picture(f)) && ok;
+    return ok;
+}
+
+// The vegetation mask: red where forest and meadow may grow (lowland and
+// slopes above the shore, below the bare rock, away from the settlements).
+bool WriteVegetationMask(Output& out, const contentgen::IslandLayout& isl) {
+    const int n = 1024;
+    Image im(n, n);
+    const float* sites[3] = {isl.town, isl.farm, isl.helipad};
+    for (int py = 0; py < n; py++)
+        for (int px = 0; px < n; px++) {
+            const float x = px / 1.024f * 25.0f, z = (n - 1 - py) / 1.024f * 25.0f;
+            const int i = std::min(isl.verts - 1, (int)(x / isl.spacing)), j = std::min(isl.verts - 1, (int)(z / isl.spacing));
+            const float h = isl.heights[(size_t)j * isl.verts + i];
+            bool veg = h > 12 && h < 600 && Fbm(x / 25000, z / 25000, 77, 5) > 0.42f;
+            for (const float* s : sites)
+                if (std::hypot(x - s[0], z - s[2]) < 350) veg = false;
+            im.Set(px, py, veg ? 0.9f : 0.1f, veg ? 0.6f : 0.3f, 0.1f);
+        }
+    return contentgen::WritePng(out, "models/map/addtex.png", im.px.data(), n, n, false);
+}
+
+bool WriteLevel(Output& out) {
+    bool ok = true;
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+
+    // Start-up textures and the loading screen.
+    for (const char* path : kTextureFiles) ok = WritePicture(out, path, Picture(path)) && ok;
+    {  // The loading backdrop atlas: bands of hills, sea, clouds, the sky and a vignette.
+        Image im(512, 512);
+        im.Fill([](float u, float v, float* c) {
+            const float n = Fbm(u, v, 31, 5);
+            if (v < 0.18f) {  // hills along the bottom of the band
+                const float ridge = 0.06f + 0.08f * Fbm(u, 0.1f, 5, 4);
+                c[0] = 0.12f, c[1] = 0.22f, c[2] = 0.18f, c[3] = (0.18f - v) < ridge ? 1.0f : 0.0f;
+            } else if (v < 0.25f) {
+                c[0] = 0.1f, c[1] = 0.3f + 0.1f * n, c[2] = 0.38f;
+            } else if (v < 0.5f || v >= 0.75f) {
+                c[0] = c[1] = c[2] = 1, c[3] = Smooth(0.5f, 0.8f, n) * 0.8f;
+            } else if (u < 0.75f) {
+                const float t = (v - 0.5f) * 4;
+                c[0] = Mix(0.75f, 0.35f, t), c[1] = Mix(0.82f, 0.55f, t), c[2] = Mix(0.9f, 0.8f, t);
+            } else {
+                const float d = std::hypot((u - 0.875f) * 4, (v - 0.625f) * 4) * 1.4f;
+                c[0] = c[1] = c[2] = 0, c[3] = Smooth(0.6f, 1.0f, d) * 0.7f;
+            }
+        });
+        ok = contentgen::WritePng(out, "gfx/logo/loadingmap.png", im.px.data(), 512, 512, true) && ok;
+        Image tab(128, 128);  // a rotor seen from above
+        tab.Fill([](float u, float v, float* c) {
+            const float x = u - 0.5f, y = v - 0.5f, d = std::hypot(x, y), a = std::atan2(y, x);
+            const float blade = std::pow(std::max(0.0f, std::cos(a * 2)), 40) * Smooth(0.48f, 0.4f, d);
+            c[0] = c[1] = c[2] = 0.95f, c[3] = std::max(blade, d < 0.07f ? 1.0f : 0.0f);
+        });
+        ok = contentgen::WritePng(out, "gfx/logo/loadingtab.png", tab.px.data(), 128, 128, true) && ok;
+    }
+    {  // The game's emblem for each language folder: a red rescue cross on a
+        // rotor disc, transparent around it.
+        Image logo(512, 256);
+        logo.Fill([](float u, float v, float* c) {
+            const float x = (u - 0.5f) * 2, y = (v - 0.5f), d = std::hypot(x * 0.5f, y);
+            const bool cross = (std::abs(x) < 0.09f && std::abs(y) < 0.3f) || (std::abs(y) < 0.045f && std::abs(x) < 0.6f);
+            const float disc = Smooth(0.42f, 0.38f, d);
+            const float blade = std::pow(std::max(0.0f, std::cos(std::atan2(y, x * 0.5f) * 2)), 30) * Smooth(0.48f, 0.44f, d);
+            c[0] = cross ? 0.85f : 0.95f, c[1] = cross ? 0.1f : 0.95f, c[2] = cross ? 0.1f : 0.97f;
+            c[3] = cross ? 1.0f : std::max(disc * 0.35f, blade * 0.9f);
+        });
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(out.Path("localization"), ec))
+            if (entry.is_directory())
+                ok = WritePicture(out, "localization/" + entry.path().filename().string() + "/gfx/logo/logo.png", logo) && ok;
+    }
+    const char* surfaces[] = {"texmap2", "grass", "grassdetail", "grassadd", "sand", "rock", "nrock", "snow", "occlusionmap"};
+    for (const char* s : surfaces) {
+        const Image im = Surface(s, 256);
+        ok = WritePicture(out, std::string("models/map/terrain/") + s + ".dds", im) && ok;
+    }
+    ok = WritePicture(out, "models/map/vegetation/bush.dds", Surface("bush", 128)) && ok;
+    ok = WritePicture(out, "models/map/vegetation/trees.dds", Surface("trees", 128)) && ok;
+
+    ok = WriteGlobalModels(out) && ok;
+    ok = WriteBuildings(out, isl) && ok;
+    ok = WriteMapParts(out, isl) && ok;
+    ok = WriteVegetationMask(out, isl) && ok;
+
+    // The lists.
+    std::string global = "#m_model 1 models/buoy.ms3d\n#m_model 2 models/sphere.ms3d\n#m_model 3 models/!.ms3d\n"
+                         "#s_actor 0 models/people/pilot.ms3d\n#s_animation 0 models/people/walk.ms3d\n"
+                         "#s_program 0 data/program/program0.txt\n#b_model 23 models/buildings/fields.ms3d\n";
+    ok = out.WriteText("data/model_global.txt", global) && ok;
+    std::string list = "#SetLOD 1\n";
+    char line[200];
+    const float* h = isl.helipad;
+    snprintf(line, sizeof line, "#workstation %.1f %.1f %.1f 30\n", h[0] + 45, h[1], h[2]);
+    list += line;
+    for (int i = 0; i < 4; i++) {
+        snprintf(line, sizeof line, "#helipad_light %d %.1f %.1f %.1f 1\n", i, h[0] + (i % 2 ? 14.0f : -14.0f), h[1] + 1.4f,
+                 h[2] + (i / 2 ? 14.0f : -14.0f));
+        list += line;
+    }
+    list += "#rgb 0 0.8 0.1 0.1\n#rgb 1 0.9 0.9 0.85\n#rgb 2 0.2 0.35 0.6\n#rgb 3 0.85 0.6 0.15\n";
+    list += "#h_model models/vehicles/vehicle00\n#c_model models/cars/car00\n";
+    list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
+    list += "#s_actor 1 models/people/man.ms3d\n#s_animation 1 models/people/idle.ms3d\n";
+    list += "#s_program 1 data/program/program1.txt\n#m_model 6 models/buoy.ms3d\n";
+    for (const Building& b : kBuildings) {
+        if (b.index == 23) continue;  // global
+        snprintf(line, sizeof line, "#b_model %d models/buildings/%s.ms3d\n", b.index, b.name);
+        list += line;
+    }
+    for (int i = 0; i < 19; i++) {
+        snprintf(line, sizeof line, "#b_model %d models/buildings/%s.ms3d\n", 170 + i, kObjectNames[i]);
+        list += line;
+    }
+    ok = out.WriteText("data/model.txt", list) && ok;
+
+    // The placed buildings, binary.
+    const std::vector<Placement> placed = PlaceSettlements(isl);
+    std::vector<uint8_t> bytes(4 + placed.size() * 68);
+    const uint32_t count = (uint32_t)placed.size();
+    std::memcpy(bytes.data(), &count, 4);
+    for (size_t i = 0; i < placed.size(); i++) {
+        float m[16];
+        Matrix(placed[i], m);
+        std::memcpy(&bytes[4 + i * 68], &placed[i].model, 4);
+        std::memcpy(&bytes[8 + i * 68], m, 64);
+    }
+    ok = out.WriteBinary("data/bdgs.ini", bytes) && ok;
+    return ok;
+}
+
+}  // namespace
+
+static contentgen::Step sLevel("level", 45, WriteLevel);
