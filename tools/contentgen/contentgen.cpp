@@ -90,6 +90,7 @@ bool Output::WriteBinary(const std::string& relative, const void* data, size_t s
         return false;
     }
     ++filesWritten_;
+    written_.insert(relative);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The demo content generator's core: a registry of steps, each writing the
 // files that one part of the game reads, and the writers they share.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,15 @@ public:
     bool MakeDir(const std::string& relative);
 
     int filesWritten() const { return filesWritten_; }
+    // Whether an earlier step of this run wrote the file through this output,
+    // so that a later step can leave a file another step owns as it is.
+    bool Wrote(const std::string& relative) const { return written_.count(relative) != 0; }
 
 private:
     bool PrepareFolder(const std::string& fullPath);
     std::string root_;
     int filesWritten_ = 0;
+    std::set<std::string> written_;
 };
 
 std::string ToCrLf(const std::string& text);

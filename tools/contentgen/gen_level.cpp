@@ -253,7 +253,7 @@ Image Picture(const std::string& path) {
 }
 
 bool WritePicture(Output& out, const std::string& path, const Image& im) {
-    if (std::filesystem::exists(out.Path(path))) return true;
+    if (out.Wrote(path)) return true;  // another step's picture
     const std::string ext = path.substr(path.rfind('.'));
     if (ext == ".dds") return contentgen::WriteDds(out, path, im.px.data(), im.w, im.h, contentgen::DxtFormat::Dxt5, true);
     if (ext == ".tga") return contentgen::WriteTga(out, path, im.px.data(), im.w, im.h, true);
@@ -946,4 +946,4 @@ bool WriteLevel(Output& out) {
 
 }  // namespace
 
-static contentgen::Step sLevel("level", 45, WriteLevel);
+static contentgen::Step sLevel("level", 48, WriteLevel);  // after the steps whose pictures it leaves alone
