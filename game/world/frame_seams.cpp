@@ -1,0 +1,10 @@
+#include "frame_seams.h"
+
+FrameSeam gApplyCameraViewSeam = nullptr;
+FrameSeam gDrawTerrainNormalsSeam = nullptr;
+FrameSeam gDrawShipNormalsSeam = nullptr;
+FrameSeam gDrawActorsNormalPassSeam = nullptr;
+FrameSeam gDrawBuildingsDeferredNormalsSeam = nullptr;
+FrameSeam gDrawCarsNormalsSeam = nullptr;
+FrameSeam gDrawShipsNormalsSeam = nullptr;
+FrameSeam gDrawVehiclesNormalsSeam = nullptr;
