@@ -12,6 +12,7 @@
 #include "screen_textures.h"
 #include "screen_size.h"
 #include "settings.h"
+#include "shadow_cascade_config.h"
 #include "shader_bank.h"
 #include "sound_list.h"
 #include "text_tables.h"
@@ -249,6 +250,7 @@ int main(int argc, char** argv)
     if (gFboSupported) {
         CreateFramebuffers();
         CreateMenuFramebuffer();
+        InitGameShadowCascades();
     }
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
@@ -273,6 +275,7 @@ int main(int argc, char** argv)
     FreeFonts();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
+    ReleaseGameShadowCascades();
     DeleteRenderTargetTextures();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
