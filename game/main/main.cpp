@@ -251,6 +251,7 @@ int main(int argc, char** argv)
         CreateFramebuffers();
         CreateMenuFramebuffer();
         InitGameShadowCascades();
+        CreateShadowMapFbo();
     }
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
@@ -276,6 +277,7 @@ int main(int argc, char** argv)
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     ReleaseGameShadowCascades();
+    DeleteShadowMapFbo();
     DeleteRenderTargetTextures();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
