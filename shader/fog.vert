@@ -19,7 +19,7 @@ void main()
     e.xy += c * size;
     world = centre + vec3(0.0, c.y * size, 0.0);
     eye = e.xyz;
-    uv = vec2(gl_MultiTexCoord0.x + (corner.x > 0.0 ? 0.25 : 0.0), corner.y > 0.0 ? 1.0 : 0.0);
+    uv = vec2(gl_MultiTexCoord0.x, corner.y > 0.0 ? 1.0 : 0.0);
     heightInPuff = corner.y * 0.5 + 0.5;
     gl_Position = gl_ProjectionMatrix * e;
 }

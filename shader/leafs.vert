@@ -13,7 +13,7 @@ void main()
     vec2 c = gl_Vertex.xy;
     vec2 r = vec2(c.x * cos(spin) - c.y * sin(spin), c.x * sin(spin) + c.y * cos(spin));
     vec3 offset = vec3(r.x, r.y * cos(b), r.y * sin(b));
-    uv = vec2(gl_MultiTexCoord0.x + (gl_Vertex.x > 0.0 ? 0.25 : 0.0), b > 0.0 ? 1.0 : 0.0);
+    uv = vec2(gl_MultiTexCoord0.x, b > 0.0 ? 1.0 : 0.0);
     tumble = abs(cos(b));
     gl_Position = gl_ModelViewProjectionMatrix * vec4(centre + offset, 1.0);
 }

@@ -33,12 +33,12 @@ vec3 sway(vec3 local, vec3 world, float leaves)
 
 void main()
 {
-    vec4 p = mat * gl_Vertex;
+    vec4 p = gl_Vertex * mat;  // the matrix arrives as stored, transposed
     p.xyz = sway(gl_Vertex.xyz, p.xyz, 1.0);
     world = p.xyz;
     vec4 e = gl_ModelViewMatrix * p;
     eye = e.xyz;
-    normal = normalize(mat3(mat) * gl_Normal);
+    normal = normalize(gl_Normal * mat3(mat));
     shadowCoords(e);
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_Position = gl_ModelViewProjectionMatrix * p;

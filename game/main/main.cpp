@@ -1,9 +1,11 @@
 // Program entry: the start-up sequence as far as the game is built, then a
 // frame loop that pumps input, steps the frame timer, draws and swaps until the
 // player closes the window or presses Esc.
+#include "atmosphere.h"
 #include "bitmap_font.h"
 #include "frame_timer.h"
 #include "input_manager.h"
+#include "island_draw_start.h"
 #include "language.h"
 #include "physics_start.h"
 #include "log.h"
@@ -13,6 +15,7 @@
 #include "screen_size.h"
 #include "settings.h"
 #include "shadow_cascade_config.h"
+#include "frame_seams.h"
 #include "shader_bank.h"
 #include "sound_list.h"
 #include "text_tables.h"
@@ -24,8 +27,15 @@
 #include "vek_sound.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
+#include "mission_block.h"
+#include "wind.h"
+#include "world_effects.h"
 #include "vek_utils.h"
 #include "vek_window.h"
+#include "terrain_fires.h"
+#include "day_lighting.h"
+#include "trees.h"
+#include "vegetation.h"
 
 #include <GL/glew.h>
 
@@ -253,9 +263,20 @@ int main(int argc, char** argv)
         InitGameShadowCascades();
         CreateShadowMapFbo();
     }
+    InstallFrameSeams();
+    // Vertex buffers of the world: tree billboards and grass blades.
+    CreateTreeBillboardBuffers();
+    InitGrass();
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
     VEK_SetTextureWrap(GL_REPEAT);
+    StartWorldEffects();
+
+    // The sky's moving parts: their vertex buffers and textures.
+    CreateAtmosphereBuffers();
+    LoadAtmosphereTextures();
+
+    StartIslandDrawing();
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
@@ -266,6 +287,8 @@ int main(int argc, char** argv)
         if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
             FollowWindowSize();
         VEK_StepFrameTimer();
+        UpdateWind(WindScaleForMission(gMission.windKey));
+        StepVegetation(gFrameFactor, gPaused != 0);
         DrawFrame();
         VEK_SwapGLBuffers();
     }
@@ -274,10 +297,13 @@ int main(int argc, char** argv)
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
+    StopWorldEffects();
+    StopIslandDrawing();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
     ReleaseGameShadowCascades();
     DeleteShadowMapFbo();
+    DeleteAtmosphereBuffers();
     DeleteRenderTargetTextures();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
@@ -285,6 +311,10 @@ int main(int argc, char** argv)
     for (VEK_Sound& s : gMusic)
         VEK_FreeSound(&s);
     VEK_ShutdownAudio();
+    DeleteGrassBuffers();
+    DeleteTreeBillboardBuffers();
+    ClearTreeBodies();
+    FreeTreeGrid();
     VEK_DestroyPhysicsWorld();
     VEK_DestroyTextureCache();
     VEK_KillGLWindow();

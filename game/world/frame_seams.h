@@ -22,3 +22,8 @@ inline void CallFrameSeam(FrameSeam seam)
     if (seam)
         seam();
 }
+
+// Installs the seams whose parts are built (the terrain's normal and depth
+// draws, the particle billboard, the developer camera's switch); start-up
+// calls it once.
+void InstallFrameSeams();

@@ -9,33 +9,19 @@
 #include <vector>
 
 #include "contentgen.h"
+#include "procedural.h"
 #include "image_writers.h"
 #include "vek_model.h"
 
 namespace {
 
+using Mesh = contentgen::MeshData;
+
 const float kPi = 3.14159265f;
 
-struct Mesh {
-    std::vector<float> positions;  // 3 per vertex
-    std::vector<float> normals;    // 3 per vertex
-    std::vector<float> uvs;        // 2 per vertex
-    std::vector<uint32_t> triangles;
-    std::vector<int> groupOf;  // per triangle
-};
 
-uint32_t AddVertex(Mesh& m, float x, float y, float z, float nx, float ny, float nz, float u, float v) {
-    m.positions.insert(m.positions.end(), {x, y, z});
-    m.normals.insert(m.normals.end(), {nx, ny, nz});
-    m.uvs.insert(m.uvs.end(), {u, v});
-    return (uint32_t)(m.positions.size() / 3 - 1);
-}
 
 // Counter-clockwise seen from outside.
-void AddTriangle(Mesh& m, int group, uint32_t a, uint32_t b, uint32_t c) {
-    m.triangles.insert(m.triangles.end(), {a, b, c});
-    m.groupOf.push_back(group);
-}
 
 // A vertical band of the hull: radius r0 at y0 to r1 at y1, texture v from v0 to v1.
 void AddBand(Mesh& m, int group, int sides, float y0, float r0, float y1, float r1, float v0, float v1) {
@@ -45,13 +31,13 @@ void AddBand(Mesh& m, int group, int sides, float y0, float r0, float y1, float 
         const float u0 = (float)i / sides, u1 = (float)(i + 1) / sides;
         auto vert = [&](float a, float y, float r, float u, float v) {
             const float len = std::sqrt(1 + slope * slope);
-            return AddVertex(m, r * std::sin(a), y, r * std::cos(a), std::sin(a) / len, slope / len,
+            return m.AddVertex(r * std::sin(a), y, r * std::cos(a), std::sin(a) / len, slope / len,
                              std::cos(a) / len, u, v);
         };
         const uint32_t p00 = vert(a0, y0, r0, u0, v0), p10 = vert(a1, y0, r0, u1, v0);
         const uint32_t p01 = vert(a0, y1, r1, u0, v1), p11 = vert(a1, y1, r1, u1, v1);
-        AddTriangle(m, group, p00, p10, p11);
-        if (r1 > 0.0f) AddTriangle(m, group, p00, p11, p01);
+        m.AddTriangle(group, p00, p10, p11);
+        if (r1 > 0.0f) m.AddTriangle(group, p00, p11, p01);
     }
 }
 
@@ -62,54 +48,29 @@ Mesh BuoyMesh(int sides) {
     AddBand(m, 0, sides, 1.25f, 0.3f, 2.0f, 0.22f, 0.35f, 0.35f);  // white mast housing
     AddBand(m, 0, sides, 2.0f, 0.22f, 2.05f, 0.0f, 0.1f, 0.1f);  // its cap
     // Bottom cap, facing down.
-    const uint32_t centre = AddVertex(m, 0, -0.6f, 0, 0, -1, 0, 0.5f, 0.98f);
+    const uint32_t centre = m.AddVertex(0, -0.6f, 0, 0, -1, 0, 0.5f, 0.98f);
     for (int i = 0; i < sides; i++) {
         const float a0 = 2 * kPi * i / sides, a1 = 2 * kPi * (i + 1) / sides;
-        const uint32_t p0 = AddVertex(m, 0.9f * std::sin(a0), -0.6f, 0.9f * std::cos(a0), 0, -1, 0, 0.5f, 0.98f);
-        const uint32_t p1 = AddVertex(m, 0.9f * std::sin(a1), -0.6f, 0.9f * std::cos(a1), 0, -1, 0, 0.5f, 0.98f);
-        AddTriangle(m, 0, centre, p1, p0);
+        const uint32_t p0 = m.AddVertex(0.9f * std::sin(a0), -0.6f, 0.9f * std::cos(a0), 0, -1, 0, 0.5f, 0.98f);
+        const uint32_t p1 = m.AddVertex(0.9f * std::sin(a1), -0.6f, 0.9f * std::cos(a1), 0, -1, 0, 0.5f, 0.98f);
+        m.AddTriangle(0, centre, p1, p0);
     }
     // Mast and pennant card (seen from both sides: "#cull").
     const float x0 = 0.02f, x1 = 1.1f, y0 = 2.0f, y1 = 2.8f;
-    const uint32_t a = AddVertex(m, x0, y0, 0, 0, 0, 1, 0, 1), b = AddVertex(m, x1, y0, 0, 0, 0, 1, 1, 1);
-    const uint32_t c = AddVertex(m, x1, y1, 0, 0, 0, 1, 1, 0), d = AddVertex(m, x0, y1, 0, 0, 0, 1, 0, 0);
-    AddTriangle(m, 1, a, b, c);
-    AddTriangle(m, 1, a, c, d);
+    const uint32_t a = m.AddVertex(x0, y0, 0, 0, 0, 1, 0, 1), b = m.AddVertex(x1, y0, 0, 0, 0, 1, 1, 1);
+    const uint32_t c = m.AddVertex(x1, y1, 0, 0, 0, 1, 1, 0), d = m.AddVertex(x0, y1, 0, 0, 0, 1, 0, 0);
+    m.AddTriangle(1, a, b, c);
+    m.AddTriangle(1, a, c, d);
     return m;
 }
 
 void ToModel(const Mesh& mesh, VEK_Ms3d_model* model) {
-    const uint32_t vertices = (uint32_t)(mesh.positions.size() / 3);
-    const uint32_t triangles = (uint32_t)(mesh.triangles.size() / 3);
-    VEK_AllocateModel(model, vertices, triangles, 2, 2, 0);
-    for (uint32_t i = 0; i < vertices; i++) std::memcpy(model->vertices[i].position, &mesh.positions[i * 3], 12);
-    std::vector<uint32_t> lists[2];
-    for (uint32_t t = 0; t < triangles; t++) {
-        VEK_ModelTriangle& tri = model->triangles[t];
-        for (int c = 0; c < 3; c++) {
-            const uint32_t v = mesh.triangles[t * 3 + c];
-            tri.vertexIndices[c] = v;
-            std::memcpy(tri.normals[c], &mesh.normals[v * 3], 12);
-            tri.s[c] = mesh.uvs[v * 2];
-            tri.t[c] = mesh.uvs[v * 2 + 1];
-        }
-        tri.smoothingGroup = 1;
-        lists[mesh.groupOf[t]].push_back(t);
-    }
-    VEK_SetGroupTriangles(model, 0, "hull", lists[0].data(), (uint32_t)lists[0].size(), 0);
-    VEK_SetGroupTriangles(model, 1, "pennant", lists[1].data(), (uint32_t)lists[1].size(), 1);
+    contentgen::BuildTwoGroupModel(mesh, model, "hull", "pennant");
     VEK_SetMaterialName(model, 0, "buoy_paint");
     VEK_SetMaterialName(model, 1, "buoy_pennant");
     for (int i = 0; i < 2; i++) {
         VEK_ModelMaterial& mat = model->materials[i];
-        const float ambient[4] = {0.55f, 0.55f, 0.55f, 1}, diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
-        const float specular[4] = {0.25f, 0.25f, 0.25f, 1}, emissive[4] = {0, 0, 0, 1};
-        std::memcpy(mat.ambient, ambient, 16);
-        std::memcpy(mat.diffuse, diffuse, 16);
-        std::memcpy(mat.specular, specular, 16);
-        std::memcpy(mat.emissive, emissive, 16);
-        mat.shininess = i == 0 ? 24.0f : 4.0f;
-        mat.transparency = 1.0f;  // fully opaque: a material at exactly 0 is not drawn
+        contentgen::SetGreyMaterial(mat, 0.55f, 0.8f, 0.25f, i == 0 ? 24.0f : 4.0f);
     }
     VEK_SetMaterialTextureName(model, 0, 0, "buoy.png");
     VEK_SetMaterialTextureName(model, 1, 0, "buoy_pennant.png");

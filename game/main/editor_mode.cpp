@@ -1,0 +1,3 @@
+#include "editor_mode.h"
+
+uint8_t gEditorMode = 0;

@@ -1,0 +1,3 @@
+#include "game_clock.h"
+
+uint32_t gGameTimeMs = 0;

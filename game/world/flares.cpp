@@ -1,0 +1,153 @@
+#include "flares.h"
+
+#include <cstdio>
+
+#include "game_clock.h"
+#include "vek_model.h"
+
+FlareGroupTable gFlareGroups = {};
+FlareSpriteBatch gFlareSprites = {};
+
+namespace {
+
+FlareGroup* Group(int32_t g)
+{
+    if (g < 0 || g >= gFlareGroups.count || g >= FLARE_GROUP_COUNT) return nullptr;
+    return &gFlareGroups.groups[g];
+}
+
+void Append(float* array, int32_t* count, float a, float b, float c)
+{
+    array[(*count)++] = a;
+    array[(*count)++] = b;
+    array[(*count)++] = c;
+}
+
+void Append(float* array, int32_t* count, float a, float b, float c, float d)
+{
+    Append(array, count, a, b, c);
+    array[(*count)++] = d;
+}
+
+}  // namespace
+
+void ResetFlareGroups()
+{
+    for (FlareGroup& g : gFlareGroups.groups) {
+        g.on = 0;
+        g.offPeriod = 0;
+        g.onPeriod = 0;
+    }
+}
+
+void SetFlareGroupEnabled(int32_t group, uint8_t on)
+{
+    if (FlareGroup* g = Group(group)) g->on = on;
+}
+
+void SetFlareGroupParam(int32_t group, float size)
+{
+    if (FlareGroup* g = Group(group)) g->size = size;
+}
+
+void SetFlareGroupColor(int32_t group, float r, float g, float b, float a)
+{
+    if (FlareGroup* f = Group(group)) {
+        f->colour[0] = r;
+        f->colour[1] = g;
+        f->colour[2] = b;
+        f->colour[3] = a;
+    }
+}
+
+void SetFlareGroupBlink(int32_t group, uint32_t offPeriod, uint32_t onPeriod)
+{
+    if (FlareGroup* g = Group(group)) {
+        g->offPeriod = offPeriod;
+        g->onPeriod = onPeriod;
+    }
+}
+
+void SetFlareGroupParam2(int32_t group, uint32_t texture)
+{
+    if (FlareGroup* g = Group(group)) g->texture = texture;
+}
+
+void ApplyFlareGroupPresets(uint32_t texture)
+{
+    struct Preset {
+        float size;
+        float colour[4];
+        uint32_t off, on;
+    };
+    static const Preset kPresets[FLARE_GROUP_COUNT] = {
+        {0.3f, {2.0f, 0.2f, 0.2f, 1.0f}, 1000, 250}, {0.1f, {0.2f, 1.0f, 0.2f, 1.0f}, 0, 0},
+        {0.1f, {1.0f, 0.5f, 0.1f, 1.0f}, 0, 0},      {0.2f, {1.0f, 1.0f, 0.0f, 1.0f}, 0, 0},
+        {0.2f, {1.0f, 0.0f, 0.0f, 1.0f}, 0, 0},      {0.3f, {1.0f, 1.0f, 1.0f, 1.0f}, 0, 0},
+        {10.0f, {0.25f, 1.0f, 0.3f, 1.0f}, 0, 0},    {10.0f, {1.0f, 1.0f, 1.0f, 1.0f}, 0, 0},
+    };
+    for (int32_t g = 0; g < FLARE_GROUP_COUNT; ++g) {
+        const Preset& p = kPresets[g];
+        SetFlareGroupEnabled(g, 1);
+        SetFlareGroupParam(g, p.size);
+        SetFlareGroupColor(g, p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
+        SetFlareGroupBlink(g, p.off, p.on);
+        SetFlareGroupParam2(g, texture);
+    }
+}
+
+void CollectFlareGroups(FlareJointList* list, const VEK_Ms3d_model* model)
+{
+    list->count = 0;
+    char text[48];
+    for (int32_t g = 0; g < FLARE_GROUP_COUNT; ++g) {
+        for (int32_t n = 0; n < FLARE_JOINT_CAPACITY; ++n) {
+            std::snprintf(text, sizeof(text), "#flare_group%d_num%d", g, n);
+            int32_t joint = VEK_FindJointByComment(model, text);
+            if (joint < 0) continue;
+            if (list->count < FLARE_JOINT_CAPACITY) {
+                list->pairs[list->count][0] = joint;
+                list->pairs[list->count][1] = g;
+                list->count++;
+            }
+            if (gFlareGroups.count <= g) gFlareGroups.count = g + 1;
+        }
+    }
+}
+
+void UpdateFlareGroupBlink()
+{
+    const uint32_t now = gGameTimeMs;
+    for (int32_t i = 0; i < gFlareGroups.count && i < FLARE_GROUP_COUNT; ++i) {
+        FlareGroup& g = gFlareGroups.groups[i];
+        if (!g.offPeriod && !g.onPeriod) continue;
+        const uint32_t period = g.on == 1 ? g.onPeriod : g.offPeriod;
+        if (now - g.lastToggle > period) {
+            g.on = g.on ? 0 : 1;
+            g.lastToggle = now;
+        }
+    }
+}
+
+void ResetFlareSpriteCounts()
+{
+    gFlareSprites.positionCount = 0;
+    gFlareSprites.texCoordCount = 0;
+    gFlareSprites.colourCount = 0;
+    gFlareSprites.normalCount = 0;
+}
+
+void AddFlareSprite(float t, float p1, float p2, float t3, float h, float t4, float ex, float ey, float r, float g,
+                    float b, float a, float u0, float u1, int32_t nx, int32_t ny, float nz)
+{
+    FlareSpriteBatch& s = gFlareSprites;
+    if (s.positionCount > FLARE_SPRITE_ROOM) return;
+    static const float kSigns[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        const float sx = kSigns[k][0], sy = kSigns[k][1];
+        Append(s.positions, &s.positionCount, sx * ex * h, sy * ey * h, p1, p2);
+        Append(s.texCoords, &s.texCoordCount, (k == 0 || k == 3) ? u0 : u1, sy * t, t3, t4);
+        Append(s.colours, &s.colourCount, r, g, b, a);
+        Append(s.normals, &s.normalCount, (float)nx, (float)ny, nz);
+    }
+}

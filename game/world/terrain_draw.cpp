@@ -1,0 +1,248 @@
+#include "terrain_draw.h"
+
+#include <GL/glew.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "day_lighting.h"
+#include "frame_view.h"
+#include "settings.h"
+#include "shader_bank.h"
+#include "terrain_grid.h"
+#include "vek_texture_cache.h"
+
+TerrainDrawSet gTerrainDrawSet;
+TerrainTextures gTerrainTextures;
+uint32_t gTerrainBuffers[TERRAIN_BUFFER_COUNT] = {};
+int32_t gFoamVertexCount = 0;
+
+namespace {
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void Bind(int unit, uint32_t texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+bool HasMaterial(const VEK_Ms3d_model* m, int g) {
+    const int mi = m->groups[g].materialIndex;
+    return mi >= 0 && mi < m->materialCount;
+}
+
+// Every group from `first` with a material: its textures on unitA (first) and unitB (second).
+void DrawMaterialGroups(VEK_Ms3d_model* m, int first, int unitFirst, int unitSecond) {
+    if (!m) return;
+    for (int g = first; g < m->groupCount; ++g) {
+        if (!HasMaterial(m, g)) continue;
+        const VEK_ModelMaterial& mat = m->materials[m->groups[g].materialIndex];
+        Bind(unitSecond, mat.textures[1]);
+        Bind(unitFirst, mat.textures[0]);
+        VEK_DrawModelVao(m, g);
+    }
+}
+
+void BindGroundUnits(bool withGrassDetail) {
+    const TerrainTextures& t = gTerrainTextures;
+    if (withGrassDetail) Bind(1, t.grassDetail);
+    Bind(2, t.skyShadows);
+    Bind(3, t.detail);
+    Bind(15, t.detailNrm);
+    Bind(7, t.detail);
+    Bind(8, t.texmap2);
+    Bind(9, t.grass);
+    Bind(10, t.sand);
+    Bind(11, t.rock);
+    Bind(12, t.snow);
+    Bind(13, t.grassAdd);
+    Bind(14, t.occlusion);
+    Bind(5, t.nrock);
+    Bind(0, t.normal);
+}
+
+void DrawLod0(VEK_Ms3d_model* m) {
+    if (m) VEK_DrawModelLodGeometry(m, 0);
+}
+}  // namespace
+
+void StoreModelMatrixTransposed(const float m[16]) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) gModelMatrixTransposed[r * 4 + c] = m[c * 4 + r];
+}
+
+void LoadTerrainTextures() {
+    TerrainTextures& t = gTerrainTextures;
+    t.texmap2 = VEK_LoadTexture("models/map/terrain/texmap2.dds");
+    t.grass = VEK_LoadTexture("models/map/terrain/grass.dds");
+    t.grassDetail = VEK_LoadTexture("models/map/terrain/grassdetail.dds");
+    t.grassAdd = VEK_LoadTexture("models/map/terrain/grassadd.dds");
+    t.sand = VEK_LoadTexture("models/map/terrain/sand.dds");
+    t.rock = VEK_LoadTexture("models/map/terrain/rock.dds");
+    t.nrock = VEK_LoadTexture("models/map/terrain/nrock.dds");
+    t.snow = VEK_LoadTexture("models/map/terrain/snow.dds");
+    t.occlusion = VEK_LoadTexture("models/map/terrain/occlusionmap.dds");
+    t.detail = VEK_LoadTexture("models/map/detail.png");
+    t.detailNrm = VEK_LoadTexture("models/map/detail_NRM.png");
+    t.normal = VEK_LoadTexture("models/map/heightmap_NRM.png");
+    t.skyShadows = VEK_LoadTexture("gfx/sky/shadows.dds");
+    t.env = VEK_LoadTexture("gfx/env.dds");
+    t.env4 = VEK_LoadTexture("gfx/env4.dds");
+    t.wet = VEK_LoadTexture("gfx/wet.png");
+    t.noise = VEK_LoadTexture("gfx/noise.dds");
+    t.disp = VEK_LoadTexture("gfx/disp.png");
+    t.black = VEK_LoadTexture("gfx/black.png");
+    t.lava = VEK_LoadTexture("gfx/lava.png");
+    t.lava2Tga = VEK_LoadTexture("gfx/lava2.tga");
+    t.lava2Png = VEK_LoadTexture("gfx/lava2.png");
+}
+
+void CreateTerrainBuffers() {
+    for (uint32_t& b : gTerrainBuffers) glGenBuffers(1, &b);
+}
+
+void DeleteTerrainBuffers() {
+    for (uint32_t& b : gTerrainBuffers) {
+        glDeleteBuffers(1, &b);
+        b = 0;
+    }
+    gFoamVertexCount = 0;
+}
+
+void BuildFoamVertices(const VEK_TerrainData& grid, float* out, int32_t* count) {
+    int32_t n = 0;
+    const int cols = grid.columns, rows = grid.rows;
+    if (grid.cells && rows > 7) {
+        for (int xi = 7; xi < cols; xi += 5) {
+            const int a = xi - 5;
+            for (int zi = 2; zi + 5 < rows; zi += 5) {
+                const float w = (zi == 2 || zi > rows - 7) ? 1.0f : 0.0f;
+                const TerrainCell& pa = grid.cells[a][zi];
+                float* v = out + n * 4;
+                v[0] = pa.x, v[1] = pa.height, v[2] = pa.z, v[3] = w;
+                v[4] = grid.cells[xi][zi].x, v[5] = grid.cells[xi][zi + 5].height, v[6] = grid.cells[a][zi + 5].z;
+                v[7] = w;
+                n += 2;
+            }
+        }
+    }
+    *count = n;
+}
+
+void BuildFoamMesh() {
+    const size_t bytes = static_cast<size_t>(gTerrain.columns > 0 ? gTerrain.columns : 0) *
+                         static_cast<size_t>(gTerrain.rows > 0 ? gTerrain.rows : 0) * 32;
+    std::vector<float> scratch(bytes / sizeof(float) + 8);
+    BuildFoamVertices(gTerrain, scratch.data(), &gFoamVertexCount);
+    const GLsizeiptr size = static_cast<GLsizeiptr>(gFoamVertexCount) * 16;
+    glBindBuffer(GL_ARRAY_BUFFER, gTerrainBuffers[TERRAIN_FOAM_BUFFER]);
+    glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, size, scratch.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void DrawFoamMesh() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, gTerrainBuffers[TERRAIN_FOAM_BUFFER]);
+    glVertexPointer(4, GL_FLOAT, 0, nullptr);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, gFoamVertexCount);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void DrawTerrain() {
+    const TerrainDrawSet& set = gTerrainDrawSet;
+    const TerrainTextures& t = gTerrainTextures;
+    const float shadowStrength = gShadowPower;
+    BindGroundUnits(true);
+    UseTerrainnewShader(shadowStrength);
+    DrawLod0(set.terrain);
+    if (set.timedEvents) {
+        DrawLod0(set.lava);
+        Bind(2, t.lava2Png);
+        Bind(1, t.lava2Tga);
+        Bind(0, t.lava);
+        UseLavaShader();
+        glPolygonOffset(-2.0f, -5.0f);
+    }
+    DrawLod0(set.lava);
+    glPolygonOffset(-2.0f, -5.0f);
+
+    Bind(11, gGraphicsLevel == 0 || !t.wetReflection ? t.env4 : t.wetReflection);
+    Bind(10, t.wet);
+    Bind(5, t.noise);
+    Bind(3, t.skyShadows);
+    Bind(2, t.env);
+    Bind(7, t.disp);
+    StoreModelMatrixTransposed(kIdentity);
+    UseBuildingShader(kIdentity, 1.0f, false, 0.0f);
+    glUniformMatrix4fv(gBuildingLocModelview, 1, GL_FALSE, kIdentity);
+    glUniform1f(gBuildingLocAlphazero, 0.0f);
+    DrawMaterialGroups(set.terrain, 1, 0, 1);
+    glUniform1f(gBuildingLocAlphazero, 1.0f);
+    DrawMaterialGroups(set.barriers, 0, 0, 1);
+    glUniform1f(gBuildingLocAlphazero, 0.0f);
+
+    Bind(2, t.skyShadows);
+    Bind(3, t.detail);
+    Bind(7, t.detail);
+    Bind(10, t.sand);
+    Bind(11, t.rock);
+    Bind(0, t.normal);
+    UseFieldsShader(shadowStrength);
+    DrawMaterialGroups(set.fields, 0, 5, 7);
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    glPolygonOffset(0.0f, 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void DrawTerrainNormalDepth() {
+    const TerrainDrawSet& set = gTerrainDrawSet;
+    Bind(0, gTerrainTextures.black);
+    StoreModelMatrixTransposed(kIdentity);
+    UseBuildingNormaldepthAlphaShader();
+    glUniformMatrix4fv(gBuildingNormaldepthAlphaLocModelview, 1, GL_FALSE, gModelMatrixTransposed);
+    if (set.terrain && set.terrain->groupCount > 1 && HasMaterial(set.terrain, 1)) VEK_DrawModelVao(set.terrain, 1);
+    if (set.barriers) {
+        for (int g = 0; g < set.barriers->groupCount; ++g) {
+            if (!HasMaterial(set.barriers, g)) continue;
+            glBindTexture(GL_TEXTURE_2D, set.barriers->materials[set.barriers->groups[g].materialIndex].textures[0]);
+            VEK_DrawModelVao(set.barriers, g);
+        }
+    }
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void DrawTerrainNormals() {
+    glBindTexture(GL_TEXTURE_2D, gTerrainTextures.normal);
+    DrawLod0(gTerrainDrawSet.terrain);
+    DrawLod0(gTerrainDrawSet.lava);
+}
+
+void DrawTerrainDepth() {
+    UseTerrainblackShader();
+    DrawLod0(gTerrainDrawSet.terrain);
+    DrawLod0(gTerrainDrawSet.lava);
+    glUseProgram(0);
+}
+
+void DrawSeaBottom() {
+    BindGroundUnits(false);
+    UseTerrainlowShader();
+    DrawLod0(gTerrainDrawSet.bottom);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+}
+
+void DrawTerrainGridPoints(const VEK_TerrainData* grid) {
+    if (!grid || !grid->cells || grid->columns <= 0 || grid->rows <= 0) return;
+    glBegin(GL_POINTS);
+    for (int c = 0; c < grid->columns; ++c)
+        for (int r = 0; r < grid->rows; ++r) {
+            const TerrainCell& cell = grid->cells[c][r];
+            glVertex3f(cell.x, cell.height + 0.01f, cell.z);
+        }
+    glEnd();
+}

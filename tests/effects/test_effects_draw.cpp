@@ -1,0 +1,305 @@
+// Pixel tests: a fire preset, a spark burst and a flare group drawn through
+// the game's programs on the software renderer, read back. Each picture is
+// also saved as a PNG beside the test binary for a person to look at.
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_state.h"
+#include "contentgen.h"
+#include "day_lighting.h"
+#include "effect_textures.h"
+#include "fire_effects.h"
+#include "flares.h"
+#include "start_textures.h"
+#include "water_particles.h"
+#include "wind.h"
+#include "game_clock.h"
+#include "gl_test_window.h"
+#include "image_writers.h"
+#include "log.h"
+#include "screen_textures.h"
+#include "shader_bank.h"
+#include "test_util.h"
+#include "vek_image.h"
+#include "vek_model.h"
+#include "vek_texture_cache.h"
+
+namespace {
+
+const int kSize = 96;
+
+class EffectsDraw : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sContent.reset(new vektest::TempDir());
+        ASSERT_TRUE(contentgen::RunSteps(sContent->path(), {"effects"}));
+        sUser.reset(new vektest::TempDir());
+        gUserFolder = sUser->path();
+        vektest::MakeDirs(sUser->path() + "/RFL");
+        sWindow.reset(new vektest::GlTestWindow(kSize, kSize));
+        ASSERT_TRUE(sWindow->ok() && sWindow->glewReady());
+        char cwd[4096];
+        sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        ASSERT_EQ(chdir(vektest::SourceDir().c_str()), 0);  // the bank reads "shader/"
+        LoadAllShaders();
+        VEK_CreateTextureCache();
+        VEK_SetImageInvertAlpha(true);
+        gParticleTexture = VEK_LoadTexture(sContent->file("gfx/particles.png").c_str());
+        gVolumetricTexture = VEK_LoadTexture(sContent->file("gfx/volumetric1.png").c_str());
+        gLightFlareTexture = VEK_LoadTexture(sContent->file("gfx/lightflare.png").c_str());
+        ASSERT_NE(gParticleTexture, 0u);
+        ASSERT_NE(gVolumetricTexture, 0u);
+        ASSERT_NE(gLightFlareTexture, 0u);
+        // The scene depth the soft programs compare against: nothing in front.
+        const uint8_t far[4] = {255, 255, 255, 255};
+        glGenTextures(1, &sFarDepth);
+        glBindTexture(GL_TEXTURE_2D, sFarDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        VEK_SetParticleSecondTexture(sFarDepth);
+        gScreenDepthStencilTexture = sFarDepth;
+    }
+    static void TearDownTestSuite()
+    {
+        glDeleteTextures(1, &sFarDepth);
+        gScreenDepthStencilTexture = 0;
+        FreeAllShaders();
+        VEK_DestroyTextureCache();
+        if (chdir(sOldDir.c_str()) != 0) ADD_FAILURE();
+        sWindow.reset();
+        sUser.reset();
+        sContent.reset();
+    }
+    void SetUp() override
+    {
+        gFrameFactor = 1.0f;
+        gGameTimeMs = 0;
+        srand(12);
+        // Eye at (0, 0, 6) looking along -z.
+        gCamera = {0, 0, 6, 0, 0, 0};
+        glViewport(0, 0, kSize, kSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(50.0, 1.0, 0.5, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -6);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_ALPHA_TEST);
+    }
+    void TearDown() override { FreeParticleEffects(); }
+
+    // The whole colour buffer, bottom row first, saved as name.png.
+    static std::vector<uint8_t> ReadBack(const std::string& name)
+    {
+        std::vector<uint8_t> px((size_t)kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        std::vector<uint8_t> topDown(px.size());
+        for (int y = 0; y < kSize; ++y)
+            std::copy(px.begin() + (size_t)y * kSize * 4, px.begin() + (size_t)(y + 1) * kSize * 4,
+                      topDown.begin() + (size_t)(kSize - 1 - y) * kSize * 4);
+        contentgen::WritePng(sOldDir + "/" + name + ".png", topDown.data(), kSize, kSize, false);
+        return px;
+    }
+    static std::array<int, 3> Sum(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1)
+    {
+        std::array<int, 3> s = {0, 0, 0};
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 3; ++c) s[c] += px[((size_t)y * kSize + x) * 4 + c];
+        return s;
+    }
+    static int Lit(const std::vector<uint8_t>& px)
+    {
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4) n += (px[i] + px[i + 1] + px[i + 2]) > 60 ? 1 : 0;
+        return n;
+    }
+
+    static inline std::unique_ptr<vektest::TempDir> sContent, sUser;
+    static inline std::unique_ptr<vektest::GlTestWindow> sWindow;
+    static inline std::string sOldDir;
+    static inline GLuint sFarDepth = 0;
+};
+
+TEST_F(EffectsDraw, FirePresetBurnsOrangeAboveItsBase)
+{
+    InitParticleEffects();
+    ASSERT_NE(gSoftflareProgram, 0u);
+    for (int frame = 0; frame < 40; ++frame) {
+        for (int k = 0; k < 3; ++k) SpawnFlameSprite(0, -1.5f, 0, 0, k % 8, 1.0f, 0.3f);
+        UpdateParticleEffects();
+    }
+    DrawParticleEffects();
+    const std::vector<uint8_t> px = ReadBack("effects_fire");
+    // The fire stands in the middle of the picture: warm, red over green over blue.
+    const std::array<int, 3> mid = Sum(px, kSize / 2 - 10, kSize / 2 - 20, kSize / 2 + 10, kSize / 2 + 5);
+    EXPECT_GT(mid[0], 20 * 25 * 80);
+    EXPECT_GT(mid[0], mid[1]);
+    EXPECT_GT(mid[1], mid[2]);
+    // The sides stay dark.
+    const std::array<int, 3> side = Sum(px, 0, 0, 10, kSize);
+    EXPECT_LT(side[0] + side[1] + side[2], 10 * kSize * 10);
+}
+
+TEST_F(EffectsDraw, SparkBurstStreaksOutFromItsPoint)
+{
+    InitParticleEffects();
+    ASSERT_NE(gVolumlineProgram, 0u);
+    SpawnSparks(0, 0, 0, 1, 150);
+    for (int frame = 0; frame < 8; ++frame) UpdateParticleEffects();
+    DrawParticleEffects();
+    const std::vector<uint8_t> px = ReadBack("effects_sparks");
+    EXPECT_GT(Lit(px), 60) << "the sparks' strips cover some pixels";
+    const std::array<int, 3> all = Sum(px, 0, 0, kSize, kSize);
+    EXPECT_GE(all[0], all[2]) << "hot sparks are white to yellow, never blue";
+    FreeParticleEffects();
+    glClear(GL_COLOR_BUFFER_BIT);
+    InitParticleEffects();
+    DrawParticleEffects();
+    EXPECT_EQ(Lit(ReadBack("effects_sparks_none")), 0) << "an empty burst draws nothing";
+}
+
+// Plays the light drawer: one sprite per lit flare joint of the mast, in its
+// group's colour and size, at the joint's position in view space.
+void AddMastFlares(const VEK_Ms3d_model& mast, const FlareJointList& list, float scale)
+{
+    ResetFlareSpriteCounts();
+    for (int i = 0; i < list.count; ++i) {
+        const FlareGroup& g = gFlareGroups.groups[list.pairs[i][1]];
+        if (!g.on) continue;
+        float at[3];
+        VEK_GetJointRestPosition(&mast, list.pairs[i][0], at);
+        glPushMatrix();
+        glTranslatef(at[0] * scale, (at[1] - 6.0f) * scale, at[2] * scale);
+        AddFlareSprite(0.5f, 0.0f, 1.0f, 0.0f, 0.35f, 1.0f, 1.0f, 1.0f, g.colour[0], g.colour[1], g.colour[2],
+                       g.colour[3], 0.0f, 1.0f, 0, 0, 1.0f);
+        // The batch holds what one draw shows; the drawer draws per light here.
+        DrawFlareSprites();
+        ResetFlareSpriteCounts();
+        glPopMatrix();
+    }
+}
+
+TEST_F(EffectsDraw, FlareGroupDrawsInItsColourAndGoesDarkWhenItBlinksOff)
+{
+    VEK_Ms3d_model mast;
+    ASSERT_TRUE(VEK_LoadMs3dFile(&mast, sContent->file("models/effects/flaremast.ms3d").c_str(), 1));
+    gFlareGroups = {};
+    FlareJointList list;
+    CollectFlareGroups(&list, &mast);
+    ResetFlareGroups();
+    ApplyFlareGroupPresets(0);
+    CreateFlareSpriteBuffers();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_TEXTURE_2D);
+
+    gGameTimeMs = 100;  // group 0 is lit from the start until its on period runs out
+    const float scale = 0.3f;
+    AddMastFlares(mast, list, scale);
+    std::vector<uint8_t> lit = ReadBack("effects_flares_on");
+    // The top lamp (group 0) is red, the left lamp (group 1) green.
+    auto at = [&](float x, float y) {
+        float v[3];
+        GLdouble mv[16], pr[16], wx, wy, wz;
+        GLint vp[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        glGetIntegerv(GL_VIEWPORT, vp);
+        v[0] = x * scale;
+        v[1] = (y - 6.0f) * scale;
+        v[2] = 0;
+        gluProject(v[0], v[1], v[2], mv, pr, vp, &wx, &wy, &wz);
+        return std::array<int, 2>{(int)wx, (int)wy};
+    };
+    const std::array<int, 2> top = at(0, 12.45f), left = at(-0.8f, 6.25f);
+    auto around = [&](const std::vector<uint8_t>& px, std::array<int, 2> p) {
+        return Sum(px, std::max(0, p[0] - 6), std::max(0, p[1] - 6), std::min(kSize, p[0] + 7), std::min(kSize, p[1] + 7));
+    };
+    const std::array<int, 3> topLit = around(lit, top), leftLit = around(lit, left);
+    EXPECT_GT(topLit[0], 2 * topLit[1]) << "group 0 is red";
+    EXPECT_GT(topLit[0], 169 * 20);
+    EXPECT_GT(leftLit[1], leftLit[0]) << "group 1 is green";
+
+    gGameTimeMs = 100 + 300;  // past 250 ms lit: group 0 goes dark, group 1 has no blinking
+    UpdateFlareGroupBlink();
+    ASSERT_EQ(gFlareGroups.groups[0].on, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    AddMastFlares(mast, list, scale);
+    std::vector<uint8_t> dark = ReadBack("effects_flares_blinked");
+    const std::array<int, 3> topDark = around(dark, top), leftDark = around(dark, left);
+    EXPECT_LT(topDark[0], topLit[0] / 4);
+    EXPECT_EQ(leftDark[1], leftLit[1]);
+
+    // An empty batch draws nothing and leaves the depth state alone.
+    ResetFlareSpriteCounts();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    DrawFlareSprites();
+    GLboolean mask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(mask, GL_FALSE);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glDepthMask(GL_TRUE);
+    DeleteFlareSpriteBuffers();
+}
+
+}  // namespace
+
+namespace {
+
+// The water-particle batch through the flares program: a sprite at its
+// world position, as wide as its size, turned to the camera.
+TEST_F(EffectsDraw, WaterParticlesDrawAsCameraFacingSpritesAtTheirPositions)
+{
+    const GLuint atlas = VEK_LoadTexture(sContent->file("gfx/flares/flares.png").c_str());
+    ASSERT_NE(atlas, 0u);
+    gTextureIds[TEXTURE_ID_FLARES] = atlas;
+    CreateWaterParticleBuffers();
+    ClearWaterParticles();
+    gWind.strength = 0;
+    // Eye 6 units in front of (20, 10, 0), looking along -z.
+    gCamera = {20, 10, 6, 0, 0, 0};
+    glLoadIdentity();
+    glTranslatef(-20, -10, -6);
+    SpawnWaterParticle(1, 20.0f, 10.0f, 0.0f, 1.0f, 200.0f, 0, 0, 0, 0, 0);
+    for (int frame = 0; frame < 100; ++frame) {  // past the fade-in
+        CollectWaterParticles();
+        UpdateWaterParticles();
+    }
+    CollectWaterParticles();
+    FillWaterParticleBuffers();
+    ASSERT_EQ(gWaterParticleBuffers.vertexCount, 4);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawWaterParticles();
+    glDisable(GL_BLEND);
+    const std::vector<uint8_t> px = ReadBack("effects_water_particle");
+    // A half-width of 1 at 6 units fills about a fifth of the 50-degree view
+    // around the centre; the corners of the picture stay dark.
+    const std::array<int, 3> centre = Sum(px, kSize / 2 - 4, kSize / 2 - 4, kSize / 2 + 4, kSize / 2 + 4);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 64 * 3 * 20);
+    const std::array<int, 3> corner = Sum(px, 0, 0, 16, 16);
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    EXPECT_GT(Lit(px), 30);
+    EXPECT_LT(Lit(px), kSize * kSize / 2);
+    DeleteWaterParticleBuffers();
+    ClearWaterParticles();
+    gTextureIds[TEXTURE_ID_FLARES] = 0;
+    VEK_DeleteTexture(atlas);
+}
+
+}  // namespace

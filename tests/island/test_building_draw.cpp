@@ -1,0 +1,88 @@
+// A building drawn by the colour, normal-depth and shadow passes into a small
+// target: its roof appears at its body's place; without a body it is skipped.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+
+#include "building_draw.h"
+#include "building_models.h"
+#include "island_fixture.h"
+#include "vek_model.h"
+#include "vek_shadow_params.h"
+
+namespace {
+
+using islandtest::IslandGlTest;
+
+int sColourDraws = 0;
+void DrawWhole(int32_t index, int32_t) {
+    ++sColourDraws;
+    VEK_DrawModelGeometry(&gBuildingModels[index]);
+}
+
+class BuildingDrawTest : public IslandGlTest {
+protected:
+    void SetUp() override {
+        IslandGlTest::SetUp();
+        // A 20 x 20 m roof 20 m up, placed by its body 30 m east.
+        ASSERT_TRUE(islandtest::MakeTileModel("gfx/house.ms3d", {{0, 0, 10, 20, 0}}, "lava.png", &gBuildingModels[5]));
+        VEK_LoadModelTextures(&gBuildingModels[5]);
+        motion_.reset(new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), btVector3(30, 0, 0))));
+        body_.reset(new btRigidBody(0.0f, motion_.get(), &shape_));
+        LoadBuildingTextures();
+        VEK_SHADOW_AREA_SIZE = 1000.0f;
+        gBuildingModelDraws = BuildingModelDraws{nullptr, nullptr, DrawWhole, nullptr};
+        sColourDraws = 0;
+    }
+    void TearDown() override {
+        gBuildingDrawSources.clear();
+        gBuildingModelDraws = BuildingModelDraws{};
+        body_.reset();
+        VEK_FreeModel(&gBuildingModels[5]);
+        IslandGlTest::TearDown();
+    }
+    static float WindowDepth(float d) {
+        const float n = 1.0f, f = 20000.0f;
+        return (f + n) / (2 * (f - n)) - f * n / ((f - n) * d) + 0.5f;
+    }
+    btSphereShape shape_{1.0f};
+    std::unique_ptr<btDefaultMotionState> motion_;
+    std::unique_ptr<btRigidBody> body_;
+};
+
+TEST_F(BuildingDrawTest, PassesDrawTheRoofWhereTheBodyIs) {
+    const int east = kSize / 2 + 24;  // 30 m east seen from 80 m above the roof
+    const int c = kSize / 2;
+    gBuildingDrawSources = {{5, 30.0f, body_.get(), 0, 0}};
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawBuildings(0.5f);
+    SavePng("island_building.png");
+    EXPECT_EQ(sColourDraws, 1);
+    EXPECT_EQ(gBuildingDrawCount, 1);
+    EXPECT_NEAR(Depth(east, c), WindowDepth(80.0f), 2e-4f);
+    EXPECT_EQ(Depth(c, c), 1.0f);  // nothing at the origin: the body moved it
+    const auto roof = Pixel(east, c);
+    EXPECT_FALSE(roof[0] > 200 && roof[1] < 50 && roof[2] > 200);
+
+    for (void (*pass)() : {DrawBuildingsNormalDepth, DrawBuildingModels}) {
+        BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+        pass();
+        EXPECT_NEAR(Depth(east, c), WindowDepth(80.0f), 2e-4f);
+        EXPECT_EQ(Depth(c, c), 1.0f);
+    }
+}
+
+TEST_F(BuildingDrawTest, BuildingWithoutBodyIsSkippedByEveryPass) {
+    gBuildingDrawSources = {{5, 30.0f, nullptr, 0, 0}};
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawBuildings(0.5f);
+    DrawBuildingsReflected(1.0f);
+    DrawBuildingsNormalDepth();
+    DrawBuildingsDeferredNormals();
+    DrawBuildingModels();
+    EXPECT_EQ(sColourDraws, 0);
+    EXPECT_EQ(gBuildingDrawCount, 0);
+    EXPECT_EQ(Depth(kSize / 2 + 24, kSize / 2), 1.0f);
+}
+
+}  // namespace

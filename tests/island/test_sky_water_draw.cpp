@@ -1,0 +1,119 @@
+// The sky dome and the water surface drawn into a small target and read back.
+#include <cmath>
+
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "island_fixture.h"
+#include "sky_dome.h"
+#include "terrain_grid.h"
+#include "water_surface.h"
+#include "weather_state.h"
+#include "world_render_state.h"
+
+namespace {
+
+using islandtest::IslandGlTest;
+
+class SkyWaterTest : public IslandGlTest {};
+
+TEST_F(SkyWaterTest, SkyDomeFillsTheViewWithoutWritingDepth) {
+    ASSERT_TRUE(LoadSkyAssets());
+    ASSERT_GT(VEK_GetTriangleCount(&gSkyModel), 0u);
+    for (uint32_t t : gSkyTextures) ASSERT_NE(t, 0u);
+    gCloudiness = 0.0f;
+    gDarkness = 0.0f;
+    UpdateSkyShade();
+    EXPECT_EQ(gSkyShade, 0.0f);
+    BeginView(1, 0, 1, 0, 0, 0, 0, -30);  // looking 30 degrees up
+    DrawSkyDome(0, 0, 0);
+    SavePng("island_sky.png");
+    const auto up = Pixel(kSize / 2, kSize - 4), level = Pixel(kSize / 2, 4);
+    // Blue sky, no magenta left anywhere; bluer overhead than at the horizon.
+    for (const auto& p : {up, level}) {
+        EXPECT_GT(p[2], p[0]);
+        EXPECT_FALSE(p[0] > 200 && p[1] < 50 && p[2] > 200);
+    }
+    EXPECT_GE(up[2] - up[0], level[2] - level[0]);
+    EXPECT_EQ(Depth(kSize / 2, kSize / 2), 1.0f);
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_TRUE(mask);  // depth writes are back on
+
+    // A triangle far beyond the dome's radius is still drawn over it.
+    glColor3f(1, 0, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-9000, -9000, -15000);
+    glVertex3f(9000, -9000, -15000);
+    glVertex3f(0, 20000, -15000);
+    glEnd();
+    const auto red = Pixel(kSize / 2, kSize / 2);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 50);
+
+    // Night: the shade follows the darkness.
+    gDarkness = 0.78f;
+    UpdateSkyShade();
+    EXPECT_FLOAT_EQ(gSkyShade, 0.78f);
+    FreeSkyAssets();
+}
+
+TEST_F(SkyWaterTest, WaterGridCoversItsPatchAroundTheCamera) {
+    LoadWaterTextures();
+    ASSERT_NE(gWaterTextures.normal01, 0u);
+    CreateWaterBuffers();
+    gCamera = CameraState{500.0f, 300.0f, 500.0f, 0, 90, 0};
+    ResetWaterGrid();
+    gPaused = 0;
+    gFrameFactor = 4.0f;  // one step due
+    UpdateWaterSurface();
+    ASSERT_EQ(gWaterSurface.meshVertexCount, 2516);
+    // Straight down from 300 m: the 60-degree view spans about 346 m, the
+    // mesh covers rows 2..35 (-180 .. +150 along x), columns 2..36 along z.
+    BeginView(1, 0, 1, gCamera.x, gCamera.y, gCamera.z, 0, 90);
+    DrawWaterGrid();
+    SavePng("island_water_grid.png");
+    const auto centre = Pixel(kSize / 2, kSize / 2);
+    EXPECT_FALSE(centre[0] > 200 && centre[1] < 50 && centre[2] > 200) << "grid not drawn";
+    EXPECT_LT(Depth(kSize / 2, kSize / 2), 1.0f);
+    // Its far edge along +x (150 m) lies inside the view (173 m): the corner stays clear.
+    const auto edge = Pixel(kSize - 1, kSize / 2);
+    EXPECT_TRUE(edge[0] > 200 && edge[1] < 50 && edge[2] > 200);
+    DeleteWaterBuffers();
+}
+
+TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth) {
+    ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
+    LoadWaterTextures();
+    CreateWaterBuffers();
+    BuildWaterPlane();
+    gFrameFactor = 1.0f;
+    gPaused = 0;
+    // Looking down at a point 100 km outside the map: still water.
+    BeginView(1, 0, 1, -100000.0f, 500.0f, -100000.0f, 0, 90);
+    glDepthMask(GL_FALSE);
+    const float scroll0 = gWaterTextureScroll[0];
+    DrawWaterPlane();
+    glDepthMask(GL_TRUE);
+    SavePng("island_water_plane.png");
+    const auto p = Pixel(kSize / 2, kSize / 2);
+    EXPECT_FALSE(p[0] > 200 && p[1] < 50 && p[2] > 200) << "plane not drawn";
+    EXPECT_EQ(Depth(kSize / 2, kSize / 2), 1.0f);  // depth writes were off
+    EXPECT_GT(gWaterTextureScroll[0], scroll0);
+    const auto before = Pixel(kSize / 2, kSize / 2);
+    DrawWaterPlaneDepth();
+    const auto after = Pixel(kSize / 2, kSize / 2);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(after[k], before[k]) << "the depth pass keeps the water's colour";
+    // Plane at -2 seen from 500 m: window depth of an eye distance of 502.
+    const float n = 1.0f, f = 20000.0f, z = 502.0f;
+    EXPECT_NEAR(Depth(kSize / 2, kSize / 2), (f + n) / (2 * (f - n)) - f * n / ((f - n) * z) + 0.5f, 1e-4f);
+    // Paused: the texture scroll stands still.
+    gPaused = 1;
+    const float scroll1 = gWaterTextureScroll[0];
+    DrawWaterPlane();
+    EXPECT_EQ(gWaterTextureScroll[0], scroll1);
+    gPaused = 0;
+    DeleteWaterBuffers();
+    gTerrain.Clear();
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The terrain passes drawn into a small target: the ground and a built-in
+// surface appear, a group without a material is skipped, the depth pass
+// writes depth, the sea bottom draws with its own program.
+#include <cmath>
+
+#include "island_fixture.h"
+#include "settings.h"
+#include "terrain_draw.h"
+#include "terrain_grid.h"
+#include "vek_model.h"
+
+namespace {
+
+using islandtest::FlatTile;
+using islandtest::IslandGlTest;
+
+class TerrainDrawTest : public IslandGlTest {
+protected:
+    void SetUp() override {
+        IslandGlTest::SetUp();
+        // Ground and a built-in surface east of the centre.
+        ASSERT_TRUE(islandtest::MakeTileModel("gfx/ground.ms3d", {{0, 0, 1000, 0, 0}, {30, 0, 15, 0, 0}},
+                                              "lava.png", &ground_));
+        VEK_LoadModelTextures(&ground_);
+        LoadTerrainTextures();
+        gTerrainDrawSet = TerrainDrawSet{&ground_, nullptr, &ground_, nullptr, nullptr, 0};
+    }
+    void TearDown() override {
+        gTerrainDrawSet = TerrainDrawSet{};
+        VEK_FreeModel(&ground_);
+        IslandGlTest::TearDown();
+    }
+    // Window depth of a point `d` in front of the eye with the fixture's planes.
+    static float WindowDepth(float d) {
+        const float n = 1.0f, f = 20000.0f;
+        return (f + n) / (2 * (f - n)) - f * n / ((f - n) * d) + 0.5f;
+    }
+    static bool Cleared(const std::array<uint8_t, 4>& p) { return p[0] > 200 && p[1] < 50 && p[2] > 200; }
+    VEK_Ms3d_model ground_;
+};
+
+TEST_F(TerrainDrawTest, GeneratedSurfacesLoadThroughTheTextureReader) {
+    const TerrainTextures& t = gTerrainTextures;
+    const uint32_t loaded[] = {t.texmap2, t.grass, t.grassDetail, t.grassAdd, t.sand, t.rock, t.nrock,
+                               t.snow, t.occlusion, t.detail, t.detailNrm, t.skyShadows, t.env, t.env4,
+                               t.wet, t.noise, t.black, t.lava, t.lava2Tga, t.lava2Png};
+    for (size_t i = 0; i < sizeof loaded / sizeof loaded[0]; ++i) EXPECT_NE(loaded[i], 0u) << i;
+    // Mip chains: the 256-pixel grass has a 1 x 1 level.
+    glBindTexture(GL_TEXTURE_2D, t.grass);
+    GLint w = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 8, GL_TEXTURE_WIDTH, &w);
+    EXPECT_EQ(w, 1);
+}
+
+TEST_F(TerrainDrawTest, ColourPassDrawsGroundAndBuiltInSurfaces) {
+    gGraphicsLevel = 0;
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    DrawTerrain();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    SavePng("island_terrain.png");
+    const int c = kSize / 2;
+    const int east = c + 17;  // 30 m east at 100 m: 30 / tan(30 degrees) / 100 x 32 px
+    for (int x : {c - 17, c, east}) {
+        EXPECT_FALSE(Cleared(Pixel(x, c))) << x;
+        EXPECT_NEAR(Depth(x, c), WindowDepth(100.0f), 2e-4f) << x;
+    }
+    // The built-in surface shows its own (lava) texture over the ground.
+    const auto surface = Pixel(east, c), ground = Pixel(c - 17, c);
+    EXPECT_GT(surface[0], surface[1] + 30);
+    EXPECT_LE(ground[0], ground[1] + 30);
+    // Unit 0 is active again, no program, offset back to zero.
+    GLint program = -1, unit = -1;
+    GLfloat factor = 1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(unit, (GLint)GL_TEXTURE0);
+    EXPECT_EQ(factor, 0.0f);
+}
+
+TEST_F(TerrainDrawTest, NormalDepthPassDrawsTheFirstSurfaceOnlyWithAMaterial) {
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawTerrainNormalDepth();
+    EXPECT_NEAR(Depth(kSize / 2 + 17, kSize / 2), WindowDepth(100.0f), 2e-4f);  // group 1
+    EXPECT_EQ(Depth(kSize / 2 - 17, kSize / 2), 1.0f);                           // the ground is not in it
+
+    VEK_Ms3d_model bare;
+    ASSERT_TRUE(islandtest::MakeTileModel("gfx/bare.ms3d", {{0, 0, 1000, 0, 0}, {30, 0, 15, 0, -1}}, "lava.png",
+                                          &bare));
+    gTerrainDrawSet.terrain = &bare;
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawTerrainNormalDepth();
+    EXPECT_EQ(Depth(kSize / 2 + 17, kSize / 2), 1.0f);
+    gTerrainDrawSet.terrain = &ground_;
+    VEK_FreeModel(&bare);
+}
+
+TEST_F(TerrainDrawTest, DepthAndSeaBottomPasses) {
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawTerrainDepth();
+    EXPECT_NEAR(Depth(kSize / 2, kSize / 2), WindowDepth(100.0f), 2e-4f);
+
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawSeaBottom();
+    SavePng("island_sea_bottom.png");
+    EXPECT_FALSE(Cleared(Pixel(kSize / 2, kSize / 2)));
+
+    // Without models nothing is drawn and nothing breaks.
+    gTerrainDrawSet = TerrainDrawSet{};
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    DrawTerrain();
+    DrawTerrainDepth();
+    DrawSeaBottom();
+    DrawTerrainNormalDepth();
+    EXPECT_TRUE(Cleared(Pixel(kSize / 2, kSize / 2)));
+    EXPECT_EQ(Depth(kSize / 2, kSize / 2), 1.0f);
+}
+
+TEST_F(TerrainDrawTest, FoamStripsAndGridPointsDrawOverTheGrid) {
+    // 200 x 200 m in 20 x 20 cells around the origin's corner; the camera above its middle.
+    ASSERT_TRUE(gTerrain.Create(200.0f, 200.0f, 20, 20));
+    CreateTerrainBuffers();
+    BuildFoamMesh();
+    EXPECT_EQ(gFoamVertexCount, 3 * 2 * 3);  // strips at columns 7, 12, 17; pairs at rows 2, 7, 12
+    BeginView(1, 0, 1, 100, 100, 100, 0, 90);
+    DrawFoamMesh();
+    EXPECT_NEAR(Depth(kSize / 2, kSize / 2), WindowDepth(100.0f), 2e-4f);
+
+    BeginView(1, 0, 1, 100, 100, 100, 0, 90);
+    glPointSize(2.0f);
+    DrawTerrainGridPoints(&gTerrain);
+    int drawn = 0;
+    for (int x = 0; x < kSize; ++x) drawn += Cleared(Pixel(x, kSize / 2)) ? 0 : 1;
+    EXPECT_GT(drawn, 8);  // a row of points every 10 m across the view
+    EXPECT_LT(drawn, kSize);
+    DeleteTerrainBuffers();
+    EXPECT_EQ(gFoamVertexCount, 0);
+    gTerrain.Clear();
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+// Tree billboards, swaying tree models and grass drawn with the real
+// programs on the software renderer and read back. With
+// VEK_VEGETATION_PICTURES set to a folder, each check also writes what it
+// drew there as a PPM picture.
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "fast_math.h"
+#include "gl_test_window.h"
+#include "log.h"
+#include "shader_bank.h"
+#include "start_textures.h"
+#include "terrain_fires.h"
+#include "test_util.h"
+#include "trees.h"
+#include "veg_fixture.h"
+#include "vegetation.h"
+#include "vek_model.h"
+#include "vek_image.h"
+#include "vek_model_options.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
+#include "wind.h"
+
+using namespace vegtest;
+
+namespace {
+
+const int kSize = 96;
+
+GLuint Solid(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+{
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (int i = 0; i < 16; i++) {
+        px[i * 4] = r;
+        px[i * 4 + 1] = g;
+        px[i * 4 + 2] = b;
+        px[i * 4 + 3] = a;
+    }
+    GLuint t = 0;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glActiveTexture(GL_TEXTURE0);
+    return t;
+}
+
+class VegetationPixels : public TerrainTest {
+protected:
+    static void SetUpTestSuite() {
+        sUserDir.reset(new vektest::TempDir());
+        gUserFolder = sUserDir->path();
+        vektest::MakeDirs(sUserDir->path() + "/RFL");
+        char cwd[4096];
+        sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        ASSERT_EQ(chdir(vektest::SourceDir().c_str()), 0);
+        sWindow.reset(new vektest::GlTestWindow(kSize, kSize));
+        if (sWindow->ok() && sWindow->glewReady())
+            LoadAllShaders();
+    }
+    static void TearDownTestSuite() {
+        FreeAllShaders();
+        sWindow.reset();
+        EXPECT_EQ(chdir(sOldDir.c_str()), 0);
+        sUserDir.reset();
+    }
+    void SetUp() override {
+        TerrainTest::SetUp();
+        ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
+        gDarkness = 0.0f;
+        gLightPosition[0] = 3000.0f;
+        gLightPosition[1] = 5000.0f;
+        gLightPosition[2] = 4000.0f;
+        gLightPosition[3] = 1.0f;
+        gWind.strength = 0.0f;
+        gWind.heading = 90.0f;
+        gTreeSwayTime = 0.0f;
+        UpdateFogShaderParams();
+        // Normal maps straight up, cloud shadows clear.
+        textures_.push_back(gTerrainNormalMap = Solid(1, 128, 255, 128));
+        textures_.push_back(gTextureIds[104] = Solid(2, 255, 255, 255));
+        MakeTerrain(40, 40, 0.0f);
+    }
+    void TearDown() override {
+        DeleteTreeBillboardBuffers();
+        DeleteGrassBuffers();
+        for (GLuint t : textures_) glDeleteTextures(1, &t);
+        gTerrainNormalMap = gTextureIds[104] = gTreesTexture = gBushTexture = 0;
+        glUseProgram(0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        TerrainTest::TearDown();
+    }
+    // The eye at (x, y, z) looking at (tx, ty, tz); the frustum follows.
+    void Look(float x, float y, float z, float tx, float ty, float tz) {
+        glViewport(0, 0, kSize, kSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, 1.0, 0.5, 5000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(x, y, z, tx, ty, tz, 0, 1, 0);
+        gCamera.x = x;
+        gCamera.y = y;
+        gCamera.z = z;
+        gCamera.heading = 0.0f;
+        VEK_ExtractFrustum(&gFrustum);
+        glClearColor(0.0f, 0.0f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_ = sWindow->ReadPixel(0, 0);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+    }
+    std::vector<uint8_t> Frame() {
+        std::vector<uint8_t> rgb((size_t)kSize * kSize * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        return rgb;
+    }
+    // Pixels that are not the clear colour.
+    int Drawn(const std::vector<uint8_t>& rgb) {
+        int n = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            n += !(rgb[i] == clear_[0] && rgb[i + 1] == clear_[1] && rgb[i + 2] == clear_[2]);
+        return n;
+    }
+    static void Picture(const char* name) {
+        const char* folder = getenv("VEK_VEGETATION_PICTURES");
+        if (!folder) return;
+        std::vector<uint8_t> rgb((size_t)kSize * kSize * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        FILE* f = fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+        if (!f) return;
+        fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
+        for (int y = kSize - 1; y >= 0; --y) fwrite(&rgb[(size_t)y * kSize * 3], 1, (size_t)kSize * 3, f);
+        fclose(f);
+    }
+    std::vector<GLuint> textures_;
+    std::array<uint8_t, 4> clear_{};
+    static inline std::unique_ptr<vektest::GlTestWindow> sWindow;
+    static inline std::unique_ptr<vektest::TempDir> sUserDir;
+    static inline std::string sOldDir;
+};
+
+}  // namespace
+
+TEST_F(VegetationPixels, BillboardsStandWhereTheTreesAre) {
+    textures_.push_back(gTreesTexture = Solid(0, 40, 140, 50));
+    TreeInstance* t = AppendTree(500, 0, 500, 20, 20);
+    t->scale = 8.0f;
+    t->top = 28.0f;
+    BuildTreeGridForTerrain();
+    CreateTreeBillboardBuffers();
+
+    // Billboards fade in beyond the model range (100): look from 150 away.
+    Look(500, 14, 650, 500, 14, 500);
+    RebuildTreeVbo();
+    ASSERT_EQ(gTreeBillboardCount, 4);
+    DrawTreeBillboards();
+    Picture("tree_billboards");
+    const auto centre = sWindow->ReadPixel(kSize / 2, kSize / 2);
+    EXPECT_GT(centre[1], centre[0] + 30);  // leaf green
+    EXPECT_GT(centre[1], centre[2] + 30);
+    EXPECT_EQ(sWindow->ReadPixel(2, kSize / 2), clear_);  // beside the tree: sky
+
+    // Turned away, the tree's grid cell leaves the frustum: nothing drawn.
+    Look(500, 8, 800, 500, 8, 900);
+    RebuildTreeVbo();
+    EXPECT_EQ(gTreeBillboardCount, 0);
+    DrawTreeBillboards();
+    EXPECT_EQ(Drawn(Frame()), 0);
+}
+
+namespace {
+
+// A tree for the model pass: a trunk box (group 0) and one leaf card
+// (group 1) up to 3 units.
+void BuildTreeModel(VEK_Ms3d_model* m, GLuint bark, GLuint leaves)
+{
+    const float v[8][3] = {{-0.1f, 0, -0.1f}, {0.1f, 0, -0.1f}, {0.1f, 2, -0.1f}, {-0.1f, 2, -0.1f},
+                           {-1.0f, 0.5f, 0},  {1.0f, 0.5f, 0},  {1.0f, 3, 0},      {-1.0f, 3, 0}};
+    const uint32_t tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
+    VEK_AllocateModel(m, 8, 4, 2, 2, 0);
+    for (int i = 0; i < 8; i++) std::memcpy(m->vertices[i].position, v[i], 12);
+    for (int t = 0; t < 4; t++)
+        for (int c = 0; c < 3; c++) {
+            m->triangles[t].vertexIndices[c] = tri[t][c];
+            m->triangles[t].normals[c][2] = 1.0f;
+            m->triangles[t].s[c] = v[tri[t][c]][0] * 0.5f + 0.5f;
+            m->triangles[t].t[c] = 1.0f - v[tri[t][c]][1] / 3.0f;
+        }
+    const uint32_t bark3[2] = {0, 1}, leaf3[2] = {2, 3};
+    VEK_SetGroupTriangles(m, 0, "bark", bark3, 2, 0);
+    VEK_SetGroupTriangles(m, 1, "leaves", leaf3, 2, 1);
+    VEK_FinishModel(m);
+    m->useVbo = 1;
+    m->deferUpload = 0;
+    m->geometryState = 1;  // arrays in memory, as after a load
+    VEK_PrepareModelDraw(m);
+    m->materials[0].textures[0] = bark;
+    m->materials[1].textures[0] = leaves;
+}
+
+}  // namespace
+
+TEST_F(VegetationPixels, NearTreeModelsDrawAndSwayInTheWind) {
+    const GLuint bark = Solid(0, 90, 60, 30), leaves = Solid(0, 50, 150, 40);
+    textures_.push_back(bark);
+    textures_.push_back(leaves);
+    VEK_Ms3d_model model;
+    BuildTreeModel(&model, bark, leaves);
+    for (int s = 6; s <= 9; s++) SetTreeModel(s, &model);
+    TreeInstance* t = AppendTree(500, 0, 500, 20, 20);
+    t->variant = 1;
+    MakeTreeMatrix(t->matrix, 500, 0, 500, 0, 0, 0, 4.0f);
+    BuildTreeGridForTerrain();
+
+    Look(500, 6, 530, 500, 6, 500);
+    UpdateTreesAt(1000, 1.0f, 500, 530, &gFrustum, nullptr);
+    ASSERT_EQ(gNearTrees.size(), 1u);
+    DrawTreeModels(0, 0, 0.0f);
+    Picture("tree_model_calm");
+    const auto calm = Frame();
+    EXPECT_GT(Drawn(calm), 200);
+    const auto mid = sWindow->ReadPixel(kSize / 2, kSize / 2);
+    EXPECT_GT(mid[1], mid[2] + 20);  // leaves or bark, not sky
+
+    // Without wind the model stands still as time passes; with wind it moves.
+    gTreeSwayTime = 40.0f;
+    Look(500, 6, 530, 500, 6, 500);
+    DrawTreeModels(0, 0, 0.0f);
+    EXPECT_EQ(Frame(), calm);
+    gWind.strength = 40.0f;  // a gale
+    Look(500, 6, 530, 500, 6, 500);
+    DrawTreeModels(0, 0, 0.0f);
+    Picture("tree_model_windy");
+    const auto windy = Frame();
+    EXPECT_NE(windy, calm);
+    EXPECT_GT(Drawn(windy), 200);
+
+    // Beyond the model range of the colour pass nothing is drawn.
+    gNearTrees[0]->cameraDistance = 200.0f;
+    Look(500, 6, 530, 500, 6, 500);
+    DrawTreeModels(0, 0, 0.0f);
+    EXPECT_EQ(Drawn(Frame()), 0);
+    for (int s = 6; s <= 9; s++) SetTreeModel(s, nullptr);
+}
+
+TEST_F(VegetationPixels, GrassGrowsOnGrassCellsAroundTheCamera) {
+    textures_.push_back(gBushTexture = Solid(0, 60, 170, 50));
+    InitGrass();
+    MakeTerrain(40, 40, 10.0f);
+    for (int c = 15; c < 25; c++)
+        for (int r = 15; r < 25; r++) {
+            TerrainCell& cell = gTerrain.cells[c][r];
+            cell.grassAmount = 2000;
+            cell.vegetation = cell.grassFree = 1;
+        }
+    Look(500, 13, 520, 500, 10, 480);
+
+    // Nothing qualifies yet (the cells are far and the window elsewhere).
+    gCamera.x = gCamera.z = 50;
+    UpdateGrass();
+    EXPECT_EQ(gGrassBuffers.nearCount, 0);
+    EXPECT_EQ(gGrassBuffers.farCount, 0);
+    gCamera.x = 500;
+    gCamera.z = 520;
+    DrawGrass(0.0f);
+    EXPECT_EQ(Drawn(Frame()), 0);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+
+    UpdateGrass();
+    EXPECT_GT(gGrassBuffers.nearCount, 0);
+    Look(500, 13, 520, 500, 10, 480);
+    DrawGrass(0.0f);
+    Picture("grass");
+    const auto frame = Frame();
+    EXPECT_GT(Drawn(frame), kSize * kSize / 20);
+    const auto low = sWindow->ReadPixel(kSize / 2, kSize / 4);
+    EXPECT_GT(low[1], low[2]);  // green blades over the ground
+    DeleteGrassBuffers();
+}
+
+// The generated trees: the four models near the camera and billboards from
+// the atlas behind them, on the generated textures.
+TEST_F(VegetationPixels, GeneratedTreesDrawAsModelsAndBillboards) {
+    const std::string folder = vektest::RunDir() + "/models/map/vegetation/";
+    if (vektest::ReadBytes(folder + "trees.dds").empty()) GTEST_SKIP() << "no generated content";
+    ASSERT_TRUE(VEK_CreateTextureCache());
+    VEK_InitModelSettings(1);
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    VEK_SetImageInvertAlpha(true);  // as start-up sets it: PNG alpha arrives as stored
+    {
+        VEK_Ms3d_model models[4];
+        const char* names[4] = {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"};
+        for (int v = 0; v < 4; v++) {
+            EXPECT_EQ(VEK_LoadModel(&models[v], (folder + names[v] + ".ms3d").c_str(), 0), 1) << names[v];
+            VEK_LoadModelTextures(&models[v]);
+            EXPECT_NE(models[v].materials[0].textures[0], 0u) << names[v];
+            EXPECT_NE(models[v].materials[1].textures[0], 0u) << names[v];
+            SetTreeModel(6 + v, &models[v]);
+        }
+        gTreesTexture = VEK_LoadTextureFile((folder + "trees.dds").c_str(), false, false);
+        ASSERT_NE(gTreesTexture, 0u);
+        // Near: one of each variant in a row; far: a wood of billboards.
+        for (int v = 0; v < 4; v++) {
+            TreeInstance* t = AppendTree(470.0f + 20.0f * v, 0, 470, 19 + v, 18);
+            t->variant = v;
+            t->atlasU0 = v * 0.25f + 0.01f;
+            t->atlasU1 = v * 0.25f + 0.24f;
+        }
+        for (int i = 0; i < 60; i++) {
+            TreeInstance* t = AppendTree(300.0f + (i % 15) * 28.0f, 0, 250.0f + (i / 15) * 30.0f, 12 + (i % 15), 10);
+            (void)t;
+        }
+        BuildTreeGridForTerrain();
+        CreateTreeBillboardBuffers();
+        for (int c = 0; c < 40; c++)
+            for (int r = 0; r < 40; r++) gTerrain.cells[c][r].distance = Distance2D(c * 25.0f, r * 25.0f, 500, 530);
+        gWind.strength = 10.0f;
+        gTreeSwayTime = 30.0f;
+        Look(500, 12, 530, 500, 14, 400);
+        RebuildTreeVbo();
+        UpdateTreesAt(5000, 1.0f, 500, 530, &gFrustum, nullptr);
+        EXPECT_EQ(gNearTrees.size(), 4u);
+        EXPECT_GE(gTreeBillboardCount, 4 * 60);
+        DrawTreeBillboards();
+        DrawTreeModels(0, 0, 0.0f);
+        Picture("generated_trees");
+        const auto frame = Frame();
+        EXPECT_GT(Drawn(frame), kSize * kSize / 10);
+        // Mostly foliage: green above red and blue where something was drawn.
+        int green = 0, drawn = 0;
+        for (size_t i = 0; i < frame.size(); i += 3) {
+            if (frame[i] == clear_[0] && frame[i + 1] == clear_[1] && frame[i + 2] == clear_[2]) continue;
+            drawn++;
+            green += frame[i + 1] > frame[i + 2] && frame[i + 1] >= frame[i];
+        }
+        EXPECT_GT(green, drawn / 2);
+
+        // The depth passes: the LOD models and the billboards write depth.
+        auto nearestDepth = [] {
+            std::vector<float> depth((size_t)kSize * kSize);
+            glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            float m = 1.0f;
+            for (float d : depth) m = std::min(m, d);
+            return m;
+        };
+        Look(500, 12, 530, 500, 14, 400);
+        DrawTreeModels(0, 1, 0.0f);
+        EXPECT_LT(nearestDepth(), 0.999f);
+        Look(500, 12, 530, 500, 14, 400);
+        DrawTreesDepth(0.0f);  // turned towards this eye
+        EXPECT_LT(nearestDepth(), 0.9999f);
+        glDeleteTextures(1, &gTreesTexture);
+        for (int v = 0; v < 4; v++) SetTreeModel(6 + v, nullptr);
+    }
+    VEK_SetImageInvertAlpha(false);
+    VEK_DestroyTextureCache();
+}
