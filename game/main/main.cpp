@@ -17,6 +17,8 @@
 #include "screen_textures.h"
 #include "screen_size.h"
 #include "settings.h"
+#include "shadow_cascade_config.h"
+#include "frame_seams.h"
 #include "shader_bank.h"
 #include "sound_list.h"
 #include "text_tables.h"
@@ -271,7 +273,10 @@ int main(int argc, char** argv)
     if (gFboSupported) {
         CreateFramebuffers();
         CreateMenuFramebuffer();
+        InitGameShadowCascades();
+        CreateShadowMapFbo();
     }
+    InstallFrameSeams();
     // Vertex buffers of the world: tree billboards and grass blades.
     CreateTreeBillboardBuffers();
     InitGrass();
@@ -309,6 +314,8 @@ int main(int argc, char** argv)
     StopIslandDrawing();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
+    ReleaseGameShadowCascades();
+    DeleteShadowMapFbo();
     DeleteAtmosphereBuffers();
     DeleteRenderTargetTextures();
     FreeAllShaders();

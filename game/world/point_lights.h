@@ -1,0 +1,48 @@
+#pragma once
+// The frame's point-light table and the three deferred passes that add the
+// lights to the picture: normals into the normal target, every light
+// accumulated additively into the light target, the light target added over
+// the scene. The targets and programs are deferred_lighting.h's.
+#include <cstdint>
+
+struct VEK_Ms3d_model;
+
+struct PointLight {
+    uint8_t enabled = 0;  // switched by its owner; the light pass does not test it
+    uint8_t active = 0;   // set when added this frame; only active records are drawn
+    float range = 1.0f;
+    float power = 1.0f;
+    float colour[4] = {1, 1, 1, 1};
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major; position at 12..14
+};
+
+const int32_t POINT_LIGHT_CAPACITY = 1000;
+extern PointLight gPointLights[POINT_LIGHT_CAPACITY];
+extern int32_t gPointLightCount;
+extern uint8_t gPointLightsAdded;
+
+// The light volume: a unit sphere drawn with no transform of its own (the
+// vertex program places it). Start-up points this at the loaded
+// "models/smallsphere.ms3d"; while it is null a built-in sphere is drawn.
+extern VEK_Ms3d_model* gLightVolumeModel;
+
+void SetLightEnabled(PointLight* light, uint8_t enabled);
+void SetLightColor(PointLight* light, float r, float g, float b, float a);
+void SetLightRange(PointLight* light, float range);
+void SetLightPower(PointLight* light, float power);
+void SetLightMatrix(PointLight* light, const float matrix[16]);
+
+// Empties the table; the frame renderer calls it once per frame before the
+// light producers run.
+void ResetPointLights();
+// A producer's add: marks the frame as lit, takes the next record, sets its
+// active and enabled bytes and counts it. The caller fills range, colour,
+// power and matrix. Null when all records of the frame are taken: the light
+// is dropped rather than written past the table.
+PointLight* AddPointLight();
+
+void ClearLightAccumulation();
+void RenderDeferredNormals();
+void RenderDeferredLights();
+void BeginDeferredLightPass(uint32_t normalTexture, uint32_t depthTexture);
+void CompositeDeferredLights();

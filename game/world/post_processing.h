@@ -1,0 +1,44 @@
+#pragma once
+// Full-screen passes over the scene colour target after the 3D scene: rain on
+// vehicle glass, final filter, bloom, the frame overlay, light rays, ambient
+// occlusion, motion blur and depth of field. Each expects the screen
+// framebuffer bound with the scene colour attached, a W x H viewport, an
+// orthographic 0..W, 0..H projection with identity model-view and texture
+// unit 0 active, and leaves its result in the scene colour. A pass switched
+// off by its setting returns at once.
+#include <cstdint>
+
+// Switches of the frame read here (the developer keys S and D toggle the
+// first two; the frame renderer fades the ray strength).
+extern uint8_t gSsaoEnabled;        // 1
+extern uint8_t gSsaoShowOnly;       // 0
+extern float gLightRaysStrength;    // 0.5
+extern float gTvTimer;              // phase of the opening camera's tv program
+extern uint32_t gFrameOverlayTexture;    // "gfx/frame.png", loaded with the start-up graphics
+extern uint32_t gWaterEyeNormalTexture;  // "gfx/watereye_NRM.png"
+
+// The developer's free camera and the mission's opening camera; false until
+// the parts that own them install their queries.
+typedef bool (*FrameQuerySeam)();
+extern FrameQuerySeam gFreeCameraOnSeam;
+extern FrameQuerySeam gIntroCameraOnSeam;
+// Draws every helicopter's and ground vehicle's glass into the bound target
+// with the current program (the vehicles' glass-mask draws).
+typedef void (*GlassMaskSeam)();
+extern GlassMaskSeam gDrawVehicleGlassMasksSeam;
+
+void RenderGlassMask();
+void ApplyRainOnGlass();
+void ApplyFinalFilter();
+void ApplyBloom();
+void ApplyFramePass();
+void CompositeLightRays();
+void CompositeSsao();
+void ApplyMotionBlur();
+void ApplyMotionBlurInScene();
+void ApplyDepthOfField();
+
+// One step of the tv phase: += 0.001 x frameFactor, and past 1.3 back by 1.6.
+void AdvanceTvTimer(float frameFactor);
+// The light rays' alpha: 7 x 0.4 x strength x clamp((1 - darkness) - 0.9, 0, 1).
+float LightRaysAlpha(float strength, float darkness);

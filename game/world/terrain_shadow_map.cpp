@@ -1,0 +1,98 @@
+#include "terrain_shadow_map.h"
+
+#include "day_lighting.h"
+#include "frame_view.h"
+#include "render_state.h"
+#include "screen_size.h"
+#include "vek_glutil.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+double VEK_SHADOW_CAMERA_VIEW[32] = {};
+TerrainDepthSeam gDrawTerrainDepthSeam = nullptr;
+
+namespace {
+
+const int kMapSize = 2048;
+const float kCentre[3] = {12500.0f, 0.0f, 12500.0f};
+
+double ScreenAspect() { return gScreenHeight > 0 ? (double)gScreenWidth / (double)gScreenHeight : 1.0; }
+
+}  // namespace
+
+void ComputeTerrainShadowEye(const float light[3], float eye[3])
+{
+    const float heading = VEK_GetHeadingDegrees(kCentre[0], kCentre[2], light[0], light[2]) + 180.0f;
+    const float pitch = VEK_GetPitchDegrees(kCentre[0], kCentre[1], kCentre[2], light[0], light[1], light[2]);
+    const float hr = heading * -0.0174532924f;
+    const float pr = pitch * 0.0174532924f;
+    eye[0] = (float)(std::sin(hr) * std::cos(pr)) * 23200.0f;
+    eye[1] = (float)std::sin(pr) * 23200.0f;
+    eye[2] = (float)(-std::cos(hr) * std::cos(pr)) * 23200.0f;
+}
+
+void VEK_BeginShadowMapPass(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ)
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gShadowMapFramebuffer);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(65.0, ScreenAspect(), 10.0, 40000.0);
+    glGetDoublev(GL_PROJECTION_MATRIX, gShadowLightProjection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    gluLookAt(eyeX, eyeY, eyeZ, centreX, centreY, centreZ, 0, 1, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, gShadowLightView);
+    glViewport(0, 0, kMapSize, kMapSize);
+}
+
+void EndShadowMapPass()
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glPopMatrix();
+    glPushMatrix();
+    glViewport(0, 0, gScreenWidth, gScreenHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(gViewProjection.fieldOfView, ScreenAspect(), gViewProjection.nearPlane, gViewProjection.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+void VEK_SetShadowMapTextureMatrix()
+{
+    glGetDoublev(GL_MODELVIEW_MATRIX, VEK_SHADOW_CAMERA_VIEW);
+    InvertRigidMatrixD(VEK_SHADOW_CAMERA_VIEW, VEK_SHADOW_CAMERA_VIEW + 16);
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, gShadowMapTexture);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslated(0.5, 0.5, 0.5);
+    glScaled(0.5, 0.5, 0.5);
+    glMultMatrixd(gShadowLightProjection);
+    glMultMatrixd(gShadowLightView);
+    glMultMatrixd(VEK_SHADOW_CAMERA_VIEW + 16);
+    glMatrixMode(GL_MODELVIEW);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void RenderTerrainShadowMap()
+{
+    if (!gFboSupported)
+        return;
+    float eye[3];
+    ComputeTerrainShadowEye(gLightPosition, eye);
+    VEK_BeginShadowMapPass(eye[0], eye[1], eye[2], kCentre[0], kCentre[1], kCentre[2]);
+    if (gDrawTerrainDepthSeam)
+        gDrawTerrainDepthSeam();
+    EndShadowMapPass();
+    VEK_SetShadowMapTextureMatrix();
+}

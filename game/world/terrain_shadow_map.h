@@ -1,0 +1,30 @@
+#pragma once
+// The single terrain shadow map: a fixed 2048 x 2048 depth map of the terrain
+// seen from the sun, aimed at the world's middle (12500, 0, 12500), rendered
+// every frame, and its texture matrix on unit 6 for the rest of the frame.
+// The framebuffer and depth texture are render_state.h's gShadowMapFramebuffer
+// and gShadowMapTexture (CreateShadowMapFbo / DeleteShadowMapFbo); the light
+// camera's matrices are gShadowLightProjection and gShadowLightView.
+
+// The camera's model-view of this frame, then its rigid inverse.
+extern double VEK_SHADOW_CAMERA_VIEW[32];
+
+// Draws the terrain's depth into the map (the terrain's depth draw); nothing
+// while null.
+typedef void (*TerrainDepthSeam)();
+extern TerrainDepthSeam gDrawTerrainDepthSeam;
+
+// The light camera's eye for a sun at light: 23200 from the world origin
+// along the sun's heading and pitch seen from the middle of the world.
+void ComputeTerrainShadowEye(const float light[3], float eye[3]);
+
+void VEK_BeginShadowMapPass(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ);
+// Back to the screen-size main view with the camera's view current.
+void EndShadowMapPass();
+// Unit 6: the map and the matrix from the camera's eye space into it.
+void VEK_SetShadowMapTextureMatrix();
+
+// The frame's step, with the camera view in the model-view: the eye from
+// gLightPosition, the pass with the terrain, the texture matrix. Only with
+// framebuffer support.
+void RenderTerrainShadowMap();

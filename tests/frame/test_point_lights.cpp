@@ -1,0 +1,254 @@
+// The point-light table and the deferred passes: lights rebuilt from the
+// scene's depth and the normal target light the ground as the light program
+// computes, add up, skip inactive records, and do nothing in a frame without
+// lights; a full table drops further lights.
+#include "frame_fixture.h"
+
+#include "deferred_lighting.h"
+#include "frame_seams.h"
+#include "point_lights.h"
+#include "render_state.h"
+#include "screen_textures.h"
+#include "start_textures.h"
+#include "terrain_grid.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace frametest;
+
+namespace {
+
+const int kMidX = 384, kMidY = 288;  // centre of the 768 x 576 deferred targets
+
+// Straight up in the terrain program's channel order (x, z, y).
+GLuint FlatUpNormalMap()
+{
+    const uint8_t texel[4] = {128, 128, 255, 255};
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+void GroundNormals()
+{
+    glDisable(GL_CULL_FACE);
+    glNormal3f(0, 1, 0);
+    glBegin(GL_QUADS);
+    glVertex3f(-100, 0, -100);
+    glVertex3f(100, 0, -100);
+    glVertex3f(100, 0, 100);
+    glVertex3f(-100, 0, 100);
+    glEnd();
+    glEnable(GL_CULL_FACE);
+}
+
+PointLight* AddLight(float x, float y, float z, float range, float power, float r, float g, float b)
+{
+    PointLight* light = AddPointLight();
+    if (!light)
+        return nullptr;
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    SetLightMatrix(light, m);
+    SetLightRange(light, range);
+    SetLightPower(light, power);
+    SetLightColor(light, r, g, b, 1);
+    return light;
+}
+
+class PointLights : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (!normalMap)
+            normalMap = FlatUpNormalMap();
+        gTerrainNormalMap = normalMap;
+        gTerrain.columns = 1000;
+        gDrawTerrainNormalsSeam = GroundNormals;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        ResetPointLights();
+        for (PointLight& light : gPointLights)
+            light = PointLight();
+    }
+    void TearDown() override
+    {
+        ResetPointLights();
+        FrameTest::TearDown();
+    }
+
+    // Scene ground at the grey, then the three passes.
+    static void Frame(float grey)
+    {
+        DrawSceneGround(grey);
+        RenderDeferredNormals();
+        RenderDeferredLights();
+        CompositeDeferredLights();
+    }
+
+    static std::array<uint8_t, 4> Accum(int x = kMidX, int y = kMidY)
+    {
+        return TexturePixel(gDeferredFramebuffer, gLightAccumTexture, x, y);
+    }
+    static std::array<uint8_t, 4> Scene(int x, int y)
+    {
+        return TexturePixel(gSceneFramebuffers.screen, gScreenTexture5, x, y);
+    }
+
+    static inline GLuint normalMap = 0;
+};
+
+// The light program's value under the eye: colour x diffuse x fall-off^2 x
+// power, with the surface rebuilt from the scene depth. The eye inside the
+// light volume must light the ground once too (inner faces only).
+TEST_F(PointLights, LightTheGroundUnderTheEyeAsTheProgramComputes)
+{
+    struct Case {
+        const char* name;
+        float height, range, power;
+        int edgeRed;  // 5.7 units out on the ground, near the left edge
+    };
+    const Case cases[] = {
+        // falloff 0.5 -> 0.25 x 2; the edge is out of range
+        {"volume below the eye", 1.0f, 2.0f, 2.0f, 0},
+        // falloff 0.25 -> 0.0625 x 8; edge: d 10.65, falloff^2 0.0126, cos 0.845 -> 0.085
+        {"eye inside the volume", 9.0f, 12.0f, 8.0f, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPointLights();
+        ASSERT_NE(AddLight(0, c.height, 0, c.range, c.power, 1, 0, 0), nullptr);
+        Frame(0.2f);
+        const auto mid = Accum();
+        EXPECT_NEAR(mid[0], 128, 6);
+        EXPECT_EQ(mid[1], 0);
+        EXPECT_EQ(mid[2], 0);
+        const auto edge = Accum(4, kMidY);
+        EXPECT_NEAR(edge[0], c.edgeRed, 3);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+    SavePicture("point_light_accum", gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
+}
+
+// The composite adds the light target over the scene colour; pixels out of
+// reach keep the scene's grey.
+TEST_F(PointLights, CompositeBrightensTheSceneOnlyWhereLit)
+{
+    ASSERT_NE(AddLight(0, 1, 0, 3, 3, 1, 0.2f, 0), nullptr);
+    Frame(0.2f);
+    SavePicture("point_light_scene", gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+    const auto mid = Scene(kSize / 2, kSize / 2);
+    const auto corner = Scene(2, 2);
+    EXPECT_GT(mid[0], 51 + 60);
+    EXPECT_GT(mid[0], mid[1]);
+    EXPECT_NEAR(corner[0], 51, 3);
+    EXPECT_NEAR(corner[1], 51, 3);
+    EXPECT_NEAR(corner[2], 51, 3);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Two lights in one place add up (blend one, one); an inactive record below
+// the count is not drawn, whatever it holds.
+TEST_F(PointLights, LightsAddUpAndInactiveRecordsAreSkipped)
+{
+    ASSERT_NE(AddLight(0, 1, 0, 2, 1, 1, 1, 1), nullptr);
+    Frame(0.2f);
+    const int one = Accum()[0];
+    ASSERT_GT(one, 40);
+
+    ResetPointLights();
+    ASSERT_NE(AddLight(0, 1, 0, 2, 1, 1, 1, 1), nullptr);
+    PointLight* off = AddLight(0, 1, 0, 50, 100, 0, 1, 0);
+    ASSERT_NE(off, nullptr);
+    off->active = 0;
+    ASSERT_NE(AddLight(0, 1, 0, 2, 1, 1, 1, 1), nullptr);
+    Frame(0.2f);
+    const auto two = Accum();
+    EXPECT_NEAR(two[0], 2 * one, 3);
+    EXPECT_EQ(two[0], two[1]) << "the inactive green light was drawn";
+}
+
+// Without an added light the passes leave the normal and light targets and
+// the picture as they were.
+TEST_F(PointLights, FrameWithoutLightsTouchesNothing)
+{
+    for (GLuint target : {gDeferredNormalTexture, gLightAccumTexture}) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDeferredFramebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target, 0);
+        glClearColor(0.4f, 0.6f, 0.8f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A light left over from the last frame must not count once the table is reset.
+    ASSERT_NE(AddLight(0, 1, 0, 3, 3, 1, 1, 1), nullptr);
+    ResetPointLights();
+    Frame(0.3f);
+    for (GLuint target : {gDeferredNormalTexture, gLightAccumTexture}) {
+        const auto p = TexturePixel(gDeferredFramebuffer, target, kMidX, kMidY);
+        EXPECT_NEAR(p[0], 102, 1);
+        EXPECT_NEAR(p[1], 153, 1);
+        EXPECT_NEAR(p[2], 204, 1);
+    }
+    const auto mid = Scene(kSize / 2, kSize / 2);
+    EXPECT_NEAR(mid[0], 77, 1);
+    EXPECT_NEAR(mid[1], 77, 1);
+}
+
+// A full frame's table takes no more lights: the add past it is dropped, the
+// count stays at the capacity, and the frame is still marked as lit.
+TEST_F(PointLights, FullTableDropsFurtherLights)
+{
+    for (int i = 0; i < POINT_LIGHT_CAPACITY; ++i)
+        ASSERT_NE(AddPointLight(), nullptr) << i;
+    EXPECT_EQ(AddPointLight(), nullptr);
+    EXPECT_EQ(AddPointLight(), nullptr);
+    EXPECT_EQ(gPointLightCount, POINT_LIGHT_CAPACITY);
+    EXPECT_EQ(gPointLightsAdded, 1);
+    EXPECT_EQ(gPointLights[POINT_LIGHT_CAPACITY - 1].active, 1);
+    EXPECT_EQ(gPointLights[POINT_LIGHT_CAPACITY - 1].enabled, 1);
+    ResetPointLights();
+    EXPECT_EQ(gPointLightCount, 0);
+    EXPECT_EQ(gPointLightsAdded, 0);
+    EXPECT_EQ(AddPointLight(), &gPointLights[0]);
+}
+
+// The deferred targets keep their fixed size whatever the screen size.
+TEST_F(PointLights, DeferredTargetsKeepTheirFixedSize)
+{
+    for (GLuint target : {gDeferredNormalTexture, gLightAccumTexture}) {
+        GLint w = 0, h = 0;
+        glBindTexture(GL_TEXTURE_2D, target);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        EXPECT_EQ(w, 768);
+        EXPECT_EQ(h, 576);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Level generation clears the light target to black, and leaves the window's
+// framebuffer bound.
+TEST_F(PointLights, ClearLightAccumulationBlanksTheLightTarget)
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDeferredFramebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gLightAccumTexture, 0);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ClearLightAccumulation();
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0);
+    const auto p = Accum(10, 10);
+    EXPECT_EQ(p[0] + p[1] + p[2], 0);
+}
+
+}  // namespace

@@ -1,0 +1,428 @@
+// The post-processing passes on small pictures in the real targets, with the
+// bank's programs: every pass returns without touching the frame when its
+// switch is off, and each changes the picture as it is meant to when on.
+#include "frame_fixture.h"
+
+#include "day_lighting.h"
+#include "frame_view.h"
+#include "post_processing.h"
+#include "render_state.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "settings.h"
+#include "shader_bank.h"
+#include "weather_state.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace frametest;
+
+namespace {
+
+typedef std::function<void(int x, int y, uint8_t* rgba)> Painter;
+
+void Fill(GLuint texture, int w, int h, const Painter& paint)
+{
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            paint(x, y, &px[((size_t)y * w + x) * 4]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+Painter Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
+{
+    return [=](int, int, uint8_t* p) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = a;
+    };
+}
+
+// 4-pixel squares of 40 and 200.
+void Checker(int x, int y, uint8_t* p)
+{
+    const uint8_t v = ((x / 4 + y / 4) & 1) ? 200 : 40;
+    p[0] = p[1] = p[2] = v;
+    p[3] = 255;
+}
+
+void FillDepth(float depth)
+{
+    std::vector<uint32_t> v((size_t)kSize * kSize, ((uint32_t)(depth * 16777215.0f)) << 8);
+    glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, v.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+std::vector<uint8_t> Read(GLuint texture, int w, int h)
+{
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    GLint old = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &old);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)old);
+    return px;
+}
+
+std::vector<uint8_t> Scene() { return Read(gScreenTexture5, kSize, kSize); }
+int At(const std::vector<uint8_t>& px, int x, int y, int c = 0) { return px[((size_t)y * kSize + x) * 4 + c]; }
+
+// Mean absolute difference of neighbouring pixels along a row: the checker's contrast.
+double Contrast(const std::vector<uint8_t>& px)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 8; y < kSize - 8; y += 3)
+        for (int x = 8; x < kSize - 8; ++x, ++n)
+            sum += std::abs(At(px, x + 1, y) - At(px, x, y));
+    return sum / n;
+}
+
+bool gFreeCamera = false, gIntroCamera = false;
+bool FreeCameraOn() { return gFreeCamera; }
+bool IntroCameraOn() { return gIntroCamera; }
+
+class PostProcessing : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        gRainAmount = 0.5f;
+        gPostEffectLevel = 0;
+        gBloom = 1;
+        gDepthOfField = 1;
+        gMotionBlur = 1;
+        gGraphicsLevel = 2;
+        gSsaoEnabled = 1;
+        gSsaoShowOnly = 0;
+        gLightRaysStrength = 0.5f;
+        gDarkness = 0.0f;
+        gFrameFactor = 1.0f;
+        gFreeCamera = gIntroCamera = false;
+        gFreeCameraOnSeam = FreeCameraOn;
+        gIntroCameraOnSeam = IntroCameraOn;
+        gMotionPrevMatrix = VEK_SetMatrixIdentity();
+        gMotionBlurViewMatrix = VEK_SetMatrixIdentity();
+        gMotionBlurInverseView = VEK_SetMatrixIdentity();
+        if (!overlay) {
+            glGenTextures(1, &overlay);
+            glBindTexture(GL_TEXTURE_2D, overlay);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glGenTextures(1, &eyeNormals);
+            glBindTexture(GL_TEXTURE_2D, eyeNormals);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+        Fill(overlay, 4, 4, Solid(0, 0, 0, 0));
+        Fill(eyeNormals, 4, 4, Solid(128, 128, 255));
+        gFrameOverlayTexture = overlay;
+        gWaterEyeNormalTexture = eyeNormals;
+        FillDepth(1.0f);
+        BeginPost();
+    }
+    void TearDown() override
+    {
+        gFreeCameraOnSeam = gIntroCameraOnSeam = nullptr;
+        gDrawVehicleGlassMasksSeam = nullptr;
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        FrameTest::TearDown();
+    }
+
+    // The state the frame renderer leaves before its post-processing section.
+    static void BeginPost()
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D, 0, 0);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                     gSceneFramebuffers.screenDepth);
+        glViewport(0, 0, kSize, kSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kSize, 0, kSize, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+    }
+    // Blending and the alpha test, as the renderer enables them before bloom.
+    static void BlendOn()
+    {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_ALPHA_TEST);
+    }
+
+    static inline GLuint overlay = 0, eyeNormals = 0;
+};
+
+// Switched off, a pass leaves the frame exactly as it was.
+TEST_F(PostProcessing, PassesSwitchedOffLeaveTheFrame)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> switchOff;
+        void (*pass)();
+    };
+    const Case cases[] = {
+        {"glass mask without rain", [] { gRainAmount = 0.0f; }, RenderGlassMask},
+        {"rain on glass without rain", [] { gRainAmount = 0.0f; }, ApplyRainOnGlass},
+        {"final filter below 0", [] { gPostEffectLevel = -1; }, ApplyFinalFilter},
+        {"bloom off", [] { gBloom = 0; }, ApplyBloom},
+        {"light rays at graphics level 1", [] { gGraphicsLevel = 1; }, CompositeLightRays},
+        {"light rays at strength 0", [] { gLightRaysStrength = 0.0f; }, CompositeLightRays},
+        {"ssao off", [] { gSsaoEnabled = 0; }, CompositeSsao},
+        {"ssao at graphics level 1", [] { gGraphicsLevel = 1; }, CompositeSsao},
+        {"motion blur off", [] { gMotionBlur = 0; }, ApplyMotionBlur},
+        {"motion blur with the free camera", [] { gFreeCamera = true; }, ApplyMotionBlur},
+        {"motion blur with the opening camera", [] { gIntroCamera = true; }, ApplyMotionBlur},
+        {"in-scene motion blur with the free camera", [] { gFreeCamera = true; }, ApplyMotionBlurInScene},
+        {"depth of field off", [] { gDepthOfField = 0; }, ApplyDepthOfField},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginPost();
+        BlendOn();
+        Fill(gScreenTexture5, kSize, kSize, Checker);
+        Fill(gScreenTexture7, kSize, kSize, Solid(255, 255, 255));
+        Fill(gQuarterTexture1, gQuarterTargetWidth, gQuarterTargetHeight, Solid(10, 10, 10));
+        Fill(gReducedTexture1, gReducedTargetWidth, gReducedTargetHeight, Solid(255, 255, 255));
+        const auto before = Scene();
+        c.switchOff();
+        c.pass();
+        EXPECT_EQ(Scene(), before);
+        EXPECT_EQ(Read(gScreenTexture7, kSize, kSize)[0], 255);
+        GLint program = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        EXPECT_EQ(program, 0);
+        SetUp();
+    }
+}
+
+// The final program sharpens an edge (the dark side dips below its level);
+// above level 0 the edge program then smooths it again.
+TEST_F(PostProcessing, FinalFilterSharpensAndTheEdgeProgramSmooths)
+{
+    const Painter edge = [](int x, int, uint8_t* p) {
+        p[0] = p[1] = p[2] = x < kSize / 2 ? 77 : 179;
+        p[3] = 255;
+    };
+    Fill(gScreenTexture5, kSize, kSize, edge);
+    ApplyFinalFilter();
+    const auto sharp = Scene();
+    EXPECT_LT(At(sharp, kSize / 2 - 1, 20, 1), 77 - 6);
+    EXPECT_NEAR(At(sharp, 8, 20, 1), 77, 4);
+
+    Fill(gScreenTexture5, kSize, kSize, edge);
+    gPostEffectLevel = 8;
+    ApplyFinalFilter();
+    const auto smooth = Scene();
+    EXPECT_GT(At(smooth, kSize / 2 - 1, 20, 1), At(sharp, kSize / 2 - 1, 20, 1) + 6);
+    EXPECT_NEAR(At(smooth, 8, 20, 1), 77, 4);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Bloom spreads a bright patch into the dark around it and keeps the patch.
+TEST_F(PostProcessing, BloomGlowsAroundBrightPatches)
+{
+    Fill(gScreenTexture5, kSize, kSize, [](int x, int y, uint8_t* p) {
+        const bool patch = std::abs(x - 32) < 5 && std::abs(y - 32) < 5;
+        p[0] = p[1] = p[2] = patch ? 255 : 0;
+        p[3] = 255;
+    });
+    BlendOn();
+    ApplyBloom();
+    const auto px = Scene();
+    SavePicture("bloom", gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+    // The patch covers 28..36; 3 pixels out on each side glows, 14 out is dark.
+    EXPECT_GE(At(px, 32, 32), 250);
+    for (int d : {-7, 7}) {
+        EXPECT_GT(At(px, 32 + d, 32), 10) << d;
+        EXPECT_GT(At(px, 32, 32 + d), 10) << d;
+    }
+    EXPECT_EQ(At(px, 32 + 18, 32), 0);
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The frame pass always runs: a clear overlay keeps the picture, an opaque
+// one blurs it; the opening camera's path steps the tv phase.
+TEST_F(PostProcessing, FramePassFollowsTheOverlay)
+{
+    gDepthOfField = 0;
+    Fill(gScreenTexture5, kSize, kSize, Checker);
+    const auto before = Scene();
+    ApplyFramePass();
+    EXPECT_EQ(Scene(), before);
+
+    Fill(gFrameOverlayTexture, 4, 4, Solid(0, 0, 0, 255));
+    ApplyFramePass();
+    EXPECT_LT(Contrast(Scene()), Contrast(before) * 0.9);
+
+    gIntroCamera = true;
+    gTvTimer = 0.25f;
+    gFrameFactor = 2.0f;
+    Fill(gScreenTexture5, kSize, kSize, Checker);
+    ApplyFramePass();
+    EXPECT_FLOAT_EQ(gTvTimer, 0.252f);
+    EXPECT_GT(Contrast(Scene()), 1.0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST(TvTimer, RunsFromMinusPointThreeToOnePointThreeAndWraps)
+{
+    gTvTimer = 0.0f;
+    for (int i = 0; i < 1299; ++i)
+        AdvanceTvTimer(1.0f);
+    EXPECT_GT(gTvTimer, 1.29f);
+    EXPECT_LE(gTvTimer, 1.3f);
+    for (int i = 0; i < 3; ++i)
+        AdvanceTvTimer(1.0f);
+    EXPECT_LT(gTvTimer, -0.29f);
+    EXPECT_GT(gTvTimer, -0.31f);
+}
+
+// The rays are added with the alpha that night takes away: gone from a
+// darkness of 0.1 on, though the pass still draws.
+TEST_F(PostProcessing, LightRaysFadeWithDarkness)
+{
+    struct Case {
+        float darkness;
+        float alpha;
+    };
+    const Case cases[] = {{0.0f, 0.14f}, {0.05f, 0.07f}, {0.1f, 0.0f}, {0.5f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.darkness);
+        EXPECT_NEAR(LightRaysAlpha(0.5f, c.darkness), c.alpha, 1e-5f);
+        BeginPost();
+        BlendOn();
+        Fill(gScreenTexture5, kSize, kSize, Solid(50, 50, 50));
+        Fill(gReducedTexture1, gReducedTargetWidth, gReducedTargetHeight, Solid(255, 255, 255));
+        gDarkness = c.darkness;
+        CompositeLightRays();
+        EXPECT_NEAR(At(Scene(), 20, 20), 50 + 255 * c.alpha, 3);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The occlusion multiplies the frame; the developer view shows it alone.
+TEST_F(PostProcessing, SsaoDarkensOrShowsItself)
+{
+    BlendOn();
+    Fill(gQuarterTexture1, gQuarterTargetWidth, gQuarterTargetHeight, Solid(128, 128, 128));
+    Fill(gScreenTexture5, kSize, kSize, Solid(200, 100, 40));
+    CompositeSsao();
+    auto px = Scene();
+    EXPECT_NEAR(At(px, 10, 10, 0), 100, 2);
+    EXPECT_NEAR(At(px, 10, 10, 1), 50, 2);
+    EXPECT_NEAR(At(px, 10, 10, 2), 20, 2);
+
+    gSsaoShowOnly = 1;
+    Fill(gScreenTexture5, kSize, kSize, Solid(200, 100, 40));
+    CompositeSsao();
+    px = Scene();
+    EXPECT_NEAR(At(px, 10, 10, 0), 128, 2);
+    EXPECT_NEAR(At(px, 10, 10, 2), 128, 2);
+}
+
+// Depth of field lays the blurred picture over the sharp one by depth: far
+// scenery blurs, near stays sharp.
+TEST_F(PostProcessing, DepthOfFieldBlursTheFarPicture)
+{
+    struct Case {
+        const char* name;
+        float depth;
+        bool blurred;
+    };
+    const Case cases[] = {{"near", 0.0f, false}, {"far", 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginPost();
+        BlendOn();
+        FillDepth(c.depth);
+        Fill(gScreenTexture5, kSize, kSize, Checker);
+        const auto before = Scene();
+        ApplyDepthOfField();
+        const double ratio = Contrast(Scene()) / Contrast(before);
+        if (c.blurred)
+            EXPECT_LT(ratio, 0.5);
+        else
+            EXPECT_GT(ratio, 0.95);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Rain brightens the frame where the glass mask is wet; dry glass keeps it.
+// The glass mask itself is cleared to black and drawn by the vehicles.
+TEST_F(PostProcessing, RainOnGlassFollowsTheMask)
+{
+    struct Case {
+        uint8_t mask;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 100}, Case{255, 120}}) {
+        SCOPED_TRACE(c.mask);
+        BeginPost();
+        Fill(gScreenTexture5, kSize, kSize, Solid(100, 100, 100));
+        Fill(gScreenTexture7, kSize, kSize, Solid(c.mask, c.mask, c.mask));
+        ApplyRainOnGlass();
+        EXPECT_NEAR(At(Scene(), 30, 30), c.expected, 2);
+    }
+
+    static int drawn = 0;
+    drawn = 0;
+    gDrawVehicleGlassMasksSeam = [] { ++drawn; };
+    Fill(gScreenTexture7, kSize, kSize, Solid(255, 255, 255));
+    RenderGlassMask();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(Read(gScreenTexture7, kSize, kSize)[0], 0);
+    GLint attached = 0;
+    glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &attached);
+    EXPECT_EQ((GLuint)attached, gScreenTexture5);
+    float clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 1.0f);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// With a still camera the motion blur has nothing to smear: the frame comes
+// back through the scratch target unchanged, in and out of the scene.
+TEST_F(PostProcessing, MotionBlurWithAStillCameraKeepsTheFrame)
+{
+    for (void (*pass)() : {ApplyMotionBlur, ApplyMotionBlurInScene}) {
+        BeginPost();
+        Fill(gScreenTexture5, kSize, kSize, Checker);
+        const auto before = Scene();
+        pass();
+        const auto after = Scene();
+        EXPECT_GT(Contrast(after), Contrast(before) * 0.95);
+        EXPECT_NEAR(At(after, 10, 10), At(before, 10, 10), 3);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The shadow cascades: split distances, slice corners, the light view, the
+// fitted and cropped projections, far depths and texture matrices against
+// hand-worked values, then the GL render and load against the same arithmetic.
+#include "frame_fixture.h"
+
+#include "vek_shadow_cascades.h"
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace frametest;
+
+namespace {
+
+void ExpectMatrixNear(const float* got, const float* want, float tolerance)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(got[i], want[i], tolerance) << "element " << i;
+}
+
+TEST(CascadeArithmetic, SplitsBlendLogarithmicAndUniform)
+{
+    struct Case {
+        int count;
+        float nears[4], fars[4];
+    };
+    const Case cases[] = {
+        {1, {0.1f}, {700.0f}},
+        {4, {0.1f, 22.684f, 51.077f, 132.59f}, {22.797f, 51.332f, 133.25f, 700.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        float nears[4] = {}, fars[4] = {};
+        VEK_ComputeCascadeSplits(c.count, 0.1f, 700.0f, 0.875f, nears, fars);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_NEAR(nears[i], c.nears[i], 0.05f) << i;
+            EXPECT_NEAR(fars[i], c.fars[i], 0.05f) << i;
+            if (i + 1 < c.count)
+                EXPECT_FLOAT_EQ(fars[i], nears[i + 1] * 1.005f);
+        }
+    }
+}
+
+// Camera at (10, 20, 30) looking down -z; tan(fov / 2) = 0.5, aspect 2.
+TEST(CascadeArithmetic, CornersOfASlice)
+{
+    const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 10, 20, 30, 1};
+    VEK_ShadowCascade c = {};
+    c.nearDistance = 2;
+    c.farDistance = 10;
+    c.fov = 2.0f * std::atan(0.5f);
+    c.aspect = 2;
+    VEK_ComputeCascadeCorners(&c, camera);
+    const float want[8][3] = {{12, 21, 28}, {12, 19, 28}, {8, 19, 28}, {8, 21, 28},
+                              {20, 25, 20}, {20, 15, 20}, {0, 15, 20}, {0, 25, 20}};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(c.corners[i][a], want[i][a], 1e-4f);
+        EXPECT_EQ(c.corners[i][3], 1.0f);
+    }
+}
+
+// With the sun straight above, light-space x is -z, y is -x and z is y.
+const float kLightFromAbove[16] = {0, -1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+
+TEST(CascadeArithmetic, LightViewLooksFromTheSun)
+{
+    float view[16];
+    VEK_MakeShadowLightView(0, 1, 0, view);
+    ExpectMatrixNear(view, kLightFromAbove, 1e-6f);
+}
+
+// A box slice x 0..10, y 0..4, z 0..20 under the sun from above: depth 0..4
+// in light space, the crop maps x -20..0 and y -10..0 onto -1..1. A world
+// corner 6 above the slice moves the far end to its top with no margin, and
+// by exactly margin x radius with one.
+TEST(CascadeArithmetic, FitAndCropAgainstHandWorkedMatrices)
+{
+    VEK_ShadowCascade c = {};
+    const float xs[2] = {0, 10}, ys[2] = {0, 4}, zs[2] = {0, 20};
+    for (int i = 0; i < 8; ++i) {
+        c.corners[i][0] = xs[i & 1];
+        c.corners[i][1] = ys[(i >> 1) & 1];
+        c.corners[i][2] = zs[(i >> 2) & 1];
+        c.corners[i][3] = 1;
+    }
+    struct Case {
+        const char* name;
+        float sphereY, margin, maxZ;
+    };
+    const Case cases[] = {
+        {"casters below", -100, 0, 4},
+        {"caster above, no margin", 10, 0, 11},
+        {"caster above, margin 300", 10, 300, 304},
+        {"casters below, margin 300", -100, 300, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        VEK_ShadowCasterSphere spheres[4];
+        for (auto& s : spheres)
+            s = {1.0f, 5, -100, 5, 1};
+        spheres[2].y = k.sphereY;
+        float projection[16];
+        EXPECT_EQ(VEK_ComputeCascadeProjection(&c, kLightFromAbove, spheres, k.margin, projection), 0.0f);
+        const float d = k.maxZ;
+        const float want[16] = {0.1f, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, -2.0f / d, 0, 1, 1, 1, 1};
+        ExpectMatrixNear(projection, want, 1e-5f);
+    }
+}
+
+TEST(CascadeArithmetic, FarDepthsAndTextureMatrix)
+{
+    // gluPerspective(60, 1, 0.05, 200000): the near plane is depth 0, the far 1.
+    const float n = 0.05f, f = 200000.0f;
+    float p[16] = {};
+    p[10] = (f + n) / (n - f);
+    p[14] = 2 * f * n / (n - f);
+    p[11] = -1;
+    EXPECT_NEAR(VEK_CascadeFarDepth(p, n), 0.0f, 1e-4f);
+    EXPECT_NEAR(VEK_CascadeFarDepth(p, f), 1.0f, 1e-4f);
+    EXPECT_NEAR(VEK_CascadeFarDepth(p, 0.1f), 0.5f, 1e-4f);  // twice the near distance
+
+    // A view that moves the world by (-1, -2, -3) after a quarter turn about y.
+    const float view[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, -1, -2, -3, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float out[16];
+    VEK_ComputeCascadeTextureMatrix(identity, view, out);
+    // Inverse: rotation transposed, eye at R^T (1, 2, 3) = (3, 2, -1); then the 0.5 bias.
+    const float want[16] = {0, 0, -0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0, 0, 0, 2.0f, 1.5f, 0.0f, 1};
+    ExpectMatrixNear(out, want, 1e-6f);
+}
+
+class ShadowCascades : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        VEK_InitShadowCascades(25000, 2000, 25000, 64);
+        calls.clear();
+    }
+    void TearDown() override
+    {
+        VEK_DeleteShadowCascadeTextures();
+        VEK_DeleteShadowCascadeFramebuffer();
+        FrameTest::TearDown();
+    }
+    // A 40 x 40 roof at height 5 over the eye's ground.
+    static void Caster(int32_t cascade)
+    {
+        calls.push_back(cascade);
+        glBegin(GL_QUADS);
+        glVertex3f(-20, 5, -20);
+        glVertex3f(20, 5, -20);
+        glVertex3f(20, 5, 20);
+        glVertex3f(-20, 5, 20);
+        glEnd();
+    }
+    static inline std::vector<int> calls;
+};
+
+// The GL render mirrors the arithmetic: each cascade's matrix is the fitted
+// projection times the light view that gluLookAt gives, the casters are drawn
+// into each depth texture, and the state comes back as it was.
+TEST_F(ShadowCascades, RenderMirrorsTheArithmetic)
+{
+    EXPECT_EQ(VEK_SHADOW_BIAS, 0.000475f);
+    EXPECT_EQ(VEK_SHADOW_CASTER_SPHERES[2].x, 25000.0f);
+    EXPECT_EQ(VEK_SHADOW_CASTER_SPHERES[2].y, 2000.0f);
+    VEK_SetShadowCasterCallback(Caster);
+    VEK_SHADOW_CASCADE_COUNT = 3;
+    VEK_SHADOW_NEAR = 0.1f;
+    VEK_SHADOW_AREA_SIZE = 200;
+    VEK_SHADOW_SPLIT_WEIGHT = 0.875f;
+    VEK_SHADOW_FOV = 60;
+    VEK_SHADOW_ASPECT = 1;
+    VEK_SHADOW_CASTER_MARGIN = 300;
+    // Eye 2 above the ground looking along -z, the light from above and a little aside.
+    const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 2, 0, 1};
+    GLint projectionDepth = 0, modelviewDepth = 0;
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelviewDepth);
+    VEK_RenderShadowCascades(0.3f, 1.0f, 0.2f, 0.0f, camera);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+
+    float lightView[16];
+    VEK_MakeShadowLightView(0.3f, 1.0f, 0.2f, lightView);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        float projection[16], want[16];
+        VEK_ComputeCascadeProjection(&VEK_SHADOW_CASCADES[i], lightView, VEK_SHADOW_CASTER_SPHERES, 300, projection);
+        VEK_MultiplyMatrices(projection, lightView, want);
+        ExpectMatrixNear(VEK_SHADOW_CASCADE_MATRICES[i], want, 1e-4f);
+        EXPECT_NEAR(VEK_SHADOW_CASCADES[i].fov, 60 / 57.2957795f + 0.2f, 1e-6f);
+    }
+    EXPECT_EQ(VEK_SHADOW_CASCADES[2].farDistance, 200.0f);
+
+    // The roof left depth below 1 in the first cascade's map.
+    glBindTexture(GL_TEXTURE_2D, VEK_SHADOW_CASCADE_TEXTURES[0]);
+    std::vector<float> depth(64 * 64);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    int covered = 0;
+    for (float d : depth)
+        covered += d < 0.999f;
+    EXPECT_GT(covered, 64 * 64 / 4);
+
+    GLint fbo = -1, depthNow = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
+    EXPECT_EQ(fbo, 0);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depthNow);
+    EXPECT_EQ(depthNow, projectionDepth);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthNow);
+    EXPECT_EQ(depthNow, modelviewDepth);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[3]);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kSize);
+
+    // Loading for the camera pass: far depths of the camera's projection,
+    // 0 past the count, and the texture matrices on units 2 + i.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.05, 200000);
+    float cameraProjection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, cameraProjection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, -2, 0);
+    float view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    VEK_SHADOW_CASCADE_FAR_DEPTHS[3] = 0.7f;
+    VEK_LoadShadowCascadeMatrices();
+    EXPECT_EQ(VEK_SHADOW_CASCADE_FAR_DEPTHS[3], 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(VEK_SHADOW_CASCADE_FAR_DEPTHS[i],
+                    VEK_CascadeFarDepth(cameraProjection, VEK_SHADOW_CASCADES[i].farDistance), 1e-6f);
+        float want[16], got[16];
+        VEK_ComputeCascadeTextureMatrix(VEK_SHADOW_CASCADE_MATRICES[i], view, want);
+        glActiveTexture(GL_TEXTURE2 + i);
+        glGetFloatv(GL_TEXTURE_MATRIX, got);
+        ExpectMatrixNear(got, want, 1e-5f);
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE16 + i);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ((GLuint)bound, VEK_SHADOW_CASCADE_TEXTURES[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Resizing rebuilds the textures at the new size with a new framebuffer, and
+// resets the cascades' texture matrices to the bias.
+TEST_F(ShadowCascades, ResizeRebuildsTexturesAndFramebuffer)
+{
+    VEK_SHADOW_CASCADE_COUNT = 2;
+    const uint32_t oldFbo = VEK_SHADOW_CASCADE_FBO;
+    ASSERT_NE(oldFbo, 0u);
+    VEK_ResizeShadowCascades(32);
+    EXPECT_NE(VEK_SHADOW_CASCADE_FBO, 0u);
+    EXPECT_EQ(VEK_SHADOW_TEXTURE_SIZE, 32);
+    for (uint32_t t : VEK_SHADOW_CASCADE_TEXTURES) {
+        GLint w = 0;
+        glBindTexture(GL_TEXTURE_2D, t);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        EXPECT_EQ(w, 32);
+    }
+    const float bias[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
+    for (int i = 0; i < 2; ++i) {
+        float m[16];
+        glActiveTexture(GL_TEXTURE2 + i);
+        glGetFloatv(GL_TEXTURE_MATRIX, m);
+        ExpectMatrixNear(m, bias, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    VEK_DeleteShadowCascadeTextures();
+    VEK_DeleteShadowCascadeFramebuffer();
+    EXPECT_EQ(VEK_SHADOW_CASCADE_FBO, 0u);
+    EXPECT_EQ(VEK_SHADOW_CASCADE_TEXTURES[0], 0u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+}  // namespace
