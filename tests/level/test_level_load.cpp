@@ -100,6 +100,32 @@ public:
             }
     }
 
+    // Seconds at which a line first showed (last: its last showing); a line
+    // ending in ':' matches every line it begins. -1 when it never showed.
+    double At(const std::string& line, bool last = false) const
+    {
+        double at = -1;
+        for (const auto& s : stamps_) {
+            const bool match = line.back() == ':' ? s.first.compare(0, line.size(), line) == 0 : s.first == line;
+            if (match) {
+                at = s.second;
+                if (!last)
+                    break;
+            }
+        }
+        return at;
+    }
+    // The tree walk (from "trees" to "grass"), the grass density (to "free
+    // tmp") and the grass cache (after the last building body, to
+    // "thinking") with their shares of the whole load.
+    void PrintVegetationShare(double total) const
+    {
+        const double trees = At("grass") - At("trees"), density = At("free tmp") - At("grass");
+        const double cache = At("thinking") - At("adding physics for building:", true);
+        printf("  tree step %.2f s (%.0f%%), grass density %.2f s (%.0f%%), grass cache %.2f s (%.0f%%)\n", trees,
+               100 * trees / total, density, 100 * density / total, cache, 100 * cache / total);
+    }
+
 private:
     std::string path_;
     size_t from_;
@@ -233,6 +259,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     LoadMap(1);
     const double cold = Seconds(t0);
     coldClock->Print("cold load, time at each log line (the gap is the step before it):");
+    coldClock->PrintVegetationShare(cold);
     std::string missing;
     EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
     EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
@@ -261,6 +288,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     LoadMap(1);
     const double warm = Seconds(t0);
     warmClock->Print("warm load:");
+    warmClock->PrintVegetationShare(warm);
     ASSERT_EQ(gTrees.size(), coldTrees.size());
     for (size_t i = 0; i < coldTrees.size(); i += 97) {
         EXPECT_FLOAT_EQ(gTrees[i].x, coldTrees[i].x);
