@@ -166,6 +166,10 @@ bool LoadGlobalModelList()
         LogText("done");
     }
     fclose(file);
+    // Global slots 6 to 9 are the tree models; a slot that did not load is
+    // left out, so the trees draw as billboards only.
+    for (int32_t slot = 6; slot <= 9; ++slot)
+        SetTreeModel(slot, VEK_GetVertexCount(&gExtraModels[slot]) > 0 ? &gExtraModels[slot] : nullptr);
     return true;
 }
 

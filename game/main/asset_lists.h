@@ -40,6 +40,6 @@ void LoadGraphicsAndModels();
 void LoadMapTextures();
 void RefreshLoadingScreen();
 void SetShadowTextureMatrix(const VEK_Matrix* m);
-// Reads "data/model_global.txt" line by line with the global flag; false
-// when it is missing.
+// Reads "data/model_global.txt" line by line with the global flag and hands
+// the tree models of slots 6 to 9 to the tree drawing; false when it is missing.
 bool LoadGlobalModelList();

@@ -8,6 +8,8 @@
 #include "frame_timer.h"
 #include "input_manager.h"
 #include "island_draw_start.h"
+#include "building_draw.h"
+#include "model_draw.h"
 #include "language.h"
 #include "loading_screen.h"
 #include "physics_start.h"
@@ -290,6 +292,8 @@ int main(int argc, char** argv)
     LoadAtmosphereTextures();
 
     StartIslandDrawing();
+    // The building passes draw through the game's per-group model draws.
+    gBuildingModelDraws = BuildingModelDraws{DrawModelShaded, DrawModelShadedB, DrawModelShadedC, DrawModelShadedD};
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {

@@ -8,6 +8,7 @@
 #include "building_models.h"
 #include "deferred_lighting.h"
 #include "frame_view.h"
+#include "placed_buildings.h"
 #include "settings.h"
 #include "shader_bank.h"
 #include "terrain_draw.h"
@@ -24,7 +25,20 @@ BuildingTextures gBuildingTextures;
 int32_t gBuildingDrawCount = 0;
 int32_t gTessellationMaxLevel = 1;
 
-void RefreshBuildingDrawSources() {}
+void RefreshBuildingDrawSources() {
+    const int32_t count = std::min<int32_t>(std::max<int32_t>(gBuildingCount, 0), BUILDING_CAPACITY);
+    gBuildingDrawSources.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        BuildingDrawSource& s = gBuildingDrawSources[static_cast<size_t>(i)];
+        s.model = gBuildings[i].modelIndex;
+        s.cameraDistance = gBuildingPlacementInfos[i].cameraDistance;
+        s.body = gBuildingBodies[i].body;
+        const bool known = s.model >= 0 && s.model < BUILDING_MODEL_COUNT;
+        const std::vector<BuildingGroupSetting>* groups = known ? &gBuildingModelInfos[s.model].groupSettings : nullptr;
+        s.alphaZero = groups && !groups->empty() ? groups->front().alphaZero : 0;
+        s.displacement = 0;  // the model lists mark no displacement groups yet
+    }
+}
 
 bool BuildingVisibleInView(const VEK_Ms3d_model*, const VEK_Matrix&) {
     return true;

@@ -21,8 +21,9 @@ struct BuildingDrawSource {
     uint8_t displacement;   // the definition has tessellation-displacement groups
 };
 extern std::vector<BuildingDrawSource> gBuildingDrawSources;
-// Seam: refills gBuildingDrawSources from the level's placed buildings once
-// that code is in; until then the list stays as it is.
+// Refills gBuildingDrawSources from the placed buildings (model, camera
+// distance, body slot, the model's first alpha-zero flag), in list order;
+// every pass calls it first.
 void RefreshBuildingDrawSources();
 
 enum BuildingPass {

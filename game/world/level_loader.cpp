@@ -12,6 +12,7 @@
 #include "map_description.h"
 #include "placed_buildings.h"
 #include "terrain_data.h"
+#include "terrain_draw.h"
 #include "terrain_grid.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
@@ -19,6 +20,7 @@
 #include "vek_texture_cache.h"
 #include "vek_utils.h"
 #include "water_particles.h"
+#include "water_surface.h"
 #include "birds.h"
 #include "wind.h"
 
@@ -185,6 +187,22 @@ static void LoadMapPart(int32_t slot, const char* path, bool binary)
     VEK_LoadModelTextures(&gMapParts[slot]);
 }
 
+static VEK_Ms3d_model* LoadedOrNull(VEK_Ms3d_model* model)
+{
+    return VEK_GetVertexCount(model) > 0 ? model : nullptr;
+}
+
+// The terrain passes draw what the level loaded; a part that failed to load
+// is left out rather than drawn empty.
+static void HandOverTerrainModels()
+{
+    gTerrainDrawSet.terrain = LoadedOrNull(&gMapParts[0]);
+    gTerrainDrawSet.lava = LoadedOrNull(&gMapParts[1]);
+    gTerrainDrawSet.bottom = LoadedOrNull(&gMapParts[3]);
+    gTerrainDrawSet.barriers = LoadedOrNull(&gMapParts[4]);
+    gTerrainDrawSet.fields = LoadedOrNull(&gBuildingModels[23]);
+}
+
 bool ReadOrWriteGrassCache(const char* path)
 {
     if (!gTerrain.cells)
@@ -267,6 +285,7 @@ void SelectOilSlickTexture()
         VEK_DeleteTexture(gOilSlickTexture);
     const bool oil = !gFreeFlightMode && MissionHasOilSlick();
     gOilSlickTexture = VEK_LoadTexture(oil ? "gfx/water/oil_slick.png" : "gfx/water/oil_slick_empty.png");
+    gWaterTextures.oilSlick = gOilSlickTexture;
 }
 
 void LoadMap(int32_t level)
@@ -285,6 +304,7 @@ void LoadMap(int32_t level)
     LoadMapPart(3, "models/map/orvik2_bottom.ms3d", false);
     LoadMapPart(4, "models/map/orvik2_barierki.ms3d", false);
     LoadMapPart(1, "models/map/orvik2_lawa.ms3d", false);
+    HandOverTerrainModels();
     Progress(1);
 
     DevStatus("building collisions");

@@ -10,8 +10,12 @@
 #include "log.h"
 #include "placed_buildings.h"
 #include "shader_bank.h"
+#include "terrain_draw.h"
+#include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "trees.h"
+#include "vegetation.h"
+#include "water_surface.h"
 #include "vek_image.h"
 #include "vek_utils.h"
 
@@ -20,20 +24,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-std::vector<GeneratedTree> gGeneratedTrees;
 std::vector<std::vector<float>> gTerrainPositions;
 
 // ---- Seams: filled by the issues that build these services ------------------
-// Water issue: BuildWaterPlane, ResetWaterGrid; terrain drawing: the foam mesh.
-static void BuildWaterPlaneSeam() {}
-static void RebuildFoamAndWaterSeam() {}
 // Mission issue: empties gBuoyBodies.
 static void ClearBuoyBodiesSeam() {}
-// Vegetation issue: AppendTree from gGeneratedTrees, the tree grid
-// (RebuildTreeGrid, SetTreeGridCallbacks, FillTreeGrid), UpdateTrees,
-// RebuildTreeVbo and ReadVegetationData ("data/veg.data").
-static void FileTreesSeam() {}
-static void ReadVegetationDataSeam(const char*) {}
 // Lighting issue: ClearLightAccumulation.
 static void ClearLightAccumulationSeam() {}
 
@@ -47,37 +42,14 @@ static void Progress(bool show, const char* dev, const char* log)
         LogText(log);
 }
 
-void ApplyVegetationImage(const uint8_t* rgb, int32_t width, int32_t height, int32_t columns, int32_t rows)
-{
-    if (!rgb || !gTerrain.cells || columns <= 0 || rows <= 0)
-        return;
-    const float perColumn = 1024.0f / columns, perRow = 1024.0f / rows;
-    for (int32_t r = 0; r < height; ++r)
-        for (int32_t c = 0; c < width; ++c) {
-            const int32_t col = (int32_t)(c / perColumn), row = (int32_t)((height - 1 - r) / perRow);
-            if (col < 0 || row < 0 || col >= gTerrain.columns || row >= gTerrain.rows)
-                continue;
-            gTerrain.cells[col][row].vegetation = rgb[((size_t)r * width + c) * 3] > 150 ? 1 : 0;
-        }
-}
-
-static void LoadVegetationMask(int32_t columns, int32_t rows)
+static void LoadVegetationMask()
 {
     VEK_Image* image = VEK_LoadImage("models/map/addtex.png");
     if (!image)
         return;
-    if (image->blockSize || image->bytesPerPixel < 3) {  // compressed blocks hold no readable pixels
-        VEK_FreeImage(image);
-        return;
-    }
-    // Three bytes a pixel, as the mask is read.
-    const int32_t w = image->width, h = image->height;
-    std::vector<uint8_t> rgb((size_t)w * h * 3);
-    const int32_t bpp = image->bytesPerPixel;
-    for (size_t i = 0; i < (size_t)w * h; ++i)
-        for (int k = 0; k < 3; ++k)
-            rgb[i * 3 + k] = image->pixels[i * bpp + std::min(k, bpp - 1)];
-    ApplyVegetationImage(rgb.data(), w, h, columns, rows);
+    // Compressed blocks hold no readable pixels; the reader skips fewer than three bytes a pixel.
+    if (!image->blockSize)
+        ApplyVegetationImage(image->pixels, image->width, image->height, image->bytesPerPixel);
     VEK_FreeImage(image);
 }
 
@@ -107,7 +79,7 @@ static void MarkBuildingFootprints(int32_t columns, int32_t rows)
 bool PlaceTreesWithCache(const char* path, int32_t columns, int32_t rows, bool showProgress)
 {
     ClearBuoyBodiesSeam();
-    gGeneratedTrees.clear();
+    ClearTrees();
     const bool reading = VEK_FileExists(path);
     gzFile file = gzopen(path, reading ? "rb" : "wb");
     if (!file)
@@ -152,14 +124,9 @@ bool PlaceTreesWithCache(const char* path, int32_t columns, int32_t rows, bool s
                 }
                 if (!placed)
                     continue;
-                GeneratedTree t;
-                t.x = p[0], t.y = p[1], t.z = p[2];
-                t.scale = (rand() % 122) * 0.04f + 4.0f;
-                t.variant = rand() % 4;
-                t.column = xi, t.row = zi;
-                gGeneratedTrees.push_back(t);
+                AppendTree(p[0], p[1], p[2], xi, zi);  // draws scale, then variant
                 cell.hasTree = 1;
-                if (showProgress && gGeneratedTrees.size() % 501 == 0)
+                if (showProgress && gTrees.size() % 501 == 0)
                     RefreshLoadingScreen();
             }
         }
@@ -201,7 +168,7 @@ void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress)
         }
     SampleTerrainHeights(&gTerrain, 0x800);
     SetTerrainShaderScales(columns, gTerrain.cellSizeX);
-    BuildWaterPlaneSeam();
+    BuildWaterPlane();
     if (showProgress)
         LogText("data generated");
     Progress(showProgress, "adding foam", nullptr);
@@ -221,7 +188,7 @@ void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress)
         RefreshLoadingScreen();
     }
     if (gTerrain.cells)
-        LoadVegetationMask(columns, rows);
+        LoadVegetationMask();
     Progress(showProgress, "adding buildings", "buildings");
     if (gTerrain.cells)
         MarkBuildingFootprints(columns, rows);
@@ -250,14 +217,17 @@ void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress)
             RefreshLoadingScreen();
     }
     Progress(showProgress, showProgress ? "building sectors" : nullptr, "update terrain sector");
-    FileTreesSeam();
+    BuildTreeGridForTerrain();
     Progress(showProgress, showProgress ? "updating" : nullptr, "update vbo");
-    RebuildFoamAndWaterSeam();
+    BuildFoamMesh();
     LogText("foam updated");
+    UpdateTrees();
     LogText("trees updated");
+    RebuildTreeVbo();
     LogText("trees vbo updated");
+    ResetWaterGrid();
     LogText("water generated");
     ClearLightAccumulationSeam();
     LogText("drd tex cleared");
-    ReadVegetationDataSeam("data/veg.data");
+    ReadVegetationData("data/veg.data");
 }

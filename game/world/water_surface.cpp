@@ -14,15 +14,12 @@
 #include "shader_bank.h"
 #include "terrain_grid.h"
 #include "vek_texture_cache.h"
+#include "water_particles.h"
 #include "world_render_state.h"
 
 WaterGridPoint gWaterGrid[WATER_GRID_CAPACITY][WATER_GRID_CAPACITY];
 WaterSurfaceState gWaterSurface;
 WaterTextures gWaterTextures;
-
-// Seam: the water-particle pool lands with its own issue; until then the
-// spray makes no particles. Its body becomes one SpawnWaterParticle call.
-void SpawnShipSprayParticle(float, float, float, float, float, float, float) {}
 
 namespace {
 constexpr int N = WATER_GRID_SIZE;
@@ -259,9 +256,8 @@ void SpawnShipSpray(float x, float z, float strength) {
             const int life = 40 + std::rand() % 50;
             const int heading = std::rand() % 360;
             const float pitch = -static_cast<float>(std::rand() % 100) * 0.25f;
-            // kind 18, speed 0.1, growth 1, wind factor 1
-            SpawnShipSprayParticle(x, p.h, z, std::fabs(strength) * 40.0f, static_cast<float>(life),
-                                   static_cast<float>(heading), pitch);
+            SpawnWaterParticle(18, x, p.h, z, std::fabs(strength) * 40.0f, static_cast<float>(life),
+                               static_cast<float>(heading), pitch, 0.1f, 1.0f, 1.0f);
         }
     }
     const float d = ClampFloat(p.h - GetTerrainHeight(x, z), 0.0f, 1.0f);

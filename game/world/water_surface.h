@@ -36,8 +36,6 @@ void UpdateWaterSurface();
 float GetWaterHeight(float x, float z);
 float SampleWaterGrid(float x, float z);
 void SpawnShipSpray(float x, float z, float strength);
-// One spray particle (kind 18) into the water-particle pool: a seam that does nothing yet.
-void SpawnShipSprayParticle(float x, float y, float z, float size, float life, float heading, float pitch);
 void DrawWaterPlane();
 void DrawWaterPlaneDepth();
 void DrawWaterGrid();

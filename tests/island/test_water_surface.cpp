@@ -8,6 +8,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "terrain_grid.h"
+#include "water_particles.h"
 #include "water_surface.h"
 
 namespace {
@@ -185,6 +186,40 @@ TEST_F(WaterGridTest, ShipSprayPushesOnlyWhereThereIsWaterAboveGround) {
     // Far away or not a number: nothing happens and nothing is indexed.
     SpawnShipSpray(gCamera.x + 1.0e9f, gCamera.z, 2.0f);
     SpawnShipSpray(NAN, gCamera.z, 2.0f);
+    gTerrain.Clear();
+}
+
+// The spray's particles go into the shared pool as kind 18 at the wave
+// height; water at or below 0 makes none (the pool refuses them).
+TEST_F(WaterGridTest, ShipSprayFillsTheWaterParticlePool) {
+    ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 10, 10));
+    for (int c = 0; c < gTerrain.columns; ++c)
+        for (int r = 0; r < gTerrain.rows; ++r) gTerrain.cells[c][r].height = -5.0f;
+    gFrameFactor = 2.0f;  // up to 10 particles a call
+    struct Case { float waterHeight; bool expectParticles; };
+    for (const Case& c : {Case{0.5f, true}, Case{0.0f, false}, Case{-1.0f, false}}) {
+        ClearWaterParticles();
+        ResetWaterGrid();
+        gWaterGrid[20][20].h = c.waterHeight;
+        for (int n = 0; n < 20; ++n) SpawnShipSpray(gCamera.x, gCamera.z, -0.5f);
+        int spawned = 0;
+        for (const WaterParticle& p : gWaterParticles) {
+            if (!p.alive) continue;
+            ++spawned;
+            EXPECT_EQ(p.kind, 18);
+            EXPECT_FLOAT_EQ(p.x, gCamera.x);
+            EXPECT_FLOAT_EQ(p.y, c.waterHeight);
+            EXPECT_FLOAT_EQ(p.z, gCamera.z);
+            EXPECT_FLOAT_EQ(p.size, 20.0f);  // |strength| x 40
+            EXPECT_GE(p.life, 40.0f);
+            EXPECT_LT(p.life, 90.0f);
+            EXPECT_FLOAT_EQ(p.speed, 0.1f);
+            EXPECT_FLOAT_EQ(p.growth, 1.0f);
+            EXPECT_FLOAT_EQ(p.windFactor, 1.0f);
+        }
+        EXPECT_EQ(spawned > 0, c.expectParticles) << c.waterHeight;
+    }
+    ClearWaterParticles();
     gTerrain.Clear();
 }
 

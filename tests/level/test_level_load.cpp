@@ -1,11 +1,14 @@
 // The demo level loaded from the generated content through the real
 // readers: LoadMap cold (no caches) and warm, then BuildLevel; their log
 // lines and progress in order, the tree and grass caches read back equal.
+#include <GL/glew.h>
+
 #include "asset_lists.h"
 #include "camera_state.h"
 #include "frame_timer.h"
 #include "language.h"
 #include "screen_size.h"
+#include "building_draw.h"
 #include "building_models.h"
 #include "gl_test_window.h"
 #include "level_fixture.h"
@@ -15,7 +18,13 @@
 #include "model_lists.h"
 #include "placed_buildings.h"
 #include "terrain_data.h"
+#include "terrain_draw.h"
+#include "terrain_fires.h"
 #include "terrain_grid.h"
+#include "trees.h"
+#include "vegetation.h"
+#include "vek_grid.h"
+#include "water_surface.h"
 #include "test_util.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
@@ -91,6 +100,32 @@ public:
             }
     }
 
+    // Seconds at which a line first showed (last: its last showing); a line
+    // ending in ':' matches every line it begins. -1 when it never showed.
+    double At(const std::string& line, bool last = false) const
+    {
+        double at = -1;
+        for (const auto& s : stamps_) {
+            const bool match = line.back() == ':' ? s.first.compare(0, line.size(), line) == 0 : s.first == line;
+            if (match) {
+                at = s.second;
+                if (!last)
+                    break;
+            }
+        }
+        return at;
+    }
+    // The tree walk (from "trees" to "grass"), the grass density (to "free
+    // tmp") and the grass cache (after the last building body, to
+    // "thinking") with their shares of the whole load.
+    void PrintVegetationShare(double total) const
+    {
+        const double trees = At("grass") - At("trees"), density = At("free tmp") - At("grass");
+        const double cache = At("thinking") - At("adding physics for building:", true);
+        printf("  tree step %.2f s (%.0f%%), grass density %.2f s (%.0f%%), grass cache %.2f s (%.0f%%)\n", trees,
+               100 * trees / total, density, 100 * density / total, cache, 100 * cache / total);
+    }
+
 private:
     std::string path_;
     size_t from_;
@@ -119,6 +154,65 @@ CellFlags Snapshot()
     return f;
 }
 
+std::vector<float> BufferFloats(uint32_t buffer)
+{
+    GLint bytes = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    std::vector<float> data((size_t)bytes / sizeof(float));
+    if (!data.empty())
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)(data.size() * sizeof(float)), data.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return data;
+}
+
+// What the level hands to the world's other parts: every placed tree filed
+// in the tree grid, the billboards around the camera, the water plane at
+// sea level over the terrain's cells, the shore foam, the terrain models for
+// the terrain passes, the oil-slick texture for the water and the placed
+// buildings for the building passes.
+void CheckLevelHandOver()
+{
+    ASSERT_NE(gTreeGrid.grid, nullptr);
+    EXPECT_EQ(gTreeGrid.grid->capacity, (int32_t)gTrees.size() + 1);
+    EXPECT_EQ(VEK_GetGridItemCount(gTreeGrid.grid), (int32_t)gTrees.size());
+    size_t treeCells = 0;
+    for (const TreeInstance& t : gTrees) {
+        ASSERT_TRUE(t.column >= 3 && t.row >= 3 && t.column <= 997 && t.row <= 997);
+        treeCells += gTerrain.cells[t.column][t.row].hasTree;
+        EXPECT_GE(t.scale, 4.0f);
+        EXPECT_LE(t.scale, 8.84f);
+    }
+    EXPECT_EQ(treeCells, gTrees.size());
+
+    // Billboards: the vertex count the buffers were filled with.
+    const std::vector<float> billboards = BufferFloats(gTreeBillboardBuffers.positions);
+    EXPECT_EQ(billboards.size(), (size_t)gTreeBillboardCount * 4);
+
+    const std::vector<float> plane = BufferFloats(gWaterSurface.planePositionBuffer);
+    ASSERT_EQ(plane.size(), (size_t)WATER_PLANE_VERTICES * 3);
+    EXPECT_FLOAT_EQ(plane[0], -1000.0f * gTerrain.cellSizeX);
+    EXPECT_FLOAT_EQ(plane[1], -2.0f);
+    EXPECT_GT(gFoamVertexCount, 0);  // the island has a shore
+    EXPECT_EQ(BufferFloats(gTerrainBuffers[TERRAIN_FOAM_BUFFER]).size(), (size_t)gFoamVertexCount * 4);
+    EXPECT_FLOAT_EQ(gWaterSurface.mx, gCamera.x);  // the wave grid restarted
+
+    EXPECT_EQ(gTerrainDrawSet.terrain, &gMapParts[0]);
+    EXPECT_EQ(gTerrainDrawSet.lava, VEK_GetVertexCount(&gMapParts[1]) > 0 ? &gMapParts[1] : nullptr);
+    EXPECT_EQ(gTerrainDrawSet.bottom, &gMapParts[3]);
+    EXPECT_EQ(gTerrainDrawSet.barriers, &gMapParts[4]);
+    EXPECT_EQ(gTerrainDrawSet.fields, &gBuildingModels[23]);
+    EXPECT_NE(gOilSlickTexture, 0u);
+    EXPECT_EQ(gWaterTextures.oilSlick, gOilSlickTexture);
+
+    RefreshBuildingDrawSources();
+    ASSERT_EQ(gBuildingDrawSources.size(), (size_t)gBuildingCount);
+    for (int32_t i = 0; i < gBuildingCount; ++i) {
+        EXPECT_EQ(gBuildingDrawSources[i].model, gBuildings[i].modelIndex);
+        EXPECT_EQ(gBuildingDrawSources[i].body, gBuildingBodies[i].body);
+    }
+}
+
 TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
 {
     const std::string run = vektest::RunDir();
@@ -142,6 +236,15 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[23]), 0u);  // the fields layer from the global list
     EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[170]), 0u);
     EXPECT_EQ(gHelipadLightCount, 4);
+    // The global list's slots 6 to 9 are the generated tree models.
+    for (int32_t slot = 6; slot <= 9; ++slot) {
+        ASSERT_NE(GetTreeModel(slot), nullptr) << slot;
+        EXPECT_GE(VEK_GetGroupCount(GetTreeModel(slot)), 2) << slot;  // bark and leaves
+    }
+    // The buffers start-up makes, so the level fills the real ones.
+    CreateWaterBuffers();
+    CreateTerrainBuffers();
+    CreateTreeBillboardBuffers();
 
     const std::vector<std::string> loadLines = {
         "adding buildings", "building terrain", "building collision", "Generating collision", "Collision generated",
@@ -156,6 +259,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     LoadMap(1);
     const double cold = Seconds(t0);
     coldClock->Print("cold load, time at each log line (the gap is the step before it):");
+    coldClock->PrintVegetationShare(cold);
     std::string missing;
     EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
     EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
@@ -172,8 +276,9 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_GT(gBuildingModelInfos[12].groupSettings.size(), 0u);
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
     EXPECT_TRUE(fs::exists(folder.file("data/grass.data")));
-    EXPECT_GT(gGeneratedTrees.size(), 1000u);
-    const std::vector<GeneratedTree> coldTrees = gGeneratedTrees;
+    EXPECT_GT(gTrees.size(), 1000u);
+    const std::vector<TreeInstance> coldTrees = gTrees;
+    CheckLevelHandOver();
     const CellFlags coldCells = Snapshot();
 
     // Warm: the caches give the same trees and grass flags.
@@ -183,12 +288,16 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     LoadMap(1);
     const double warm = Seconds(t0);
     warmClock->Print("warm load:");
-    ASSERT_EQ(gGeneratedTrees.size(), coldTrees.size());
+    warmClock->PrintVegetationShare(warm);
+    ASSERT_EQ(gTrees.size(), coldTrees.size());
     for (size_t i = 0; i < coldTrees.size(); i += 97) {
-        EXPECT_FLOAT_EQ(gGeneratedTrees[i].x, coldTrees[i].x);
-        EXPECT_FLOAT_EQ(gGeneratedTrees[i].y, coldTrees[i].y);
-        EXPECT_FLOAT_EQ(gGeneratedTrees[i].z, coldTrees[i].z);
+        EXPECT_FLOAT_EQ(gTrees[i].x, coldTrees[i].x);
+        EXPECT_FLOAT_EQ(gTrees[i].y, coldTrees[i].y);
+        EXPECT_FLOAT_EQ(gTrees[i].z, coldTrees[i].z);
+        EXPECT_EQ(gTrees[i].column, coldTrees[i].column);
+        EXPECT_EQ(gTrees[i].row, coldTrees[i].row);
     }
+    CheckLevelHandOver();
     const CellFlags warmCells = Snapshot();
     EXPECT_TRUE(warmCells.vegetation == coldCells.vegetation);
     size_t differing = 0, first = 0;
@@ -212,10 +321,19 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_EQ(folder.Log().find("building terrain", logStart), std::string::npos);
     EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 7.0);
     printf("level load: cold %.2f s, warm %.2f s, rebuild %.2f s, %zu trees, %d buildings\n", cold, warm, rebuild,
-           gGeneratedTrees.size(), gBuildingCount);
+           gTrees.size(), gBuildingCount);
     RecordProperty("cold_seconds", std::to_string(cold));
     RecordProperty("warm_seconds", std::to_string(warm));
 
+    DeleteTreeBillboardBuffers();
+    DeleteTerrainBuffers();
+    DeleteWaterBuffers();
+    FreeTreeGrid();
+    ClearTrees();
+    gTerrainDrawSet = TerrainDrawSet{};
+    gBuildingDrawSources.clear();
+    for (int32_t slot = 6; slot <= 9; ++slot)
+        SetTreeModel(slot, nullptr);
     DestroyBuildingBodies();
     ReleaseLevelBodies();
     ReleaseListedModels(1);
@@ -246,7 +364,7 @@ TEST(VegetationMask, ImageMapsInsideTheGrid)
         // Red in the image's bottom-left pixel only, dark elsewhere.
         std::vector<uint8_t> rgb((size_t)c.width * c.height * 3, 20);
         rgb[((size_t)(c.height - 1) * c.width) * 3] = 200;
-        ApplyVegetationImage(rgb.data(), c.width, c.height, c.columns, c.rows);
+        ApplyVegetationImage(rgb.data(), c.width, c.height, 3);
         const int32_t perColumn = (int32_t)std::ceil(1024.0 / c.columns);
         EXPECT_EQ(gTerrain.cells[0][0].vegetation, perColumn > 1 ? 0 : 1)  // later dark pixels of the cell win
             << c.width << "x" << c.height;

@@ -902,6 +902,10 @@ bool WriteLevel(Output& out) {
     std::string global = "#m_model 1 models/buoy.ms3d\n#m_model 2 models/sphere.ms3d\n#m_model 3 models/!.ms3d\n"
                          "#s_actor 0 models/people/pilot.ms3d\n#s_animation 0 models/people/walk.ms3d\n"
                          "#s_program 0 data/program/program0.txt\n#b_model 23 models/buildings/fields.ms3d\n";
+    // Global slots 6 to 9: the four tree models, by variant.
+    const char* trees[4] = {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"};
+    for (int v = 0; v < 4; v++)
+        global += "#m_model " + std::to_string(6 + v) + " models/map/vegetation/" + trees[v] + ".ms3d\n";
     ok = out.WriteText("data/model_global.txt", global) && ok;
     std::string list = "#SetLOD 1\n";
     char line[200];
@@ -917,7 +921,7 @@ bool WriteLevel(Output& out) {
     list += "#h_model models/vehicles/vehicle00\n#c_model models/cars/car00\n";
     list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
     list += "#s_actor 1 models/people/man.ms3d\n#s_animation 1 models/people/idle.ms3d\n";
-    list += "#s_program 1 data/program/program1.txt\n#m_model 6 models/buoy.ms3d\n";
+    list += "#s_program 1 data/program/program1.txt\n#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
     for (const Building& b : kBuildings) {
         if (b.index == 23) continue;  // global
         snprintf(line, sizeof line, "#b_model %d models/buildings/%s.ms3d\n", b.index, b.name);
