@@ -106,6 +106,8 @@ void DrawBuiltInSphere()
 
 void ClearLightAccumulation()
 {
+    if (!gDeferredFramebuffer)  // no framebuffers: nothing to clear
+        return;
     AttachDeferredTarget(gLightAccumTexture);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);

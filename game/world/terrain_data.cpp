@@ -1,5 +1,7 @@
 #include "terrain_data.h"
 
+#include "point_lights.h"
+
 #include "asset_lists.h"
 #include "clouds.h"
 #include "fog_banks.h"
@@ -29,8 +31,6 @@ std::vector<std::vector<float>> gTerrainPositions;
 // ---- Seams: filled by the issues that build these services ------------------
 // Mission issue: empties gBuoyBodies.
 static void ClearBuoyBodiesSeam() {}
-// Lighting issue: ClearLightAccumulation.
-static void ClearLightAccumulationSeam() {}
 
 static void Progress(bool show, const char* dev, const char* log)
 {
@@ -227,7 +227,7 @@ void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress)
     LogText("trees vbo updated");
     ResetWaterGrid();
     LogText("water generated");
-    ClearLightAccumulationSeam();
+    ClearLightAccumulation();
     LogText("drd tex cleared");
     ReadVegetationData("data/veg.data");
 }
