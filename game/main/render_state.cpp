@@ -1,4 +1,9 @@
 #include "render_state.h"
+#include "vek_model_options.h"
+#include "post_processing.h"
+#include "frame_view.h"
+#include "fast_math.h"
+#include "camera_state.h"
 
 #include "log.h"
 #include "screen_size.h"
@@ -302,5 +307,58 @@ void LoadShadowTextureMatrix()
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    glPopMatrix();
+}
+
+void BeginShadowPass(bool perspective, float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
+                     float targetZ)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, gShadowMapFramebuffer);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double aspect = VEK_WIN_HEIGHT > 0 ? (double)VEK_WIN_WIDTH / (double)VEK_WIN_HEIGHT : 1.0;
+    if (gIntroCameraOnSeam && gIntroCameraOnSeam()) {
+        gluPerspective(60.0, aspect, 10.0, 4000.0);
+    } else if (!perspective) {
+        gluPerspective(35.0, aspect, 10.0, 4000.0);
+    } else {
+        // Kept inside a usable field of view: a camera below the ground or
+        // far above it would give a degenerate projection.
+        const double clearance = (double)gCamera.y - (double)GetTerrainHeight(gCamera.x, gCamera.z);
+        double fov = clearance * 20.0 * 0.01 + 2.0;
+        fov = fov < 1.0 ? 1.0 : (fov > 170.0 ? 170.0 : fov);
+        if (fov != fov) fov = 2.0;
+        gluPerspective(fov, aspect, 100.0, 4000.0);
+    }
+    glGetDoublev(GL_PROJECTION_MATRIX, gShadowLightProjection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    gluLookAt(eyeX, eyeY, eyeZ, targetX, targetY, targetZ, 0.0, 1.0, 0.0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, gShadowLightView);
+    glViewport(0, 0, 2048, 2048);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_LESS);
+    VEK_SetAlwaysCallDrawHooks(0);
+    glCullFace(GL_FRONT);
+}
+
+void EndShadowPass()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPopMatrix();
+    glPushMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, VEK_WIN_WIDTH, VEK_WIN_HEIGHT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(gViewProjection.fieldOfView, gScreenHeight > 0 ? (double)gScreenWidth / gScreenHeight : 1.0,
+                   gViewProjection.nearPlane, gViewProjection.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     glPopMatrix();
 }

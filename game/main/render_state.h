@@ -51,4 +51,11 @@ extern double gShadowLightProjection[16], gShadowLightView[16];
 void CreateShadowMapFbo();
 void DeleteShadowMapFbo();
 void LoadShadowTextureMatrix();
+// Renders into the 2048 x 2048 shadow map from a light camera at eye looking
+// at target: perspective 60 degrees with the intro camera, else 35 degrees,
+// else (perspective) a view that narrows as the camera nears the ground.
+// Stores the light projection and view; End restores the caller's model-view.
+void BeginShadowPass(bool perspective, float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
+                     float targetZ);
+void EndShadowPass();
 void InvertRigidMatrixD(const double in[16], double out[16]);

@@ -10,7 +10,9 @@
 
 #include "gl_test_window.h"
 #include "quad_draw.h"
+#include "camera_state.h"
 #include "render_state.h"
+#include "vek_window.h"
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "test_util.h"
@@ -307,5 +309,79 @@ TEST_F(RenderState, ShadowMapFramebufferAndTextureMatrix) {
     gFboSupported = 0;
     DeleteShadowMapFbo();
     EXPECT_EQ(gShadowMapTexture, 0u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+namespace {
+
+void ExpectPerspective(const double* m, double fovDegrees, double aspect, double zNear, double zFar) {
+    const double f = 1.0 / std::tan(fovDegrees * 3.14159265358979 / 360.0);
+    EXPECT_NEAR(m[0], f / aspect, 1e-4);
+    EXPECT_NEAR(m[5], f, 1e-4);
+    EXPECT_NEAR(m[10], (zFar + zNear) / (zNear - zFar), 1e-4);
+    EXPECT_NEAR(m[14], 2 * zFar * zNear / (zNear - zFar), 1e-3);
+}
+
+}  // namespace
+
+// The light camera's pass: into the shadow map with its own projection and
+// view, colour off, front faces culled; afterwards the window, the main
+// perspective and the caller's model-view come back.
+TEST_F(RenderState, ShadowPassRendersFromTheLightAndRestoresTheView) {
+    CreateShadowMapFbo();
+    ASSERT_NE(gShadowMapFramebuffer, 0u);
+    const double aspect = (double)VEK_WIN_WIDTH / VEK_WIN_HEIGHT;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(1, 2, 3);
+    float before[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+
+    BeginShadowPass(false, 0, 100, 100, 0, 0, 0);
+    GLint fbo = 0, viewport[4] = {0, 0, 0, 0}, cull = 0;
+    GLboolean mask[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ((GLuint)fbo, gShadowMapFramebuffer);
+    EXPECT_EQ(viewport[2], 2048);
+    EXPECT_EQ(viewport[3], 2048);
+    EXPECT_EQ(cull, GL_FRONT);
+    EXPECT_FALSE(mask[0]);
+    ExpectPerspective(gShadowLightProjection, 35.0, aspect, 10.0, 4000.0);
+    // Looking from (0, 100, 100) at the origin: the origin lies straight
+    // ahead, sqrt(2) x 100 away.
+    EXPECT_NEAR(gShadowLightView[14], -100.0 * std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(gShadowLightView[12], 0.0, 1e-6);
+    EXPECT_NEAR(gShadowLightView[13], 0.0, 1e-3);
+    EndShadowPass();
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(fbo, 0);
+    EXPECT_EQ(viewport[2], VEK_WIN_WIDTH);
+    EXPECT_TRUE(mask[0]);
+    float after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(after[i], before[i]) << i;
+    double projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    ExpectPerspective(projection, 60.0, (double)gScreenWidth / gScreenHeight, 0.05, 200000.0);
+
+    // The perspective light camera narrows with the camera's height above
+    // the ground (no terrain here: the ground is at 0), within a usable range.
+    const struct { float height; double fov; } cases[] = {{110.0f, 24.0}, {0.0f, 2.0}, {-500.0f, 1.0}, {1e6f, 170.0}};
+    for (const auto& c : cases) {
+        gCamera.y = c.height;
+        BeginShadowPass(true, 0, 100, 100, 0, 0, 0);
+        ExpectPerspective(gShadowLightProjection, c.fov, aspect, 100.0, 4000.0);
+        EndShadowPass();
+    }
+    gCamera.y = 0;
+    glLoadIdentity();
+    glCullFace(GL_BACK);
+    DeleteShadowMapFbo();
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
