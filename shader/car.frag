@@ -108,8 +108,8 @@ void main()
     float envAmount = mix(bodyenv, glassenv, glass) * 0.25 * (1.0 + b4r);
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = base * (0.3 * modyf + 0.3 * sunpower * ndl * lit) + env * envAmount * modyf;
-    float spec = pow(max(dot(reflect(-l, n), v), 0.0), 8.0 + spec_h * 16.0) * spec_o * specularpower;
-    colour += specularcolor * spec * lit;
+    float highlight = pow(max(dot(reflect(-l, n), v), 0.0), 8.0 + spec_h * 16.0) * spec_o * specularpower;
+    colour += specularcolor * highlight * lit;
     colour += base * searchlight(eye, normalize(eyeNormal));
     // Below the water line the refraction pass tints the picture.
     colour = mix(colour, colour * vec3(0.4, 0.65, 0.7), refr * step(world.y, 0.0));

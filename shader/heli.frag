@@ -106,8 +106,8 @@ void main()
     float envAmount = mix(bodyenv, glassenv, glass) * 0.25 * (1.0 + b4r);
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = base * (0.3 * modyf + 0.3 * sunpower * ndl * lit) + env * envAmount * modyf;
-    float spec = pow(max(dot(reflect(-l, n), v), 0.0), 8.0 + spec_h * 16.0) * spec_o * specularpower;
-    colour += specularcolor * spec * lit;
+    float highlight = pow(max(dot(reflect(-l, n), v), 0.0), 8.0 + spec_h * 16.0) * spec_o * specularpower;
+    colour += specularcolor * highlight * lit;
     colour += base * searchlight(eye, normalize(eyeNormal));
     // A fine screen-space pattern breaks up the glass reflections.
     float grain = fract(sin(dot(floor(gl_FragCoord.xy / screenwh * 512.0), vec2(12.9898, 78.233))) * 43758.5453);
