@@ -153,6 +153,8 @@ protected:
         gScreenWidth = kSize;
         gScreenHeight = kSize;
         InitGLState(kSize, kSize);
+        glCullFace(GL_FRONT);  // as the program's start-up leaves it
+        glEnable(GL_CULL_FACE);
         LoadAllShaders();
         ComputeRenderTargetSizes();
         CreateRenderTargetTextures();
