@@ -96,10 +96,13 @@ void BM_RenderFrame(benchmark::State& state)
     char cwd[4096];
     const std::string old = getcwd(cwd, sizeof cwd) ? cwd : ".";
     std::error_code ec;
-    if (!contentgen::RunSteps(run.path(), {"surfaces", "atmosphere"}) ||
-        (std::filesystem::copy(vektest::SourceDir() + "/shader", run.path() + "/shader", ec), ec) ||
-        chdir(run.path().c_str()) != 0) {
+    if (!contentgen::RunSteps(run.path(), {"surfaces", "atmosphere"})) {
         state.SkipWithError("no content");
+        return;
+    }
+    std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader", ec);
+    if (ec || chdir(run.path().c_str()) != 0) {
+        state.SkipWithError("no shaders");
         return;
     }
     vektest::MakeDirs(run.path() + "/user/RFL");
