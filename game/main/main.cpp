@@ -39,15 +39,9 @@
 #include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
-#include "camera_state.h"
-#include "fast_math.h"
-#include "frame_renderer.h"
-#include "level_loader.h"
-#include "profiler.h"
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -124,44 +118,6 @@ static void DrawFrame()
     PrintText(gScreenWidth / 20, gScreenHeight - gScreenHeight / 8, "Skyhaven", 0, 1.5f);
     SetTextFont(gFontScript, 1);
     PrintText(gScreenWidth / 20, gScreenHeight / 10, "Esc - quit", 0, 1.0f);
-}
-
-// Development path until the menu and the flight start exist: start-up loads
-// the demo level and the frame shows it from a camera circling slowly over
-// the island. The menu replaces this.
-static bool sFreeFlight = false;
-
-static void ApplyFreeFlightCamera()
-{
-    glRotatef(gCamera.pitch, 1, 0, 0);
-    glRotatef(gCamera.heading, 0, 1, 0);
-    glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
-}
-
-static void StartFreeFlightSeam()
-{
-    if (!gFboSupported || std::getenv("RFL_NO_LEVEL"))
-        return;
-    LoadMap(1);
-    gApplyCameraViewSeam = ApplyFreeFlightCamera;
-    gCamera.pitch = 12.0f;
-    gCamera.y = GetGroundHeight(gCamera.x, gCamera.z) + 250.0f;
-    InitProfilerClock();
-    sFreeFlight = true;
-}
-
-static void StepFreeFlightCamera()
-{
-    const float step = 0.35f * gFrameFactor;
-    gCamera.heading += 0.05f * gFrameFactor;
-    if (gCamera.heading >= 360.0f)
-        gCamera.heading -= 360.0f;
-    const float h = gCamera.heading * 0.0174532924f;
-    // Heading 0 looks along -z.
-    gCamera.x += std::sin(h) * step * 10.0f;
-    gCamera.z -= std::cos(h) * step * 10.0f;
-    const float ground = GetGroundHeight(gCamera.x, gCamera.z);
-    gCamera.y += ((ground > 0.0f ? ground : 0.0f) + 250.0f - gCamera.y) * 0.02f;
 }
 
 int main(int argc, char** argv)
@@ -334,7 +290,6 @@ int main(int argc, char** argv)
     LoadAtmosphereTextures();
 
     StartIslandDrawing();
-    StartFreeFlightSeam();
 
     VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
@@ -347,13 +302,7 @@ int main(int argc, char** argv)
         VEK_StepFrameTimer();
         UpdateWind(WindScaleForMission(gMission.windKey));
         StepVegetation(gFrameFactor, gPaused != 0);
-        if (sFreeFlight) {
-            StepFreeFlightCamera();
-            BeginProfilerFrame();
-            RenderFrame();
-        } else {
-            DrawFrame();
-        }
+        DrawFrame();
         VEK_SwapGLBuffers();
     }
 
