@@ -716,7 +716,9 @@ Mesh Sphere(float r, int rings, const char* texture, bool inside) {
             };
             float p0[3], p1[3], p2[3], p3[3];
             P(i, k, p0), P(i + 1, k, p1), P(i + 1, k + 1, p2), P(i, k + 1, p3);
-            if (inside) m.Quad(g, p3, p2, p1, p0, r);
+            // The sky is seen from inside with front faces culled, and the
+            // loader hands corners to GL in reverse order: this order faces in.
+            if (inside) m.Quad(g, p0, p1, p2, p3, r);
             else m.Quad(g, p0, p1, p2, p3, r);
         }
     return m;

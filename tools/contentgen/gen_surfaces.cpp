@@ -217,7 +217,9 @@ bool WriteSky(Output& out) {
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < seg; ++s) {
             const uint32_t a = r * (seg + 1) + s, b = a + 1, c = a + seg + 1, d = c + 1;
-            tris.insert(tris.end(), {a, c, b, b, c, d});  // facing inwards
+            // Facing inwards as the game culls: the loader hands corners to GL
+            // in reverse order and the frame culls front faces.
+            tris.insert(tris.end(), {a, b, c, b, d, c});
         }
     VEK_Ms3d_model sphere;
     const uint32_t nv = (uint32_t)pos.size() / 3, nt = (uint32_t)tris.size() / 3;

@@ -1,0 +1,754 @@
+#include "frame_renderer.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "asset_lists.h"
+#include "birds.h"
+#include "building_draw.h"
+#include "bucket_rope.h"
+#include "camera_state.h"
+#include "clouds.h"
+#include "day_lighting.h"
+#include "dev_mode.h"
+#include "falling_leaves.h"
+#include "fast_math.h"
+#include "fire_dousing.h"
+#include "fire_effects.h"
+#include "flares.h"
+#include "fog_banks.h"
+#include "frame_seams.h"
+#include "frame_view.h"
+#include "level_loader.h"
+#include "point_lights.h"
+#include "post_processing.h"
+#include "profiler.h"
+#include "quad_draw.h"
+#include "rain.h"
+#include "render_state.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "settings.h"
+#include "shader_bank.h"
+#include "shadow_cascade_config.h"
+#include "sky_dome.h"
+#include "start_textures.h"
+#include "sun_flare.h"
+#include "terrain_draw.h"
+#include "terrain_shadow_map.h"
+#include "trees.h"
+#include "vegetation.h"
+#include "vek_glutil.h"
+#include "vek_shadow_cascades.h"
+#include "water_particles.h"
+#include "water_surface.h"
+#include "weather_state.h"
+#include "world_render_state.h"
+
+float gFoamTime = 0.0f;
+uint8_t gSsaoBlurEnabled = 1;
+float gMoonPosition[3] = {0.0f, -100000.0f, 0.0f};
+FrameRendererSeams gFrameRendererSeams = {};
+
+namespace {
+
+// Calls a seam when its part has installed it.
+template <typename F, typename... A>
+void Seam(F* f, A... a)
+{
+    if (f)
+        f(a...);
+}
+bool Ask(bool (*f)())
+{
+    return f && f();
+}
+
+void UpdateCamera()
+{
+    CallFrameSeam(gApplyCameraViewSeam);
+}
+
+void Attach(uint32_t texture)
+{
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+}
+
+void BindFramebuffer(uint32_t fbo)
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+}
+
+void MainPerspective(int32_t w, int32_t h)
+{
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(gViewProjection.fieldOfView, (float)w / (float)h, gViewProjection.nearPlane,
+                   gViewProjection.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Begin2D(int32_t w, int32_t h)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void End2D()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void FullQuad(uint32_t texture, int32_t w, int32_t h)
+{
+    DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)w, 0, (float)h);
+}
+
+void BindUnit(int32_t unit, uint32_t texture)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// An image of the start-up texture table, by its file name; 0 when the table
+// does not hold it.
+uint32_t StartTexture(const char* path)
+{
+    for (int32_t i = 0; i < START_TEXTURE_SLOTS && i < TEXTURE_ID_COUNT; ++i)
+        if (kStartTexturePaths[i] && std::strcmp(kStartTexturePaths[i], path) == 0)
+            return gTextureIds[i];
+    return 0;
+}
+
+struct FrameImages {
+    uint32_t moon, foam, foamNormal, zeroNormal, black;
+};
+
+FrameImages Images()
+{
+    return {StartTexture("gfx/moon.png"), StartTexture("gfx/water/foam.dds"),
+            StartTexture("gfx/water/foam_NRM.png"), StartTexture("gfx/zeronmap.png"),
+            StartTexture("gfx/black.png")};
+}
+
+float gStrength = 0.0f;  // this frame's shadow strength, as handed to the shaded draws
+
+void Lights0()
+{
+    glLightfv(GL_LIGHT0, GL_POSITION, gLightPosition);
+}
+
+void ShadowSection(int32_t rw, int32_t rh)
+{
+    if (!gFboSupported) {
+        gShadowCascadeConfig.strength = 0.0f;
+        return;
+    }
+    UpdateCamera();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderTerrainShadowMap();
+    UpdateCamera();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!gShadowsEnabled) {
+        gShadowCascadeConfig.strength = 0.0f;
+        return;
+    }
+    gShadowCascadeConfig.strength = 0.4f;
+    // The light vector handed to the cascades is the camera-to-light heading
+    // and pitch in degrees, as they are.
+    const float heading = VEK_GetHeadingDegrees(gCamera.x, gCamera.z, gLightPosition[0], gLightPosition[2]);
+    const float pitch = VEK_GetPitchDegrees(gCamera.x, gCamera.y, gCamera.z, gLightPosition[0], gLightPosition[1],
+                                            gLightPosition[2]);
+    const float g = std::fabs(gCamera.y - GetGroundHeight(gCamera.x, gCamera.z)) * 1.25f;
+    VEK_SHADOW_ASPECT = (float)rw / (float)rh;
+    VEK_SHADOW_FOV = gViewProjection.fieldOfView;
+    VEK_SHADOW_SPLIT_WEIGHT = gShadowCascadeConfig.splitWeight - 0.0015f * g;
+    VEK_SHADOW_NEAR = gShadowCascadeConfig.nearDistance;
+    VEK_SHADOW_CASCADE_COUNT = gShadowCascadeConfig.cascadeCount;
+    VEK_SHADOW_CASTER_MARGIN = gShadowCascadeConfig.casterMargin;
+    float camera[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, camera);
+    VEK_RenderShadowCascades(heading, pitch, 20.0f, 0.0f, camera);
+}
+
+void RaysSection(int32_t rw, int32_t rh)
+{
+    MainPerspective(rw, rh);
+    BindFramebuffer(gSceneFramebuffers.reduced);
+    Attach(gReducedTexture2);
+    UpdateCamera();
+    if (gMotionBlur) {
+        glGetFloatv(GL_MODELVIEW_MATRIX, gMotionBlurViewMatrix.m);
+        for (int i = 12; i < 15; ++i)
+            gMotionBlurViewMatrix.m[i] *= 0.01f;
+        gMotionBlurInverseView = VEK_InvertRigidMatrix(&gMotionBlurViewMatrix);
+    }
+    VEK_ExtractFrustum(&gFrustum);
+    ResetFlareSpriteCounts();
+    ResetPointLights();
+    if (gGraphicsLevel == 0) {
+        BindFramebuffer(0);
+        return;
+    }
+    if (gGraphicsLevel > 1)
+        DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+    glEnable(GL_BLEND);
+    DrawClouds(1);
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(rw, rh);
+    UseDepth2Shader();
+    FullQuad(gScreenDepthStencilTexture, rw, rh);
+    glUseProgram(0);
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+    UpdateSunVisibility();
+    BindFramebuffer(0);
+}
+
+void SsaoSection(int32_t rw, int32_t rh)
+{
+    if (!(gSsaoEnabled && gGraphicsLevel > 1))
+        return;
+    const int32_t qw = gQuarterTargetWidth, qh = gQuarterTargetHeight;
+    MainPerspective(qw, qh);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    UpdateCamera();
+    BindFramebuffer(gQuarterFramebuffer);
+    glClearColor(1, 1, 1, 1);
+    Attach(gQuarterTexture3);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, gQuarterTexture4, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+    DrawBuildingsNormalDepth();
+    UseNormaldepthAlphaShader();
+    if (Ask(gFrameRendererSeams.aircraftMode))
+        Seam(gFrameRendererSeams.drawAircraft);
+    Seam(gFrameRendererSeams.drawVehiclesRaysPass);
+    Seam(gFrameRendererSeams.drawCarsRaysPass);
+    Seam(gFrameRendererSeams.drawShipsRaysPass);
+    Seam(gFrameRendererSeams.drawActorsGeometry);
+    DrawTerrainNormalDepth();
+    glUseProgram(0);
+    SetMaterial();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(qw, qh);
+    Attach(gQuarterTexture1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    UseSsaoShader(100.0f);
+    BindUnit(2, gQuarterTexture4);
+    BindUnit(1, gQuarterTexture3);
+    BindUnit(0, gSsaoNoiseTexture);
+    FullQuad(QUAD_KEEP_TEXTURE, qw, qh);
+    glUseProgram(0);
+    if (gSsaoBlurEnabled) {
+        Attach(gQuarterTexture2);
+        UseSsblur1Shader(2.0f);
+        FullQuad(gQuarterTexture1, qw, qh);
+        Attach(gQuarterTexture1);
+        UseSsblur2Shader(2.0f);
+        FullQuad(gQuarterTexture2, qw, qh);
+        glUseProgram(0);
+    }
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+    // The quarter framebuffer keeps its own depth renderbuffer for later users.
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 gQuarterDepthRenderbuffer);
+    BindFramebuffer(0);
+    glEnable(GL_BLEND);
+    MainPerspective(rw, rh);
+}
+
+void WetReflectionSection(int32_t rw, int32_t rh)
+{
+    BindFramebuffer(gSceneFramebuffers.reduced);
+    glLoadIdentity();
+    UpdateCamera();
+    if (!(gRainAmount > 0.0f && gGraphicsLevel > 0))
+        return;
+    Attach(gReducedTexture6);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glCullFace(GL_BACK);
+    glPushMatrix();
+    glScalef(1, -1, 1);
+    DrawSkyDome(gCamera.x, -gCamera.y, gCamera.z);
+    glTranslatef(0, -2.0f * gCamera.y, 0);
+    DrawTerrain();
+    glPopMatrix();
+    const float g = GetGroundHeight(gCamera.x, gCamera.z);
+    const double plane[4] = {0, -1, 0, 0};
+    glPushMatrix();
+    glTranslatef(0, g, 0);
+    glClipPlane(GL_CLIP_PLANE0, plane);
+    glPopMatrix();
+    glTranslatef(0, 2.0f * g + 0.5f, 0);
+    glEnable(GL_CLIP_PLANE0);
+    DrawBuildingsReflected(-1.0f);
+    glDisable(GL_CLIP_PLANE0);
+    SetMaterial();
+    glCullFace(GL_FRONT);
+    Attach(gReducedTexture5);
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(rw, rh);
+    if (gPostEffectLevel >= 0)
+        UseFinalShader((float)rw, (float)rh);
+    FullQuad(gReducedTexture6, rw, rh);
+    glUseProgram(0);
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void WaterReflectionSection(int32_t rw, int32_t rh)
+{
+    glLoadIdentity();
+    UpdateCamera();
+    Attach(gReducedTexture6);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glScalef(1, -1, 1);
+    glCullFace(GL_BACK);
+    DrawSkyDome(gCamera.x, -gCamera.y, gCamera.z);
+    glEnable(GL_BLEND);
+    if (gGraphicsLevel > 0)
+        DrawClouds(0);
+    if (gGraphicsLevel > 1)
+        DrawWaterParticles();
+    glDisable(GL_BLEND);
+    glPushMatrix();
+    if (gGraphicsLevel > 0) {
+        const double plane[4] = {0, 1, 0, 0};
+        glPushMatrix();
+        glScalef(1, 1.5f, 1);
+        glPushMatrix();
+        glTranslatef(0, -0.5f, 0);
+        glClipPlane(GL_CLIP_PLANE0, plane);
+        glPopMatrix();
+        Lights0();
+        glEnable(GL_CLIP_PLANE0);
+        DrawTerrain();
+        glDisable(GL_CLIP_PLANE0);
+        glPopMatrix();
+    }
+    const double plane3[4] = {0, 1, 0, 0};
+    glClipPlane(GL_CLIP_PLANE3, plane3);
+    glEnable(GL_CLIP_PLANE3);
+    if (gGraphicsLevel > 1)
+        DrawBuildingsReflected(1.0f);
+    Seam(gFrameRendererSeams.drawShips, (uint8_t)1, 0.0f, (uint8_t)0);
+    Seam(gFrameRendererSeams.drawActors, (uint8_t)1, (uint8_t)0);
+    Seam(gFrameRendererSeams.drawVehicles, (uint8_t)1, 0.0f, (uint8_t)0, (uint8_t)0);
+    Seam(gFrameRendererSeams.drawNearestVehicle, (uint8_t)1, 0.0f, (uint8_t)0, (uint8_t)0);
+    glDisable(GL_CLIP_PLANE3);
+    SetMaterial();
+    Lights0();
+    glPopMatrix();
+    glCullFace(GL_FRONT);
+    // The blurred reflection the water programs sample.
+    Attach(gReducedTexture4);
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(rw, rh);
+    UseBlur1Shader(1.5f, 1.0f);
+    FullQuad(gReducedTexture6, rw, rh);
+    glUseProgram(0);
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void WaterRefractionSection()
+{
+    Attach(gReducedTexture6);
+    glLoadIdentity();
+    UpdateCamera();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Lights0();
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    DrawSeaBottom();
+    Seam(gFrameRendererSeams.drawShips, (uint8_t)0, 0.0f, (uint8_t)1);
+    Seam(gFrameRendererSeams.drawActors, (uint8_t)0, (uint8_t)1);
+    Seam(gFrameRendererSeams.drawVehicles, (uint8_t)1, 0.0f, (uint8_t)0, (uint8_t)1);
+    Seam(gFrameRendererSeams.drawNearestVehicle, (uint8_t)1, 0.0f, (uint8_t)0, (uint8_t)1);
+    if (gGraphicsLevel > 1)
+        DrawBuildingsReflected(1.0f);
+    SetMaterial();
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+}
+
+void SearchlightLight(int32_t on)
+{
+    Seam(gFrameRendererSeams.enableSearchlightLight, on);
+}
+
+void MainSceneSection(const FrameImages& img)
+{
+    const int32_t w = gScreenWidth, h = gScreenHeight;
+    BindFramebuffer(0);
+    MainPerspective(w, h);
+    BindFramebuffer(gSceneFramebuffers.screen);
+    Attach(gScreenTexture5);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
+                              gScreenDepthStencilTexture, 0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
+                              gScreenDepthStencilTexture, 0);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    UpdateCamera();
+    Lights0();
+    DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glColor4f(1, 1, 1, 0.0001f * gMoonPosition[1]);
+    glBindTexture(GL_TEXTURE_2D, img.moon);
+    DrawBillboard(gMoonPosition[0], gMoonPosition[1], gMoonPosition[2], 3500.0f, gCamera.heading + gCamera.pitch);
+    glColor4f(1, 1, 1, 1);
+    SearchlightLight(1);
+    glFogf(GL_FOG_DENSITY, 0.00005f);
+    glDepthMask(GL_FALSE);
+    DrawWaterPlane();
+    glDepthMask(GL_TRUE);
+    DrawWaterPlaneDepth();
+    glFogf(GL_FOG_DENSITY, 0.0001f * gCloudiness + 0.00001f);
+    UpdateFogShaderParams();
+    glDisable(GL_LIGHT1);
+    if (gGraphicsLevel > 1) {
+        BindUnit(1, img.foamNormal);
+        BindUnit(0, img.foam);
+        if (!gPaused)
+            gFoamTime += 0.00035f * gFrameFactor;
+        while (gFoamTime > 10.0f)
+            gFoamTime -= 10.0f;
+        UseFoamShader(gFoamTime);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        DrawFoamMesh();
+        glDepthMask(GL_TRUE);
+        glUseProgram(0);
+        glEnable(GL_DEPTH_TEST);
+    }
+    SearchlightLight(1);
+    if (gShadowsEnabled)
+        VEK_LoadShadowCascadeMatrices();
+    glPolygonOffset(-1, -2);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    DrawTerrain();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0, 0);
+    glDisable(GL_LIGHT1);
+    DrawTreeBillboards();
+    Seam(gFrameRendererSeams.drawShips, (uint8_t)0, gStrength, (uint8_t)0);
+    DrawBuildings(gStrength);
+    DrawWaterGrid();
+    glDepthMask(GL_FALSE);
+    UseWatercircleShader();
+    BindUnit(1, gScreenDepthStencilTexture);
+    Seam(gFrameRendererSeams.drawWaterDecals);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    DrawTreeModels(0, 0, gStrength);
+    glDisable(GL_BLEND);
+    Seam(gFrameRendererSeams.drawActors, (uint8_t)0, (uint8_t)0);
+    Seam(gFrameRendererSeams.drawBuoys);
+}
+
+void ProjectLights(bool withCars)
+{
+    if (withCars)
+        Seam(gFrameRendererSeams.projectCarsToScreen);
+    if (withCars)
+        Seam(gFrameRendererSeams.projectFireLights);
+    Seam(gFrameRendererSeams.projectPlacedObjectLights);
+    Seam(gFrameRendererSeams.projectProgramLights);
+    Seam(gFrameRendererSeams.projectActiveHeliLights);
+    DrawFlareSprites();
+}
+
+void DeferredLights()
+{
+    if (gGraphicsLevel > 0 && gFboSupported) {
+        RenderDeferredNormals();
+        RenderDeferredLights();
+        CompositeDeferredLights();
+    }
+}
+
+void OutsideView(bool onFoot)
+{
+    if (gGraphicsLevel > 0)
+        DrawGrass(gStrength);
+    ProfileSection("grass: ");
+    DrawClouds(0);
+    DrawFog();
+    ProfileSection("clouds: ");
+    if (Ask(gFrameRendererSeams.missionActive))
+        DrawHelpFlares();
+    if (!onFoot && gFboSupported)
+        ApplyMotionBlurInScene();
+    ProfileSection("motion blur: ");
+    if (gShadowsEnabled)
+        VEK_LoadShadowCascadeMatrices();
+    Seam(gFrameRendererSeams.findNearestVehicle);
+    BindUnit(1, Images().zeroNormal);
+    glActiveTexture(GL_TEXTURE0);
+    Seam(gFrameRendererSeams.drawCars, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    Seam(gFrameRendererSeams.drawVehicles, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    ProfileSection("heli: ");
+    if (Ask(gFrameRendererSeams.aircraftMode))
+        Seam(gFrameRendererSeams.drawAircraft);
+    SetMaterial();
+    Seam(gFrameRendererSeams.drawNearestVehicle, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    if (!gPaused)
+        UpdateFlareGroupBlink();
+    ProjectLights(true);
+    DrawWaterParticles();
+    DrawParticleEffects();
+    ProfileSection("flares: ");
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    ProfileSection("max rotors: ");
+    if (gRainAmount > 0.0f)
+        DrawRain();
+}
+
+void CockpitView()
+{
+    if (gGraphicsLevel > 0)
+        DrawGrass(gStrength);
+    if (!gPaused)
+        UpdateFlareGroupBlink();
+    ProjectLights(false);
+    DrawClouds(0);
+    DrawFog();
+    const bool intro = gIntroCameraOnSeam && gIntroCameraOnSeam();
+    if (!intro) {
+        Seam(gFrameRendererSeams.drawMissionMarkers);
+        SetMaterial();
+    }
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    DrawWaterParticles();
+    DrawParticleEffects();
+    if (gRainAmount > 0.0f)
+        DrawRain();
+    if (Ask(gFrameRendererSeams.missionActive))
+        DrawHelpFlares();
+    if (gFboSupported)
+        ApplyMotionBlurInScene();
+    glDisable(GL_BLEND);
+    DeferredLights();
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    Seam(gFrameRendererSeams.drawCars, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    Seam(gFrameRendererSeams.drawVehicles, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    if (Ask(gFrameRendererSeams.aircraftMode))
+        Seam(gFrameRendererSeams.drawAircraft);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    Seam(gFrameRendererSeams.drawNearestVehicle, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    SetMaterial();
+    glPopAttrib();
+}
+
+}  // namespace
+
+void RenderFrame()
+{
+    const int32_t w = gScreenWidth, h = gScreenHeight;
+    const int32_t rw = gReducedTargetWidth, rh = gReducedTargetHeight;
+    const FrameImages img = Images();
+    const bool cockpit = Ask(gFrameRendererSeams.cockpitView);
+    const bool onFoot = Ask(gFrameRendererSeams.playerOnFoot);
+    const bool intro = gIntroCameraOnSeam && gIntroCameraOnSeam();
+
+    ShadowSection(rw, rh);
+    gStrength = gShadowCascadeConfig.strength;
+    ProfileSection("shadows: ");
+
+    if (!gFboSupported) {
+        // Without framebuffers the scene goes straight to the window.
+        MainPerspective(w, h);
+        UpdateCamera();
+        VEK_ExtractFrustum(&gFrustum);
+        ResetFlareSpriteCounts();
+        ResetPointLights();
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        RaysSection(rw, rh);
+    }
+    ProfileSection("rays: ");
+    if (gFboSupported)
+        SsaoSection(rw, rh);
+    ProfileSection("ssao: ");
+    if (gFboSupported)
+        WetReflectionSection(rw, rh);
+    ProfileSection("reflections: ");
+    if (gFboSupported)
+        WaterReflectionSection(rw, rh);
+    ProfileSection("water reflection: ");
+    if (gFboSupported)
+        WaterRefractionSection();
+    ProfileSection("water refraction: ");
+
+    if (gFboSupported) {
+        MainSceneSection(img);
+    } else {
+        UpdateCamera();
+        Lights0();
+        DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        DrawWaterPlane();
+        DrawTerrain();
+        DrawTreeBillboards();
+        DrawBuildings(gStrength);
+        DrawTreeModels(0, 0, gStrength);
+        glDisable(GL_BLEND);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    ProfileSection("terrain render: ");
+
+    if (gFreeCameraOnSeam && gFreeCameraOnSeam())
+        Seam(gFrameRendererSeams.developerViews);
+    ProfileSection("keys: ");
+
+    SetMaterial();
+    glEnable(GL_BLEND);
+    DrawBirds();
+    ProfileSection("birds: ");
+
+    if (gFboSupported) {
+        BindFramebuffer(0);
+        BindFramebuffer(gSceneFramebuffers.screen);
+        Attach(gScreenTexture5);
+    }
+    if (!gPaused) {
+        ReleaseBucketWater();
+        Seam(gFrameRendererSeams.updateBurningGround);
+        CollectWaterParticles();
+        DouseBurningCells();
+        Seam(gFrameRendererSeams.updateWaterDecals);
+    }
+    ProfileSection("update water particle: ");
+
+    glEnable(GL_ALPHA_TEST);
+    DrawSunSprite();
+    ProfileSection("sun flare: ");
+
+    if (!cockpit)
+        OutsideView(onFoot);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ProfileSection("outside: ");
+
+    if (gFboSupported)
+        Seam(gFrameRendererSeams.drawSearchlightCone);
+    ProfileSection("searchlight: ");
+
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    if (cockpit)
+        CockpitView();
+    else
+        DeferredLights();
+    ProfileSection("inside: ");
+
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    Seam(gFrameRendererSeams.drawRescueHud);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    if (!gPaused) {
+        UpdateWaterParticles();
+        FillWaterParticleBuffers();
+    }
+    ProfileSection("flares whatever: ");
+
+    if (!gFreeFlightMode)
+        Seam(gFrameRendererSeams.drawHoistRope);
+    Seam(gFrameRendererSeams.updateEditorPicking);
+    glEnable(GL_DEPTH_TEST);
+    glPolygonOffset(-1, -1);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    if (gFboSupported)
+        RenderGlassMask();
+    glPolygonOffset(0, 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    if (onFoot)
+        DrawFallingLeaves();
+    if (!intro) {
+        Seam(gFrameRendererSeams.drawMissionMarkers);
+        SetMaterial();
+    }
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(w, h);
+    ProfileSection("main render: ");
+
+    if (gFboSupported) {
+        ApplyRainOnGlass();
+        ApplyFinalFilter();
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        ApplyBloom();
+        ApplyFramePass();
+        CompositeLightRays();
+        CompositeSsao();
+    }
+    if (!intro)
+        DrawLensFlare();
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    if (intro) {
+        FullQuad(img.black, w, (int32_t)(0.12f * h));
+        DrawTexturedQuad2D(img.black, 0, 1, 0, 1, 0, (float)w, 0.88f * h, (float)h);
+    }
+    if (gFboSupported) {
+        if (onFoot)
+            ApplyMotionBlur();
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        ApplyDepthOfField();
+    }
+    ProfileSection("postprocess: ");
+
+    Seam(gFrameRendererSeams.screenTextsAndGameSteps);
+    ProfileSection("ending stuff: ");
+
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    if (gDevMode)
+        Seam(gFrameRendererSeams.developerOverlay);
+
+    Seam(gFrameRendererSeams.drawResetRing);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    Seam(gFrameRendererSeams.drawScreenFade);
+    if (gFboSupported) {
+        BindFramebuffer(0);
+        BindUnit(1, gFrameOverlayTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glViewport(0, 0, w, h);
+        glColor4f(1, 1, 1, 1);
+        FullQuad(gScreenTexture5, w, h);
+    }
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+}

@@ -1,0 +1,183 @@
+// Whole frames of the game view on llvmpipe: a small generated island (the
+// surfaces and the sky of the content generator, one flat island model) in a
+// 320 x 180 window, the camera circling the island at a fixed height. Reports
+// frames per second at graphics levels 0 and 2.
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "atmosphere.h"
+#include "atmosphere_common.h"
+#include "camera_state.h"
+#include "contentgen.h"
+#include "day_lighting.h"
+#include "frame_renderer.h"
+#include "frame_seams.h"
+#include "gl_test_window.h"
+#include "island_draw_start.h"
+#include "log.h"
+#include "profiler.h"
+#include "render_state.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "settings.h"
+#include "shader_bank.h"
+#include "shadow_cascade_config.h"
+#include "sky_dome.h"
+#include "terrain_draw.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "trees.h"
+#include "vegetation.h"
+#include "vek_image.h"
+#include "vek_model.h"
+#include "vek_model_options.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
+#include "water_surface.h"
+#include "vek_window.h"
+#include "weather_state.h"
+#include "world_effects.h"
+#include "world_render_state.h"
+
+namespace {
+
+bool MakeIsland(const std::string& path, VEK_Ms3d_model* out)
+{
+    VEK_Ms3d_model m;
+    VEK_AllocateModel(&m, 4, 2, 1, 1, 0);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        float* p = m.vertices[k].position;
+        p[0] = corners[k][0] * 800.0f, p[1] = 8.0f, p[2] = corners[k][1] * 800.0f;
+    }
+    const uint32_t quads[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    for (int q = 0; q < 2; ++q) {
+        VEK_ModelTriangle& tri = m.triangles[q];
+        for (int c = 0; c < 3; ++c) {
+            tri.vertexIndices[c] = quads[q][c];
+            tri.normals[c][0] = 0, tri.normals[c][1] = 1, tri.normals[c][2] = 0;
+            tri.s[c] = corners[quads[q][c]][0] * 0.5f + 0.5f;
+            tri.t[c] = corners[quads[q][c]][1] * 0.5f + 0.5f;
+        }
+        tri.smoothingGroup = 1;
+    }
+    const uint32_t list[2] = {0, 1};
+    VEK_SetGroupTriangles(&m, 0, "island", list, 2, 0);
+    VEK_SetMaterialName(&m, 0, "island");
+    m.materials[0].transparency = 1.0f;
+    VEK_SetMaterialTextureName(&m, 0, 0, "lava.png");
+    VEK_FinishModel(&m);
+    const bool saved = VEK_SaveMs3dFile(&m, path.c_str());
+    VEK_FreeModel(&m);
+    if (!saved)
+        return false;
+    VEK_MODEL_OPTIONS.useVbo = 1;
+    return VEK_LoadModel(out, path.c_str(), 0) != 0;
+}
+
+void ApplyCamera()
+{
+    glRotatef(gCamera.pitch, 1, 0, 0);
+    glRotatef(gCamera.heading, 0, 1, 0);
+    glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
+}
+
+void BM_RenderFrame(benchmark::State& state)
+{
+    const int w = 320, h = 180;
+    vektest::TempDir run;
+    char cwd[4096];
+    const std::string old = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    std::error_code ec;
+    if (!contentgen::RunSteps(run.path(), {"surfaces", "atmosphere"})) {
+        state.SkipWithError("no content");
+        return;
+    }
+    std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader", ec);
+    if (ec || chdir(run.path().c_str()) != 0) {
+        state.SkipWithError("no shaders");
+        return;
+    }
+    vektest::MakeDirs(run.path() + "/user/RFL");
+    gUserFolder = run.path() + "/user";
+    {
+        auto window = std::make_unique<vektest::GlTestWindow>(w, h);
+        if (!window->ok() || !window->glewReady()) {
+            state.SkipWithError("no GL window");
+            return;
+        }
+        VEK_SetImageInvertAlpha(true);
+        VEK_TEXTURE_OPTIONS.options[VEK_TEXOPT_LOAD_BY_NAME] = 1;
+        VEK_CreateTextureCache();
+        gScreenWidth = w;
+        gScreenHeight = h;
+        InitGLState(w, h);
+        glCullFace(GL_FRONT);
+        glEnable(GL_CULL_FACE);
+        LoadAllShaders();
+        ComputeRenderTargetSizes();
+        CreateRenderTargetTextures();
+        gFboSupported = 1;
+        CreateFramebuffers();
+        InitGameShadowCascades();
+        CreateShadowMapFbo();
+        InstallFrameSeams();
+        CreateTreeBillboardBuffers();
+        InitGrass();
+        StartWorldEffects();
+        CreateAtmosphereBuffers();
+        LoadAtmosphereTextures();
+        StartIslandDrawing();
+        gTerrain.Create(25000.0f, 25000.0f, 100, 100);
+        BuildWaterPlane();
+        VEK_Ms3d_model island;
+        MakeIsland("gfx/island.ms3d", &island);
+        gTerrainDrawSet = TerrainDrawSet{&island, nullptr, nullptr, nullptr, nullptr, 0};
+        gApplyCameraViewSeam = ApplyCamera;
+        gGraphicsLevel = (int32_t)state.range(0);
+        gShadowsEnabled = gGraphicsLevel > 0;
+        gDarkness = 0.0f;
+        gCloudiness = 0.2f;
+        gFrameFactor = 1.0f;
+        gLightPosition[0] = 20000, gLightPosition[1] = 30000, gLightPosition[2] = -40000, gLightPosition[3] = 1;
+        UpdateSkyShade();
+        InitProfilerClock();
+        int frame = 0;
+        for (auto _ : state) {
+            const float a = 0.01f * (float)(frame++ % 628);
+            gCamera = CameraState{1500.0f * std::sin(a), 300.0f, 1500.0f * std::cos(a), a * 57.29578f, 12.0f, 0};
+            BeginProfilerFrame();
+            RenderFrame();
+            VEK_SwapGLBuffers();
+        }
+        glFinish();
+        state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+        gApplyCameraViewSeam = nullptr;
+        gTerrainDrawSet = TerrainDrawSet{};
+        VEK_FreeModel(&island);
+        gTerrain.Clear();
+        StopWorldEffects();
+        StopIslandDrawing();
+        DeleteAtmosphereBuffers();
+        DeleteGrassBuffers();
+        DeleteTreeBillboardBuffers();
+        DeleteShadowMapFbo();
+        ReleaseGameShadowCascades();
+        DeleteFramebuffers();
+        DeleteRenderTargetTextures();
+        FreeAllShaders();
+        VEK_DestroyTextureCache();
+    }
+    if (chdir(old.c_str()) != 0)
+        state.SkipWithError("cannot go back");
+}
+BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace

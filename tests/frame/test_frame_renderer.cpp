@@ -1,0 +1,415 @@
+// The whole frame over a small island: the profiler's laps over a table of
+// configurations, the calls into the parts still to come, and the picture
+// that reaches the window (sky above, sea and ground below), read back.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "atmosphere.h"
+#include "atmosphere_common.h"
+#include "camera_state.h"
+#include "contentgen.h"
+#include "day_lighting.h"
+#include "frame_renderer.h"
+#include "frame_seams.h"
+#include "gl_test_window.h"
+#include "image_writers.h"
+#include "island_draw_start.h"
+#include "log.h"
+#include "post_processing.h"
+#include "profiler.h"
+#include "quad_draw.h"
+#include "render_state.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "settings.h"
+#include "shader_bank.h"
+#include "shadow_cascade_config.h"
+#include "sky_dome.h"
+#include "terrain_draw.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "trees.h"
+#include "vegetation.h"
+#include "vek_image.h"
+#include "vek_model.h"
+#include "vek_model_options.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
+#include "water_surface.h"
+#include "weather_state.h"
+#include "world_effects.h"
+#include "world_render_state.h"
+
+namespace {
+
+const int kSize = 64;
+
+// A flat square island south of the origin, written and loaded as a model.
+bool MakeIsland(const std::string& path, VEK_Ms3d_model* out)
+{
+    VEK_Ms3d_model m;
+    VEK_AllocateModel(&m, 4, 2, 1, 1, 0);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        float* p = m.vertices[k].position;
+        p[0] = corners[k][0] * 250.0f, p[1] = 8.0f, p[2] = -600.0f + corners[k][1] * 250.0f;
+    }
+    const uint32_t quads[2][3] = {{0, 2, 1}, {0, 3, 2}};
+    for (int q = 0; q < 2; ++q) {
+        VEK_ModelTriangle& tri = m.triangles[q];
+        for (int c = 0; c < 3; ++c) {
+            tri.vertexIndices[c] = quads[q][c];
+            tri.normals[c][0] = 0, tri.normals[c][1] = 1, tri.normals[c][2] = 0;
+            tri.s[c] = corners[quads[q][c]][0] * 0.5f + 0.5f;
+            tri.t[c] = corners[quads[q][c]][1] * 0.5f + 0.5f;
+        }
+        tri.smoothingGroup = 1;
+    }
+    const uint32_t list[2] = {0, 1};
+    VEK_SetGroupTriangles(&m, 0, "island", list, 2, 0);
+    VEK_SetMaterialName(&m, 0, "island");
+    m.materials[0].transparency = 1.0f;
+    VEK_SetMaterialTextureName(&m, 0, 0, "lava.png");
+    VEK_FinishModel(&m);
+    const bool saved = VEK_SaveMs3dFile(&m, path.c_str());
+    VEK_FreeModel(&m);
+    if (!saved)
+        return false;
+    const uint8_t vbo = VEK_MODEL_OPTIONS.useVbo;
+    VEK_MODEL_OPTIONS.useVbo = 1;
+    const bool loaded = VEK_LoadModel(out, path.c_str(), 0) != 0;
+    VEK_MODEL_OPTIONS.useVbo = vbo;
+    return loaded;
+}
+
+void ApplyTestCamera()
+{
+    glRotatef(gCamera.pitch, 1, 0, 0);
+    glRotatef(gCamera.heading, 0, 1, 0);
+    glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
+}
+
+// The calls the frame makes into parts still to come, by name, in order.
+std::vector<std::string> gCalls;
+bool gCockpit = false;
+
+#define RECORD(name) [](auto...) { gCalls.push_back(name); }
+
+void InstallRecordingSeams()
+{
+    FrameRendererSeams& s = gFrameRendererSeams;
+    s.drawShips = RECORD("ships");
+    s.drawActors = RECORD("actors");
+    s.drawVehicles = RECORD("vehicles");
+    s.drawNearestVehicle = RECORD("nearest");
+    s.drawCars = RECORD("cars");
+    s.drawVehiclesRaysPass = RECORD("vehicles geometry");
+    s.drawCarsRaysPass = RECORD("cars geometry");
+    s.drawShipsRaysPass = RECORD("ships geometry");
+    s.drawActorsGeometry = RECORD("actors geometry");
+    s.drawWaterDecals = RECORD("decals");
+    s.drawBuoys = RECORD("buoys");
+    s.updateBurningGround = RECORD("burning ground");
+    s.findNearestVehicle = RECORD("find nearest");
+    s.projectFireLights = RECORD("fire lights");
+    s.projectPlacedObjectLights = RECORD("object lights");
+    s.drawSearchlightCone = RECORD("searchlight");
+    s.drawMissionMarkers = RECORD("markers");
+    s.drawRescueHud = RECORD("rescue hud");
+    s.screenTextsAndGameSteps = RECORD("screen texts");
+    s.drawScreenFade = RECORD("fade");
+    s.cockpitView = [] { return gCockpit; };
+}
+
+class FrameRendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sRunDir.reset(new vektest::TempDir());
+        const std::string root = sRunDir->path();
+        ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces", "atmosphere"}));
+        std::error_code ec;
+        std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", root + "/shader", ec);
+        ASSERT_FALSE(ec) << ec.message();
+        vektest::MakeDirs(root + "/user/RFL");
+        gUserFolder = root + "/user";
+        char cwd[4096];
+        sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        sWindow.reset(new vektest::GlTestWindow(kSize, kSize));
+        ASSERT_TRUE(sWindow->ok() && sWindow->glewReady());
+        VEK_SetImageInvertAlpha(true);
+        VEK_TEXTURE_OPTIONS.options[VEK_TEXOPT_LOAD_BY_NAME] = 1;
+        ASSERT_TRUE(VEK_CreateTextureCache());
+        // Start-up as the program does it, at 64 x 64.
+        gScreenWidth = kSize;
+        gScreenHeight = kSize;
+        InitGLState(kSize, kSize);
+        glCullFace(GL_FRONT);  // as the program's start-up leaves it
+        glEnable(GL_CULL_FACE);
+        LoadAllShaders();
+        ComputeRenderTargetSizes();
+        CreateRenderTargetTextures();
+        gFboSupported = 1;
+        CreateFramebuffers();
+        InitGameShadowCascades();
+        CreateShadowMapFbo();
+        InstallFrameSeams();
+        CreateTreeBillboardBuffers();
+        InitGrass();
+        StartWorldEffects();
+        CreateAtmosphereBuffers();
+        LoadAtmosphereTextures();
+        StartIslandDrawing();
+        ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
+        BuildWaterPlane();
+        ASSERT_TRUE(MakeIsland("gfx/island.ms3d", &sIsland));
+        gTerrainDrawSet = TerrainDrawSet{&sIsland, nullptr, nullptr, nullptr, nullptr, 0};
+        InitProfilerClock();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (sWindow && sWindow->ok() && sWindow->glewReady()) {
+            gTerrainDrawSet = TerrainDrawSet{};
+            VEK_FreeModel(&sIsland);
+            gTerrain.Clear();
+            StopWorldEffects();
+            StopIslandDrawing();
+            DeleteAtmosphereBuffers();
+            DeleteGrassBuffers();
+            DeleteTreeBillboardBuffers();
+            DeleteShadowMapFbo();
+            ReleaseGameShadowCascades();
+            DeleteFramebuffers();
+            DeleteRenderTargetTextures();
+            FreeAllShaders();
+            VEK_DestroyTextureCache();
+        }
+        sWindow.reset();
+        EXPECT_EQ(chdir(sOldDir.c_str()), 0);
+        sRunDir.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
+        gApplyCameraViewSeam = ApplyTestCamera;
+        gCamera = CameraState{0, 120, 0, 0, 12, 0};
+        gDarkness = 0.0f;
+        gCloudiness = 0.2f;
+        gRainAmount = 0.0f;
+        gPaused = 0;
+        gFrameFactor = 1.0f;
+        gLightPosition[0] = 20000, gLightPosition[1] = 30000, gLightPosition[2] = -40000, gLightPosition[3] = 1;
+        gGraphicsLevel = 2;
+        gShadowsEnabled = 1;
+        gFboSupported = 1;
+        gCockpit = false;
+        UpdateSkyShade();
+        gCalls.clear();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+
+    void TearDown() override
+    {
+        gFrameRendererSeams = FrameRendererSeams{};
+        gApplyCameraViewSeam = nullptr;
+        gFboSupported = 1;
+        glUseProgram(0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+
+    static std::vector<std::string> Frame()
+    {
+        BeginProfilerFrame();
+        RenderFrame();
+        std::vector<std::string> laps;
+        for (int32_t i = 0; i < gProfilerSectionCount; ++i)
+            laps.push_back(gProfilerEntries[i].name);
+        return laps;
+    }
+
+    static std::array<uint8_t, 4> WindowPixel(int x, int y)
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        std::array<uint8_t, 4> p{};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    }
+
+    static void SaveWindowPng(const std::string& name)
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        std::vector<uint8_t> px(kSize * kSize * 4), flipped(px.size());
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        for (int y = 0; y < kSize; ++y)
+            std::copy(px.begin() + (kSize - 1 - y) * kSize * 4, px.begin() + (kSize - y) * kSize * 4,
+                      flipped.begin() + y * kSize * 4);
+        for (size_t i = 3; i < flipped.size(); i += 4)
+            flipped[i] = 255;
+        contentgen::WritePng(sOldDir + "/" + name, flipped.data(), kSize, kSize, false);
+    }
+
+    static inline std::unique_ptr<vektest::TempDir> sRunDir;
+    static inline std::unique_ptr<vektest::GlTestWindow> sWindow;
+    static inline std::string sOldDir;
+    static inline VEK_Ms3d_model sIsland;
+};
+
+const std::vector<std::string> kOutsideLaps = {
+    "shadows: ",          "rays: ",      "ssao: ",       "reflections: ",     "water reflection: ",
+    "water refraction: ", "terrain render: ", "keys: ", "birds: ",           "update water particle: ",
+    "sun flare: ",        "grass: ",     "clouds: ",     "motion blur: ",     "heli: ",
+    "flares: ",           "max rotors: ", "outside: ",   "searchlight: ",     "inside: ",
+    "flares whatever: ",  "main render: ", "postprocess: ", "ending stuff: "};
+
+std::vector<std::string> CockpitLaps()
+{
+    std::vector<std::string> laps;
+    for (const std::string& l : kOutsideLaps)
+        if (l != "grass: " && l != "clouds: " && l != "motion blur: " && l != "heli: " && l != "flares: " &&
+            l != "max rotors: ")
+            laps.push_back(l);
+    return laps;
+}
+
+TEST_F(FrameRendererTest, EverySectionEndsWithItsLapInOrderWhateverTheSettings)
+{
+    struct Case {
+        const char* name;
+        int32_t graphicsLevel;
+        uint8_t shadows, framebuffers;
+        bool cockpit;
+        float rain;
+        float strength;  // the shadow strength the frame hands to the shaded draws
+    };
+    const Case cases[] = {
+        {"level 0", 0, 1, 1, false, 0.0f, 0.4f},
+        {"level 1", 1, 1, 1, false, 0.0f, 0.4f},
+        {"level 2 in the rain", 2, 1, 1, false, 0.5f, 0.4f},
+        {"shadows off", 2, 0, 1, false, 0.0f, 0.0f},
+        {"no framebuffers", 2, 1, 0, false, 0.0f, 0.0f},
+        {"cockpit", 2, 1, 1, true, 0.0f, 0.4f},
+    };
+    InstallRecordingSeams();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gGraphicsLevel = c.graphicsLevel;
+        gShadowsEnabled = c.shadows;
+        gFboSupported = c.framebuffers;
+        gCockpit = c.cockpit;
+        gRainAmount = c.rain;
+        EXPECT_EQ(Frame(), c.cockpit ? CockpitLaps() : kOutsideLaps);
+        EXPECT_EQ(gShadowCascadeConfig.strength, c.strength);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        GLint fbo = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &fbo);
+        EXPECT_EQ(fbo, 0) << "the frame ends drawing into the window";
+    }
+}
+
+TEST_F(FrameRendererTest, CallsIntoLaterPartsKeepTheirPlaceInsideAndOutside)
+{
+    InstallRecordingSeams();
+    const std::vector<std::string> mirrored = {"ships", "actors", "vehicles", "nearest"};
+    std::vector<std::string> common = {"vehicles geometry", "cars geometry", "ships geometry", "actors geometry"};
+    common.insert(common.end(), mirrored.begin(), mirrored.end());  // water reflection
+    common.insert(common.end(), mirrored.begin(), mirrored.end());  // water refraction
+    for (const char* s : {"ships", "decals", "actors", "buoys", "burning ground"})
+        common.push_back(s);
+
+    std::vector<std::string> outside = common;
+    for (const char* s : {"find nearest", "cars", "vehicles", "nearest", "fire lights", "object lights",
+                          "searchlight", "rescue hud", "markers", "screen texts", "fade"})
+        outside.push_back(s);
+    // In the cockpit the vehicles come after the lights, the depth is cleared
+    // before the nearest one, and the mission markers are drawn twice.
+    std::vector<std::string> cockpit = common;
+    for (const char* s : {"searchlight", "object lights", "markers", "cars", "vehicles", "nearest", "rescue hud",
+                          "markers", "screen texts", "fade"})
+        cockpit.push_back(s);
+
+    gCockpit = false;
+    Frame();
+    EXPECT_EQ(gCalls, outside);
+    gCalls.clear();
+    gCockpit = true;
+    Frame();
+    EXPECT_EQ(gCalls, cockpit);
+}
+
+// A mark painted into the scene colour after post-processing (where the
+// screen texts go) must reach the window: the picture is the scene colour.
+void PaintRedCorner()
+{
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(0, 8);
+    glVertex2f(8, 8);
+    glVertex2f(8, 0);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+}
+
+TEST_F(FrameRendererTest, SkyAboveAndSeaBelowReachTheWindowFromTheSceneColour)
+{
+    gFrameRendererSeams.screenTextsAndGameSteps = PaintRedCorner;
+    struct Case {
+        const char* name;
+        int32_t graphicsLevel;
+        uint8_t framebuffers;
+    };
+    for (const Case& c : {Case{"level 2", 2, 1}, Case{"level 0", 0, 1}, Case{"no framebuffers", 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        gGraphicsLevel = c.graphicsLevel;
+        gFboSupported = c.framebuffers;
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Frame();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        SaveWindowPng(std::string("frame_") + (c.framebuffers ? "" : "direct_") +
+                      std::to_string(c.graphicsLevel) + ".png");
+        const auto sky = WindowPixel(kSize / 2, kSize - 3);
+        const auto sea = WindowPixel(kSize - 4, 12);
+        const auto land = WindowPixel(kSize / 2, kSize / 2 - 6);
+        EXPECT_GT(sky[2], sky[0]) << "the sky is blue";
+        EXPECT_GT(sky[0] + sky[1] + sky[2], 200) << "and bright";
+        EXPECT_GT(sea[2], sea[0]) << "the sea is blue";
+        EXPECT_GT(sea[0] + sea[1] + sea[2], 60) << "the sea is not black";
+        EXPECT_NE(land, sea) << "the island stands in the sea";
+        const auto corner = WindowPixel(3, 3);
+        if (c.framebuffers) {
+            EXPECT_GT(corner[0], 200);
+            EXPECT_LT(corner[1] + corner[2], 60) << "the window shows the scene colour target";
+            // The scene colour target holds the same picture.
+            GLuint fbo = 0;
+            glGenFramebuffersEXT(1, &fbo);
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5,
+                                      0);
+            std::array<uint8_t, 4> scene{};
+            glReadPixels(kSize / 2, kSize - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, scene.data());
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+            glDeleteFramebuffersEXT(1, &fbo);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(scene[k], sky[k], 2);
+        }
+    }
+}
+
+}  // namespace
