@@ -367,12 +367,7 @@ bool VEK_LoadModelBinaryMemory(VEK_Ms3d_model* m, const uint8_t* data, size_t si
     m->modelExtraVersion = 1;
     m->vertexExtraVersion = 2;
     m->commentVersion = 1;
-    if (m->deferUpload != 1) m->geometryState = 1;
-    // The set-up computes the tangents and takes ownership for good.
-    m->ownsKeyTracks = 0;
-    VEK_SetupJoints(m);
-    VEK_PrepareModelDraw(m);
-    if (m->useVbo != 1 || m->deferUpload != 0) m->geometryState = 1;
+    FinishLoadedModel(m);
     return true;
 }
 

@@ -48,4 +48,9 @@ void BuildTrackTangents(VEK_JointKeyTrack* track);
 // a frame that is not a number.
 int32_t TruncateFrame(float frame, int32_t nan);
 
+// The last steps of every model reader: joint set-up (tangents, and the key
+// tracks owned for good: a failed load had them marked owned only so that it
+// frees them) and draw preparation, with the geometry state around it.
+void FinishLoadedModel(VEK_Ms3d_model* m);
+
 }  // namespace vekmodel

@@ -117,6 +117,14 @@ VEK_Ms3d_model* AllocateModelArray(int32_t n) {
     return models;
 }
 
+void FinishLoadedModel(VEK_Ms3d_model* m) {
+    if (m->deferUpload != 1) m->geometryState = 1;
+    m->ownsKeyTracks = 0;
+    VEK_SetupJoints(m);
+    VEK_PrepareModelDraw(m);
+    if (m->useVbo != 1 || m->deferUpload != 0) m->geometryState = 1;
+}
+
 void FreeModelArray(VEK_Ms3d_model* models, int32_t n) {
     if (!models) return;
     for (int32_t i = 0; i < n; i++) models[i].~VEK_Ms3d_model();

@@ -412,13 +412,7 @@ bool VEK_LoadMs3dMemory(VEK_Ms3d_model* m, const uint8_t* data, size_t size, con
 
     BuildSilhouetteData(m, path);
 
-    if (m->deferUpload != 1) m->geometryState = 1;
-    // The tracks were only marked as owned so that a failed load frees them;
-    // the joint set-up computes the tangents and takes ownership for good.
-    m->ownsKeyTracks = 0;
-    VEK_SetupJoints(m);
-    VEK_PrepareModelDraw(m);
-    if (m->useVbo != 1 || m->deferUpload != 0) m->geometryState = 1;
+    FinishLoadedModel(m);
     return true;
 }
 

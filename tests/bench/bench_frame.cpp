@@ -45,42 +45,9 @@
 #include "weather_state.h"
 #include "world_effects.h"
 #include "world_render_state.h"
+#include "../frame/flat_island.h"
 
 namespace {
-
-bool MakeIsland(const std::string& path, VEK_Ms3d_model* out)
-{
-    VEK_Ms3d_model m;
-    VEK_AllocateModel(&m, 4, 2, 1, 1, 0);
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int k = 0; k < 4; ++k) {
-        float* p = m.vertices[k].position;
-        p[0] = corners[k][0] * 800.0f, p[1] = 8.0f, p[2] = corners[k][1] * 800.0f;
-    }
-    const uint32_t quads[2][3] = {{0, 2, 1}, {0, 3, 2}};
-    for (int q = 0; q < 2; ++q) {
-        VEK_ModelTriangle& tri = m.triangles[q];
-        for (int c = 0; c < 3; ++c) {
-            tri.vertexIndices[c] = quads[q][c];
-            tri.normals[c][0] = 0, tri.normals[c][1] = 1, tri.normals[c][2] = 0;
-            tri.s[c] = corners[quads[q][c]][0] * 0.5f + 0.5f;
-            tri.t[c] = corners[quads[q][c]][1] * 0.5f + 0.5f;
-        }
-        tri.smoothingGroup = 1;
-    }
-    const uint32_t list[2] = {0, 1};
-    VEK_SetGroupTriangles(&m, 0, "island", list, 2, 0);
-    VEK_SetMaterialName(&m, 0, "island");
-    m.materials[0].transparency = 1.0f;
-    VEK_SetMaterialTextureName(&m, 0, 0, "lava.png");
-    VEK_FinishModel(&m);
-    const bool saved = VEK_SaveMs3dFile(&m, path.c_str());
-    VEK_FreeModel(&m);
-    if (!saved)
-        return false;
-    VEK_MODEL_OPTIONS.useVbo = 1;
-    return VEK_LoadModel(out, path.c_str(), 0) != 0;
-}
 
 void ApplyCamera()
 {
@@ -138,7 +105,8 @@ void BM_RenderFrame(benchmark::State& state)
         gTerrain.Create(25000.0f, 25000.0f, 100, 100);
         BuildWaterPlane();
         VEK_Ms3d_model island;
-        MakeIsland("gfx/island.ms3d", &island);
+        MakeFlatIsland("gfx/island.ms3d", 800.0f, 0.0f, &island);
+        VEK_MODEL_OPTIONS.useVbo = 1;
         gTerrainDrawSet = TerrainDrawSet{&island, nullptr, nullptr, nullptr, nullptr, 0};
         gApplyCameraViewSeam = ApplyCamera;
         gGraphicsLevel = (int32_t)state.range(0);
