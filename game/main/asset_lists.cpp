@@ -111,6 +111,14 @@ static void LoadRagdollDefinition(const char* path)
     VEK_LoadRagdollDefFile(gRagdollDef, path);
 }
 
+uint32_t StartTextureByPath(const char* path)
+{
+    for (int32_t i = 0; i < START_TEXTURE_SLOTS && i < TEXTURE_ID_COUNT; ++i)
+        if (kStartTexturePaths[i] && std::strcmp(kStartTexturePaths[i], path) == 0)
+            return gTextureIds[i];
+    return 0;
+}
+
 void RefreshLoadingScreen() { VEK_ProcessMessages(&gLoaderMessage); }
 
 // Slot writes are atomic: the loading screen reads the table from its thread.

@@ -14,6 +14,8 @@ enum { START_TEXTURE_SLOTS = 140 };
 
 // The file of every filled gTextureIds slot, 0 .. 139.
 extern const char* const kStartTexturePaths[START_TEXTURE_SLOTS];
+// The texture loaded at start-up from that file; 0 when the table does not hold it.
+uint32_t StartTextureByPath(const char* path);
 
 extern uint32_t gSsaoNoiseTexture;
 extern uint32_t gHudIconTextures[HUD_ICON_COUNT];

@@ -1,60 +1,15 @@
-// Program entry: the start-up sequence as far as the game is built, then a
-// frame loop that pumps input, steps the frame timer, draws and swaps until the
-// player closes the window or presses Esc.
-#include "asset_lists.h"
-#include "atmosphere.h"
-#include "bitmap_font.h"
-#include "dev_mode.h"
-#include "frame_timer.h"
-#include "input_manager.h"
-#include "island_draw_start.h"
-#include "building_draw.h"
-#include "model_draw.h"
-#include "language.h"
-#include "loading_screen.h"
-#include "physics_start.h"
+// Program entry: start-up, then the game loop until the player closes the
+// window or presses Esc, then shutdown. Until the menu and the flight start
+// exist, the loop flies the demo flight over the demo level.
+#include "demo_flight.h"
+#include "game_loop.h"
 #include "log.h"
-#include "profile.h"
-#include "render_state.h"
-#include "screen_textures.h"
 #include "screen_size.h"
-#include "settings.h"
-#include "shadow_cascade_config.h"
-#include "frame_seams.h"
-#include "shader_bank.h"
-#include "sound_list.h"
-#include "text_tables.h"
-#include "vek_hooks.h"
-#include "vek_image.h"
+#include "startup.h"
 #include "vek_keys.h"
-#include "vek_model_options.h"
-#include "vek_physics.h"
-#include "vek_sound.h"
-#include "vek_texture.h"
-#include "vek_texture_cache.h"
-#include "mission_block.h"
-#include "wind.h"
-#include "world_effects.h"
-#include "vek_utils.h"
 #include "vek_window.h"
-#include "terrain_fires.h"
-#include "day_lighting.h"
-#include "trees.h"
-#include "vegetation.h"
-
-#include <GL/glew.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
-
-uint8_t gQuit = 0;
-
-uint32_t gFontMenu = 0;
-uint32_t gFontScript = 0;
-uint32_t gFontMini = 0;
 
 // SIGTERM and SIGINT end the loop so that the window, the contexts and the
 // display's gamma go back in order, as on a close request.
@@ -71,271 +26,27 @@ static void InstallQuitSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
-// Logs the line (when given) and ends the program; start-up failures end with 0.
-static void FatalStartup(const char* line)
-{
-    if (line)
-        LogText(line);
-    VEK_Exit(0);
-}
-
-static bool ScanDeveloperMode(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (strstr(argv[i], "tarpkin"))
-            return true;
-    return false;
-}
-
-static void LoadLanguageFonts()
-{
-    const std::string folder = LocalizedPath("gfx/fonts/");
-    const int32_t glyphSize = (int32_t)(gScreenWidth * 48 * 0.001);
-    gFontMenu = LoadFont(LocalizedPath("gfx/fonts/font_menu.png").c_str(), folder.c_str(), glyphSize);
-    gFontScript = LoadFont(LocalizedPath("gfx/fonts/font_script.png").c_str(), folder.c_str(), glyphSize);
-    gFontMini = LoadFont(LocalizedPath("gfx/fonts/font_mini.png").c_str(), folder.c_str(), glyphSize);
-    SetTextFont(gFontScript, 1);
-}
-
-static void Set2DProjection()
-{
-    glViewport(0, 0, gScreenWidth, gScreenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, gScreenWidth, 0, gScreenHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-static void DrawFrame()
-{
-    glClearColor(0.35f, 0.55f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    Set2DProjection();
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    SetTextFont(gFontMenu, 0);
-    PrintText(gScreenWidth / 20, gScreenHeight - gScreenHeight / 8, "Skyhaven", 0, 1.5f);
-    SetTextFont(gFontScript, 1);
-    PrintText(gScreenWidth / 20, gScreenHeight / 10, "Esc - quit", 0, 1.0f);
-}
-
 int main(int argc, char** argv)
 {
     InstallQuitSignals();
-
-    gDevMode = ScanDeveloperMode(argc, argv) ? 1 : 0;
-
-    if (!VEK_InitFrameTimer()) {
-        FatalStartup(nullptr);  // no log yet
+    if (!StartGame(argc, argv))
         return 0;
-    }
-    VEK_GetElapsedSeconds();
+    StartDemoFlight();
+    bool firstFrameDrawn = false;
 
-    // Display modes, default settings and the default resolution.
-    VEK_EnumDisplayModes(0, 0, 32, 60);
-    SetDefaultSettings();
-    InitDisplayModeTable();
-    ApplyDefaultResolution();
-    InitDisplayModeTable();
-
-    InitUserFolders();  // also empties the log and sends stdout and stderr into it
-    LoadSettings();
-    InitDisplayModeTable();
-
-    LoadLanguageList();
-    if (!LoadLanguage()) {
-        gLanguage = ReadDefaultLanguage();
-        SaveLanguage();
-    }
-
-    // Splash window: the driver is asked for its capabilities while it shows.
-    VEK_CreateGLWindow("Rotorfall", 600, 300, 32, VEK_WINDOW_BORDERLESS);
-    WriteLogHeader();
-    glewInit();
-    VEK_CreateTextureCache();
-    if (!CheckFboSupport()) {
-        FatalStartup("FBO not supported");
-        return 0;
-    }
-    if (!glewIsSupported("GL_VERSION_2_0")) {
-        FatalStartup("OpenGL 2.0 not supported");
-        return 0;
-    }
-    if (!glewIsSupported("GL_ARB_vertex_buffer_object")) {
-        FatalStartup("VBO not supported");
-        return 0;
-    }
-
-    if (VEK_InitAudio())
-        VEK_CreateSoundSources(24);
-    else
-        LogText("no sound support");
-    LogText("sound initialized");
-
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    VEK_SwapGLBuffers();
-    LoadSounds();
-
-    VEK_DestroyTextureCache();
-    VEK_FreeDisplayModes();
-    VEK_KillGLWindow();
-
-    // The game window, from the settings.
-    VEK_EnumDisplayModes(0, 0, 32, 60);
-    uint32_t flags = VEK_WINDOW_MULTISAMPLE | VEK_WINDOW_SHARED_CONTEXT;
-    if (gWindowMode == 1) {
-        flags |= VEK_WINDOW_FULLSCREEN;
-    } else if (gWindowMode == 2) {
-        gScreenWidth = VEK_GetDesktopWidth();
-        gScreenHeight = VEK_GetDesktopHeight();
-        flags |= VEK_WINDOW_BORDERLESS;
-    }
-    VEK_CreateGLWindow("Skyhaven", gScreenWidth, gScreenHeight, 32, flags);
-    if (!VEK_WIN_HRC) {
-        FatalStartup("Could not create the game window");
-        return 0;
-    }
-    FollowWindowSize();  // the picture follows the window the platform really made
-    VEK_CreateTextureCache();
-    InitGLState(gScreenWidth, gScreenHeight);
-    LogText("Window created - parameters setup OK");
-
-    LoadMenuTexts();
-
-    const GLenum glewStatus = glewInit();
-    if (glewStatus != GLEW_OK) {
-        LogText((std::string("Error: ") + (const char*)glewGetErrorString(glewStatus)).c_str());
-        FatalStartup(nullptr);
-        return 0;
-    }
-    LogText((std::string("Status: Using GLEW ") + (const char*)glewGetString(GLEW_VERSION) + "\n").c_str());
-    gFboSupported = CheckFboSupport() ? 1 : 0;
-
-    ClearAddonState();
-    LoadAddonList();  // the aircraft issue picks the ninth aircraft when the list is long
-
-    LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
-    LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
-
-    InstallShaderMessageLog();
-    LoadAllShaders();
-    LogText("shaders loaded");
-
-    // Model options: buffers and vertex arrays, draw hooks always called, no silhouettes.
-    VEK_InitModelSettings(1);
-    VEK_SetAlwaysCallDrawHooks(1);
-    VEK_SetSilhouetteData(0);
-    VEK_SetSilhouetteCache(1);
-
-    if (!CreatePhysicsWorld()) {
-        FatalStartup("physic error");
-        return 0;
-    }
-    ResetRecordsForPhysicsWorld();
-    LogText("physic initialized");
-
-    InitInputBindings();
-    VEK_DetectAnisotropy();
-    VEK_SetImageInvertAlpha(true);
-    if (gAnisotropicFiltering)
-        VEK_SetAnisotropy(4);
-    LogText("texture manager created");
-    srand((unsigned)time(nullptr));
-
-    // 2D state for loading: the fonts measure their glyphs by drawing them
-    // textured and blended and reading the alpha back.
-    Set2DProjection();
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glAlphaFunc(GL_GREATER, 0);
-    glEnable(GL_ALPHA_TEST);
-    glCullFace(GL_FRONT);
-    glEnable(GL_CULL_FACE);
-    LoadLanguageFonts();
-
-    // The loading screen runs on its worker while the fixed assets load; the
-    // world issues add their vertex buffers between these two calls.
-    PlayIntroAndShowLoading();
-    LogText("start loading");
-    LoadGraphicsAndModels();
-    StopLoadingScreen();
-    LogText("main loading done");
-
-    // Render targets: the textures of the table in screen_textures.h, then
-    // the framebuffers they are attached to.
-    ComputeRenderTargetSizes();
-    CreateRenderTargetTextures();
-    if (gFboSupported) {
-        CreateFramebuffers();
-        CreateMenuFramebuffer();
-        InitGameShadowCascades();
-        CreateShadowMapFbo();
-    }
-    InstallFrameSeams();
-    // Vertex buffers of the world: tree billboards and grass blades.
-    CreateTreeBillboardBuffers();
-    InitGrass();
-    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
-    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
-    VEK_SetTextureWrap(GL_REPEAT);
-    StartWorldEffects();
-
-    // The sky's moving parts: their vertex buffers and textures.
-    CreateAtmosphereBuffers();
-    LoadAtmosphereTextures();
-
-    StartIslandDrawing();
-    // The building passes draw through the game's per-group model draws.
-    gBuildingModelDraws = BuildingModelDraws{DrawModelShaded, DrawModelShadedB, DrawModelShadedC, DrawModelShadedD};
-
-    VEK_InitFrameTimer();
     while (!sQuitRequested && !gQuit) {
-        PollInput();
+        // Esc belongs to the in-game menu; until it exists it ends the program.
         const int32_t windowEvent = VEK_GetWindowEvent();
         if (windowEvent == VEK_EVENT_CLOSE || VEK_WasKeyPressed(27) || VEK_IsKeyDown(27))
             break;
         if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
             FollowWindowSize();
-        VEK_StepFrameTimer();
-        UpdateWind(WindScaleForMission(gMission.windKey));
-        StepVegetation(gFrameFactor, gPaused != 0);
-        DrawFrame();
-        VEK_SwapGLBuffers();
+        RunGameFrame();
+        if (!firstFrameDrawn) {
+            firstFrameDrawn = true;
+            LogText("first frame drawn");
+        }
     }
-
-    LogText("Shutdown");
-    ShutdownInput();
-    FreePadInputNames();
-    FreeFonts();
-    StopWorldEffects();
-    StopIslandDrawing();
-    DeleteFramebuffers();
-    DeleteMenuFramebuffer();
-    ReleaseGameShadowCascades();
-    DeleteShadowMapFbo();
-    DeleteAtmosphereBuffers();
-    DeleteRenderTargetTextures();
-    FreeAllShaders();
-    for (VEK_Sound& s : gSoundEffects)
-        VEK_FreeSound(&s);
-    for (VEK_Sound& s : gMusic)
-        VEK_FreeSound(&s);
-    VEK_ShutdownAudio();
-    DeleteGrassBuffers();
-    DeleteTreeBillboardBuffers();
-    ClearTreeBodies();
-    FreeTreeGrid();
-    VEK_DestroyPhysicsWorld();
-    VEK_DestroyTextureCache();
-    VEK_KillGLWindow();
-    // SDL itself is left to the process exit: unloading the GL driver here
-    // only turns the driver's own bookkeeping into anonymous leak reports.
+    ShutdownGame();
     return 0;
 }

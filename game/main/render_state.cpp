@@ -52,6 +52,17 @@ bool CheckFboSupport()
     return glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
 }
 
+bool IsSoftwareRenderer()
+{
+    const char* renderer = (const char*)glGetString(GL_RENDERER);
+    if (!renderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (std::strstr(renderer, name))
+            return true;
+    return false;
+}
+
 void InitGLState(int32_t width, int32_t height)
 {
     glViewport(0, 0, width, height);

@@ -18,6 +18,8 @@ int32_t ClampInt(int32_t value, int32_t min, int32_t max);  // max when value >=
 // "GL_EXT_framebuffer_object" present and the bound framebuffer complete.
 bool CheckFboSupport();
 void InitGLState(int32_t width, int32_t height);
+// The current context renders on the processor (GL_RENDERER names a software rasterizer).
+bool IsSoftwareRenderer();
 
 struct SceneFramebuffers {
     uint32_t screen, screenDepth;    // gScreenWidth x gScreenHeight, GL_DEPTH_COMPONENT

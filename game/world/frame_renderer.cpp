@@ -123,25 +123,15 @@ void BindUnit(int32_t unit, uint32_t texture)
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-// An image of the start-up texture table, by its file name; 0 when the table
-// does not hold it.
-uint32_t StartTexture(const char* path)
-{
-    for (int32_t i = 0; i < START_TEXTURE_SLOTS && i < TEXTURE_ID_COUNT; ++i)
-        if (kStartTexturePaths[i] && std::strcmp(kStartTexturePaths[i], path) == 0)
-            return gTextureIds[i];
-    return 0;
-}
-
 struct FrameImages {
     uint32_t moon, foam, foamNormal, zeroNormal, black;
 };
 
 FrameImages Images()
 {
-    return {StartTexture("gfx/moon.png"), StartTexture("gfx/water/foam.dds"),
-            StartTexture("gfx/water/foam_NRM.png"), StartTexture("gfx/zeronmap.png"),
-            StartTexture("gfx/black.png")};
+    return {StartTextureByPath("gfx/moon.png"), StartTextureByPath("gfx/water/foam.dds"),
+            StartTextureByPath("gfx/water/foam_NRM.png"), StartTextureByPath("gfx/zeronmap.png"),
+            StartTextureByPath("gfx/black.png")};
 }
 
 float gStrength = 0.0f;  // this frame's shadow strength, as handed to the shaded draws
@@ -566,6 +556,17 @@ void CockpitView()
 }
 
 }  // namespace
+
+void TakeFrameImages()
+{
+    gFrameOverlayTexture = StartTextureByPath("gfx/frame.png");
+    gWaterEyeNormalTexture = StartTextureByPath("gfx/watereye_NRM.png");
+    gSunSpriteTexture = StartTextureByPath("gfx/sunf.png");
+    gLensTexture = StartTextureByPath("gfx/lens.png");
+    gLensStreakTexture = StartTextureByPath("gfx/lenss.png");
+    gOrbsTexture = StartTextureByPath("gfx/orbs.png");
+    gLightVolumeModel = &gSmallSphereModel;
+}
 
 void RenderFrame()
 {

@@ -10,6 +10,9 @@ extern float gMoonPosition[3];     // the moon, written by the day-time step
 
 // Draws one frame; the caller swaps the buffers afterwards.
 void RenderFrame();
+// Takes the frame's images (overlay, lens water, sun sprite, lens flare and
+// orbs) and the light-volume model from what start-up loaded.
+void TakeFrameImages();
 
 // Calls into parts of the game that are not built yet. Each one does nothing
 // (queries answer "no") until the part that owns it installs its own function.

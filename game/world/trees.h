@@ -97,12 +97,6 @@ void ClearTreeBodies();
 // Resets the update's timers and call counter (tests, a new level).
 void ResetTreeUpdateState();
 
-// Once per frame from the game loop: in unpaused frames the sway clock
-// (+0.5 x frame factor) and the two 0.2-second accumulators (+frame factor
-// / 60) that run UpdateTrees and, while the graphics level allows grass,
-// UpdateGrass.
-void StepVegetation(float frameFactor, bool paused);
-
 void DrawTreeBillboards();
 void DrawTreesDepth(float sh);
 void DrawTreeModels(uint8_t depthPass, uint8_t lodPass, float shadowStrength);

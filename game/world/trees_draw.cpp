@@ -47,25 +47,6 @@ void UpdateTrees()
     UpdateTreesAt(gGameTimeMs, gFrameFactor, gCamera.x, gCamera.z, &gFrustum, ControlledBodyFocus);
 }
 
-void StepVegetation(float frameFactor, bool paused)
-{
-    static float treeSeconds = 0.0f, grassSeconds = 0.0f;
-    if (paused)
-        return;
-    gTreeSwayTime += 0.5f * frameFactor;
-    treeSeconds += frameFactor / 60.0f;
-    if (treeSeconds > 0.2f) {
-        treeSeconds = 0.0f;
-        UpdateTrees();
-    }
-    grassSeconds += frameFactor / 60.0f;
-    if (grassSeconds > 0.2f) {
-        grassSeconds = 0.0f;
-        if (gGraphicsLevel > 0)
-            UpdateGrass();
-    }
-}
-
 void CreateTreeBillboardBuffers()
 {
     if (!gTreeBillboardBuffers.positions)

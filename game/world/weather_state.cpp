@@ -2,3 +2,4 @@
 
 float gCloudiness = 0.0f;
 float gRainAmount = 0.0f;
+uint8_t gMapWeatherMode = 0;

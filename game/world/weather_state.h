@@ -3,3 +3,5 @@
 // panel and the developer keys.
 extern float gCloudiness;  // 0 .. 1
 extern float gRainAmount;  // 0 .. 1
+#include <cstdint>
+extern uint8_t gMapWeatherMode;  // the map's own weather: non-zero silences the rain loop

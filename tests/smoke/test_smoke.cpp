@@ -1,13 +1,18 @@
 // Starts the real program from the run folder on the generated content with a
 // fresh user folder, waits until its debug log holds the start-up header and
-// milestones, then asks it to end and checks that it ends cleanly.
+// milestones and the demo flight has drawn its first frame, reads the window
+// back from the X server, then asks the program to end and checks that it
+// ends cleanly.
 #include "test_util.h"
+#include "window_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -72,6 +77,9 @@ const char* const kMilestones[] = {
     "loading gfx - done",
     "loading models - done",
     "main loading done",
+    "generate completed",
+    "demo flight started",
+    "first frame drawn",
 };
 
 bool HasMilestonesInOrder(const std::string& log)
@@ -118,12 +126,31 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             const std::string text = ReadText(log);
             return HasLogHeader(text) && HasMilestonesInOrder(text);
         },
-        1200, 100000);  // up to two minutes on a loaded machine
+        2400, 100000);  // up to four minutes on a loaded machine under sanitizers
     if (exitedEarly) {
         ADD_FAILURE() << "the program ended before its log header; status " << status << "\n" << ReadText(log);
         return;
     }
     EXPECT_TRUE(headerSeen) << ReadText(log);
+
+    // The island on screen: a picture of many colours, not one colour or a blank.
+    if (headerSeen) {
+        WindowPicture picture;
+        const bool captured = PollUntil([&] { return CaptureWindowByTitle("Skyhaven", &picture); }, 100, 100000);
+        ASSERT_TRUE(captured) << "no game window on the display";
+        ASSERT_GT(picture.width, 0);
+        std::map<uint32_t, size_t> colours;
+        for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+            ++colours[(uint32_t)picture.rgb[i] << 16 | (uint32_t)picture.rgb[i + 1] << 8 | picture.rgb[i + 2]];
+        size_t most = 0;
+        for (const auto& c : colours)
+            most = std::max(most, c.second);
+        const size_t pixels = picture.rgb.size() / 3;
+        if (const char* keep = std::getenv("VEK_SMOKE_PICTURE"))
+            WritePpm(keep, picture);
+        EXPECT_GE(colours.size(), 64u) << "a nearly flat picture";
+        EXPECT_LT(most, pixels * 9 / 10) << "one colour fills the window";
+    }
 
     kill(pid, SIGTERM);
     const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 2400, 50000);  // shutdown under sanitizers on a loaded machine

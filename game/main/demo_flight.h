@@ -1,0 +1,39 @@
+#pragma once
+// The demo flight: until the menu and the flight start exist, the program goes
+// from its start-up into the demo level and shows it from a camera flying a
+// fixed loop over the island: out at sea towards the harbour town, over the
+// farm and the forest, up across the ridge, out over the eastern sea and back
+// round the lighthouse point. The flight start replaces it.
+#include <cstdint>
+
+struct DemoFlightPoint {
+    float x, z;        // world position
+    float clearance;   // height above the ground or the sea
+};
+
+// The loop's control points, in flying order (the last joins the first).
+extern const DemoFlightPoint kDemoFlightPath[];
+extern const int32_t kDemoFlightPathCount;
+
+struct DemoFlightPose {
+    float x, y, z, heading, pitch;
+};
+
+// The camera on the loop at `distance` metres from its first point (wrapped
+// round the loop): position on a closed spline through the points, height
+// from the ground below and ahead, heading along the path.
+DemoFlightPose DemoFlightPoseAt(double distance);
+// The loop's length in metres.
+double DemoFlightLength();
+
+// gCamera's position and angles as the model-view (roll, pitch, heading, then
+// the translation); the camera's own update replaces it.
+void ApplyCameraStateView();
+
+// Loads the demo level, puts the camera at the start of the loop, installs
+// the camera view and the flight step and starts the world's sound loops.
+void StartDemoFlight();
+// Advances the camera along the loop by the frame's share of its speed.
+void StepDemoFlight();
+// The camera at a given distance along the loop (benchmarks fly it by frame).
+void PlaceDemoFlightCamera(double distance);

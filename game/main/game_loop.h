@@ -1,0 +1,68 @@
+#pragma once
+// The game loop: one pass per frame from the first flight frame until gQuit
+// is set. It steps the frame timer, keeps the frame factor and the game clock,
+// runs every subsystem's per-frame step in a fixed order, derives the
+// day-time lighting from the time of day, draws the frame and swaps.
+#include <cstdint>
+
+enum { FPS_RING_SIZE = 20, FPS_HISTORY_SIZE = 30 };
+
+extern float gFps;
+extern float gFpsRing[FPS_RING_SIZE];        // oldest first
+extern float gFpsAverage;
+extern float gFpsHistory[FPS_HISTORY_SIZE];  // gFpsAverage samples for the timing graph
+extern float gFpsHistoryClock;
+extern uint32_t gFrameTickMs;
+extern uint32_t gPausedTotalMs;
+extern uint32_t gPauseStartMs;
+extern uint8_t gEndKeyLatch;
+extern float gSlowClockTrees;
+extern float gSlowClockCulling;
+extern int32_t gCameraSectorX, gCameraSectorZ;
+extern float gCameraAngleSum;
+extern int32_t gSectorRebuildStep;
+extern int32_t gForceSectorRebuild;   // level building sets it to 2
+extern float gWaterGridCameraX, gWaterGridCameraZ;
+extern double gStartPoint[2];         // time-of-day angle a, and a + 3
+extern float gDaylightLevel;
+extern float gSecondLightPosition[4];
+extern float gFlightWarningTimer;
+extern float gNoticeTimer;
+extern float gHudMessageRepeatTimer;
+
+// Steps the loop takes into parts that are not built yet: each does nothing
+// (queries answer "no") until its part installs a function.
+struct GameLoopSeams {
+    bool (*introCameraRunning)();  // the mission's opening camera flies
+    bool (*cameraKeys)();          // true when the view mode changed
+    void (*gameKeys)();            // Esc opens the in-game menu
+    void (*updateGameFrame)();     // input actions, vehicles, missions, physics
+    void (*keepWalkerClear)();     // the walking player's clearance over water
+    void (*flightWarnings)();      // bank-angle and pull-up warnings
+    float (*missionWind)();        // "#wind_speed" of the mission, -1 when none
+};
+extern GameLoopSeams gGameLoopSeams;
+
+// Resets the loop's state to its values before the first frame.
+void ResetGameLoop();
+
+// Frame factor from a new frame rate: the ring of the last 20 rates, their
+// mean and 60 / mean held within 0.01 .. 60; then the timing history.
+void StepFrameRate(float fps);
+// The millisecond game clock and the End key's pause toggle on its press edge.
+void StepGameClock(uint32_t nowMs, bool endKeyDown);
+// Sun, second light, specular colour, daylight, darkness and shadow power
+// from the time of day (the first value of gStartPoint).
+void StepDayLighting();
+// Terrain sector tracking: refreshes the terrain cells in a frame that
+// triggers and the tree billboards in the frame after. `rebuild` forces it.
+void TrackTerrainSector(bool rebuild);
+// The two slow clocks grow by the frame's share of a second, paused or not.
+void StepSlowClocks();
+// Trees and building smoke, and the culling of grass, clouds and rain, each
+// when its slow clock has passed 0.2 s (at most one step a frame); then
+// birds, the glass timer and the cloud and rain buffers.
+void RunPeriodicWorldUpdates();
+
+// One whole frame, swap included.
+void RunGameFrame();

@@ -1,0 +1,14 @@
+#pragma once
+// The program's start-up and shutdown, shared by the program and the frame
+// benchmark.
+#include <cstdint>
+
+extern uint8_t gQuit;
+extern uint32_t gFontMenu, gFontScript, gFontMini;
+
+// Everything from the settings to the loaded assets, render targets and world
+// buffers. A start-up failure logs its line and ends the process.
+bool StartGame(int argc, char** argv);
+// Frees every subsystem's buffers, shaders, render targets, sounds, models
+// and the window.
+void ShutdownGame();

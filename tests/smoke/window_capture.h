@@ -1,0 +1,15 @@
+#pragma once
+// Reads back what the X server shows in a top-level window, found by its
+// title, as tightly packed RGB rows from the top.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct WindowPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// False when there is no display or no window with that title.
+bool CaptureWindowByTitle(const std::string& title, WindowPicture* out);
+bool WritePpm(const std::string& path, const WindowPicture& picture);
