@@ -11,6 +11,8 @@
 #include "screen_textures.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
+#include "vek_model.h"
+#include "vek_model_options.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -120,8 +122,16 @@ TEST_F(PointLights, LightTheGroundUnderTheEyeAsTheProgramComputes)
         // falloff 0.25 -> 0.0625 x 8; edge: d 10.65, falloff^2 0.0126, cos 0.845 -> 0.085
         {"eye inside the volume", 9.0f, 12.0f, 8.0f, 22},
     };
+    // The generated light-volume model must light exactly as the built-in sphere.
+    VEK_InitModelSettings(1);  // buffers, as the program loads its models
+    VEK_Ms3d_model volume;
+    VEK_LoadModel(&volume, (vektest::RunDir() + "/models/smallsphere.ms3d").c_str(), 0);
+    ASSERT_GT(volume.vertexCount, 0u);
+    for (int model = 0; model < 2; ++model)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(model ? "generated light volume" : "built-in sphere");
+        gLightVolumeModel = model ? &volume : nullptr;
         ResetPointLights();
         ASSERT_NE(AddLight(0, c.height, 0, c.range, c.power, 1, 0, 0), nullptr);
         Frame(0.2f);
@@ -133,6 +143,7 @@ TEST_F(PointLights, LightTheGroundUnderTheEyeAsTheProgramComputes)
         EXPECT_NEAR(edge[0], c.edgeRed, 3);
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
+    gLightVolumeModel = nullptr;
     SavePicture("point_light_accum", gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
 }
 

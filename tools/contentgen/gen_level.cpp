@@ -716,10 +716,11 @@ Mesh Sphere(float r, int rings, const char* texture, bool inside) {
             };
             float p0[3], p1[3], p2[3], p3[3];
             P(i, k, p0), P(i + 1, k, p1), P(i + 1, k + 1, p2), P(i, k + 1, p3);
-            // The sky is seen from inside with front faces culled, and the
-            // loader hands corners to GL in reverse order: this order faces in.
+            // The loader hands corners to GL in reverse order and the game
+            // culls front faces: this order faces in (the sky, seen from
+            // inside), the reverse faces out.
             if (inside) m.Quad(g, p0, p1, p2, p3, r);
-            else m.Quad(g, p0, p1, p2, p3, r);
+            else m.Quad(g, p0, p3, p2, p1, r);
         }
     return m;
 }
@@ -732,7 +733,8 @@ bool WriteGlobalModels(Output& out) {
     Sky(sky, 7, 0.5f);
     ok = contentgen::WritePng(out, "models/sky/sky.png", sky.px.data(), 256, 256, false) && ok;
     save("models/sphere.ms3d", Sphere(1, 8, "marker.png", false), "sphere");
-    save("models/smallsphere.ms3d", Sphere(0.25f, 6, "marker.png", false), "small sphere");
+    // The deferred lights' volume: a unit sphere that their program scales by range.
+    save("models/smallsphere.ms3d", Sphere(1.0f, 6, "marker.png", false), "small sphere");
     {
         Mesh m;
         const int g = m.Group("disk", "marker.png");
