@@ -8,6 +8,7 @@
 #include "camera_state.h"
 #include "clouds.h"
 #include "day_lighting.h"
+#include "fog_banks.h"
 #include "fast_math.h"
 #include "frame_renderer.h"
 #include "frame_seams.h"
@@ -242,8 +243,10 @@ void RunPeriodicWorldUpdates()
     if (gSlowClockCulling > 0.2f) {
         if (gGraphicsLevel > 0)
             UpdateGrass();
-        if (!gPaused)
+        if (!gPaused) {
             CullAndSortClouds();
+            CullFogPuffs();
+        }
         if (gRainAmount > 0.0f)
             CullRainDrops();
         gSlowClockCulling -= 0.2f;
@@ -254,6 +257,7 @@ void RunPeriodicWorldUpdates()
         UpdateBirds();
     }
     BuildCloudBuffers();
+    UpdateFogPuffs();
     if (gRainAmount > 0.0f) {
         MoveRainDrops();
         BuildRainBuffers();
