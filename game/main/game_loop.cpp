@@ -135,9 +135,6 @@ void StepFrameRate(float fps)
     sum += fps;
     gFpsAverage = sum * 0.05f;
     gFrameFactor = ClampFloat(60.0f / gFpsAverage, 0.01f, 60.0f);
-    // A NaN rate (an infinite frame) must not stall every motion of the game.
-    if (gFrameFactor != gFrameFactor)
-        gFrameFactor = 60.0f;
     gFpsHistoryClock += gFrameFactor;
     if (gFpsHistoryClock > 20.0f) {
         gFpsHistoryClock = 0.0f;

@@ -48,10 +48,10 @@ TEST_F(GameLoop, FrameFactorFollowsTheMeanOfTheLastTwentyRates)
     ResetGameLoop();
     StepFrameRate(60.0f);
     EXPECT_NEAR(gFrameFactor, 60.0f / (0.05f * (19 * 30.0f + 60.0f)), 1e-5f);
-    // An infinite frame rate (a zero-length frame) does not freeze motion.
+    // An infinite rate (a frame too short for the clock) holds the lower bound.
     ResetGameLoop();
     StepFrameRate(INFINITY);
-    EXPECT_FALSE(std::isnan(gFrameFactor));
+    EXPECT_FLOAT_EQ(gFrameFactor, 0.01f);
 }
 
 TEST_F(GameLoop, TimingHistoryTakesASampleEveryTwentyFactorUnits)
