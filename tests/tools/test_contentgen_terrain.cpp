@@ -131,6 +131,24 @@ TEST_F(Terrain, IslandShapeFitsThePlacementRules) {
     EXPECT_LT(topZ, 22475.0f);
 }
 
+TEST_F(Terrain, TheSeaDeepensAwayFromTheShore) {
+    // The skerries stand out of the sea without lifting the floor around them:
+    // the water plane lies 2 m under sea level, so a floor just below it
+    // would show through the sea far from any shore.
+    int sea = 0, shallow = 0, deep = 0;
+    for (int j = 0; j < kVerts; j++)
+        for (int i = 0; i < kVerts; i++) {
+            const float h = H(i, j);
+            if (h >= 0.0f) continue;
+            sea++;
+            if (h > -3.0f) shallow++;
+            if (h < -15.0f) deep++;
+        }
+    EXPECT_GT(deep, sea / 2);
+    EXPECT_LT(shallow, sea / 10);
+    EXPECT_GT(shallow, 0);  // a shelf along the shore
+}
+
 TEST_F(Terrain, ALakeLiesInlandApartFromTheSea) {
     // Water reached from the map's border is sea; what is left is a lake.
     std::vector<uint8_t> sea(kVerts * kVerts, 0);
