@@ -179,6 +179,21 @@ TEST_F(BankPixels, GroundLayersSunAndFog)
     EXPECT_GT(meadow[1], meadow[0] * 2);  // grassy: green well above red
     EXPECT_GT(Sum(meadow), 60);
 
+    // The layers follow the island's heights (up to about 1100 m): grass on
+    // the hills, bare rock above about 700 m, snow on the flat tops.
+    UseTerrainnewShader(0.0f);
+    const auto hill = DrawGround(400.0f, 10.0f);
+    UseTerrainnewShader(0.0f);
+    const auto bare = DrawGround(850.0f, 10.0f);
+    Picture("terrain_bare_rock");
+    UseTerrainnewShader(0.0f);
+    const auto top = DrawGround(1050.0f, 10.0f);
+    Picture("terrain_snow");
+    EXPECT_GT(hill[1], hill[0] * 2);    // grass
+    EXPECT_NEAR(bare[0], bare[1], 6);   // grey rock
+    EXPECT_NEAR(bare[1], bare[2], 6);
+    EXPECT_GT(top[2], bare[2] * 1.5);   // snow, well above the rock
+
     // The sun below the horizon leaves only the ambient part.
     gLightPosition[1] = -5000.0f;
     UseTerrainnewShader(0.0f);
