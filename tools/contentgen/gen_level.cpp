@@ -174,7 +174,11 @@ Image Picture(const std::string& path) {
     const bool small = Has(path, "empty") || Has(path, "black");
     const int size = small ? 8 : (Has(path, "sky/") || Has(path, "loadingmap") || Has(path, "terrain/") ? 256 : 64);
     Image im(size, size);
-    if (Has(path, "empty") || Has(path, "oil_slick_empty") || Has(path, "alphaonly")) {
+    if (Has(path, "oil_slick_empty")) {
+        // The sea's stain map without a spill: the water programs read oil,
+        // floating debris and mud from its red, green and blue.
+        im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0, c[3] = 0; });
+    } else if (Has(path, "empty") || Has(path, "alphaonly")) {
         im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 1, c[3] = 0; });
     } else if (Has(path, "black")) {
         im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0; });

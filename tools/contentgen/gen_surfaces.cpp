@@ -157,7 +157,10 @@ bool WriteWaterSurfaces(Output& out) {
         c[1] = 255 * Fbm(x, y, S, 8, 3, 34);
         c[2] = 0;
     });
-    ok &= Dds(out, w + "water.dds", S, Material(28, 84, 92, 0.15f, 8, 35, S));  // blue-green sea
+    // The long swell under the two wave maps: the water programs read it as a
+    // third, broad normal map, so it is one.
+    const std::vector<uint8_t> swell = NormalMap(S, 4, 35, 1.5f);
+    ok &= contentgen::WriteDds(out, w + "water.dds", swell.data(), S, S, DxtFormat::Dxt1, true);
     const std::vector<uint8_t> fn = NormalMap(S, 16, 36, 5.0f);
     ok &= contentgen::WritePng(out, w + "foam_NRM.png", fn.data(), S, S, false);
     auto foam = [&](uint32_t seed) {

@@ -1,0 +1,86 @@
+// Generated pictures whose role a program fixes, read back through the
+// engine's image reader: what the program takes from them must be there.
+#include <gtest/gtest.h>
+
+#include <squish.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "contentgen.h"
+#include "test_util.h"
+#include "vek_image.h"
+
+namespace {
+
+class Pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VEK_SetImageInvertAlpha(true);  // as start-up reads every image
+        dir_ = new vektest::TempDir();
+        generated_ = contentgen::RunSteps(dir_->path(), {"surfaces", "level"});
+    }
+    static void TearDownTestSuite()
+    {
+        VEK_SetImageInvertAlpha(false);
+        delete dir_;
+    }
+    void SetUp() override { ASSERT_TRUE(generated_); }
+
+    // The picture as RGBA rows, DDS blocks decoded.
+    struct Rgba {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        const uint8_t* at(int x, int y) const { return &px[((size_t)y * w + x) * 4]; }
+        double Mean(int c) const
+        {
+            double sum = 0;
+            for (size_t i = (size_t)c; i < px.size(); i += 4) sum += px[i];
+            return sum / (px.size() / 4);
+        }
+    };
+    static Rgba Read(const std::string& name)
+    {
+        Rgba out;
+        VEK_Image* im = VEK_LoadImage(dir_->file(name).c_str());
+        if (!im) return out;
+        out.w = im->width;
+        out.h = im->height;
+        out.px.resize((size_t)out.w * out.h * 4);
+        if (im->dataSize > 0) {
+            const int flags = im->blockSize == 8 ? squish::kDxt1 : squish::kDxt5;
+            squish::DecompressImage(out.px.data(), out.w, out.h, im->pixels, flags);
+        } else {
+            for (int i = 0; i < out.w * out.h; ++i)
+                for (int c = 0; c < 4; ++c)
+                    out.px[(size_t)i * 4 + c] = c < im->bytesPerPixel ? im->pixels[(size_t)i * im->bytesPerPixel + c] : 255;
+        }
+        VEK_FreeImage(im);
+        return out;
+    }
+
+    static vektest::TempDir* dir_;
+    static bool generated_;
+};
+
+vektest::TempDir* Pictures::dir_ = nullptr;
+bool Pictures::generated_ = false;
+
+}  // namespace
+
+TEST_F(Pictures, SeaMapsGiveAPlainSea)
+{
+    // Without a spill the stain map is empty: its red, green and blue put
+    // oil, debris and mud on the sea.
+    const Rgba stains = Read("gfx/water/oil_slick_empty.png");
+    ASSERT_GT(stains.w, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(stains.Mean(c), 0.0) << c;
+    // The swell is a third normal map of the waves: mostly facing up.
+    const Rgba swell = Read("gfx/water/water.dds");
+    ASSERT_GT(swell.w, 0);
+    EXPECT_GT(swell.Mean(2), 200.0);
+    EXPECT_NEAR(swell.Mean(0), 128.0, 12.0);
+    EXPECT_NEAR(swell.Mean(1), 128.0, 12.0);
+}
