@@ -70,6 +70,20 @@ bool Pictures::generated_ = false;
 
 }  // namespace
 
+TEST_F(Pictures, FrameMaskBlursOnlyTowardsTheCorners)
+{
+    // The frame pass blurs by this picture's alpha: a menu button there
+    // blurred the whole view.
+    const Rgba m = Read("gfx/frame.png");
+    ASSERT_GT(m.w, 0);
+    EXPECT_EQ(m.at(m.w / 2, m.h / 2)[3], 0);
+    EXPECT_EQ(m.at(m.w / 4, m.h / 2)[3], 0);
+    for (const uint8_t* corner : {m.at(0, 0), m.at(m.w - 1, 0), m.at(0, m.h - 1), m.at(m.w - 1, m.h - 1)}) {
+        EXPECT_GT(corner[3], 50);
+        EXPECT_LT(corner[3], 160);
+    }
+}
+
 TEST_F(Pictures, SeaMapsGiveAPlainSea)
 {
     // Without a spill the stain map is empty: its red, green and blue put

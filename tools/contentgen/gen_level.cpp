@@ -205,6 +205,14 @@ Image Picture(const std::string& path) {
         });
     } else if (Has(path, "meters/") || Has(path, "clock") || Has(path, "compass")) {
         Dial(im, s);
+    } else if (path == "gfx/frame.png") {
+        // The frame pass's focus mask: its alpha is how much the lens blurs,
+        // none over the middle of the view, a little towards the corners.
+        im = Image(128, 128);
+        im.Fill([](float u, float v, float* c) {
+            const float d = std::hypot((u - 0.5f) * 2, (v - 0.5f) * 2) / std::sqrt(2.0f);
+            c[0] = c[1] = c[2] = 1, c[3] = 0.45f * Smooth(0.6f, 1.0f, d);
+        });
     } else if (Has(path, "menu/") || Has(path, "button") || Has(path, "back") || Has(path, "frame") || Has(path, "onoff")) {
         Button(im, 0.16f, 0.3f + (s % 5) * 0.03f, 0.42f);
     } else if (Has(path, "sun") || Has(path, "flare") || Has(path, "lens") || Has(path, "blig") || Has(path, "orbs") ||
