@@ -98,3 +98,20 @@ TEST_F(Pictures, SeaMapsGiveAPlainSea)
     EXPECT_NEAR(swell.Mean(0), 128.0, 12.0);
     EXPECT_NEAR(swell.Mean(1), 128.0, 12.0);
 }
+
+TEST_F(Pictures, GroundTintIsNearMidGrey)
+{
+    // The ground programs multiply their layers by twice this tint: pure
+    // colour channels there painted the island one flat colour.
+    const Rgba tint = Read("models/map/terrain/texmap2.dds");
+    ASSERT_GT(tint.w, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(tint.Mean(c), 128.0, 20.0) << c;
+    uint8_t low = 255, high = 0;
+    for (size_t i = 0; i < tint.px.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            low = std::min(low, tint.px[i + c]);
+            high = std::max(high, tint.px[i + c]);
+        }
+    EXPECT_GT(low, 70);
+    EXPECT_LT(high, 190);
+}
