@@ -239,6 +239,54 @@ TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
     EXPECT_GT(glitter[1], grazing[1] + 20);
 }
 
+TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
+{
+    // The foam strips lie on the ground and carry 1 as their fourth value on
+    // the pairs that join one strip to the next: that value is a flag, not
+    // the vertex's w.
+    Solid(0, 255, 255, 255);  // foam, fully covering
+    Solid(1, 255, 255, 255);  // noise
+    glActiveTexture(GL_TEXTURE0);
+    SetTerrainShaderScales(1000, 25.0f);
+    struct Case {
+        float ground, flag;
+        bool surf;
+    };
+    for (const Case& c : {Case{-1.0f, 0.0f, true}, Case{-20.0f, 0.0f, false}, Case{-1.0f, 1.0f, false}}) {
+        SCOPED_TRACE(c.ground);
+        SCOPED_TRACE(c.flag);
+        glViewport(0, 0, sWindow->width(), sWindow->height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, 0.1, 1e6);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -10);
+        glRotatef(90, 1, 0, 0);
+        glTranslatef(0, -c.ground, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        UseFoamShader(0.0f);
+        glBegin(GL_QUADS);
+        glVertex4f(-1, c.ground, -1, c.flag);
+        glVertex4f(-1, c.ground, 1, c.flag);
+        glVertex4f(1, c.ground, 1, c.flag);
+        glVertex4f(1, c.ground, -1, c.flag);
+        glEnd();
+        glUseProgram(0);
+        glDisable(GL_BLEND);
+        const auto p = sWindow->ReadPixel(32, 32);
+        if (c.surf)
+            EXPECT_GT(Sum(p), 150);
+        else
+            EXPECT_EQ(Sum(p), 0);
+    }
+}
+
 // A sphere of radius 0.6 around the origin of its own space, seen along -z
 // through an orthographic view; the GL matrices hold only the camera.
 static void DrawSphere()
