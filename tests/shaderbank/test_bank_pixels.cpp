@@ -287,6 +287,71 @@ TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
     }
 }
 
+TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
+{
+    // The grid near the eye, looked at straight down from 10 units above,
+    // over ground whose depth the scene's depth texture holds. The sea's own
+    // plane lies 2 units down: over it the water must stay clear.
+    for (int unit : {0, 3, 5, 7, 12})
+        Solid(unit, 128, 128, 255);  // flat normal maps
+    Solid(1, 0, 0, 255);             // reflection
+    Solid(2, 0, 0, 255);             // refraction
+    Solid(8, 0, 0, 0);               // no stains
+    Solid(13, 255, 0, 0);            // foam
+    const double n = 0.05, f = 200000.0;
+    struct Case {
+        float below;
+        bool foam;
+    };
+    for (const Case& c : {Case{2.0f, false}, Case{0.3f, true}}) {
+        SCOPED_TRACE(c.below);
+        const double z = -(10.0 + c.below);
+        const double ndc = (-(f + n) / (f - n) * z - 2.0 * f * n / (f - n)) / -z;
+        std::vector<float> depth(64 * 64, (float)(ndc * 0.5 + 0.5));
+        GLuint depthTexture = 0;
+        glActiveTexture(GL_TEXTURE4);
+        glGenTextures(1, &depthTexture);
+        glBindTexture(GL_TEXTURE_2D, depthTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        textures_.push_back(depthTexture);
+        glActiveTexture(GL_TEXTURE0);
+
+        gCamera = {0, 10, 0, 0, 90, 0};
+        const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
+        UseWater3dShader(sun);
+        glUniform2f(glGetUniformLocation(gWater3dProgram, "rozm"), 64.0f, 64.0f);
+        glViewport(0, 0, 64, 64);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double top = n * tan(30.0 * M_PI / 180.0);
+        glFrustum(-top, top, -top, top, n, f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -10);
+        glRotatef(90, 1, 0, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(0, 1, 0);
+        glBegin(GL_QUADS);
+        glVertex3f(-20, 0, -20);
+        glVertex3f(-20, 0, 20);
+        glVertex3f(20, 0, 20);
+        glVertex3f(20, 0, -20);
+        glEnd();
+        glUseProgram(0);
+        const auto p = sWindow->ReadPixel(32, 32);
+        if (c.foam)
+            EXPECT_GT(p[0], p[2]);
+        else
+            EXPECT_LT(p[0], p[2] / 4);
+    }
+}
+
 // A sphere of radius 0.6 around the origin of its own space, seen along -z
 // through an orthographic view; the GL matrices hold only the camera.
 static void DrawSphere()
