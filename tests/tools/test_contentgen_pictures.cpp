@@ -115,3 +115,33 @@ TEST_F(Pictures, GroundTintIsNearMidGrey)
     EXPECT_GT(low, 70);
     EXPECT_LT(high, 190);
 }
+
+TEST_F(Pictures, SunAndLensFlareAreSoftAndDim)
+{
+    // The sun sprite is drawn 1000 pixels wide: a small bright disc in a
+    // faint halo, not a glow over all of it.
+    const Rgba sun = Read("gfx/sunf.png");
+    ASSERT_GT(sun.w, 0);
+    EXPECT_EQ(sun.at(sun.w / 2, sun.h / 2)[3], 255);
+    EXPECT_LT(sun.at(sun.w / 2 + sun.w / 20, sun.h / 2)[3], 90);
+    EXPECT_EQ(sun.at(0, 0)[3], 0);
+    // The halo and the streaks are added at up to three times their colour.
+    for (const char* name : {"gfx/lens.png", "gfx/lenss.png"}) {
+        const Rgba lens = Read(name);
+        ASSERT_GT(lens.w, 0) << name;
+        uint8_t high = 0;
+        for (size_t i = 0; i < lens.px.size(); i += 4)
+            high = std::max({high, lens.px[i], lens.px[i + 1], lens.px[i + 2]});
+        EXPECT_GT(high, 10) << name;
+        EXPECT_LT(high, 70) << name;
+    }
+    // The streaks run across the middle of each half.
+    const Rgba streak = Read("gfx/lenss.png");
+    EXPECT_GT(streak.at(streak.w / 2, streak.h / 4)[0], streak.at(streak.w / 2, streak.h / 8)[0]);
+    EXPECT_GT(streak.at(streak.w / 2, streak.h / 4)[0], streak.at(streak.w / 8, streak.h / 4)[0]);
+    // The orbs cover the whole screen: a few faint discs on clear ground.
+    const Rgba orbs = Read("gfx/orbs.png");
+    ASSERT_GT(orbs.w, 0);
+    EXPECT_LT(orbs.Mean(3), 20.0);
+    EXPECT_EQ(orbs.at(orbs.w / 2, orbs.h / 2)[3], 0);
+}

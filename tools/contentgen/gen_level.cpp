@@ -116,6 +116,47 @@ void Glow(Image& im, float r, float g, float b, float rays) {
     });
 }
 
+// The sun and its lens flare, as the frame draws them: the sun sprite (a
+// small bright disc in a faint halo, drawn 1000 pixels wide), the lens halo
+// and the two streaks (added on top at up to three times their value, so
+// they stay dim), and the ghost orbs laid over the whole screen.
+void SunAndLens(Image& im, const std::string& path) {
+    im.Fill([&](float u, float v, float* c) {
+        const float dx = u - 0.5f, dy = v - 0.5f, d = std::sqrt(dx * dx + dy * dy) * 2;
+        if (Has(path, "sunf")) {
+            const float core = Smooth(0.07f, 0.04f, d), halo = 0.22f * std::pow(std::max(0.0f, 1 - d), 3.0f);
+            c[0] = 1.0f, c[1] = 0.96f, c[2] = 0.86f, c[3] = std::max(core, halo);
+        } else if (Has(path, "lenss")) {
+            // Two horizontal streaks, one in each half: a thin white one and a
+            // wider, fainter blue one.
+            const bool top = v < 0.5f;
+            const float y = (top ? v - 0.25f : v - 0.75f) * 4, x = std::fabs(u * 2 - 1);
+            const float along = std::pow(std::max(0.0f, 1 - x), top ? 2.0f : 1.5f);
+            const float k = top ? 0.22f * std::exp(-(y * 22) * (y * 22)) : 0.1f * std::exp(-(y * 8) * (y * 8));
+            c[0] = k * along * (top ? 1.0f : 0.6f), c[1] = k * along * (top ? 1.0f : 0.8f), c[2] = k * along;
+            c[3] = 1;
+        } else if (Has(path, "lens")) {
+            // A faint glow and a thin halo ring with a touch of colour fringe.
+            const float glow = 0.06f * std::exp(-d * d * 8), ring = 0.07f * std::exp(-std::pow((d - 0.72f) / 0.05f, 2.0f));
+            const float fringe = 0.04f * std::exp(-std::pow((d - 0.78f) / 0.04f, 2.0f));
+            c[0] = glow + ring + fringe, c[1] = glow + ring + 0.5f * fringe, c[2] = glow + ring * 1.2f;
+            c[3] = 1;
+        } else {
+            // Orbs: a few soft ghost discs strung along the diagonal.
+            struct Orb { float x, y, r, tint[3]; };
+            static const Orb orbs[] = {{0.18f, 0.21f, 0.11f, {0.7f, 0.8f, 1.0f}}, {0.31f, 0.35f, 0.05f, {1.0f, 0.8f, 0.5f}},
+                                       {0.43f, 0.45f, 0.025f, {0.6f, 1.0f, 0.7f}}, {0.63f, 0.62f, 0.08f, {0.5f, 0.7f, 1.0f}},
+                                       {0.77f, 0.74f, 0.035f, {1.0f, 0.9f, 0.6f}}};
+            c[0] = c[1] = c[2] = 1, c[3] = 0;
+            for (const Orb& o : orbs) {
+                const float e = std::hypot(u - o.x, v - o.y) / o.r;
+                const float a = 0.22f * Smooth(1.0f, 0.85f, e) * (0.6f + 0.4f * e);
+                if (a > c[3]) c[0] = o.tint[0], c[1] = o.tint[1], c[2] = o.tint[2], c[3] = a;
+            }
+        }
+    });
+}
+
 // An instrument face: dark disc, a bright rim, ticks, transparent outside.
 void Dial(Image& im, uint32_t seed) {
     const float hue = (seed % 3) * 0.1f;
@@ -215,6 +256,9 @@ Image Picture(const std::string& path) {
         });
     } else if (Has(path, "menu/") || Has(path, "button") || Has(path, "back") || Has(path, "frame") || Has(path, "onoff")) {
         Button(im, 0.16f, 0.3f + (s % 5) * 0.03f, 0.42f);
+    } else if (path == "gfx/sunf.png" || path == "gfx/lens.png" || path == "gfx/lenss.png" || path == "gfx/orbs.png") {
+        im = Image(128, 128);
+        SunAndLens(im, path);
     } else if (Has(path, "sun") || Has(path, "flare") || Has(path, "lens") || Has(path, "blig") || Has(path, "orbs") ||
                Has(path, "mcircle") || Has(path, "searchlight") || Has(path, "particles") || Has(path, "volumetric")) {
         Glow(im, 1.0f, 0.95f, Has(path, "sun") ? 0.8f : 0.9f, Has(path, "lens") || Has(path, "flare") ? 6.0f : 0.0f);
