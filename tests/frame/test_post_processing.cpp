@@ -268,6 +268,19 @@ TEST_F(PostProcessing, BloomGlowsAroundBrightPatches)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// A clear blue sky is bright in its blue only: it must not bloom into a haze
+// over the whole view.
+TEST_F(PostProcessing, ABlueSkyDoesNotBloom)
+{
+    Fill(gScreenTexture5, kSize, kSize, Solid(110, 175, 245));
+    BlendOn();
+    ApplyBloom();
+    const auto px = Scene();
+    EXPECT_NEAR(At(px, 32, 32, 0), 110, 3);
+    EXPECT_NEAR(At(px, 32, 32, 1), 175, 3);
+    EXPECT_NEAR(At(px, 32, 32, 2), 245, 3);
+}
+
 // The frame pass always runs: a clear overlay keeps the picture, an opaque
 // one blurs it; the opening camera's path steps the tv phase.
 TEST_F(PostProcessing, FramePassFollowsTheOverlay)
