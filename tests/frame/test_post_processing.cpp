@@ -388,6 +388,19 @@ TEST_F(PostProcessing, DepthOfFieldBlursTheFarPicture)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// The middle distance (a kilometre of the depth program's range) stays
+// nearly sharp: the blur belongs to the far land and the sky.
+TEST_F(PostProcessing, DepthOfFieldKeepsTheMiddleDistanceSharp)
+{
+    BeginPost();
+    BlendOn();
+    FillDepth(0.999995f);
+    Fill(gScreenTexture5, kSize, kSize, Checker);
+    const auto before = Scene();
+    ApplyDepthOfField();
+    EXPECT_GT(Contrast(Scene()) / Contrast(before), 0.75);
+}
+
 // Rain brightens the frame where the glass mask is wet; dry glass keeps it.
 // The glass mask itself is cleared to black and drawn by the vehicles.
 TEST_F(PostProcessing, RainOnGlassFollowsTheMask)
