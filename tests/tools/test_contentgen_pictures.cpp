@@ -11,6 +11,7 @@
 #include "contentgen.h"
 #include "test_util.h"
 #include "vek_image.h"
+#include "vek_model.h"
 
 namespace {
 
@@ -144,4 +145,25 @@ TEST_F(Pictures, SunAndLensFlareAreSoftAndDim)
     ASSERT_GT(orbs.w, 0);
     EXPECT_LT(orbs.Mean(3), 20.0);
     EXPECT_EQ(orbs.at(orbs.w / 2, orbs.h / 2)[3], 0);
+}
+
+TEST_F(Pictures, SkyDomeTexturesRunUpFromTheHorizon)
+{
+    // The sky program reads t as the height in the sky (0 at the horizon, 1
+    // at the zenith) and s round the horizon: a dome with each quad's own
+    // 0..1 showed its faces as panels.
+    VEK_Ms3d_model dome;
+    ASSERT_EQ(VEK_LoadModel(&dome, dir_->file("models/sky/sphere.ms3d").c_str(), 1), 1);
+    ASSERT_GT(dome.triangleCount, 100u);
+    float radius = 0;
+    for (uint32_t v = 0; v < dome.vertexCount; ++v) radius = std::max(radius, dome.vertices[v].position[1]);
+    for (uint32_t i = 0; i < dome.triangleCount; ++i) {
+        const VEK_ModelTriangle& t = dome.triangles[i];
+        for (int c = 0; c < 3; ++c) {
+            const float y = dome.vertices[t.vertexIndices[c]].position[1];
+            ASSERT_NEAR(t.t[c], std::max(0.0f, y / radius), 0.01f) << i;
+            ASSERT_GE(t.s[c], 0.0f);
+            ASSERT_LE(t.s[c], 1.0f);
+        }
+    }
 }

@@ -783,7 +783,8 @@ Mesh Sphere(float r, int rings, const char* texture, bool inside) {
 bool WriteGlobalModels(Output& out) {
     bool ok = true;
     auto save = [&](const std::string& path, const Mesh& m, const char* c) { ok = SaveMesh(out, path, m, c) && ok; };
-    save("models/sky/sphere.ms3d", Sphere(1000, 8, "sky.png", true), "sky sphere");
+    // The sky dome itself is the surfaces step's: its texture coordinates run
+    // round the horizon and up to the zenith as the sky program reads them.
     Image sky(256, 256);
     Sky(sky, 7, 0.5f);
     ok = contentgen::WritePng(out, "models/sky/sky.png", sky.px.data(), 256, 256, false) && ok;
