@@ -724,13 +724,38 @@ std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
     list.push_back({5, t[0] + 140, t[1], t[2], 90});
     list.push_back({16, t[0] - 170, t[1], t[2] + 40, 0});
     list.push_back({22, t[0] - 40, t[1], t[2] - 70, 0});
-    // The harbour: quays, the boathouse, the warehouse and the crane toward the shore.
-    list.push_back({13, t[0] - 60, t[1] - 1.5f, t[2] - 160, 0});
-    list.push_back({13, t[0] + 40, t[1] - 1.5f, t[2] - 170, 0});
-    list.push_back({14, t[0] - 100, t[1], t[2] - 120, 90});
-    list.push_back({18, t[0] + 100, t[1], t[2] - 110, 0});
-    list.push_back({21, t[0] + 40, t[1] + 1.5f, t[2] - 150, 90});
-    for (int i = 0; i < 6; i++) list.push_back({170u + (uint32_t)(i * 3 % 19), t[0] + 80 + i * 3.0f, t[1], t[2] - 95, 0});
+    // The harbour at the water's edge nearest the town: the shore is found by
+    // walking from the town towards the nearest open water. The quays run out
+    // into the sea from it; the boathouse, the warehouse, the crane and the
+    // crates stand just inland.
+    auto ground = [&](float x, float z) {
+        const int i = std::min(isl.verts - 1, std::max(0, (int)std::lround(x / isl.spacing)));
+        const int j = std::min(isl.verts - 1, std::max(0, (int)std::lround(z / isl.spacing)));
+        return isl.heights[(size_t)j * isl.verts + i];
+    };
+    float dx = -1, dz = 0, nearest = 1e9f;
+    for (int a = 0; a < 72; a++) {
+        const float ax = std::cos(a * kPi / 36), az = std::sin(a * kPi / 36);
+        for (float r = 100; r < 3000 && r < nearest; r += 25)
+            if (ground(t[0] + ax * r, t[2] + az * r) < -2.0f) {
+                nearest = r, dx = ax, dz = az;
+                break;
+            }
+    }
+    float shore = 0;
+    while (shore < nearest && ground(t[0] + dx * shore, t[2] + dz * shore) > -0.5f) shore += 10;
+    const float sx = t[0] + dx * shore, sz = t[2] + dz * shore, ax = -dz, az = dx;  // along the shore
+    const float out = std::atan2(dx, dz) * 180 / kPi;
+    auto at = [&](uint32_t model, float inland, float along, float y, float heading) {
+        const float x = sx - dx * inland + ax * along, z = sz - dz * inland + az * along;
+        list.push_back({model, x, y < 0 ? std::max(0.5f, ground(x, z)) : y, z, heading});
+    };
+    at(13, -10, -40, 0.0f, out);  // quays: decks 1.5 m over the sea
+    at(13, -10, 45, 0.0f, out);
+    at(21, -20, 45, 1.5f, out + 90);  // the crane on the second quay
+    at(14, 45, -80, -1, out + 90);    // the rest on the ground behind
+    at(18, 80, 20, -1, out);
+    for (int i = 0; i < 6; i++) at(170u + (uint32_t)(i * 3 % 19), 50, 70 + i * 3.0f, -1, 0);
     // The rescue base at the helipad: hangar, radio mast and the pad's four lights.
     const float* h = isl.helipad;
     list.push_back({7, h[0] + 45, h[1], h[2], 90});
