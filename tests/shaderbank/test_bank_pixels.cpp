@@ -352,6 +352,44 @@ TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
     }
 }
 
+TEST_F(BankPixels, LensOrbsOnlyBrightenThePicture)
+{
+    // An orb over a bright sky, drawn as the flare draws it: with the usual
+    // blending over the frame whose copy is the back texture.
+    Solid(0, 200, 220, 255, 56);  // a faint bluish orb
+    Solid(1, 150, 180, 230);      // the frame behind it
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, sWindow->width(), sWindow->height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(150 / 255.0f, 180 / 255.0f, 230 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    UseOrbsShader(1.6f * 0.9f, 2.3f);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    const auto p = sWindow->ReadPixel(32, 32);
+    EXPECT_GE(p[0], 149);
+    EXPECT_GE(p[1], 179);
+    EXPECT_GE(p[2], 229);
+    EXPECT_GT(Sum(p), 150 + 180 + 230 + 10);
+}
+
 // A sphere of radius 0.6 around the origin of its own space, seen along -z
 // through an orthographic view; the GL matrices hold only the camera.
 static void DrawSphere()
