@@ -83,10 +83,13 @@ void main()
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
     float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
-    float rockAmount = smoothstep(0.15, 0.35, slope);
+    // The island rises to about 1100 m: bare rock above about 700 m, snow
+    // patches on the flatter tops, their edges broken up by a wide noise.
+    float patch = (texture2D(SDetailMap, world.xz * 0.00012).r - 0.5) * 300.0;
+    float rockAmount = max(smoothstep(0.15, 0.35, slope), smoothstep(640.0, 780.0, world.y + patch));
     vec3 ground = mix(grass, sand, sandAmount);
     ground = mix(ground, rock, rockAmount);
-    float snowAmount = smoothstep(180.0, 260.0, world.y + n.y * 30.0);
+    float snowAmount = smoothstep(900.0, 980.0, world.y + patch) * smoothstep(0.78, 0.9, n.y);
     ground = mix(ground, texture2D(texsnow, tile).rgb, snowAmount);
     ground *= tint.rgb * 2.0;
     // Detail maps fade in near the eye.

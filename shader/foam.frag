@@ -14,6 +14,7 @@ uniform float fogscale;
 uniform float fog2;
 varying vec3 world;
 varying vec3 eye;
+varying float stripEnd;
 
 // Exponential-squared fog over the distance to the eye.
 float fogAmount(float dist)
@@ -24,13 +25,17 @@ float fogAmount(float dist)
 
 void main()
 {
+    // The strips lie on the ground: its depth under the sea says how far out
+    // from the water line this point is. Surf only in the first few metres.
+    float depth = -world.y;
+    float shore = clamp(depth / 4.0, 0.0, 1.0);
     vec2 cell = world.xz * pole_scale * tersize;
-    float shore = gl_TexCoord[0].t;
-    float wave = fract(shore - timer * 0.05);
+    float wave = fract(depth / 3.0 + timer * 0.5);
     float band = smoothstep(0.0, 0.2, wave) * (1.0 - smoothstep(0.4, 1.0, wave));
     float noise = texture2D(noiseMap, cell * 40.0 + vec2(timer * 0.01, 0.0)).r;
     vec4 foam = texture2D(colorMap, world.xz * texscale * 20.0 + vec2(0.0, timer * 0.003));
     float alpha = clamp(band * foam.a * (noise * 1.5 - 0.2), 0.0, 1.0) * (1.0 - shore);
+    alpha *= smoothstep(-0.5, 0.2, depth) * (1.0 - clamp(stripEnd, 0.0, 1.0));
     vec3 colour = foam.rgb * (0.4 * modyf + 0.25 * sunpower);
     colour = mix(colour, fogcolors, fogAmount(length(eye)));
     gl_FragColor = vec4(colour, alpha);

@@ -1,6 +1,8 @@
 #version 120
 
 // Lens orbs: the orb sprite lights up with the brightness of the scene behind it.
+// Each orb blends towards a near-white of its tint by its coverage and that
+// brightness, so under the usual blending it only ever brightens the picture.
 uniform sampler2D orbstexture;
 uniform sampler2D backtexture;
 uniform float col;
@@ -12,5 +14,6 @@ void main()
     vec3 back = texture2D(backtexture, uv).rgb;
     float lum = dot(back, vec3(0.3, 0.59, 0.11));
     float bright = pow(clamp(lum, 0.0, 1.0), cut) * col;
-    gl_FragColor = vec4(orb.rgb * bright, orb.a * bright) * gl_Color;
+    vec3 tint = mix(vec3(1.0), orb.rgb, 0.4);
+    gl_FragColor = vec4(tint, clamp(orb.a * bright, 0.0, 1.0)) * gl_Color;
 }

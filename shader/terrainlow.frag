@@ -69,6 +69,9 @@ void main()
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);
     colour += ground * searchlight(eye, normalize(eyeNormal));
+    // Under the sea the water swallows the light: the deeper, the more the
+    // ground fades into the sea's own dark blue-green.
+    colour = mix(vec3(0.03, 0.09, 0.1) * modyf, colour, exp(min(world.y, 0.0) * 0.08));
     colour = mix(colour, fogcolors, fogAmount(dist));
     gl_FragColor = vec4(colour, 1.0);
 }

@@ -19,7 +19,11 @@ uniform sampler2D water_foam, water_foamnrm, ztexture;
 uniform vec2 persp;
 uniform vec2 rozm;
 uniform float scale;
-float linearDepth(float d) { return persp.x * persp.y / (persp.y - d * (persp.y - persp.x)); }
+// Distance along the view axis of a window depth, by the projection in use.
+float eyeDistance(float d)
+{
+    return gl_ProjectionMatrix[3][2] / ((d * 2.0 - 1.0) + gl_ProjectionMatrix[2][2]);
+}
 void main()
 {
 
@@ -55,14 +59,17 @@ void main()
     colour = mix(colour, floating.rgb * modyf, floating.a * stains.g);
     colour = mix(colour, texture2D(mud_tex, uv * 3.0).rgb * modyf, stains.b * 0.7);
 
-    // Shore foam: the thinner the water in front of the ground, the more foam.
-    float ground = linearDepth(texture2D(ztexture, gl_FragCoord.xy / rozm).r);
-    float surface = linearDepth(gl_FragCoord.z);
-    float thickness = max(ground - surface, 0.0) * scale;
+    // Shore foam: the thinner the water over the ground behind it, the more
+    // foam. The sea's own plane lies 2 m down and the waves move the grid by
+    // a metre or so, so only the first 0.2 to 0.9 m foam (persp.x x scale x 5
+    // a metre).
+    float ground = eyeDistance(texture2D(ztexture, gl_FragCoord.xy / rozm).r);
+    float surface = eyeDistance(gl_FragCoord.z);
+    float thickness = max(abs(ground) - abs(surface), 0.0) * max(v.y, 0.05);
     float crest = smoothstep(0.4, 1.5, world.y);
-    float foamAmount = clamp(1.0 - thickness, 0.0, 1.0) + crest * 0.5;
+    float foamAmount = clamp(1.0 - (thickness - 0.2) * persp.x * scale * 5.0, 0.0, 1.0) + crest * 0.5;
     vec3 foamN = texture2D(water_foamnrm, uv * 10.0).xzy * 2.0 - 1.0;
     vec3 foam = texture2D(water_foam, uv * 10.0 + foamN.xz * 0.02 + vec2(time2)).rgb * modyf;
     colour = mix(colour, foam, clamp(foamAmount, 0.0, 1.0) * 0.8);
-    gl_FragColor = vec4(colour, clamp(thickness * 4.0, 0.0, 1.0) * 0.5 + 0.5);
+    gl_FragColor = vec4(colour, clamp(thickness, 0.0, 1.0) * 0.5 + 0.5);
 }

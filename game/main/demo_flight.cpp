@@ -12,6 +12,7 @@
 #include "frame_seams.h"
 #include "game_loop.h"
 #include "level_loader.h"
+#include "loading_screen.h"
 #include "log.h"
 #include "profiler.h"
 #include "settings.h"
@@ -190,6 +191,9 @@ void StepDemoFlight()
 
 void StartDemoFlight()
 {
+    // As a level start does: the map's textures (the tree atlas and the
+    // terrain normals among them) and its building models before the level.
+    LoadMapBuildings();
     LoadMap(1);
     gApplyCameraViewSeam = ApplyCameraStateView;
     gGameLoopSeams.updateGameFrame = StepDemoFlight;

@@ -268,6 +268,19 @@ TEST_F(PostProcessing, BloomGlowsAroundBrightPatches)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// A clear blue sky is bright in its blue only: it must not bloom into a haze
+// over the whole view.
+TEST_F(PostProcessing, ABlueSkyDoesNotBloom)
+{
+    Fill(gScreenTexture5, kSize, kSize, Solid(110, 175, 245));
+    BlendOn();
+    ApplyBloom();
+    const auto px = Scene();
+    EXPECT_NEAR(At(px, 32, 32, 0), 110, 3);
+    EXPECT_NEAR(At(px, 32, 32, 1), 175, 3);
+    EXPECT_NEAR(At(px, 32, 32, 2), 245, 3);
+}
+
 // The frame pass always runs: a clear overlay keeps the picture, an opaque
 // one blurs it; the opening camera's path steps the tv phase.
 TEST_F(PostProcessing, FramePassFollowsTheOverlay)
@@ -373,6 +386,19 @@ TEST_F(PostProcessing, DepthOfFieldBlursTheFarPicture)
             EXPECT_GT(ratio, 0.95);
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The middle distance (a kilometre of the depth program's range) stays
+// nearly sharp: the blur belongs to the far land and the sky.
+TEST_F(PostProcessing, DepthOfFieldKeepsTheMiddleDistanceSharp)
+{
+    BeginPost();
+    BlendOn();
+    FillDepth(0.999995f);
+    Fill(gScreenTexture5, kSize, kSize, Checker);
+    const auto before = Scene();
+    ApplyDepthOfField();
+    EXPECT_GT(Contrast(Scene()) / Contrast(before), 0.75);
 }
 
 // Rain brightens the frame where the glass mask is wet; dry glass keeps it.

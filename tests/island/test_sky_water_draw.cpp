@@ -50,10 +50,15 @@ TEST_F(SkyWaterTest, SkyDomeFillsTheViewWithoutWritingDepth) {
     EXPECT_GT(red[0], 200);
     EXPECT_LT(red[2], 50);
 
-    // Night: the shade follows the darkness.
+    // Night: the shade follows the darkness, and the sky darkens with it.
     gDarkness = 0.78f;
     UpdateSkyShade();
     EXPECT_FLOAT_EQ(gSkyShade, 0.78f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    DrawSkyDome(0, 0, 0);
+    const auto night = Pixel(kSize / 2, kSize - 4);
+    EXPECT_LT(night[0] + night[1] + night[2], (up[0] + up[1] + up[2]) / 3);
     FreeSkyAssets();
 }
 

@@ -179,6 +179,21 @@ TEST_F(BankPixels, GroundLayersSunAndFog)
     EXPECT_GT(meadow[1], meadow[0] * 2);  // grassy: green well above red
     EXPECT_GT(Sum(meadow), 60);
 
+    // The layers follow the island's heights (up to about 1100 m): grass on
+    // the hills, bare rock above about 700 m, snow on the flat tops.
+    UseTerrainnewShader(0.0f);
+    const auto hill = DrawGround(400.0f, 10.0f);
+    UseTerrainnewShader(0.0f);
+    const auto bare = DrawGround(850.0f, 10.0f);
+    Picture("terrain_bare_rock");
+    UseTerrainnewShader(0.0f);
+    const auto top = DrawGround(1050.0f, 10.0f);
+    Picture("terrain_snow");
+    EXPECT_GT(hill[1], hill[0] * 2);    // grass
+    EXPECT_NEAR(bare[0], bare[1], 6);   // grey rock
+    EXPECT_NEAR(bare[1], bare[2], 6);
+    EXPECT_GT(top[2], bare[2] * 1.5);   // snow, well above the rock
+
     // The sun below the horizon leaves only the ambient part.
     gLightPosition[1] = -5000.0f;
     UseTerrainnewShader(0.0f);
@@ -222,6 +237,157 @@ TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
     UseWaterShader(sunOpposite);
     const auto glitter = DrawGround(0.0f, 10.0f);
     EXPECT_GT(glitter[1], grazing[1] + 20);
+}
+
+TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
+{
+    // The foam strips lie on the ground and carry 1 as their fourth value on
+    // the pairs that join one strip to the next: that value is a flag, not
+    // the vertex's w.
+    Solid(0, 255, 255, 255);  // foam, fully covering
+    Solid(1, 255, 255, 255);  // noise
+    glActiveTexture(GL_TEXTURE0);
+    SetTerrainShaderScales(1000, 25.0f);
+    struct Case {
+        float ground, flag;
+        bool surf;
+    };
+    for (const Case& c : {Case{-1.0f, 0.0f, true}, Case{-20.0f, 0.0f, false}, Case{-1.0f, 1.0f, false}}) {
+        SCOPED_TRACE(c.ground);
+        SCOPED_TRACE(c.flag);
+        glViewport(0, 0, sWindow->width(), sWindow->height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, 0.1, 1e6);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -10);
+        glRotatef(90, 1, 0, 0);
+        glTranslatef(0, -c.ground, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        UseFoamShader(0.0f);
+        glBegin(GL_QUADS);
+        glVertex4f(-1, c.ground, -1, c.flag);
+        glVertex4f(-1, c.ground, 1, c.flag);
+        glVertex4f(1, c.ground, 1, c.flag);
+        glVertex4f(1, c.ground, -1, c.flag);
+        glEnd();
+        glUseProgram(0);
+        glDisable(GL_BLEND);
+        const auto p = sWindow->ReadPixel(32, 32);
+        if (c.surf)
+            EXPECT_GT(Sum(p), 150);
+        else
+            EXPECT_EQ(Sum(p), 0);
+    }
+}
+
+TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
+{
+    // The grid near the eye, looked at straight down from 10 units above,
+    // over ground whose depth the scene's depth texture holds. The sea's own
+    // plane lies 2 units down: over it the water must stay clear.
+    for (int unit : {0, 3, 5, 7, 12})
+        Solid(unit, 128, 128, 255);  // flat normal maps
+    Solid(1, 0, 0, 255);             // reflection
+    Solid(2, 0, 0, 255);             // refraction
+    Solid(8, 0, 0, 0);               // no stains
+    Solid(13, 255, 0, 0);            // foam
+    const double n = 0.05, f = 200000.0;
+    struct Case {
+        float below;
+        bool foam;
+    };
+    for (const Case& c : {Case{2.0f, false}, Case{0.3f, true}}) {
+        SCOPED_TRACE(c.below);
+        const double z = -(10.0 + c.below);
+        const double ndc = (-(f + n) / (f - n) * z - 2.0 * f * n / (f - n)) / -z;
+        std::vector<float> depth(64 * 64, (float)(ndc * 0.5 + 0.5));
+        GLuint depthTexture = 0;
+        glActiveTexture(GL_TEXTURE4);
+        glGenTextures(1, &depthTexture);
+        glBindTexture(GL_TEXTURE_2D, depthTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        textures_.push_back(depthTexture);
+        glActiveTexture(GL_TEXTURE0);
+
+        gCamera = {0, 10, 0, 0, 90, 0};
+        const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
+        UseWater3dShader(sun);
+        glUniform2f(glGetUniformLocation(gWater3dProgram, "rozm"), 64.0f, 64.0f);
+        glViewport(0, 0, 64, 64);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double top = n * tan(30.0 * M_PI / 180.0);
+        glFrustum(-top, top, -top, top, n, f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -10);
+        glRotatef(90, 1, 0, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(0, 1, 0);
+        glBegin(GL_QUADS);
+        glVertex3f(-20, 0, -20);
+        glVertex3f(-20, 0, 20);
+        glVertex3f(20, 0, 20);
+        glVertex3f(20, 0, -20);
+        glEnd();
+        glUseProgram(0);
+        const auto p = sWindow->ReadPixel(32, 32);
+        if (c.foam)
+            EXPECT_GT(p[0], p[2]);
+        else
+            EXPECT_LT(p[0], p[2] / 4);
+    }
+}
+
+TEST_F(BankPixels, LensOrbsOnlyBrightenThePicture)
+{
+    // An orb over a bright sky, drawn as the flare draws it: with the usual
+    // blending over the frame whose copy is the back texture.
+    Solid(0, 200, 220, 255, 56);  // a faint bluish orb
+    Solid(1, 150, 180, 230);      // the frame behind it
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, sWindow->width(), sWindow->height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(150 / 255.0f, 180 / 255.0f, 230 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    UseOrbsShader(1.6f * 0.9f, 2.3f);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    const auto p = sWindow->ReadPixel(32, 32);
+    EXPECT_GE(p[0], 149);
+    EXPECT_GE(p[1], 179);
+    EXPECT_GE(p[2], 229);
+    EXPECT_GT(Sum(p), 150 + 180 + 230 + 10);
 }
 
 // A sphere of radius 0.6 around the origin of its own space, seen along -z

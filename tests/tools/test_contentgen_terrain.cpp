@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "contentgen.h"
@@ -131,6 +132,24 @@ TEST_F(Terrain, IslandShapeFitsThePlacementRules) {
     EXPECT_LT(topZ, 22475.0f);
 }
 
+TEST_F(Terrain, TheSeaDeepensAwayFromTheShore) {
+    // The skerries stand out of the sea without lifting the floor around them:
+    // the water plane lies 2 m under sea level, so a floor just below it
+    // would show through the sea far from any shore.
+    int sea = 0, shallow = 0, deep = 0;
+    for (int j = 0; j < kVerts; j++)
+        for (int i = 0; i < kVerts; i++) {
+            const float h = H(i, j);
+            if (h >= 0.0f) continue;
+            sea++;
+            if (h > -3.0f) shallow++;
+            if (h < -15.0f) deep++;
+        }
+    EXPECT_GT(deep, sea / 2);
+    EXPECT_LT(shallow, sea / 10);
+    EXPECT_GT(shallow, 0);  // a shelf along the shore
+}
+
 TEST_F(Terrain, ALakeLiesInlandApartFromTheSea) {
     // Water reached from the map's border is sea; what is left is a lake.
     std::vector<uint8_t> sea(kVerts * kVerts, 0);
@@ -177,4 +196,33 @@ TEST_F(Terrain, SurfacesLieJustAboveTheGround) {
     for (uint32_t k = 0; k < m.groups[2].triangleCount; k++)
         for (uint32_t v : m.triangles[m.groups[2].triangleIndices[k]].vertexIndices)
             EXPECT_EQ(m.vertices[v].position[1], y0);
+}
+
+TEST_F(Terrain, HarbourQuaysStandAtTheWater) {
+    // The placed buildings: a count, then per building its model and matrix.
+    vektest::TempDir level;
+    ASSERT_TRUE(contentgen::RunSteps(level.path(), {"level"}));
+    std::FILE* f = std::fopen(level.file("data/bdgs.ini").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int32_t count = 0;
+    ASSERT_EQ(std::fread(&count, 4, 1, f), 1u);
+    int quays = 0, houses = 0;
+    for (int32_t k = 0; k < count; k++) {
+        int32_t model = 0;
+        float m[16];
+        ASSERT_EQ(std::fread(&model, 4, 1, f), 1u);
+        ASSERT_EQ(std::fread(m, 4, 16, f), 16u);
+        const float ground = Ground(m[12], m[14]);
+        if (model == 13) {  // a quay: at the shore, its deck over the sea
+            quays++;
+            EXPECT_LT(ground, 1.0f) << m[12] << " " << m[14];
+            EXPECT_LT(m[13], 1.0f);
+        } else if (model <= 3) {  // the village's houses, inland on the flattened town
+            houses++;
+            EXPECT_GT(ground, 3.0f);
+        }
+    }
+    std::fclose(f);
+    EXPECT_EQ(quays, 2);
+    EXPECT_GT(houses, 5);
 }

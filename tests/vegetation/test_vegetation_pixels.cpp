@@ -182,6 +182,18 @@ TEST_F(VegetationPixels, BillboardsStandWhereTheTreesAre) {
     EXPECT_GT(centre[1], centre[2] + 30);
     EXPECT_EQ(sWindow->ReadPixel(2, kSize / 2), clear_);  // beside the tree: sky
 
+    // The camera flies on without a rebuild (the sheets are rebuilt only when
+    // it rests): seen from the side, the sheet still turns its face to it.
+    Look(650, 14, 500, 500, 14, 500);
+    DrawTreeBillboards();
+    const std::vector<uint8_t> side = Frame();
+    int wide = 0;
+    for (int x = 0; x < kSize; x++) {
+        const uint8_t* p = &side[((size_t)(kSize / 2) * kSize + x) * 3];
+        wide += p[1] > p[0] + 30 && p[1] > p[2] + 30;
+    }
+    EXPECT_GT(wide, kSize / 20);
+
     // Turned away, the tree's grid cell leaves the frustum: nothing drawn.
     Look(500, 8, 800, 500, 8, 900);
     RebuildTreeVbo();

@@ -116,6 +116,47 @@ void Glow(Image& im, float r, float g, float b, float rays) {
     });
 }
 
+// The sun and its lens flare, as the frame draws them: the sun sprite (a
+// small bright disc in a faint halo, drawn 1000 pixels wide), the lens halo
+// and the two streaks (added on top at up to three times their value, so
+// they stay dim), and the ghost orbs laid over the whole screen.
+void SunAndLens(Image& im, const std::string& path) {
+    im.Fill([&](float u, float v, float* c) {
+        const float dx = u - 0.5f, dy = v - 0.5f, d = std::sqrt(dx * dx + dy * dy) * 2;
+        if (Has(path, "sunf")) {
+            const float core = Smooth(0.07f, 0.04f, d), halo = 0.22f * std::pow(std::max(0.0f, 1 - d), 3.0f);
+            c[0] = 1.0f, c[1] = 0.96f, c[2] = 0.86f, c[3] = std::max(core, halo);
+        } else if (Has(path, "lenss")) {
+            // Two horizontal streaks, one in each half: a thin white one and a
+            // wider, fainter blue one.
+            const bool top = v < 0.5f;
+            const float y = (top ? v - 0.25f : v - 0.75f) * 4, x = std::fabs(u * 2 - 1);
+            const float along = std::pow(std::max(0.0f, 1 - x), top ? 2.0f : 1.5f);
+            const float k = top ? 0.22f * std::exp(-(y * 22) * (y * 22)) : 0.1f * std::exp(-(y * 8) * (y * 8));
+            c[0] = k * along * (top ? 1.0f : 0.6f), c[1] = k * along * (top ? 1.0f : 0.8f), c[2] = k * along;
+            c[3] = 1;
+        } else if (Has(path, "lens")) {
+            // A faint glow and a thin halo ring with a touch of colour fringe.
+            const float glow = 0.06f * std::exp(-d * d * 8), ring = 0.07f * std::exp(-std::pow((d - 0.72f) / 0.05f, 2.0f));
+            const float fringe = 0.04f * std::exp(-std::pow((d - 0.78f) / 0.04f, 2.0f));
+            c[0] = glow + ring + fringe, c[1] = glow + ring + 0.5f * fringe, c[2] = glow + ring * 1.2f;
+            c[3] = 1;
+        } else {
+            // Orbs: a few soft ghost discs strung along the diagonal.
+            struct Orb { float x, y, r, tint[3]; };
+            static const Orb orbs[] = {{0.18f, 0.21f, 0.11f, {0.7f, 0.8f, 1.0f}}, {0.31f, 0.35f, 0.05f, {1.0f, 0.8f, 0.5f}},
+                                       {0.43f, 0.45f, 0.025f, {0.6f, 1.0f, 0.7f}}, {0.63f, 0.62f, 0.08f, {0.5f, 0.7f, 1.0f}},
+                                       {0.77f, 0.74f, 0.035f, {1.0f, 0.9f, 0.6f}}};
+            c[0] = c[1] = c[2] = 1, c[3] = 0;
+            for (const Orb& o : orbs) {
+                const float e = std::hypot(u - o.x, v - o.y) / o.r;
+                const float a = 0.22f * Smooth(1.0f, 0.85f, e) * (0.6f + 0.4f * e);
+                if (a > c[3]) c[0] = o.tint[0], c[1] = o.tint[1], c[2] = o.tint[2], c[3] = a;
+            }
+        }
+    });
+}
+
 // An instrument face: dark disc, a bright rim, ticks, transparent outside.
 void Dial(Image& im, uint32_t seed) {
     const float hue = (seed % 3) * 0.1f;
@@ -174,7 +215,11 @@ Image Picture(const std::string& path) {
     const bool small = Has(path, "empty") || Has(path, "black");
     const int size = small ? 8 : (Has(path, "sky/") || Has(path, "loadingmap") || Has(path, "terrain/") ? 256 : 64);
     Image im(size, size);
-    if (Has(path, "empty") || Has(path, "oil_slick_empty") || Has(path, "alphaonly")) {
+    if (Has(path, "oil_slick_empty")) {
+        // The sea's stain map without a spill: the water programs read oil,
+        // floating debris and mud from its red, green and blue.
+        im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0, c[3] = 0; });
+    } else if (Has(path, "empty") || Has(path, "alphaonly")) {
         im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 1, c[3] = 0; });
     } else if (Has(path, "black")) {
         im.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0; });
@@ -201,8 +246,19 @@ Image Picture(const std::string& path) {
         });
     } else if (Has(path, "meters/") || Has(path, "clock") || Has(path, "compass")) {
         Dial(im, s);
+    } else if (path == "gfx/frame.png") {
+        // The frame pass's focus mask: its alpha is how much the lens blurs,
+        // none over the middle of the view, a little towards the corners.
+        im = Image(128, 128);
+        im.Fill([](float u, float v, float* c) {
+            const float d = std::hypot((u - 0.5f) * 2, (v - 0.5f) * 2) / std::sqrt(2.0f);
+            c[0] = c[1] = c[2] = 1, c[3] = 0.45f * Smooth(0.6f, 1.0f, d);
+        });
     } else if (Has(path, "menu/") || Has(path, "button") || Has(path, "back") || Has(path, "frame") || Has(path, "onoff")) {
         Button(im, 0.16f, 0.3f + (s % 5) * 0.03f, 0.42f);
+    } else if (path == "gfx/sunf.png" || path == "gfx/lens.png" || path == "gfx/lenss.png" || path == "gfx/orbs.png") {
+        im = Image(128, 128);
+        SunAndLens(im, path);
     } else if (Has(path, "sun") || Has(path, "flare") || Has(path, "lens") || Has(path, "blig") || Has(path, "orbs") ||
                Has(path, "mcircle") || Has(path, "searchlight") || Has(path, "particles") || Has(path, "volumetric")) {
         Glow(im, 1.0f, 0.95f, Has(path, "sun") ? 0.8f : 0.9f, Has(path, "lens") || Has(path, "flare") ? 6.0f : 0.0f);
@@ -668,13 +724,38 @@ std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
     list.push_back({5, t[0] + 140, t[1], t[2], 90});
     list.push_back({16, t[0] - 170, t[1], t[2] + 40, 0});
     list.push_back({22, t[0] - 40, t[1], t[2] - 70, 0});
-    // The harbour: quays, the boathouse, the warehouse and the crane toward the shore.
-    list.push_back({13, t[0] - 60, t[1] - 1.5f, t[2] - 160, 0});
-    list.push_back({13, t[0] + 40, t[1] - 1.5f, t[2] - 170, 0});
-    list.push_back({14, t[0] - 100, t[1], t[2] - 120, 90});
-    list.push_back({18, t[0] + 100, t[1], t[2] - 110, 0});
-    list.push_back({21, t[0] + 40, t[1] + 1.5f, t[2] - 150, 90});
-    for (int i = 0; i < 6; i++) list.push_back({170u + (uint32_t)(i * 3 % 19), t[0] + 80 + i * 3.0f, t[1], t[2] - 95, 0});
+    // The harbour at the water's edge nearest the town: the shore is found by
+    // walking from the town towards the nearest open water. The quays run out
+    // into the sea from it; the boathouse, the warehouse, the crane and the
+    // crates stand just inland.
+    auto ground = [&](float x, float z) {
+        const int i = std::min(isl.verts - 1, std::max(0, (int)std::lround(x / isl.spacing)));
+        const int j = std::min(isl.verts - 1, std::max(0, (int)std::lround(z / isl.spacing)));
+        return isl.heights[(size_t)j * isl.verts + i];
+    };
+    float dx = -1, dz = 0, nearest = 1e9f;
+    for (int a = 0; a < 72; a++) {
+        const float ax = std::cos(a * kPi / 36), az = std::sin(a * kPi / 36);
+        for (float r = 100; r < 3000 && r < nearest; r += 25)
+            if (ground(t[0] + ax * r, t[2] + az * r) < -2.0f) {
+                nearest = r, dx = ax, dz = az;
+                break;
+            }
+    }
+    float shore = 0;
+    while (shore < nearest && ground(t[0] + dx * shore, t[2] + dz * shore) > -0.5f) shore += 10;
+    const float sx = t[0] + dx * shore, sz = t[2] + dz * shore, ax = -dz, az = dx;  // along the shore
+    const float out = std::atan2(dx, dz) * 180 / kPi;
+    auto at = [&](uint32_t model, float inland, float along, float y, float heading) {
+        const float x = sx - dx * inland + ax * along, z = sz - dz * inland + az * along;
+        list.push_back({model, x, y < 0 ? std::max(0.5f, ground(x, z)) : y, z, heading});
+    };
+    at(13, -10, -40, 0.0f, out);  // quays: decks 1.5 m over the sea
+    at(13, -10, 45, 0.0f, out);
+    at(21, -20, 45, 1.5f, out + 90);  // the crane on the second quay
+    at(14, 45, -80, -1, out + 90);    // the rest on the ground behind
+    at(18, 80, 20, -1, out);
+    for (int i = 0; i < 6; i++) at(170u + (uint32_t)(i * 3 % 19), 50, 70 + i * 3.0f, -1, 0);
     // The rescue base at the helipad: hangar, radio mast and the pad's four lights.
     const float* h = isl.helipad;
     list.push_back({7, h[0] + 45, h[1], h[2], 90});
@@ -728,7 +809,8 @@ Mesh Sphere(float r, int rings, const char* texture, bool inside) {
 bool WriteGlobalModels(Output& out) {
     bool ok = true;
     auto save = [&](const std::string& path, const Mesh& m, const char* c) { ok = SaveMesh(out, path, m, c) && ok; };
-    save("models/sky/sphere.ms3d", Sphere(1000, 8, "sky.png", true), "sky sphere");
+    // The sky dome itself is the surfaces step's: its texture coordinates run
+    // round the horizon and up to the zenith as the sky program reads them.
     Image sky(256, 256);
     Sky(sky, 7, 0.5f);
     ok = contentgen::WritePng(out, "models/sky/sky.png", sky.px.data(), 256, 256, false) && ok;

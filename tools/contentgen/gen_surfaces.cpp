@@ -124,14 +124,16 @@ bool WriteTerrainSurfaces(Output& out) {
         const uint8_t* p = &n[((size_t)y * 256 + x) * 4];
         c[0] = p[0], c[1] = p[1], c[2] = p[2];
     });
-    // Blend weights of the ground: red sand, green grass, blue rock, alpha snow, by noise bands.
+    // The ground's colour map over the whole island: the ground programs
+    // multiply the layers by twice this tint, so mid grey leaves them as they
+    // are. Gentle changes only: drier, warmer stretches and lusher, cooler ones.
     ok &= Dds(out, t + "texmap2.dds", S, [&](int x, int y, float c[4]) {
-        const float n = Fbm(x, y, S, 4, 5, 18);
-        c[0] = n < 0.35f ? 255 : 0;
-        c[1] = n >= 0.35f && n < 0.62f ? 255 : 0;
-        c[2] = n >= 0.62f ? 255 : 0;
-        c[3] = n > 0.8f ? 255 : 0;
-    }, DxtFormat::Dxt5);
+        const float dry = Fbm(x, y, S, 4, 5, 18) - 0.5f, light = Fbm(x, y, S, 8, 4, 21) - 0.5f;
+        const float k = 128.0f * (1.0f + 0.25f * light);
+        c[0] = k * (1.0f + 0.35f * dry);
+        c[1] = k * (1.0f + 0.08f * dry);
+        c[2] = k * (1.0f - 0.3f * dry);
+    });
     ok &= Dds(out, t + "occlusionmap.dds", S, [&](int x, int y, float c[4]) {
         const float g = 170 + 85 * Fbm(x, y, S, 8, 4, 19);
         c[0] = c[1] = c[2] = g;
@@ -157,7 +159,10 @@ bool WriteWaterSurfaces(Output& out) {
         c[1] = 255 * Fbm(x, y, S, 8, 3, 34);
         c[2] = 0;
     });
-    ok &= Dds(out, w + "water.dds", S, Material(28, 84, 92, 0.15f, 8, 35, S));  // blue-green sea
+    // The long swell under the two wave maps: the water programs read it as a
+    // third, broad normal map, so it is one.
+    const std::vector<uint8_t> swell = NormalMap(S, 4, 35, 1.5f);
+    ok &= contentgen::WriteDds(out, w + "water.dds", swell.data(), S, S, DxtFormat::Dxt1, true);
     const std::vector<uint8_t> fn = NormalMap(S, 16, 36, 5.0f);
     ok &= contentgen::WritePng(out, w + "foam_NRM.png", fn.data(), S, S, false);
     auto foam = [&](uint32_t seed) {

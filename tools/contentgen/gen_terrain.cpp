@@ -200,10 +200,11 @@ float RawHeight(float x, float z) {
         df = std::min(df, SegmentDistance(p, kFjord[k], kFjord[k + 1], nullptr));
     const float fjord = std::exp(-(df / 380.0f) * (df / 380.0f));
     h = h + (-30.0f - h) * fjord;
-    // Skerries: low rocks standing out of the sea.
+    // Skerries: low rocks standing out of the sea. Each rises out of the sea
+    // floor around it, which stays as deep as it was away from the rock.
     for (const Point& k : kSkerries) {
-        const float r = Distance(p, k) / 190.0f;
-        h = std::max(h, 10.0f * std::exp(-r * r) - 0.5f);
+        const float r = Distance(p, k) / 190.0f, rock = std::exp(-r * r);
+        h = std::max(h, h + (9.5f - h) * rock);
     }
     return std::min(h, 1900.0f);
 }

@@ -336,15 +336,16 @@ const int kMap = 1024;
 const float kExtent = 25000.0f;
 
 // The heights of the terrain model the generator wrote, gathered on its
-// 25-unit vertex grid and sampled bilinearly at the map's pixels; false when
-// it is not there (then the mask follows our own island).
+// 100-unit vertex grid and sampled bilinearly at the map's pixels; false when
+// it is not there (then the mask follows our own island). Only vertices on
+// the grid count: the road's and the helipad's lie between and above it.
 bool TerrainHeights(contentgen::Output& out, std::vector<float>& h)
 {
     VEK_Ms3d_model terrain;
     const std::string path = out.Path("models/map/orvik2_teren.g3d");
     if (!VEK_LoadModelBinary(&terrain, path.c_str(), 1) || terrain.vertexCount == 0)
         return false;
-    const int n = 1001;
+    const int n = 251;
     const float step = kExtent / (n - 1);
     std::vector<float> g((size_t)n * n, -1.0e9f);
     for (uint32_t i = 0; i < terrain.vertexCount; i++) {
@@ -352,8 +353,11 @@ bool TerrainHeights(contentgen::Output& out, std::vector<float>& h)
         const int x = (int)std::lround(p[0] / step), z = (int)std::lround(p[2] / step);
         if (x < 0 || z < 0 || x >= n || z >= n)
             continue;
+        if (std::fabs(p[0] - x * step) > 0.5f || std::fabs(p[2] - z * step) > 0.5f)
+            continue;
         float& cell = g[(size_t)z * n + x];
-        cell = std::max(cell, p[1]);
+        if (cell < -1.0e8f)
+            cell = p[1];
     }
     // Points no vertex fell on take their neighbours' mean.
     for (int pass = 0; pass < 32; pass++) {

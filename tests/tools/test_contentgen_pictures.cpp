@@ -1,0 +1,169 @@
+// Generated pictures whose role a program fixes, read back through the
+// engine's image reader: what the program takes from them must be there.
+#include <gtest/gtest.h>
+
+#include <squish.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "contentgen.h"
+#include "test_util.h"
+#include "vek_image.h"
+#include "vek_model.h"
+
+namespace {
+
+class Pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VEK_SetImageInvertAlpha(true);  // as start-up reads every image
+        dir_ = new vektest::TempDir();
+        generated_ = contentgen::RunSteps(dir_->path(), {"surfaces", "level"});
+    }
+    static void TearDownTestSuite()
+    {
+        VEK_SetImageInvertAlpha(false);
+        delete dir_;
+    }
+    void SetUp() override { ASSERT_TRUE(generated_); }
+
+    // The picture as RGBA rows, DDS blocks decoded.
+    struct Rgba {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px;
+        const uint8_t* at(int x, int y) const { return &px[((size_t)y * w + x) * 4]; }
+        double Mean(int c) const
+        {
+            double sum = 0;
+            for (size_t i = (size_t)c; i < px.size(); i += 4) sum += px[i];
+            return sum / (px.size() / 4);
+        }
+    };
+    static Rgba Read(const std::string& name)
+    {
+        Rgba out;
+        VEK_Image* im = VEK_LoadImage(dir_->file(name).c_str());
+        if (!im) return out;
+        out.w = im->width;
+        out.h = im->height;
+        out.px.resize((size_t)out.w * out.h * 4);
+        if (im->dataSize > 0) {
+            const int flags = im->blockSize == 8 ? squish::kDxt1 : squish::kDxt5;
+            squish::DecompressImage(out.px.data(), out.w, out.h, im->pixels, flags);
+        } else {
+            for (int i = 0; i < out.w * out.h; ++i)
+                for (int c = 0; c < 4; ++c)
+                    out.px[(size_t)i * 4 + c] = c < im->bytesPerPixel ? im->pixels[(size_t)i * im->bytesPerPixel + c] : 255;
+        }
+        VEK_FreeImage(im);
+        return out;
+    }
+
+    static vektest::TempDir* dir_;
+    static bool generated_;
+};
+
+vektest::TempDir* Pictures::dir_ = nullptr;
+bool Pictures::generated_ = false;
+
+}  // namespace
+
+TEST_F(Pictures, FrameMaskBlursOnlyTowardsTheCorners)
+{
+    // The frame pass blurs by this picture's alpha: a menu button there
+    // blurred the whole view.
+    const Rgba m = Read("gfx/frame.png");
+    ASSERT_GT(m.w, 0);
+    EXPECT_EQ(m.at(m.w / 2, m.h / 2)[3], 0);
+    EXPECT_EQ(m.at(m.w / 4, m.h / 2)[3], 0);
+    for (const uint8_t* corner : {m.at(0, 0), m.at(m.w - 1, 0), m.at(0, m.h - 1), m.at(m.w - 1, m.h - 1)}) {
+        EXPECT_GT(corner[3], 50);
+        EXPECT_LT(corner[3], 160);
+    }
+}
+
+TEST_F(Pictures, SeaMapsGiveAPlainSea)
+{
+    // Without a spill the stain map is empty: its red, green and blue put
+    // oil, debris and mud on the sea.
+    const Rgba stains = Read("gfx/water/oil_slick_empty.png");
+    ASSERT_GT(stains.w, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(stains.Mean(c), 0.0) << c;
+    // The swell is a third normal map of the waves: mostly facing up.
+    const Rgba swell = Read("gfx/water/water.dds");
+    ASSERT_GT(swell.w, 0);
+    EXPECT_GT(swell.Mean(2), 200.0);
+    EXPECT_NEAR(swell.Mean(0), 128.0, 12.0);
+    EXPECT_NEAR(swell.Mean(1), 128.0, 12.0);
+}
+
+TEST_F(Pictures, GroundTintIsNearMidGrey)
+{
+    // The ground programs multiply their layers by twice this tint: pure
+    // colour channels there painted the island one flat colour.
+    const Rgba tint = Read("models/map/terrain/texmap2.dds");
+    ASSERT_GT(tint.w, 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(tint.Mean(c), 128.0, 20.0) << c;
+    uint8_t low = 255, high = 0;
+    for (size_t i = 0; i < tint.px.size(); i += 4)
+        for (int c = 0; c < 3; ++c) {
+            low = std::min(low, tint.px[i + c]);
+            high = std::max(high, tint.px[i + c]);
+        }
+    EXPECT_GT(low, 70);
+    EXPECT_LT(high, 190);
+}
+
+TEST_F(Pictures, SunAndLensFlareAreSoftAndDim)
+{
+    // The sun sprite is drawn 1000 pixels wide: a small bright disc in a
+    // faint halo, not a glow over all of it.
+    const Rgba sun = Read("gfx/sunf.png");
+    ASSERT_GT(sun.w, 0);
+    EXPECT_EQ(sun.at(sun.w / 2, sun.h / 2)[3], 255);
+    EXPECT_LT(sun.at(sun.w / 2 + sun.w / 20, sun.h / 2)[3], 90);
+    EXPECT_EQ(sun.at(0, 0)[3], 0);
+    // The halo and the streaks are added at up to three times their colour.
+    for (const char* name : {"gfx/lens.png", "gfx/lenss.png"}) {
+        const Rgba lens = Read(name);
+        ASSERT_GT(lens.w, 0) << name;
+        uint8_t high = 0;
+        for (size_t i = 0; i < lens.px.size(); i += 4)
+            high = std::max({high, lens.px[i], lens.px[i + 1], lens.px[i + 2]});
+        EXPECT_GT(high, 10) << name;
+        EXPECT_LT(high, 70) << name;
+    }
+    // The streaks run across the middle of each half.
+    const Rgba streak = Read("gfx/lenss.png");
+    EXPECT_GT(streak.at(streak.w / 2, streak.h / 4)[0], streak.at(streak.w / 2, streak.h / 8)[0]);
+    EXPECT_GT(streak.at(streak.w / 2, streak.h / 4)[0], streak.at(streak.w / 8, streak.h / 4)[0]);
+    // The orbs cover the whole screen: a few faint discs on clear ground.
+    const Rgba orbs = Read("gfx/orbs.png");
+    ASSERT_GT(orbs.w, 0);
+    EXPECT_LT(orbs.Mean(3), 20.0);
+    EXPECT_EQ(orbs.at(orbs.w / 2, orbs.h / 2)[3], 0);
+}
+
+TEST_F(Pictures, SkyDomeTexturesRunUpFromTheHorizon)
+{
+    // The sky program reads t as the height in the sky (0 at the horizon, 1
+    // at the zenith) and s round the horizon: a dome with each quad's own
+    // 0..1 showed its faces as panels.
+    VEK_Ms3d_model dome;
+    ASSERT_EQ(VEK_LoadModel(&dome, dir_->file("models/sky/sphere.ms3d").c_str(), 1), 1);
+    ASSERT_GT(dome.triangleCount, 100u);
+    float radius = 0;
+    for (uint32_t v = 0; v < dome.vertexCount; ++v) radius = std::max(radius, dome.vertices[v].position[1]);
+    for (uint32_t i = 0; i < dome.triangleCount; ++i) {
+        const VEK_ModelTriangle& t = dome.triangles[i];
+        for (int c = 0; c < 3; ++c) {
+            const float y = dome.vertices[t.vertexIndices[c]].position[1];
+            ASSERT_NEAR(t.t[c], std::max(0.0f, y / radius), 0.01f) << i;
+            ASSERT_GE(t.s[c], 0.0f);
+            ASSERT_LE(t.s[c], 1.0f);
+        }
+    }
+}
