@@ -257,8 +257,10 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     std::vector<double> frames;
     SectionTotals sections;
     std::vector<long> none;
+    const char* quick = getenv("VEK_DEMO_FRAMES");  // a shorter run for a quick look
+    const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     for (auto _ : state)
-        RunFrames(kStretchFrames * kStretches, &frames, &sections, none, nullptr);
+        RunFrames(count, &frames, &sections, none, nullptr);
     ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
     ShutdownGame();
 }
