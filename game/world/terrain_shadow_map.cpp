@@ -40,6 +40,7 @@ MapKey sDrawnMap = {};
 // The state a drawn pass leaves behind, for a frame that keeps the map.
 void SkipShadowMapPass()
 {
+    glPushMatrix();  // the pass's own, which its end takes back
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     EndShadowMapPass();

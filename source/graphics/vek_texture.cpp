@@ -308,13 +308,23 @@ uint32_t VEK_CreateCompressedTexture(const VEK_Image* image)
     if (sDecodeCompressed) {
         // The driver's own decoder turns the blocks into the texels it would
         // sample, once, instead of at every fetch.
-        std::vector<uint8_t> texels;
+        // Every level is read before any is replaced, so that no level is
+        // read from a texture whose levels disagree in format.
+        std::vector<std::vector<uint8_t>> texels((size_t)held);
+        GLint pack = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         for (int i = 0; i < held; ++i) {
             const int w = std::max(1, image->width >> std::min(i, 30));
             const int h = std::max(1, image->height >> std::min(i, 30));
-            texels.resize((size_t)w * h * 4);
-            glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            texels[(size_t)i].resize((size_t)w * h * 4);
+            glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_UNSIGNED_BYTE, texels[(size_t)i].data());
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
+        for (int i = 0; i < held; ++i) {
+            const int w = std::max(1, image->width >> std::min(i, 30));
+            const int h = std::max(1, image->height >> std::min(i, 30));
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels[(size_t)i].data());
         }
     }
     return texture;

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,15 @@ void ChooseSettings(bool lowest)
     gAnisotropicFiltering = 0;
     gDrawRange = 100;
     gTreeRange = 100;
+}
+
+// Processor seconds of every thread of the process so far (the rasterizer's
+// threads do most of the work): steadier than the frame rate on a shared machine.
+double ProcessCpuSeconds()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double)u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
 }
 
 long ResidentKiB()
@@ -190,6 +200,16 @@ void ReportFrames(benchmark::State& state, const char* label, std::vector<double
 {
     if (frameSeconds.empty())
         return;
+    // Where the slowest frames fall on the path (frame number: milliseconds).
+    std::vector<size_t> order(frameSeconds.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const size_t listed = std::min<size_t>(6, order.size());
+    std::partial_sort(order.begin(), order.begin() + listed, order.end(),
+                      [&](size_t a, size_t b) { return frameSeconds[a] > frameSeconds[b]; });
+    std::string slowest;
+    for (size_t i = 0; i < listed; ++i)
+        slowest += " " + std::to_string(order[i]) + ": " + std::to_string((int)(1000.0 * frameSeconds[order[i]])) + " ms";
     double total = 0.0;
     for (double s : frameSeconds)
         total += s;
@@ -215,10 +235,10 @@ void ReportFrames(benchmark::State& state, const char* label, std::vector<double
                  sectionTotal > 0.0 ? 100.0 * seconds / sectionTotal : 0.0, 1000.0 * seconds / frameSeconds.size());
         shares += line;
     }
-    printf("%s: %zu frames, median %.2f fps, slowest 1%% %.2f fps, mean %.2f fps\nprofiler sections "
-           "(\"start: \" holds the previous frame's swap):\n%s",
-           label, frameSeconds.size(), 1.0 / median, 1.0 / slow,
-           (double)frameSeconds.size() / total, shares.c_str());
+    printf("%s: %zu frames, median %.2f fps, slowest 1%% %.2f fps, mean %.2f fps\nslowest frames:%s\nprofiler "
+           "sections (\"start: \" holds the previous frame's swap):\n%s",
+           label, frameSeconds.size(), 1.0 / median, 1.0 / slow, (double)frameSeconds.size() / total,
+           slowest.c_str(), shares.c_str());
     fflush(stdout);
 }
 
@@ -259,8 +279,14 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     std::vector<long> none;
     const char* quick = getenv("VEK_DEMO_FRAMES");  // a shorter run for a quick look
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
         RunFrames(count, &frames, &sections, none, nullptr);
+    if (!frames.empty()) {
+        state.counters["cpu_ms_per_frame"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size();
+        printf("processor time of all threads: %.1f ms a frame\n",
+               1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size());
+    }
     ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
     ShutdownGame();
 }
