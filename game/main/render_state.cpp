@@ -4,6 +4,7 @@
 #include "frame_view.h"
 #include "fast_math.h"
 #include "camera_state.h"
+#include "terrain_shadow_map.h"
 
 #include "log.h"
 #include "screen_size.h"
@@ -273,6 +274,7 @@ void CreateShadowMapFbo()
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    InvalidateTerrainShadowMap();
 }
 
 void DeleteShadowMapFbo()

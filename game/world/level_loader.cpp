@@ -14,6 +14,7 @@
 #include "terrain_data.h"
 #include "terrain_draw.h"
 #include "terrain_grid.h"
+#include "terrain_shadow_map.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
 #include "vek_physics_query.h"
@@ -201,6 +202,7 @@ static void HandOverTerrainModels()
     gTerrainDrawSet.bottom = LoadedOrNull(&gMapParts[3]);
     gTerrainDrawSet.barriers = LoadedOrNull(&gMapParts[4]);
     gTerrainDrawSet.fields = LoadedOrNull(&gBuildingModels[23]);
+    InvalidateTerrainShadowMap();
 }
 
 bool ReadOrWriteGrassCache(const char* path)

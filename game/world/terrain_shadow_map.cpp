@@ -10,6 +10,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdint>
 
 double VEK_SHADOW_CAMERA_VIEW[32] = {};
 TerrainDepthSeam gDrawTerrainDepthSeam = nullptr;
@@ -20,6 +21,30 @@ const int kMapSize = 2048;
 const float kCentre[3] = {12500.0f, 0.0f, 12500.0f};
 
 double ScreenAspect() { return gScreenHeight > 0 ? (double)gScreenWidth / (double)gScreenHeight : 1.0; }
+
+// What the map's content depends on, as of its last drawing.
+struct MapKey {
+    bool valid;
+    float light[3];
+    double aspect;
+    uint32_t framebuffer, texture;
+    TerrainDepthSeam draw;
+    bool operator==(const MapKey& o) const
+    {
+        return valid && o.valid && light[0] == o.light[0] && light[1] == o.light[1] && light[2] == o.light[2] &&
+               aspect == o.aspect && framebuffer == o.framebuffer && texture == o.texture && draw == o.draw;
+    }
+};
+MapKey sDrawnMap = {};
+
+// The state a drawn pass leaves behind, for a frame that keeps the map.
+void SkipShadowMapPass()
+{
+    glPushMatrix();  // the pass's own, which its end takes back
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    EndShadowMapPass();
+}
 
 }  // namespace
 
@@ -88,11 +113,24 @@ void RenderTerrainShadowMap()
 {
     if (!gFboSupported)
         return;
-    float eye[3];
-    ComputeTerrainShadowEye(gLightPosition, eye);
-    VEK_BeginShadowMapPass(eye[0], eye[1], eye[2], kCentre[0], kCentre[1], kCentre[2]);
-    if (gDrawTerrainDepthSeam)
-        gDrawTerrainDepthSeam();
-    EndShadowMapPass();
+    const MapKey key = {true,           {gLightPosition[0], gLightPosition[1], gLightPosition[2]},
+                        ScreenAspect(), gShadowMapFramebuffer,
+                        gShadowMapTexture, gDrawTerrainDepthSeam};
+    if (key == sDrawnMap) {
+        SkipShadowMapPass();
+    } else {
+        float eye[3];
+        ComputeTerrainShadowEye(gLightPosition, eye);
+        VEK_BeginShadowMapPass(eye[0], eye[1], eye[2], kCentre[0], kCentre[1], kCentre[2]);
+        if (gDrawTerrainDepthSeam)
+            gDrawTerrainDepthSeam();
+        EndShadowMapPass();
+        sDrawnMap = key;
+    }
     VEK_SetShadowMapTextureMatrix();
+}
+
+void InvalidateTerrainShadowMap()
+{
+    sDrawnMap.valid = false;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "vek_image.h"
 
@@ -265,6 +266,10 @@ static bool IsDxtFormat(uint32_t format)
            format == GL_COMPRESSED_RGBA_S3TC_DXT5_EXT || format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT;
 }
 
+static bool sDecodeCompressed = false;
+
+void VEK_SetDecodeCompressedTextures(bool decode) { sDecodeCompressed = decode; }
+
 uint32_t VEK_CreateCompressedTexture(const VEK_Image* image)
 {
     if (!image || !image->pixels || image->dataSize <= 0 || !IsDxtFormat(image->format) ||
@@ -299,6 +304,28 @@ uint32_t VEK_CreateCompressedTexture(const VEK_Image* image)
         const int size = std::max(1, (w + 3) / 4) * std::max(1, (h + 3) / 4) * image->blockSize;
         glCompressedTexImage2D(GL_TEXTURE_2D, i, image->format, w, h, 0, size, image->pixels + offset);
         offset += size;
+    }
+    if (sDecodeCompressed) {
+        // The driver's own decoder turns the blocks into the texels it would
+        // sample, once, instead of at every fetch.
+        // Every level is read before any is replaced, so that no level is
+        // read from a texture whose levels disagree in format.
+        std::vector<std::vector<uint8_t>> texels((size_t)held);
+        GLint pack = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int i = 0; i < held; ++i) {
+            const int w = std::max(1, image->width >> std::min(i, 30));
+            const int h = std::max(1, image->height >> std::min(i, 30));
+            texels[(size_t)i].resize((size_t)w * h * 4);
+            glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_UNSIGNED_BYTE, texels[(size_t)i].data());
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
+        for (int i = 0; i < held; ++i) {
+            const int w = std::max(1, image->width >> std::min(i, 30));
+            const int h = std::max(1, image->height >> std::min(i, 30));
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels[(size_t)i].data());
+        }
     }
     return texture;
 }

@@ -89,6 +89,11 @@ uint8_t* VEK_ScaleImagePixels(const VEK_Image* image, int width, int height);
 uint32_t VEK_CreateTextureFromPixels(int width, int height, uint32_t format, const void* pixels);
 uint32_t VEK_CreateTextureFromImage(const VEK_Image* image);
 uint32_t VEK_CreateCompressedTexture(const VEK_Image* image);
+// With it set, DXT textures made after the call are stored decoded (RGBA8,
+// decoded by the driver itself, every stored level): the same texels,
+// without the decoding at every fetch that costs a software rasterizer most
+// of its time on a DXT-textured surface. Off by default.
+void VEK_SetDecodeCompressedTextures(bool decode);
 uint32_t VEK_CreateTextureFromImageEx(VEK_Image* image, bool mirror, bool flip);
 uint32_t VEK_LoadTextureFile(const char* path, bool mirror, bool flip);
 uint32_t VEK_CreateRenderTargetTexture(int width, int height, int kind);

@@ -131,6 +131,55 @@ TEST_F(TerrainShadowMap, RendersTheTerrainAndLoadsUnitSix)
         EXPECT_DOUBLE_EQ(VEK_SHADOW_CAMERA_VIEW[i], (double)before[i]) << i;
 }
 
+// The terrain and the sun keep still for many frames: the map is drawn again
+// only when the sun moved or the terrain was replaced, while unit 6's matrix
+// follows every frame's camera and the pass leaves its state either way.
+TEST_F(TerrainShadowMap, DrawnAgainOnlyWhenTheSunOrTheTerrainChanged)
+{
+    gLightPosition[0] = 20000;
+    gLightPosition[1] = 9000;
+    gLightPosition[2] = 15000;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    RenderTerrainShadowMap();
+    ASSERT_EQ(sTerrainDraws, 1);
+    glBindTexture(GL_TEXTURE_2D, gShadowMapTexture);
+    std::vector<float> first(2048 * 2048), again(2048 * 2048);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, first.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // Another camera, the same sun: no new pass, the camera's matrix on unit 6.
+    glLoadIdentity();
+    glRotatef(30, 1, 0, 0);
+    glTranslatef(-12000, -300, -13000);
+    float camera[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, camera);
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    RenderTerrainShadowMap();
+    EXPECT_EQ(sTerrainDraws, 1);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kSize);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_DOUBLE_EQ(VEK_SHADOW_CAMERA_VIEW[i], (double)camera[i]) << i;
+    glBindTexture(GL_TEXTURE_2D, gShadowMapTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, again.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_TRUE(first == again);
+
+    // The sun moves, then the terrain is replaced: drawn each time.
+    gLightPosition[0] = 21000;
+    RenderTerrainShadowMap();
+    EXPECT_EQ(sTerrainDraws, 2);
+    InvalidateTerrainShadowMap();
+    RenderTerrainShadowMap();
+    EXPECT_EQ(sTerrainDraws, 3);
+}
+
 TEST_F(TerrainShadowMap, NothingWithoutFramebufferSupport)
 {
     gFboSupported = 0;

@@ -314,6 +314,42 @@ TEST_F(Creation, DdsFileLoadsWithItsMipmaps)
     EXPECT_EQ(0u, VEK_LoadTextureFile(dir.file("missing.png").c_str(), false, false));
 }
 
+// Decoded at load (the software rasterizer's set-up): every stored level is
+// plain RGBA8 holding exactly the texels the compressed texture gives.
+TEST_F(Creation, CompressedTexturesDecodedAtLoadKeepTheirTexels)
+{
+    struct {
+        uint32_t format;
+        int block;
+    } kinds[] = {{VEK_GL_DXT1, 8}, {VEK_GL_DXT5, 16}};
+    for (const auto& k : kinds) {
+        VEK_Image* image = MakeDxt(32, 16, 6, k.format, k.block);
+        for (int32_t i = 0; i < image->dataSize; ++i)  // varied blocks: colours, indices, alpha
+            image->pixels[i] = (uint8_t)(i * 37 + (i >> 3) * 11);
+        VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+        const GLuint packed = VEK_CreateCompressedTexture(image);
+        ASSERT_NE(0u, packed);
+        std::vector<std::vector<uint8_t>> expected;
+        for (int level = 0; level < 6; ++level)
+            expected.push_back(ReadTexture(level));
+        VEK_SetDecodeCompressedTextures(true);
+        const GLuint decoded = VEK_CreateCompressedTexture(image);
+        VEK_SetDecodeCompressedTextures(false);
+        ASSERT_NE(0u, decoded);
+        EXPECT_EQ(0, TexLevelParam(GL_TEXTURE_COMPRESSED));
+        EXPECT_EQ(GL_RGBA8, TexLevelParam(GL_TEXTURE_INTERNAL_FORMAT));
+        EXPECT_EQ(5, TexParam(GL_TEXTURE_MAX_LEVEL));
+        for (int level = 0; level < 6; ++level) {
+            EXPECT_EQ(std::max(1, 32 >> level), TexLevelParam(GL_TEXTURE_WIDTH, level)) << level;
+            EXPECT_TRUE(ReadTexture(level) == expected[level]) << k.block << " level " << level;
+        }
+        GLuint names[2] = {packed, decoded};
+        glDeleteTextures(2, names);
+        VEK_FreeImage(image);
+    }
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+}
+
 TEST_F(Creation, RenderTargets)
 {
     struct {

@@ -1,0 +1,323 @@
+// Whole game frames of the real demo level: the program's own start-up on
+// freshly generated content, a 1280 x 720 window, and the demo flight's camera
+// placed by frame number, so every run sees the same pictures.
+//
+// The path: 600 frames are six stretches of 100 frames, each flown at 1 m a
+// frame (about the demo flight's own speed at 60 frames a second) and starting
+// at a sixth of the loop: out at sea towards the harbour, the farm and the
+// forest, the ridge, the eastern sea, the lighthouse point and the southern
+// coast. Longer runs repeat the 600 frames. Before the measured frames, 30
+// frames over the first stretch let the driver compile its programs.
+//
+// The game starts once per process, so each benchmark runs in its own process:
+//   vek_benchmarks --benchmark_filter=BM_DemoFlight/default/
+//   vek_benchmarks --benchmark_filter=BM_DemoFlight/lowest/
+//   vek_benchmarks --benchmark_filter=BM_DemoFlightMemory/
+// (scripts/bench.sh does so). Reported: the median frame rate, the frame rate
+// of the slowest 1% of frames, each profiler section's share of the frame
+// time, and for the memory run the resident memory at frames 600 and 6000.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "contentgen.h"
+#include "demo_flight.h"
+#include "game_loop.h"
+#include "profiler.h"
+#include "screen_size.h"
+#include "settings.h"
+#include "startup.h"
+#include "test_util.h"
+
+namespace {
+
+const int kStretchFrames = 100;
+const int kStretches = 6;
+const double kMetresPerFrame = 1.0;
+const int kWarmUpFrames = 30;
+
+bool sGameStarted = false;
+long sFrame = 0;
+
+double PathDistance(long frame)
+{
+    const long n = frame % (kStretchFrames * kStretches);
+    return (double)(n / kStretchFrames) * DemoFlightLength() / kStretches + (double)(n % kStretchFrames) * kMetresPerFrame;
+}
+
+// The loop's game step: the camera at this frame's place on the path.
+void PlaceCameraByFrame()
+{
+    PlaceDemoFlightCamera(PathDistance(sFrame));
+}
+
+// The settings a player picks in the options menu. Default: the settings of a
+// first start. Lowest: every graphics option at its lowest step.
+void ChooseSettings(bool lowest)
+{
+    SetDefaultSettings();
+    gScreenWidth = 1280;
+    gScreenHeight = 720;
+    gWindowMode = 0;
+    if (!lowest)
+        return;
+    gGraphicsLevel = 0;
+    gShadowLevel = 0;
+    gPostEffectLevel = -1;
+    gDepthOfField = 0;
+    gMotionBlur = 0;
+    gBloom = 0;
+    gAnisotropicFiltering = 0;
+    gDrawRange = 100;
+    gTreeRange = 100;
+}
+
+// Processor seconds of every thread of the process so far (the rasterizer's
+// threads do most of the work): steadier than the frame rate on a shared machine.
+double ProcessCpuSeconds()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double)u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+}
+
+long ResidentKiB()
+{
+    FILE* f = fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    if (f) {
+        if (fscanf(f, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Start-up sends stdout and stderr into the game's log; the benchmark's report
+// goes back to where they pointed before.
+class SavedStdStreams {
+public:
+    SavedStdStreams() : out_(dup(1)), err_(dup(2)) {}
+    void Restore()
+    {
+        fflush(stdout);
+        fflush(stderr);
+        if (out_ >= 0)
+            dup2(out_, 1);
+        if (err_ >= 0)
+            dup2(err_, 2);
+    }
+    ~SavedStdStreams()
+    {
+        if (out_ >= 0)
+            close(out_);
+        if (err_ >= 0)
+            close(err_);
+    }
+
+private:
+    int out_, err_;
+};
+
+struct SectionTotals {
+    std::vector<std::string> order;
+    std::map<std::string, double> seconds;
+    void Add()
+    {
+        for (int i = 0; i < gProfilerSectionCount && i < PROFILER_ENTRY_COUNT; ++i) {
+            const std::string name = gProfilerEntries[i].name;
+            if (!seconds.count(name))
+                order.push_back(name);
+            seconds[name] += gProfilerEntries[i].last;
+        }
+    }
+};
+
+// Starts the game on generated content with the chosen settings and puts the
+// demo flight's camera under the benchmark's control. False with the reason.
+bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
+{
+    if (sGameStarted) {
+        *why = "the game starts once per process: run this benchmark alone (--benchmark_filter)";
+        return false;
+    }
+    sGameStarted = true;
+    if (!contentgen::RunSteps(run.path(), {})) {
+        *why = "content generation failed";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader",
+                          std::filesystem::copy_options::recursive, ec);
+    if (ec) {
+        *why = "no shaders";
+        return false;
+    }
+    const std::string home = run.path() + "/home";
+    vektest::MakeDirs(home + "/RFL");
+    ChooseSettings(lowest);
+    if (!vektest::WriteBytes(home + "/RFL/ini.gam", EncodeSettings())) {
+        *why = "cannot write ini.gam";
+        return false;
+    }
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    if (chdir(run.path().c_str()) != 0) {
+        *why = "no run folder";
+        return false;
+    }
+    SavedStdStreams streams;
+    char name[] = "rotorfall";
+    char* argv[] = {name, nullptr};
+    const bool started = StartGame(1, argv);
+    if (started)
+        StartDemoFlight();
+    streams.Restore();
+    if (!started) {
+        *why = "start-up failed (see the log in the run folder)";
+        return false;
+    }
+    if (gScreenWidth != 1280 || gScreenHeight != 720) {
+        *why = "the window is not 1280 x 720";
+        return false;
+    }
+    gGameLoopSeams.updateGameFrame = PlaceCameraByFrame;
+    return true;
+}
+
+void ReportFrames(benchmark::State& state, const char* label, std::vector<double> frameSeconds,
+                  const SectionTotals& sections)
+{
+    if (frameSeconds.empty())
+        return;
+    // Where the slowest frames fall on the path (frame number: milliseconds).
+    std::vector<size_t> order(frameSeconds.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const size_t listed = std::min<size_t>(6, order.size());
+    std::partial_sort(order.begin(), order.begin() + listed, order.end(),
+                      [&](size_t a, size_t b) { return frameSeconds[a] > frameSeconds[b]; });
+    std::string slowest;
+    for (size_t i = 0; i < listed; ++i)
+        slowest += " " + std::to_string(order[i]) + ": " + std::to_string((int)(1000.0 * frameSeconds[order[i]])) + " ms";
+    double total = 0.0;
+    for (double s : frameSeconds)
+        total += s;
+    std::sort(frameSeconds.begin(), frameSeconds.end());
+    const double median = frameSeconds[frameSeconds.size() / 2];
+    // The slowest 1%: the mean time of the slowest hundredth of the frames.
+    const size_t slowCount = std::max<size_t>(1, frameSeconds.size() / 100);
+    double slow = 0.0;
+    for (size_t i = frameSeconds.size() - slowCount; i < frameSeconds.size(); ++i)
+        slow += frameSeconds[i];
+    slow /= (double)slowCount;
+    state.counters["fps_median"] = 1.0 / median;
+    state.counters["fps_low1pct"] = 1.0 / slow;
+    state.counters["fps_mean"] = (double)frameSeconds.size() / total;
+    double sectionTotal = 0.0;
+    for (const auto& s : sections.seconds)
+        sectionTotal += s.second;
+    std::string shares;
+    char line[160];
+    for (const std::string& name : sections.order) {
+        const double seconds = sections.seconds.at(name);
+        snprintf(line, sizeof line, "  %-24s %5.1f%%  %7.2f ms a frame\n", name.c_str(),
+                 sectionTotal > 0.0 ? 100.0 * seconds / sectionTotal : 0.0, 1000.0 * seconds / frameSeconds.size());
+        shares += line;
+    }
+    printf("%s: %zu frames, median %.2f fps, slowest 1%% %.2f fps, mean %.2f fps\nslowest frames:%s\nprofiler "
+           "sections (\"start: \" holds the previous frame's swap):\n%s",
+           label, frameSeconds.size(), 1.0 / median, 1.0 / slow, (double)frameSeconds.size() / total,
+           slowest.c_str(), shares.c_str());
+    fflush(stdout);
+}
+
+void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sections,
+               const std::vector<long>& rssAt, std::vector<long>* rss)
+{
+    for (long i = 0; i < count; ++i) {
+        sFrame = i;
+        const auto begin = std::chrono::steady_clock::now();
+        RunGameFrame();
+        const auto end = std::chrono::steady_clock::now();
+        if (frameSeconds)
+            frameSeconds->push_back(std::chrono::duration<double>(end - begin).count());
+        if (sections && i > 0)  // the first frame's "start: " reaches back to the warm-up
+            sections->Add();
+        if (rss && std::find(rssAt.begin(), rssAt.end(), i + 1) != rssAt.end())
+            rss->push_back(ResidentKiB());
+    }
+}
+
+void WarmUp()
+{
+    std::vector<long> none;
+    RunFrames(kWarmUpFrames, nullptr, nullptr, none, nullptr);
+}
+
+void BM_DemoFlight(benchmark::State& state, bool lowest)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(lowest, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    WarmUp();
+    std::vector<double> frames;
+    SectionTotals sections;
+    std::vector<long> none;
+    const char* quick = getenv("VEK_DEMO_FRAMES");  // a shorter run for a quick look
+    const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
+    const double cpuBefore = ProcessCpuSeconds();
+    for (auto _ : state)
+        RunFrames(count, &frames, &sections, none, nullptr);
+    if (!frames.empty()) {
+        state.counters["cpu_ms_per_frame"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size();
+        printf("processor time of all threads: %.1f ms a frame\n",
+               1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size());
+    }
+    ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
+    ShutdownGame();
+}
+BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DemoFlight, default, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 6000 frames at the lowest settings: the resident memory at frames 600 and
+// 6000 (the same path ten times over) must not grow.
+void BM_DemoFlightMemory(benchmark::State& state)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(true, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    WarmUp();
+    std::vector<double> frames;
+    std::vector<long> rss;
+    for (auto _ : state)
+        RunFrames(6000, &frames, nullptr, {600, 6000}, &rss);
+    if (rss.size() == 2) {
+        state.counters["rss600_MiB"] = rss[0] / 1024.0;
+        state.counters["rss6000_MiB"] = rss[1] / 1024.0;
+        state.counters["rss_growth_MiB"] = (rss[1] - rss[0]) / 1024.0;
+        printf("memory run, lowest settings: resident memory %.1f MiB at frame 600, %.1f MiB at frame 6000\n",
+               rss[0] / 1024.0, rss[1] / 1024.0);
+    }
+    ReportFrames(state, "memory run, lowest settings", frames, SectionTotals{});
+    ShutdownGame();
+}
+BENCHMARK(BM_DemoFlightMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
