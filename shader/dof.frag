@@ -11,6 +11,11 @@ void main()
     vec2 uv = gl_TexCoord[0].st;
     float amount = texture2D(vigntexture, uv).a;
     vec4 sharp = texture2D(blurtexture, uv);
+    // Where the mask asks for no blur the taps cannot change the pixel.
+    if (amount <= 0.0) {
+        gl_FragColor = vec4(sharp.rgb, 1.0);
+        return;
+    }
     // Every non-zero entry of the pattern is a tap, the centre one more.
     vec4 sum = sharp;
     float taps = 1.0;

@@ -17,6 +17,7 @@
 #include "camera_state.h"
 #include "contentgen.h"
 #include "day_lighting.h"
+#include "demo_flight.h"
 #include "frame_renderer.h"
 #include "frame_seams.h"
 #include "gl_test_window.h"
@@ -48,13 +49,6 @@
 #include "../frame/flat_island.h"
 
 namespace {
-
-void ApplyCamera()
-{
-    glRotatef(gCamera.pitch, 1, 0, 0);
-    glRotatef(gCamera.heading, 0, 1, 0);
-    glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
-}
 
 void BM_RenderFrame(benchmark::State& state)
 {
@@ -108,7 +102,7 @@ void BM_RenderFrame(benchmark::State& state)
         MakeFlatIsland("gfx/island.ms3d", 800.0f, 0.0f, &island);
         VEK_MODEL_OPTIONS.useVbo = 1;
         gTerrainDrawSet = TerrainDrawSet{&island, nullptr, nullptr, nullptr, nullptr, 0};
-        gApplyCameraViewSeam = ApplyCamera;
+        gApplyCameraViewSeam = ApplyCameraStateView;
         gGraphicsLevel = (int32_t)state.range(0);
         gShadowsEnabled = gGraphicsLevel > 0;
         gDarkness = 0.0f;
