@@ -100,16 +100,7 @@ std::array<uint8_t, 4> BankTest::DrawQuad(int x, int y)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    ClipQuad();
     return sWindow->ReadPixel(x, y);
 }
 
@@ -121,6 +112,34 @@ float BankTest::UniformFloat(GLuint program, const char* name, int component)
         return -12345.0f;
     glGetUniformfv(program, loc, v);
     return v[component];
+}
+
+void ClipQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
+GLuint DepthTexture(int unit, float depth)
+{
+    std::vector<float> texels(64 * 64, depth);
+    GLuint t = 0;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, texels.data());
+    glActiveTexture(GL_TEXTURE0);
+    return t;
 }
 
 GLuint SolidTexture(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a)

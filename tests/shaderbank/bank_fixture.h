@@ -46,5 +46,9 @@ protected:
 
 // A 1 x 1 or larger RGBA texture of one colour, bound on the given unit.
 GLuint SolidTexture(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// A 64 x 64 depth texture holding one window depth, bound on the given unit.
+GLuint DepthTexture(int unit, float depth);
+// The quad over the window in clip coordinates, texture coordinates 0..1.
+void ClipQuad();
 
 }  // namespace banktest

@@ -307,15 +307,7 @@ TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
         SCOPED_TRACE(c.below);
         const double z = -(10.0 + c.below);
         const double ndc = (-(f + n) / (f - n) * z - 2.0 * f * n / (f - n)) / -z;
-        std::vector<float> depth(64 * 64, (float)(ndc * 0.5 + 0.5));
-        GLuint depthTexture = 0;
-        glActiveTexture(GL_TEXTURE4);
-        glGenTextures(1, &depthTexture);
-        glBindTexture(GL_TEXTURE_2D, depthTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        textures_.push_back(depthTexture);
+        textures_.push_back(DepthTexture(4, (float)(ndc * 0.5 + 0.5)));
         glActiveTexture(GL_TEXTURE0);
 
         gCamera = {0, 10, 0, 0, 90, 0};
@@ -371,16 +363,7 @@ TEST_F(BankPixels, LensOrbsOnlyBrightenThePicture)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     UseOrbsShader(1.6f * 0.9f, 2.3f);
     glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    ClipQuad();
     glUseProgram(0);
     glDisable(GL_BLEND);
     const auto p = sWindow->ReadPixel(32, 32);
@@ -466,15 +449,7 @@ TEST_F(BankPixels, PointLightRebuildsTheSurfaceFromDepthAndFallsOffToItsRange)
     // and depth targets hold it.
     const double n = 0.05, f = 200000.0, z = -10.0;
     const double ndc = (f + n) / (f - n) + 2.0 * f * n / ((f - n) * z);
-    std::vector<float> depth(64 * 64, (float)(ndc * 0.5 + 0.5));
-    GLuint depthTexture = 0;
-    glActiveTexture(GL_TEXTURE1);
-    glGenTextures(1, &depthTexture);
-    glBindTexture(GL_TEXTURE_2D, depthTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-    textures_.push_back(depthTexture);
+    textures_.push_back(DepthTexture(1, (float)(ndc * 0.5 + 0.5)));
     Solid(0, 128, 128, 255);  // normals towards the eye
     glActiveTexture(GL_TEXTURE0);
 
