@@ -92,6 +92,36 @@ static void Set2DProjection()
     glLoadIdentity();
 }
 
+// The render targets and framebuffers, then the world's vertex buffers and
+// textures: what the frame draws with once the start-up assets are in.
+void StartWorldRendering()
+{
+    // Render targets: the textures of the table in screen_textures.h, then
+    // the framebuffers they are attached to.
+    ComputeRenderTargetSizes();
+    CreateRenderTargetTextures();
+    if (gFboSupported) {
+        CreateFramebuffers();
+        CreateMenuFramebuffer();
+        InitGameShadowCascades();
+        CreateShadowMapFbo();
+    }
+    InstallFrameSeams();
+    // Vertex buffers of the world: tree billboards and grass blades.
+    CreateTreeBillboardBuffers();
+    InitGrass();
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    VEK_SetTextureWrap(GL_REPEAT);
+    StartWorldEffects();
+
+    // The sky's moving parts: their vertex buffers and textures.
+    CreateAtmosphereBuffers();
+    LoadAtmosphereTextures();
+
+    StartIslandDrawing();
+}
+
 bool StartGame(int argc, char** argv)
 {
     gDevMode = ScanDeveloperMode(argc, argv) ? 1 : 0;
@@ -243,31 +273,8 @@ bool StartGame(int argc, char** argv)
     StopLoadingScreen();
     LogText("main loading done");
 
-    // Render targets: the textures of the table in screen_textures.h, then
-    // the framebuffers they are attached to.
-    ComputeRenderTargetSizes();
-    CreateRenderTargetTextures();
-    if (gFboSupported) {
-        CreateFramebuffers();
-        CreateMenuFramebuffer();
-        InitGameShadowCascades();
-        CreateShadowMapFbo();
-    }
-    InstallFrameSeams();
+    StartWorldRendering();
     TakeFrameImages();
-    // Vertex buffers of the world: tree billboards and grass blades.
-    CreateTreeBillboardBuffers();
-    InitGrass();
-    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
-    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
-    VEK_SetTextureWrap(GL_REPEAT);
-    StartWorldEffects();
-
-    // The sky's moving parts: their vertex buffers and textures.
-    CreateAtmosphereBuffers();
-    LoadAtmosphereTextures();
-
-    StartIslandDrawing();
     // The building passes draw through the game's per-group model draws.
     gBuildingModelDraws = BuildingModelDraws{DrawModelShaded, DrawModelShadedB, DrawModelShadedC, DrawModelShadedD};
     return true;

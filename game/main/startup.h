@@ -9,6 +9,9 @@ extern uint32_t gFontMenu, gFontScript, gFontMini;
 // Everything from the settings to the loaded assets, render targets and world
 // buffers. A start-up failure logs its line and ends the process.
 bool StartGame(int argc, char** argv);
+// The render targets and the world's draw buffers and textures (part of
+// StartGame; tests and benchmarks that set up their own window call it too).
+void StartWorldRendering();
 // Frees every subsystem's buffers, shaders, render targets, sounds, models
 // and the window.
 void ShutdownGame();

@@ -29,6 +29,7 @@
 #include "screen_textures.h"
 #include "settings.h"
 #include "shader_bank.h"
+#include "startup.h"
 #include "shadow_cascade_config.h"
 #include "sky_dome.h"
 #include "terrain_draw.h"
@@ -83,19 +84,8 @@ void BM_RenderFrame(benchmark::State& state)
         glCullFace(GL_FRONT);
         glEnable(GL_CULL_FACE);
         LoadAllShaders();
-        ComputeRenderTargetSizes();
-        CreateRenderTargetTextures();
         gFboSupported = 1;
-        CreateFramebuffers();
-        InitGameShadowCascades();
-        CreateShadowMapFbo();
-        InstallFrameSeams();
-        CreateTreeBillboardBuffers();
-        InitGrass();
-        StartWorldEffects();
-        CreateAtmosphereBuffers();
-        LoadAtmosphereTextures();
-        StartIslandDrawing();
+        StartWorldRendering();
         gTerrain.Create(25000.0f, 25000.0f, 100, 100);
         BuildWaterPlane();
         VEK_Ms3d_model island;

@@ -31,6 +31,7 @@
 #include "screen_textures.h"
 #include "settings.h"
 #include "shader_bank.h"
+#include "startup.h"
 #include "shadow_cascade_config.h"
 #include "sky_dome.h"
 #include "terrain_draw.h"
@@ -119,19 +120,8 @@ protected:
         glCullFace(GL_FRONT);  // as the program's start-up leaves it
         glEnable(GL_CULL_FACE);
         LoadAllShaders();
-        ComputeRenderTargetSizes();
-        CreateRenderTargetTextures();
         gFboSupported = 1;
-        CreateFramebuffers();
-        InitGameShadowCascades();
-        CreateShadowMapFbo();
-        InstallFrameSeams();
-        CreateTreeBillboardBuffers();
-        InitGrass();
-        StartWorldEffects();
-        CreateAtmosphereBuffers();
-        LoadAtmosphereTextures();
-        StartIslandDrawing();
+        StartWorldRendering();
         ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
         BuildWaterPlane();
         ASSERT_TRUE(MakeFlatIsland("gfx/island.ms3d", 250.0f, -600.0f, &sIsland));
