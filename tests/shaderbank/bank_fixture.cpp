@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <cmath>
 #include <vector>
 
 namespace banktest {
@@ -114,6 +115,17 @@ float BankTest::UniformFloat(GLuint program, const char* name, int component)
     return v[component];
 }
 
+void WindowFrustum(double nearPlane, double farPlane)
+{
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double top = nearPlane * std::tan(30.0 * M_PI / 180.0);
+    glFrustum(-top, top, -top, top, nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void ClipQuad()
 {
     glBegin(GL_QUADS);
@@ -128,18 +140,23 @@ void ClipQuad()
     glEnd();
 }
 
-GLuint DepthTexture(int unit, float depth)
+GLuint NearestTexture(int unit, GLint internalFormat, int size, GLenum format, GLenum type, const void* texels)
 {
-    std::vector<float> texels(64 * 64, depth);
     GLuint t = 0;
     glActiveTexture(GL_TEXTURE0 + unit);
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, 64, 64, 0, GL_DEPTH_COMPONENT, GL_FLOAT, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, size, size, 0, format, type, texels);
     glActiveTexture(GL_TEXTURE0);
     return t;
+}
+
+GLuint DepthTexture(int unit, float depth)
+{
+    const std::vector<float> texels(64 * 64, depth);
+    return NearestTexture(unit, GL_DEPTH_COMPONENT32F, 64, GL_DEPTH_COMPONENT, GL_FLOAT, texels.data());
 }
 
 GLuint SolidTexture(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -151,15 +168,7 @@ GLuint SolidTexture(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
         pixels[4 * i + 2] = b;
         pixels[4 * i + 3] = a;
     }
-    GLuint t = 0;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glActiveTexture(GL_TEXTURE0);
-    return t;
+    return NearestTexture(unit, GL_RGBA, 4, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 }  // namespace banktest

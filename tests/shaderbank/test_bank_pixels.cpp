@@ -24,15 +24,10 @@ namespace {
 
 GLuint PatternTexture(int unit, int size, const std::vector<uint8_t>& rgba)
 {
-    GLuint t = 0;
+    const GLuint t = NearestTexture(unit, GL_RGBA, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glActiveTexture(GL_TEXTURE0 + unit);
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glActiveTexture(GL_TEXTURE0);
     return t;
 }
@@ -314,13 +309,7 @@ TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
         const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
         UseWater3dShader(sun);
         glUniform2f(glGetUniformLocation(gWater3dProgram, "rozm"), 64.0f, 64.0f);
-        glViewport(0, 0, 64, 64);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        const double top = n * tan(30.0 * M_PI / 180.0);
-        glFrustum(-top, top, -top, top, n, f);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        WindowFrustum(n, f);
         glTranslatef(0, 0, -10);
         glRotatef(90, 1, 0, 0);
         glDisable(GL_DEPTH_TEST);
@@ -462,13 +451,7 @@ TEST_F(BankPixels, PointLightRebuildsTheSurfaceFromDepthAndFallsOffToItsRange)
     glUniform1f(gDeferredLightPointLocPower, 1.0f);
     glUniform4f(gDeferredLightPointLocPos, 0.0f, 0.0f, -9.0f, 5.0f);
 
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double top = n * tan(30.0 * M_PI / 180.0);
-    glFrustum(-top, top, -top, top, n, f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    WindowFrustum(n, f);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
