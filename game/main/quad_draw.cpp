@@ -39,3 +39,22 @@ void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1
     const float coords[8] = {s0, t0, s1, t0, s1, t1, s0, t1};
     DrawQuadArrays(texture, corners, 3, coords);
 }
+
+void Begin2D(float w, float h)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void End2D()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}

@@ -16,3 +16,8 @@ void DrawTexturedQuad2D(uint32_t texture, float s0, float s1, float t0, float t1
 // The same with corners (x0, y0, z0), (x1, y0, z0), (x1, y1, z1), (x0, y1, z1).
 void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,
                         float y1, float z0, float z1);
+
+// Pushes the projection and model-view and sets an orthographic 0..w, 0..h
+// view with an identity model-view; End2D pops both.
+void Begin2D(float w, float h);
+void End2D();

@@ -122,6 +122,20 @@ void StartWorldRendering()
     StartIslandDrawing();
 }
 
+void StopWorldRendering()
+{
+    StopWorldEffects();
+    StopIslandDrawing();
+    DeleteAtmosphereBuffers();
+    DeleteGrassBuffers();
+    DeleteTreeBillboardBuffers();
+    DeleteShadowMapFbo();
+    ReleaseGameShadowCascades();
+    DeleteFramebuffers();
+    DeleteMenuFramebuffer();
+    DeleteRenderTargetTextures();
+}
+
 bool StartGame(int argc, char** argv)
 {
     gDevMode = ScanDeveloperMode(argc, argv) ? 1 : 0;
@@ -286,22 +300,13 @@ void ShutdownGame()
     ShutdownInput();
     FreePadInputNames();
     FreeFonts();
-    StopWorldEffects();
-    StopIslandDrawing();
-    DeleteFramebuffers();
-    DeleteMenuFramebuffer();
-    ReleaseGameShadowCascades();
-    DeleteShadowMapFbo();
-    DeleteAtmosphereBuffers();
-    DeleteRenderTargetTextures();
+    StopWorldRendering();
     FreeAllShaders();
     for (VEK_Sound& s : gSoundEffects)
         VEK_FreeSound(&s);
     for (VEK_Sound& s : gMusic)
         VEK_FreeSound(&s);
     VEK_ShutdownAudio();
-    DeleteGrassBuffers();
-    DeleteTreeBillboardBuffers();
     ClearTreeBodies();
     FreeTreeGrid();
     VEK_DestroyPhysicsWorld();

@@ -12,6 +12,8 @@ bool StartGame(int argc, char** argv);
 // The render targets and the world's draw buffers and textures (part of
 // StartGame; tests and benchmarks that set up their own window call it too).
 void StartWorldRendering();
+// Releases what StartWorldRendering made.
+void StopWorldRendering();
 // Frees every subsystem's buffers, shaders, render targets, sounds, models
 // and the window.
 void ShutdownGame();

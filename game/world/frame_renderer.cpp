@@ -93,25 +93,6 @@ void MainPerspective(int32_t w, int32_t h)
     glLoadIdentity();
 }
 
-void Begin2D(int32_t w, int32_t h)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void End2D()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
 void FullQuad(uint32_t texture, int32_t w, int32_t h)
 {
     DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)w, 0, (float)h);

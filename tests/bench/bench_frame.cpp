@@ -115,15 +115,7 @@ void BM_RenderFrame(benchmark::State& state)
         gTerrainDrawSet = TerrainDrawSet{};
         VEK_FreeModel(&island);
         gTerrain.Clear();
-        StopWorldEffects();
-        StopIslandDrawing();
-        DeleteAtmosphereBuffers();
-        DeleteGrassBuffers();
-        DeleteTreeBillboardBuffers();
-        DeleteShadowMapFbo();
-        ReleaseGameShadowCascades();
-        DeleteFramebuffers();
-        DeleteRenderTargetTextures();
+        StopWorldRendering();
         FreeAllShaders();
         VEK_DestroyTextureCache();
     }

@@ -135,15 +135,7 @@ protected:
             gTerrainDrawSet = TerrainDrawSet{};
             VEK_FreeModel(&sIsland);
             gTerrain.Clear();
-            StopWorldEffects();
-            StopIslandDrawing();
-            DeleteAtmosphereBuffers();
-            DeleteGrassBuffers();
-            DeleteTreeBillboardBuffers();
-            DeleteShadowMapFbo();
-            ReleaseGameShadowCascades();
-            DeleteFramebuffers();
-            DeleteRenderTargetTextures();
+            StopWorldRendering();
             FreeAllShaders();
             VEK_DestroyTextureCache();
         }
