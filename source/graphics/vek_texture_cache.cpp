@@ -48,8 +48,8 @@ static bool Append(VEK_TextureCache* cache, const char* name, uint32_t texture)
         cache->end = entries + count;
         cache->capacity = entries + grown;
     }
-    char* copy = strdup(name);
-    if (!copy) return false;
+    char* copy = nullptr;
+    if (name && !(copy = strdup(name))) return false;
     *cache->end++ = VEK_TextureCacheEntry{copy, texture, 1};
     return true;
 }
@@ -58,6 +58,13 @@ static VEK_TextureCacheEntry* FindByName(VEK_TextureCache* cache, const char* na
 {
     for (VEK_TextureCacheEntry* e = cache->begin; e != cache->end; ++e)
         if (e->name && strcmp(e->name, name) == 0) return e;
+    return nullptr;
+}
+
+static VEK_TextureCacheEntry* FindByTexture(VEK_TextureCache* cache, uint32_t texture)
+{
+    for (VEK_TextureCacheEntry* e = cache->begin; e != cache->end; ++e)
+        if (e->references != 0 && e->texture == texture) return e;
     return nullptr;
 }
 
@@ -169,13 +176,7 @@ uint32_t VEK_UploadCachedImage(const char* name, VEK_Image* image)
 bool VEK_ReleaseCachedTexture(VEK_TextureCache* cache, uint32_t texture)
 {
     if (!cache || cache->begin == cache->end) return false;
-    VEK_TextureCacheEntry* found = nullptr;
-    for (VEK_TextureCacheEntry* e = cache->begin; e != cache->end; ++e) {
-        if (e->references != 0 && e->texture == texture) {
-            found = e;
-            break;
-        }
-    }
+    VEK_TextureCacheEntry* found = FindByTexture(cache, texture);
     if (!found) return false;
     if (--found->references > 0) return true;
     // Swap with the last entry so that removal does not shift the array.
@@ -211,6 +212,21 @@ bool VEK_AddTextureReference(const char* name)
 {
     return VEK_AddCachedTextureReference(VEK_TEXTURE_OPTIONS.cache, name);
 }
+
+bool VEK_ShareCachedTexture(VEK_TextureCache* cache, uint32_t texture)
+{
+    if (!cache || texture == 0) return false;
+    if (VEK_TextureCacheEntry* e = FindByTexture(cache, texture)) {
+        ++e->references;
+        return true;
+    }
+    // Unnamed, so that no load by path ever finds it.
+    if (!Append(cache, nullptr, texture)) return false;
+    cache->end[-1].references = 2;
+    return true;
+}
+
+bool VEK_ShareTexture(uint32_t texture) { return VEK_ShareCachedTexture(VEK_TEXTURE_OPTIONS.cache, texture); }
 
 void VEK_SetTextureNameSuffix(const char* suffix)
 {

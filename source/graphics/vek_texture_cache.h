@@ -46,6 +46,13 @@ bool VEK_ReleaseCachedTexture(VEK_TextureCache* cache, uint32_t texture);
 void VEK_DeleteTexture(uint32_t texture);
 bool VEK_AddTextureReference(const char* name);
 bool VEK_AddCachedTextureReference(VEK_TextureCache* cache, const char* name);
+// One more owner for a texture by its GL name, for a copy that shares it: a
+// cached texture gains a reference; one made outside the cache (an alpha-mapped
+// texture, say) is taken in without a name, with references for its maker and
+// the new owner, so that the last VEK_DeleteTexture deletes it. False for 0 or
+// without a cache: then the caller does not own the texture.
+bool VEK_ShareTexture(uint32_t texture);
+bool VEK_ShareCachedTexture(VEK_TextureCache* cache, uint32_t texture);
 
 void VEK_SetTextureNameSuffix(const char* suffix);   // null or "" ignored
 void VEK_SetTextureExtension(const char* extension);  // with its dot; null or "" ignored

@@ -86,15 +86,15 @@ void CloneMaterials(VEK_Ms3d_model* dst, const VEK_Ms3d_model* src) {
         std::memcpy(d.ownsTexture, s.ownsTexture, sizeof(d.ownsTexture));
         d.preDrawHook = s.preDrawHook;
         d.postDrawHook = s.postDrawHook;
-        // Every cached texture the clone uses carries a reference of its own.
-        for (int slot : {0, 1, 2, 4, 3, 5, 6}) {
-            if (!s.textureNames[slot]) continue;
-            d.textureNames[slot] = CopyString(s.textureNames[slot]);
-            char* path = nullptr;
-            VEK_MakeModelRelativePathInto(&path, d.textureNames[slot], dst->filePath);
-            if (path) VEK_AddTextureReference(path);
-            delete[] path;
-        }
+        for (int slot : {0, 1, 2, 4, 3, 5, 6})
+            if (s.textureNames[slot]) d.textureNames[slot] = CopyString(s.textureNames[slot]);
+        // Every texture the clone owns carries a reference of its own, taken on
+        // the texture in the slot: a slot's name need not be what the cache
+        // holds it under (an alpha-mapped colour map is not cached at all, a
+        // skin is cached under its own path). Slot 7 is never deleted by the
+        // material, so it takes none.
+        for (int slot = 0; slot < 7; slot++)
+            if (d.ownsTexture[slot] && d.textures[slot] && !VEK_ShareTexture(d.textures[slot])) d.ownsTexture[slot] = 0;
     }
 }
 

@@ -1,6 +1,7 @@
 // Cloning (what is copied, what is shared, borrowed tracks), the member copy
 // of the vehicle pools, dents and the copy that undoes them, and the material
 // comment search.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,7 +80,8 @@ TEST(Clone, CopiesOwnDataAndSharesTexturesHooksAndAttachments) {
     EXPECT_STREQ(dst.materials[0].textureNames[0], "metal.dds");
     EXPECT_NE(dst.materials[0].textureNames[0], src.materials[0].textureNames[0]);
     EXPECT_EQ(dst.materials[0].textures[0], 77u);
-    EXPECT_EQ(dst.materials[0].ownsTexture[0], 1);
+    // No cache to count a second owner: the clone uses the texture but never deletes it.
+    EXPECT_EQ(dst.materials[0].ownsTexture[0], 0);
     EXPECT_EQ(dst.materials[0].preDrawHook, MarkHook);
     EXPECT_EQ(dst.materials[1].blendSrc, 1);
     EXPECT_EQ(dst.materials[1].textFlags, (uint32_t)VEK_MATERIAL_MASK);
@@ -120,7 +122,7 @@ TEST(Clone, CopiesOwnDataAndSharesTexturesHooksAndAttachments) {
 
 }
 
-TEST(Clone, EveryCachedTextureGetsAReferenceOfItsOwn) {
+TEST(Clone, EveryOwnedTextureGetsAReferenceThatItsReleaseGivesBack) {
     modeltest::GlContext gl;
     ASSERT_TRUE(gl.ok());
     ASSERT_TRUE(VEK_CreateTextureCache());
@@ -133,9 +135,13 @@ TEST(Clone, EveryCachedTextureGetsAReferenceOfItsOwn) {
     const uint32_t tex = VEK_CreateCachedTextureFromImage(VEK_TEXTURE_OPTIONS.cache, cached.c_str(), img, false, false);
     VEK_FreeImage(img);
     ASSERT_NE(tex, 0u);
-    auto references = [](const char* name) {
+    GLuint loose = 0;  // the caller's own texture, lent to a material
+    glGenTextures(1, &loose);
+    glBindTexture(GL_TEXTURE_2D, loose);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto references = [](const std::string& name) {
         for (VEK_TextureCacheEntry* e = VEK_TEXTURE_OPTIONS.cache->begin; e != VEK_TEXTURE_OPTIONS.cache->end; ++e)
-            if (std::strcmp(e->name, name) == 0) return e->references;
+            if (e->name && name == e->name) return e->references;
         return -1;
     };
     {
@@ -143,13 +149,31 @@ TEST(Clone, EveryCachedTextureGetsAReferenceOfItsOwn) {
         modeltest::BuildSample(&src);  // slot 0 "metal.dds" (cached), slot 1 "metal_alpha.dds" (not)
         SetLoadedPath(&src, dir.file("sample.ms3d").c_str());
         src.materials[0].textures[0] = tex;
-        VEK_Ms3d_model a, b;
-        ASSERT_TRUE(VEK_CloneModel(&a, &src));
-        ASSERT_TRUE(VEK_CloneModel(&b, &a));
-        EXPECT_EQ(references(cached.c_str()), 3);
-        EXPECT_EQ(references(uncached.c_str()), -1);
-        EXPECT_EQ(b.materials[0].textures[0], tex);
+        src.materials[0].ownsTexture[0] = 1;
+        VEK_SetMaterialTexture(&src, &src.materials[1], loose);
+        auto* a = new VEK_Ms3d_model();
+        auto* b = new VEK_Ms3d_model();
+        ASSERT_TRUE(VEK_CloneModel(a, &src));
+        ASSERT_TRUE(VEK_CloneModel(b, a));
+        EXPECT_EQ(references(cached), 3);
+        EXPECT_EQ(references(uncached), -1);
+        EXPECT_EQ(VEK_TEXTURE_OPTIONS.cache->size(), 1u);  // nothing for the lent texture
+        EXPECT_EQ(b->materials[0].textures[0], tex);
+        EXPECT_EQ(b->materials[0].ownsTexture[0], 1);
+        EXPECT_EQ(b->materials[1].textures[0], loose);
+        EXPECT_EQ(b->materials[1].ownsTexture[0], 0);
+        delete b;
+        EXPECT_EQ(references(cached), 2);
+        delete a;
+        EXPECT_EQ(references(cached), 1);
+        EXPECT_TRUE(glIsTexture(tex));
+        EXPECT_TRUE(glIsTexture(loose));
     }
+    // The source's release takes the last reference and the texture with it.
+    EXPECT_EQ(references(cached), -1);
+    EXPECT_FALSE(glIsTexture(tex));
+    EXPECT_TRUE(glIsTexture(loose));
+    glDeleteTextures(1, &loose);
     VEK_DestroyTextureCache();
 }
 

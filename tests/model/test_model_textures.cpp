@@ -51,7 +51,7 @@ protected:
         const std::string path = dir.file(name);
         VEK_TextureCache* cache = VEK_TEXTURE_OPTIONS.cache;
         for (VEK_TextureCacheEntry* e = cache->begin; e != cache->end; ++e)
-            if (path == e->name) return e->references;
+            if (e->name && path == e->name) return e->references;
         return -1;
     }
     static Rgba Texel(GLuint texture) {
@@ -178,6 +178,61 @@ TEST_F(TextureTest, ReleasingTheModelGivesEveryTextureBack) {
     EXPECT_EQ(References("b.png"), -1);
     EXPECT_EQ(References("c.png"), -1);
     EXPECT_EQ(References("mask.png"), -1);
+    EXPECT_EQ(VEK_TEXTURE_OPTIONS.cache->size(), 0u);
+}
+
+TEST_F(TextureTest, ClonesShareMaskedAndSkinTexturesUntilTheLastRelease) {
+    // Helicopters replace a skin and clone one model per instance. Neither the
+    // "#mask" colour map (made outside the cache) nor the skin (cached under its
+    // own path) is in the cache under its slot's name.
+    WriteSolid("skin.png", {200, 200, 0, 255});
+    VEK_LoadModelTextures(&model);
+    VEK_ReplaceMaterialTexture(&model, &model.materials[1], dir.file("skin.png").c_str());
+    const GLuint masked = model.materials[0].textures[0], skin = model.materials[1].textures[0];
+    ASSERT_NE(masked, 0u);
+    ASSERT_NE(skin, 0u);
+    // Another user of b.png: the slot's name, but not the texture in the slot.
+    const GLuint plain = VEK_LoadTexture(dir.file("b.png").c_str());
+    ASSERT_NE(plain, 0u);
+    auto texturesWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(glIsTexture(masked));
+        ASSERT_TRUE(glIsTexture(skin));
+        EXPECT_EQ(Texel(masked), (Rgba{200, 0, 0, 77}));
+        EXPECT_TRUE(Near(Texel(skin), {200, 200, 0, 255}));  // the PNG reader inverts alpha
+        EXPECT_EQ(References("b.png"), 1);
+    };
+
+    auto* first = new VEK_Ms3d_model();
+    auto* second = new VEK_Ms3d_model();
+    ASSERT_TRUE(VEK_CloneModel(first, &model));
+    ASSERT_TRUE(VEK_CloneModel(second, &model));
+    EXPECT_EQ(second->materials[0].textures[0], masked);
+    EXPECT_EQ(second->materials[1].textures[0], skin);
+    EXPECT_EQ(References("skin.png"), 3);
+    EXPECT_EQ(References("mask.png"), 3);
+
+    delete first;  // a clone goes before its source
+    texturesWhole("first clone released");
+    EXPECT_EQ(References("skin.png"), 2);
+    Clear();
+    VEK_DrawModel(&model);
+    EXPECT_TRUE(Near(Pixel(kSize - 8, kSize / 2), {200, 200, 0, 255}));
+    SavePng("model_clone_released");
+
+    VEK_ReleaseModel(&model, 0);  // the source goes before a clone
+    texturesWhole("source released");
+    EXPECT_EQ(References("skin.png"), 1);
+    EXPECT_EQ(References("mask.png"), 1);
+    Clear();
+    VEK_DrawModel(second);
+    EXPECT_TRUE(Near(Pixel(kSize - 8, kSize / 2), {200, 200, 0, 255}));
+
+    delete second;  // the last owner takes everything with it
+    EXPECT_FALSE(glIsTexture(masked));
+    EXPECT_FALSE(glIsTexture(skin));
+    EXPECT_EQ(References("b.png"), 1);
+    VEK_DeleteTexture(plain);
     EXPECT_EQ(VEK_TEXTURE_OPTIONS.cache->size(), 0u);
 }
 
