@@ -204,10 +204,12 @@ bool VEK_CloneModel(VEK_Ms3d_model* dst, const VEK_Ms3d_model* src) {
         dst->ownsJointMatrices = 1;
     }
 
-    dst->instanceCount = src->instanceCount;
-    dst->instanceCapacity = src->instanceCapacity;
-    if (src->instanceMatrices && src->instanceCount)
-        dst->instanceMatrices = CopyArray(src->instanceMatrices, src->instanceCount);
+    // The whole array, so that the capacity the clone keeps is what it holds.
+    if (src->instanceMatrices && src->instanceCapacity) {
+        dst->instanceMatrices = CopyArray(src->instanceMatrices, src->instanceCapacity);
+        dst->instanceCount = src->instanceCount;
+        dst->instanceCapacity = src->instanceCapacity;
+    }
 
     dst->deferUpload = src->deferUpload;
     dst->textureState = src->textureState;

@@ -46,14 +46,16 @@ void VEK_CreateInstanceBuffer(VEK_Ms3d_model* m) {
     vekmodel::DeleteInstanceBuffer(m);
     glGenBuffers(1, &m->instanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m->instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m->instanceCount * 64, m->instanceMatrices, GL_STREAM_DRAW);
+    // Room for every matrix, not just the count: the count may be raised again
+    // up to the capacity, and each draw reads that many matrices.
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m->instanceCapacity * 64, m->instanceMatrices, GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void VEK_UpdateInstanceBuffer(VEK_Ms3d_model* m) {
     if (!m->instanceBuffer || !m->instanceMatrices) return;
     glBindBuffer(GL_ARRAY_BUFFER, m->instanceBuffer);
-    // The buffer was sized by the count at creation; a count raised since is written only that far.
+    // Matrices allocated again since the buffer was made may outnumber it.
     GLint size = 0;
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     GLsizeiptr bytes = (GLsizeiptr)m->instanceCount * 64;

@@ -177,6 +177,41 @@ TEST(Clone, EveryOwnedTextureGetsAReferenceThatItsReleaseGivesBack) {
     VEK_DestroyTextureCache();
 }
 
+TEST(Clone, InstanceMatricesFillTheCapacityItKeeps) {
+    // A lowered count: the clone still holds every matrix up to the capacity,
+    // so it can set them and raise the count again as the source can.
+    VEK_Ms3d_model src;
+    modeltest::BuildSample(&src);
+    SetLoadedPath(&src, "sample.ms3d");
+    VEK_AllocInstanceMatrices(&src, 8);
+    VEK_Matrix t = VEK_SetMatrixIdentity();
+    for (uint32_t i = 0; i < 8; i++) {
+        VEK_MatrixColumn(&t, 3)[0] = (float)i;
+        VEK_SetInstanceMatrix(&src, i, VEK_MatrixColumn(&t, 0));
+    }
+    VEK_SetInstanceCount(&src, 3);
+    VEK_Ms3d_model dst;
+    ASSERT_TRUE(VEK_CloneModel(&dst, &src));
+    EXPECT_EQ(VEK_GetInstanceCount(&dst), 3u);
+    ASSERT_EQ(VEK_GetInstanceCapacity(&dst), 8u);
+    EXPECT_NE(dst.instanceMatrices, src.instanceMatrices);
+    EXPECT_EQ(VEK_MatrixColumn(&dst.instanceMatrices[7], 3)[0], 7.0f);
+    VEK_MatrixColumn(&t, 3)[0] = 70.0f;
+    VEK_SetInstanceMatrix(&dst, 6, VEK_MatrixColumn(&t, 0));  // within the capacity: inside the array
+    EXPECT_EQ(VEK_GetInstanceMatrix(&dst, 6)[12], 70.0f);
+    EXPECT_EQ(VEK_GetInstanceMatrix(&src, 6)[12], 6.0f);
+    VEK_SetInstanceCount(&dst, 7);
+    EXPECT_EQ(VEK_GetInstanceCount(&dst), 7u);
+
+    // Without matrices the clone has none to count.
+    VEK_Ms3d_model bare, bareClone;
+    modeltest::BuildSample(&bare);
+    SetLoadedPath(&bare, "sample.ms3d");
+    ASSERT_TRUE(VEK_CloneModel(&bareClone, &bare));
+    EXPECT_EQ(bareClone.instanceMatrices, nullptr);
+    EXPECT_EQ(VEK_GetInstanceCapacity(&bareClone), 0u);
+}
+
 TEST(Clone, BorrowedTracksStayBorrowed) {
     // A clone of a model that plays another model's tracks shares them and
     // never builds into them or frees them (the sanitizer sees a double free).

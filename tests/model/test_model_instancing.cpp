@@ -119,6 +119,51 @@ TEST_F(DrawTest, InstancedBatchDrawsEveryInstanceInOneCall) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+TEST_F(DrawTest, CountRaisedAfterTheBufferIsMadeDrawsOnlyMatricesItHolds) {
+    // The buffer is made while the count is lowered to 2, then the count goes
+    // back up to 5: every instance drawn must come from a matrix in the buffer.
+    VEK_Ms3d_model m;
+    BuildSquare(&m, -0.1f, -0.1f, 0.1f, 0.1f);
+    VEK_AllocInstanceMatrices(&m, 8);
+    const float xs[5] = {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f};
+    for (uint32_t i = 0; i < 8; i++) {
+        VEK_Matrix t = VEK_SetMatrixIdentity();
+        VEK_MatrixColumn(&t, 3)[0] = i < 5 ? xs[i] : 5.0f;  // the rest off screen
+        VEK_SetInstanceMatrix(&m, i, VEK_MatrixColumn(&t, 0));
+    }
+    VEK_SetInstanceCount(&m, 2);
+    VEK_CreateInstanceBuffer(&m);
+    const GLuint attribute = 4;
+    VEK_CreateModelVaosWithAttributes(&m, 1, attribute, 0);
+    const GLuint program = InstanceProgram(attribute);
+    const Rgba yellow = {255, 255, 0, 255};
+    auto drawsAt = [&](VEK_Ms3d_model* model, const char* what) {
+        SCOPED_TRACE(what);
+        Clear();
+        glUseProgram(program);
+        VEK_DrawModelTexturedInstanced(model);
+        glUseProgram(0);
+        for (float x : xs) EXPECT_TRUE(Near(Pixel((int)((x + 1) * 32), 32), yellow)) << x;
+        EXPECT_TRUE(Near(Pixel((int)(1.2f * 32), 32), kBlue));  // between two instances
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    };
+    VEK_SetInstanceCount(&m, 5);
+    drawsAt(&m, "raised without an update");
+    VEK_UpdateInstanceBuffer(&m);
+    drawsAt(&m, "raised and updated");
+    SavePng("model_instanced_raised");
+
+    // A clone makes its own buffer while its count is low and raises it the same way.
+    VEK_SetInstanceCount(&m, 2);
+    VEK_Ms3d_model clone;
+    ASSERT_TRUE(VEK_CloneModel(&clone, &m));
+    ASSERT_NE(clone.instanceBuffer, 0u);
+    VEK_CreateModelVaosWithAttributes(&clone, 1, attribute, 0);
+    VEK_SetInstanceCount(&clone, 5);
+    drawsAt(&clone, "clone raised");
+    glDeleteProgram(program);
+}
+
 namespace {
 
 // A closed tetrahedron and an open fan, built so that silhouettes can be
