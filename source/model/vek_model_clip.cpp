@@ -297,6 +297,16 @@ VEK_JointKeyTrack* NewTransitionTrack() {
     return t;
 }
 
+// True when the source plays tracks this model owns.
+bool PlaysOwnTracks(const VEK_Ms3d_model* m, const AnimationSource& src) {
+    if (!m->ownsKeyTracks) return false;
+    for (uint16_t j = 0; j < m->jointCount; j++) {
+        const VEK_JointKeyTrack* t = src.track(src.owner, j);
+        if (t && t == m->joints[j].keyTrack) return true;
+    }
+    return false;
+}
+
 bool TakeOver(VEK_Ms3d_model* m, const AnimationSource& src, VEK_Ms3d_model* sourceModel,
               VEK_AnimationClip* sourceClip, uint8_t immediate, float current, float start, float end) {
     const uint16_t n = m->jointCount;
@@ -305,9 +315,11 @@ bool TakeOver(VEK_Ms3d_model* m, const AnimationSource& src, VEK_Ms3d_model* sou
     start = start > -1.0f ? start : 0.0f;
     end = end > -1.0f ? end : (float)src.totalFrames;
 
-    if (sourceModel == m) {
-        // Taking over one's own animation would free the tracks it is about to
-        // share: just play the requested range of the tracks it has.
+    if (sourceModel == m || PlaysOwnTracks(m, src)) {
+        // Taking over one's own animation, directly or from a model that plays
+        // it (B took A's tracks, now A takes B's), would free the tracks it is
+        // about to share and that the other model still plays: just play the
+        // requested range of the tracks it has.
         m->transitionPending = 0;
         VEK_SetAnimationPosition(m, current, start, end);
         return true;

@@ -376,6 +376,33 @@ TEST_F(Playback, TakingOverOnesOwnAnimationKeepsTheTracks) {
     EXPECT_NEAR(m.joints[0].absoluteAnimated[1][3], 3.0f, 1e-5f);
 }
 
+TEST_F(Playback, ModelsTakingOverEachOthersAnimationKeepTheTracksAlive) {
+    // B plays A's tracks; A then takes B's animation, which is its own: the
+    // tracks stay A's and both keep playing them (the sanitizer sees a use
+    // after free otherwise), at once or when a transition is asked for.
+    for (uint8_t immediate : {1, 0}) {
+        SCOPED_TRACE(immediate);
+        VEK_Ms3d_model a, b;
+        Ladder(&a, 5);
+        Ladder(&b, 2);
+        a.transitionsEnabled = b.transitionsEnabled = 1;
+        VEK_JointKeyTrack* own = a.joints[0].keyTrack;
+        ASSERT_TRUE(VEK_CopyAnimationFrom(&b, &a, 1, -1, -1, -1));
+        ASSERT_EQ(b.joints[0].keyTrack, own);
+        ASSERT_TRUE(VEK_CopyAnimationFrom(&a, &b, immediate, 5, -1, -1));
+        EXPECT_EQ(a.joints[0].keyTrack, own);
+        EXPECT_EQ(a.ownsKeyTracks, 1);
+        EXPECT_EQ(a.transitionPending, 0);
+        EXPECT_EQ(a.currentFrame, 5.0f);
+        EXPECT_EQ(a.endFrame, 20.0f);
+        for (VEK_Ms3d_model* m : {&a, &b}) {
+            VEK_SetAnimationFrame(m, 15.0f);
+            EXPECT_NEAR(m->joints[0].absoluteAnimated[1][3], 3.0f, 1e-5f);
+        }
+        // b goes first (it plays a's tracks), then a frees them once.
+    }
+}
+
 TEST_F(Playback, TransitionBlendsFromThePoseShownToTheSourceKeyThenStartsIt) {
     VEK_Ms3d_model source, m;
     Ladder(&source, 5);
