@@ -1,5 +1,7 @@
 // Material textures through the texture cache: the direct load, the staged
 // decode and upload, ownership, and what a release gives back.
+#include <zlib.h>
+
 #include <cstring>
 #include <string>
 
@@ -237,10 +239,54 @@ TEST_F(TextureTest, ClonesShareMaskedAndSkinTexturesUntilTheLastRelease) {
 }
 
 TEST_F(TextureTest, TextureCoordinateDump) {
+    // Layout, little-endian: u32 triangle count; per triangle s0 s1 s2 t0 t1 t2;
+    // u32 length of material 0's colour-map name; the name without terminator.
+    for (uint32_t i = 0; i < model.triangleCount; i++) {
+        VEK_ModelTriangle& t = model.triangles[i];
+        for (int c = 0; c < 3; c++) {
+            t.s[c] = (float)i + 0.1f * (float)(c + 1);
+            t.t[c] = (float)i + 0.1f * (float)(c + 4);
+        }
+        t.s2[0] = t.t2[0] = 99.0f;  // the second set is not dumped
+    }
     const std::string path = dir.file("uv.gz");
-    EXPECT_EQ(VEK_SaveTextureCoordinates(&model, path.c_str()), 1);
+    ASSERT_EQ(VEK_SaveTextureCoordinates(&model, path.c_str()), 1);
+    std::vector<uint8_t> bytes;
+    gzFile f = gzopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t chunk[256];
+    int n;
+    while ((n = gzread(f, chunk, sizeof(chunk))) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    gzclose(f);
+    const std::string name = "a.png";
+    const size_t triangles = model.triangleCount;
+    ASSERT_EQ(triangles, 4u);
+    ASSERT_EQ(bytes.size(), 4 + triangles * 24 + 4 + name.size());
+    auto u32At = [&](size_t at) {
+        return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 | (uint32_t)bytes[at + 2] << 16 |
+               (uint32_t)bytes[at + 3] << 24;
+    };
+    auto f32At = [&](size_t at) {
+        const uint32_t u = u32At(at);
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    };
+    EXPECT_EQ(u32At(0), triangles);
+    for (size_t i = 0; i < triangles; i++) {
+        const VEK_ModelTriangle& t = model.triangles[i];
+        const float want[6] = {t.s[0], t.s[1], t.s[2], t.t[0], t.t[1], t.t[2]};
+        for (int k = 0; k < 6; k++) EXPECT_EQ(f32At(4 + i * 24 + k * 4), want[k]) << i << " " << k;
+    }
+    const size_t tail = 4 + triangles * 24;
+    EXPECT_EQ(u32At(tail), name.size());
+    EXPECT_EQ(std::string(bytes.begin() + (long)tail + 4, bytes.end()), name);
+
     EXPECT_EQ(VEK_SaveTextureCoordinates(&model, dir.file("no/such/folder.gz").c_str()), 0);
-    std::vector<uint8_t> bytes = vektest::ReadBytes(path);
-    EXPECT_GT(bytes.size(), 10u);
+    // Without a colour-map name on material 0 there is nothing to write.
+    const std::string none = dir.file("none.gz");
+    VEK_SetMaterialTextureName(&model, 0, 0, nullptr);
+    EXPECT_EQ(VEK_SaveTextureCoordinates(&model, none.c_str()), 0);
+    EXPECT_TRUE(vektest::ReadBytes(none).empty());
     EXPECT_FALSE(VEK_ModelNoOp());
 }
