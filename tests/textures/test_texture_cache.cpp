@@ -86,6 +86,40 @@ TEST_F(Cache, ReleaseMovesTheLastEntryIntoTheGap)
     EXPECT_FALSE(VEK_ReleaseCachedTexture(cache(), t1));
 }
 
+TEST_F(Cache, SharingCountsOwnersByTextureAndTakesInLooseOnesUnnamed)
+{
+    // A cached texture shared by its GL name gains a reference, whatever its
+    // name (here a suffixed variant of the path asked for).
+    VEK_EnableTextureOption(VEK_TEXOPT_NAME_SUFFIX);
+    VEK_SetTextureNameSuffix("_low");
+    Png("skin_low.png");
+    const GLuint skin = VEK_LoadTexture(dir.file("skin.png").c_str());
+    VEK_ClearTextureNameSuffix();
+    VEK_DisableTextureOption(VEK_TEXOPT_NAME_SUFFIX);
+    ASSERT_NE(0u, skin);
+    EXPECT_TRUE(VEK_ShareTexture(skin));
+    EXPECT_EQ(2, Entry(dir.file("skin_low.png"))->references);
+
+    // A texture made outside the cache: its maker and the new owner each give
+    // it back once, and only the second deletes it.
+    const GLuint loose = VEK_CreateTextureFromPixels(4, 4, GL_RGB, nullptr);
+    EXPECT_TRUE(VEK_ShareTexture(loose));
+    EXPECT_EQ(2u, cache()->size());
+    // Unnamed: no load by path finds it, not even an empty one.
+    const std::string a = Png("a.png");
+    EXPECT_NE(loose, VEK_LoadTexture(a.c_str()));
+    EXPECT_EQ(0u, VEK_LoadTexture(""));
+    VEK_DeleteTexture(loose);
+    EXPECT_TRUE(glIsTexture(loose));
+    VEK_DeleteTexture(loose);
+    EXPECT_FALSE(glIsTexture(loose));
+    EXPECT_EQ(2u, cache()->size());
+
+    EXPECT_FALSE(VEK_ShareTexture(0));
+    VEK_DestroyTextureCache();
+    EXPECT_FALSE(VEK_ShareTexture(skin));  // no cache, nothing to count with
+}
+
 TEST_F(Cache, ForcedExtensionAndSuffix)
 {
     VEK_SetTextureExtension(".dds");
