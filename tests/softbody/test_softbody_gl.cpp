@@ -399,6 +399,72 @@ TEST_F(SoftBodyGl, CuttingPickCutsOnRelease) {
     EXPECT_EQ(d.softBody->m_nodes[12].m_v, still);  // nothing was dragged
 }
 
+// A cut from the picker while the drawable draws from buffers: the next draw
+// draws every face of the cut body, never more vertices than the buffers hold,
+// and looks as the immediate draw does.
+TEST_F(SoftBodyGl, DrawAfterACutStaysWithinItsBuffers) {
+    EngineWorld w;
+    VEK_Ms3d_model model;
+    BuildCloth(&model, 4, 4);
+    VEK_SoftBodyDrawable d;
+    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Upright(), false,
+                               btVector3(1, 1, 1));
+    VEK_CreateSoftBodyBuffers(&d, true);
+    const int faces = d.softBody->m_faces.size();
+    VEK_Vec4 point, normal;
+    VEK_UpdateBodyPicker(VEK_PHYSICS_WORLD, kSize / 2, kSize / 2, 1, 1000, true, &point, &normal);
+    VEK_UpdateBodyPicker(VEK_PHYSICS_WORLD, kSize / 2, kSize / 2, 0, 1000, true, &point, &normal);
+    ASSERT_GT(d.softBody->m_faces.size(), faces);
+    // Hung by its top edge, the cut-out disc falls away and leaves a hole.
+    for (int i = 0; i < d.softBody->m_nodes.size(); i++)
+        if (d.softBody->m_nodes[i].m_x.y() > 3.9f) d.softBody->setMass(i, 0);
+    w.Step(40);
+
+    auto draw = [&](GLuint* triangles) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glColor4f(1, 1, 1, 1);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        VEK_DrawSoftBody(&d);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, triangles);
+        glDeleteQueries(1, &query);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glFinish();
+        return Frame();
+    };
+    GLuint drawn = 0;
+    const std::vector<uint8_t> buffered = draw(&drawn);
+    ASSERT_TRUE(d.buffersCreated);
+    EXPECT_EQ(drawn, (GLuint)d.softBody->m_faces.size());
+    const GLint floatsPerTriangle[3] = {9, 9, 6};
+    const uint32_t names[3] = {d.positionBuffer, d.normalBuffer, d.texCoordBuffer};
+    for (int b = 0; b < 3; b++) {
+        GLint bytes = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, names[b]);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        EXPECT_GE(bytes, (GLint)(drawn * floatsPerTriangle[b] * sizeof(float))) << "buffer " << b;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    VEK_ReleaseSoftBodyBuffers(&d);
+    const std::vector<uint8_t> immediate = draw(&drawn);
+    EXPECT_EQ(drawn, (GLuint)d.softBody->m_faces.size());
+    EXPECT_GT(Lit(immediate), kSize * kSize / 10);
+    EXPECT_EQ(buffered, immediate);
+    const uint8_t* hole = &buffered[((kSize / 2) * kSize + kSize / 2) * 4];
+    EXPECT_EQ(hole[0] | hole[1] | hole[2], 0) << "the hole shows the background";
+    contentgen::WritePng("softbody_cut_draw.png", buffered.data(), kSize, kSize, false);
+}
+
 namespace {
 int gPreHooks = 0, gPostHooks = 0;
 void CountPre(VEK_ModelGroup*) { gPreHooks++; }
