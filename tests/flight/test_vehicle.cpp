@@ -404,3 +404,25 @@ TEST_F(Vehicle, OwnChassisModelIsAClonedCopyThatRestores)
     VEK_SetVehicleOwnModel(car.get(), false);
     EXPECT_EQ(car->chassisModel, shared);
 }
+
+// Other code ties the chassis to a post, once with collisions between the two
+// disabled (Bullet keeps that one in the chassis body's references) and once
+// with them on (only in the world's list): both leave with the chassis.
+TEST_F(Vehicle, DestructionRemovesEveryConstraintOnTheChassis)
+{
+    Spawn(0, 3, 0);
+    btRigidBody* post = world.AddBox(0.2f, 0.2f, 0.2f, 0, 0, 6, 0);
+    btPoint2PointConstraint towBar(*post, *car->chassisBody, btVector3(0, 0, 0), btVector3(0, 1, 0));
+    btPoint2PointConstraint chain(*post, *car->chassisBody, btVector3(0, 0, 0), btVector3(0, 1, 1));
+    world.world()->addConstraint(&towBar, true);
+    world.world()->addConstraint(&chain, false);
+    ASSERT_EQ(car->chassisBody->getNumConstraintRefs(), 1);
+    world.StepFrame();
+    ASSERT_EQ(world.world()->getNumConstraints(), 2);
+
+    VEK_DestroyVehicleInstance(car.get());
+    EXPECT_EQ(world.world()->getNumConstraints(), 0);
+    EXPECT_EQ(post->getNumConstraintRefs(), 0);
+    world.StepFrame();  // nothing left in the world points at the deleted chassis
+}
+
