@@ -56,6 +56,11 @@ uint32_t gFontMenu = 0;
 uint32_t gFontScript = 0;
 uint32_t gFontMini = 0;
 
+// Seam, empty until the scene objects exist: frees the actors, cars,
+// helicopters, gPlayerRagdoll and gRopeChain, so that vehicles and ragdolls
+// go before the physics world.
+static void ReleaseSceneObjects() {}
+
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
 {
@@ -309,6 +314,7 @@ void ShutdownGame()
     VEK_ShutdownAudio();
     ClearTreeBodies();
     FreeTreeGrid();
+    ReleaseSceneObjects();
     VEK_DestroyPhysicsWorld();
     VEK_DestroyTextureCache();
     VEK_KillGLWindow();

@@ -88,25 +88,28 @@ void VEK_PhysicObject::Finish(VEK_Ms3d_model* model, float mass, const VEK_Matri
 
 VEK_PhysicObject::~VEK_PhysicObject() { VEK_DestroyPhysicObject(this); }
 
+void VEK_RemoveBodyConstraints(btDynamicsWorld* world, btRigidBody* body) {
+    if (!body) return;
+    while (body->getNumConstraintRefs() > 0) {
+        btTypedConstraint* c = body->getConstraintRef(0);
+        if (world) world->removeConstraint(c);
+        // removeConstraint drops the reference; never spin on one it kept.
+        if (body->getNumConstraintRefs() > 0 && body->getConstraintRef(0) == c) body->removeConstraintRef(c);
+    }
+    // Bullet keeps references only for constraints added with collisions
+    // between the linked bodies disabled; any other constraint on the body
+    // would be left in the world pointing at a deleted body.
+    if (!world) return;
+    for (int i = world->getNumConstraints() - 1; i >= 0; i--) {
+        btTypedConstraint* c = world->getConstraint(i);
+        if (&c->getRigidBodyA() == body || &c->getRigidBodyB() == body) world->removeConstraint(c);
+    }
+}
+
 void VEK_DestroyPhysicObject(VEK_PhysicObject* o) {
     if (o->body) {
         btRigidBody* body = o->body;
-        while (body->getNumConstraintRefs() > 0) {
-            btTypedConstraint* c = body->getConstraintRef(0);
-            if (o->world)
-                o->world->removeConstraint(c);
-            // removeConstraint drops the reference; never spin on one it kept.
-            if (body->getNumConstraintRefs() > 0 && body->getConstraintRef(0) == c) body->removeConstraintRef(c);
-        }
-        // Bullet keeps references only for constraints added with collisions
-        // between the linked bodies disabled; any other constraint on the body
-        // would be left in the world pointing at a deleted body.
-        if (o->world) {
-            for (int i = o->world->getNumConstraints() - 1; i >= 0; i--) {
-                btTypedConstraint* c = o->world->getConstraint(i);
-                if (&c->getRigidBodyA() == body || &c->getRigidBodyB() == body) o->world->removeConstraint(c);
-            }
-        }
+        VEK_RemoveBodyConstraints(o->world, body);
         delete (VEK_BodyUserRecord*)body->getUserPointer();
         body->setUserPointer(nullptr);
         delete body->getMotionState();

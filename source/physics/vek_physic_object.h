@@ -84,6 +84,12 @@ VEK_PhysicObject* VEK_CreatePhysicObjectFromModelGroup(btDynamicsWorld* world, V
 VEK_PhysicObject* VEK_CreatePhysicObjectFromModelGroups(btDynamicsWorld* world, VEK_Ms3d_model* model,
                                                         const int32_t* groupIndices, int32_t count, float mass,
                                                         int32_t shapeTag, VEK_Matrix matrix);
+// Removes from the world every constraint that refers to the body: those in
+// the body's references and those only in the world's list (Bullet references
+// only constraints that disable collisions between their bodies). None is
+// deleted: they belong to their creators. Without a world only the body's
+// references are dropped.
+void VEK_RemoveBodyConstraints(btDynamicsWorld* world, btRigidBody* body);
 // The destructor's body: what delete runs. Also used by the world's release
 // for objects still in it; the object is left empty, so a later delete is safe.
 void VEK_DestroyPhysicObject(VEK_PhysicObject* object);

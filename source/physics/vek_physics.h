@@ -62,10 +62,11 @@ extern std::vector<VEK_BodyImpact> VEK_BODY_IMPACTS;
 // The caller logs "physic initialized" or "physic error" (and ends). Game
 // records that belong with a fresh world are reset by the game right after.
 bool CreatePhysicsWorld();
-// Shutdown: removes and deletes every collision object (a physic object's
-// shape, meshes and user record are released with its body, so the object
-// left behind deletes nothing twice), then the world and its companions and
-// gQuadric. Safe to call when no world exists.
+// Shutdown: removes and deletes every collision object, then the world and
+// its companions and gQuadric. The bodies of physic objects, running vehicles,
+// ragdolls and soft-body drawables go with their owners' destruction, so an
+// owner released after the world touches nothing that is gone. Safe to call
+// when no world exists.
 void VEK_DestroyPhysicsWorld();
 
 void VEK_SetWorldContinuous(btDynamicsWorld* world, bool on);

@@ -1,6 +1,8 @@
 // The one dynamics world, its companions, settings and the contact rule.
 #include "vek_physics.h"
 #include "vek_debug_draw.h"
+#include "vek_softbody.h"
+#include "vek_vehicle.h"
 
 #include <GL/glu.h>
 
@@ -67,27 +69,56 @@ bool CreatePhysicsWorld() {
     return ok;
 }
 
+// A body that belongs to a physic object, a running vehicle, a ragdoll or a
+// soft-body drawable goes with everything its owner holds, and the owner is
+// left empty for its holder's own release: nothing of it dangles afterwards.
+static bool ReleaseOwner(btCollisionObject* object) {
+    const VEK_BodyUserRecord* record = (const VEK_BodyUserRecord*)object->getUserPointer();
+    if (!record || !record->owner) return false;
+    btRigidBody* body = btRigidBody::upcast(object);
+    switch (record->kind) {
+    case VEK_BODY_KIND_PHYSIC_OBJECT: {
+        VEK_PhysicObject* owner = (VEK_PhysicObject*)record->owner;
+        if (!body || owner->body != body) return false;
+        VEK_DestroyPhysicObject(owner);
+        return true;
+    }
+    case VEK_BODY_KIND_CHASSIS: {
+        VEK_WheeledVehicleInstance* owner = (VEK_WheeledVehicleInstance*)record->owner;
+        if (!body || owner->chassisBody != body) return false;
+        VEK_DestroyVehicleInstance(owner);
+        return true;
+    }
+    case VEK_BODY_KIND_RAGDOLL_BONE: {
+        VEK_Ragdoll* owner = (VEK_Ragdoll*)record->owner;
+        for (int32_t i = 0; body && owner->bones && i < owner->count; i++)
+            if (owner->bones[i].body == body) {
+                VEK_DestroyRagdoll(owner);
+                return true;
+            }
+        return false;
+    }
+    case VEK_BODY_KIND_SOFT_BODY: {
+        VEK_SoftBodyDrawable* owner = VEK_GetSoftBodyDrawable(btSoftBody::upcast(object));
+        if (!owner) return false;
+        VEK_DestroySoftBodyDrawable(owner);
+        return true;
+    }
+    }
+    return false;
+}
+
 void VEK_DestroyPhysicsWorld() {
     delete gShapeDrawer;
     gShapeDrawer = nullptr;
     if (VEK_PHYSICS_WORLD) {
         btCollisionObjectArray& objects = VEK_PHYSICS_WORLD->getCollisionObjectArray();
-        for (int i = VEK_PHYSICS_WORLD->getNumCollisionObjects() - 1; i >= 0; i--) {
-            btCollisionObject* object = objects[i];
-            btRigidBody* body = btRigidBody::upcast(object);
-            // A physic object's body goes with its shape, meshes and record;
-            // the object is left empty for its holder's delete.
-            if (body) {
-                VEK_BodyUserRecord* record = (VEK_BodyUserRecord*)body->getUserPointer();
-                if (record && record->kind == VEK_BODY_KIND_PHYSIC_OBJECT && record->owner) {
-                    VEK_PhysicObject* owner = (VEK_PhysicObject*)record->owner;
-                    if (owner->body == body) {
-                        VEK_DestroyPhysicObject(owner);
-                        continue;
-                    }
-                }
-                delete body->getMotionState();
-            }
+        // From the last object on; an owner's release may take several objects
+        // (a ragdoll's bones, a vehicle's loose wheels) out of the list at once.
+        while (VEK_PHYSICS_WORLD->getNumCollisionObjects() > 0) {
+            btCollisionObject* object = objects[VEK_PHYSICS_WORLD->getNumCollisionObjects() - 1];
+            if (ReleaseOwner(object)) continue;
+            if (btRigidBody* body = btRigidBody::upcast(object)) delete body->getMotionState();
             VEK_PHYSICS_WORLD->removeCollisionObject(object);
             delete object;
         }

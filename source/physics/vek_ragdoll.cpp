@@ -75,23 +75,8 @@ bool CheckDefinition(const VEK_Ms3d_model* model, const VEK_RagdollDef* def) {
 void ReleaseBones(VEK_Ragdoll* r) {
     if (!r->bones) return;
     btDynamicsWorld* world = r->world;
-    // Every constraint on a bone body leaves the world first: those that
-    // disable collisions are in the body's references, the others only in
-    // the world's list, and a constraint left there would outlive its body.
-    for (int32_t i = 0; i < r->count; i++) {
-        btRigidBody* body = r->bones[i].body;
-        if (!body || !world) continue;
-        while (body->getNumConstraintRefs() > 0) {
-            btTypedConstraint* con = body->getConstraintRef(0);
-            world->removeConstraint(con);
-            // Never spin on a reference the world did not drop.
-            if (body->getNumConstraintRefs() > 0 && body->getConstraintRef(0) == con) body->removeConstraintRef(con);
-        }
-        for (int c = world->getNumConstraints() - 1; c >= 0; c--) {
-            btTypedConstraint* con = world->getConstraint(c);
-            if (&con->getRigidBodyA() == body || &con->getRigidBodyB() == body) world->removeConstraint(con);
-        }
-    }
+    // Every constraint on a bone body leaves the world before any is deleted.
+    for (int32_t i = 0; i < r->count; i++) VEK_RemoveBodyConstraints(world, r->bones[i].body);
     for (int32_t i = 0; i < r->count; i++) {
         VEK_RagdollBone& bone = r->bones[i];
         delete bone.constraint;

@@ -68,6 +68,11 @@ void DeleteBuffers(VEK_SoftBodyDrawable* d) {
         *name = 0;
     }
     d->buffersCreated = 0;
+    d->bufferVertexCount = 0;
+}
+
+bool BuffersFitFaces(const VEK_SoftBodyDrawable* d) {
+    return d->bufferVertexCount == (uint32_t)d->softBody->m_faces.size() * 3;
 }
 
 bool HooksApply(VEK_ModelGroup* group) {
@@ -175,20 +180,18 @@ void VEK_CreateSoftBodyBuffers(VEK_SoftBodyDrawable* d, bool enable) {
         glBindBuffer(GL_ARRAY_BUFFER, *b.name);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(b.data->size() * sizeof(float)), b.data->data(), GL_STREAM_DRAW);
     }
+    d->bufferVertexCount = (uint32_t)(positions.size() / 3);
 }
 
 void VEK_UpdateSoftBodyBuffers(VEK_SoftBodyDrawable* d) {
     if (!d || !d->softBody || !d->buffersCreated) return;
-    std::vector<float> positions, normals;
-    FillArrays(d, &positions, &normals, nullptr);
-    GLint size = 0;
-    glBindBuffer(GL_ARRAY_BUFFER, d->positionBuffer);
-    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-    if ((size_t)size != positions.size() * sizeof(float)) {
-        // Bullet added faces (a cut): the buffers are made anew at the new size.
+    if (!BuffersFitFaces(d)) {
         VEK_CreateSoftBodyBuffers(d, true);
         return;
     }
+    std::vector<float> positions, normals;
+    FillArrays(d, &positions, &normals, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, d->positionBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)(positions.size() * sizeof(float)), positions.data());
     glBindBuffer(GL_ARRAY_BUFFER, d->normalBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)(normals.size() * sizeof(float)), normals.data());
@@ -210,6 +213,7 @@ void VEK_DrawSoftBody(VEK_SoftBodyDrawable* d) {
     if (hooks) VEK_CallPreDrawHook(d->model, group);
     VEK_SyncSoftBodyFaceCoords(d);
     btSoftBody* sb = d->softBody;
+    if (d->buffersCreated && !BuffersFitFaces(d)) VEK_CreateSoftBodyBuffers(d, true);
     if (!d->buffersCreated) {
         glBegin(GL_TRIANGLES);
         ForEachCorner(d, [](const btSoftBody::Node* n, const float* uv) {

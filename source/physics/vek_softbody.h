@@ -33,6 +33,8 @@ struct VEK_SoftBodyDrawable {
     uint32_t normalBuffer = 0;
     uint32_t positionBuffer = 0;
     uint32_t texCoordBuffer = 0;
+    // Vertices the buffers were made for: a cut adds faces after they are made.
+    uint32_t bufferVertexCount = 0;
     // One entry per Bullet face, in face order: Bullet's face record has no
     // room for texture coordinates.
     std::vector<VEK_SoftBodyFaceCoords> faceCoords;
@@ -56,6 +58,8 @@ void VEK_DestroySoftBodyDrawable(VEK_SoftBodyDrawable* drawable);
 
 // ---- Drawing ---------------------------------------------------------------------
 void VEK_CreateSoftBodyBuffers(VEK_SoftBodyDrawable* drawable, bool enable);
+// Buffers that no longer fit the faces (after a cut) are made anew, here and
+// in the draw, so that no draw reads past them.
 void VEK_UpdateSoftBodyBuffers(VEK_SoftBodyDrawable* drawable);
 void VEK_ReleaseSoftBodyBuffers(VEK_SoftBodyDrawable* drawable);
 void VEK_DrawSoftBody(VEK_SoftBodyDrawable* drawable);

@@ -1,7 +1,5 @@
 // Soft bodies from models: the soft-body drawable's constructor and
 // destructor, and Bullet's refine with the texture coordinates kept.
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -152,13 +150,7 @@ void VEK_DestroySoftBodyDrawable(VEK_SoftBodyDrawable* d) {
         delete sb;
         d->softBody = nullptr;
     }
-    if (d->buffersCreated) {
-        for (uint32_t* name : {&d->positionBuffer, &d->normalBuffer, &d->texCoordBuffer}) {
-            if (*name) glDeleteBuffers(1, name);
-            *name = 0;
-        }
-        d->buffersCreated = 0;
-    }
+    VEK_ReleaseSoftBodyBuffers(d);
     d->faceCoords.clear();
 }
 

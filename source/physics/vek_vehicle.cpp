@@ -420,7 +420,7 @@ void VEK_DestroyVehicleInstance(VEK_WheeledVehicleInstance* v)
 
     if (v->chassisBody) {
         btRigidBody* body = v->chassisBody;
-        while (body->getNumConstraintRefs() > 0) v->world->removeConstraint(body->getConstraintRef(0));
+        VEK_RemoveBodyConstraints(v->world, body);
         delete static_cast<VEK_BodyUserRecord*>(body->getUserPointer());
         body->setUserPointer(nullptr);
         delete body->getMotionState();

@@ -5,6 +5,7 @@
 #include "gen_vehicles.h"
 #include "vek_model.h"
 #include "vek_physic_object.h"
+#include "vek_physics.h"
 #include "vek_physics_body.h"
 
 #include "flight_fixture.h"
@@ -403,4 +404,62 @@ TEST_F(Vehicle, OwnChassisModelIsAClonedCopyThatRestores)
 
     VEK_SetVehicleOwnModel(car.get(), false);
     EXPECT_EQ(car->chassisModel, shared);
+}
+
+// Other code ties the chassis to a post, once with collisions between the two
+// disabled (Bullet keeps that one in the chassis body's references) and once
+// with them on (only in the world's list): both leave with the chassis.
+TEST_F(Vehicle, DestructionRemovesEveryConstraintOnTheChassis)
+{
+    Spawn(0, 3, 0);
+    btRigidBody* post = world.AddBox(0.2f, 0.2f, 0.2f, 0, 0, 6, 0);
+    btPoint2PointConstraint towBar(*post, *car->chassisBody, btVector3(0, 0, 0), btVector3(0, 1, 0));
+    btPoint2PointConstraint chain(*post, *car->chassisBody, btVector3(0, 0, 0), btVector3(0, 1, 1));
+    world.world()->addConstraint(&towBar, true);
+    world.world()->addConstraint(&chain, false);
+    ASSERT_EQ(car->chassisBody->getNumConstraintRefs(), 1);
+    world.StepFrame();
+    ASSERT_EQ(world.world()->getNumConstraints(), 2);
+
+    VEK_DestroyVehicleInstance(car.get());
+    EXPECT_EQ(world.world()->getNumConstraints(), 0);
+    EXPECT_EQ(post->getNumConstraintRefs(), 0);
+    world.StepFrame();  // nothing left in the world points at the deleted chassis
+}
+
+// The world goes first (a shutdown) while a vehicle with a loose wheel is
+// alive: the world takes the vehicle's bodies with it, and the vehicle's own
+// destruction afterwards touches nothing that is gone.
+TEST_F(Vehicle, WorldDestroyedFirstTakesTheVehicleWithIt)
+{
+    ASSERT_TRUE(CreatePhysicsWorld());
+    std::unique_ptr<VEK_PhysicObject> ground(VEK_CreatePhysicObjectFromShape(
+        VEK_PHYSICS_WORLD, new btBoxShape(btVector3(50, 1, 50)), 0, VEK_SetMatrixIdentity()));
+    std::unique_ptr<VEK_WheeledVehicleInstance> cars[2];
+    for (int i = 0; i < 2; i++) {
+        VEK_Matrix m = VEK_SetMatrixIdentity();
+        m.m[12] = 6.0f * i;
+        m.m[13] = 3;
+        cars[i].reset(new VEK_WheeledVehicleInstance());
+        VEK_CreateWheeledVehicle(cars[i].get(), VEK_PHYSICS_WORLD, &def, m);
+        ASSERT_NE(cars[i]->chassisBody, nullptr);
+    }
+    VEK_SetVehicleOwnModel(cars[0].get(), true);
+    ASSERT_TRUE(VEK_DetachVehicleWheel(cars[0].get(), 2, true));
+    ASSERT_TRUE(VEK_DetachVehicleWheel(cars[1].get(), 0, true));
+    btPoint2PointConstraint hitch(*cars[0]->chassisBody, *cars[1]->chassisBody, btVector3(3, 0, 0),
+                                  btVector3(-3, 0, 0));
+    VEK_PHYSICS_WORLD->addConstraint(&hitch, false);
+    for (int i = 0; i < 5; i++) VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+
+    VEK_DestroyPhysicsWorld();
+    for (auto& c : cars) {
+        EXPECT_EQ(c->chassisBody, nullptr);
+        EXPECT_EQ(c->vehicle, nullptr);
+        EXPECT_EQ(c->wheels, nullptr);
+        VEK_DestroyVehicleInstance(c.get());
+    }
+    EXPECT_EQ(ground->body, nullptr);
+    // The records, raycasters and wheel records went with the world (the leak
+    // check sees them); the cars and ground are deleted here, after it.
 }

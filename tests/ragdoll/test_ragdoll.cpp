@@ -433,4 +433,28 @@ TEST_F(Ragdoll, DestructionRemovesEveryConstraintOnItsBodies) {
     VEK_FreeRagdollDef(&open);
 }
 
+// The world goes first (a shutdown) while ragdolls are alive: it takes their
+// bones with it, and their destruction afterwards touches nothing that is gone.
+TEST_F(Ragdoll, WorldDestroyedFirstTakesTheRagdollsWithIt) {
+    VEK_Ragdoll own, shared;
+    ASSERT_TRUE(VEK_CreateRagdoll(&own, VEK_PHYSICS_WORLD, &person, &def, MakeMatrix(0, 1, 0, 0, 0, 1, 0), 1));
+    ASSERT_TRUE(VEK_CreateRagdoll(&shared, VEK_PHYSICS_WORLD, &person, &def, MakeMatrix(0, 1, 0, 0, 3, 1, 0), 0));
+    ASSERT_EQ(own.ownsModel, 1);
+    // A rope of other code between the two, only in the world's list.
+    btPoint2PointConstraint rope(*own.bones[0].body, *shared.bones[0].body, btVector3(1, 0, 0), btVector3(-1, 0, 0));
+    VEK_PHYSICS_WORLD->addConstraint(&rope, false);
+    Step(5);
+
+    VEK_DestroyPhysicsWorld();
+    for (VEK_Ragdoll* r : {&own, &shared}) {
+        EXPECT_EQ(VEK_GetRagdollBoneCount(r), 0);
+        EXPECT_EQ(r->bones, nullptr);
+        VEK_DestroyRagdoll(r);
+        EXPECT_EQ(VEK_GetRagdollModel(r), nullptr);
+    }
+    EXPECT_EQ(ground->body, nullptr);
+    // The cloned model, bone records, shapes and meshes went with the world
+    // (the leak check sees them).
+}
+
 }  // namespace

@@ -266,3 +266,21 @@ TEST(SoftBodyModel, TenThousandVerticesBuildWithoutAPairTable) {
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);  // kilobytes
 }
+
+// The world goes first (a shutdown) while a drawable is alive: it takes the
+// soft body with it, and the drawable's destruction afterwards touches nothing
+// that is gone.
+TEST(SoftBodyDrawable, WorldDestroyedFirstTakesTheSoftBodyWithIt) {
+    VEK_Ms3d_model model;
+    BuildCloth(&model, 2, 2);
+    VEK_SoftBodyDrawable d;
+    {
+        EngineWorld w;
+        VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Translation(0, 0, 0),
+                                   false, btVector3(1, 1, 1));
+        ASSERT_NE(d.softBody, nullptr);
+        w.Step(2);
+    }
+    EXPECT_EQ(d.softBody, nullptr);
+    VEK_DestroySoftBodyDrawable(&d);
+}

@@ -50,6 +50,27 @@ VEK_Matrix Upright() {
     return m;
 }
 
+// A cloth of n x n quads over 4 x 4 (BuildCloth), standing upright as a drawable.
+void UprightCloth(VEK_SoftBodyDrawable* d, VEK_Ms3d_model* model, int n) {
+    BuildCloth(model, n, 4);
+    VEK_CreateSoftBodyDrawable(d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, model, 1, Upright(), false,
+                               btVector3(1, 1, 1));
+}
+
+// Pins the nodes of the upright cloth's top edge, so that it hangs from it.
+void HangByTopEdge(VEK_SoftBodyDrawable* d) {
+    for (int i = 0; i < d->softBody->m_nodes.size(); i++)
+        if (d->softBody->m_nodes[i].m_x.y() > 3.9f) d->softBody->setMass(i, 0);
+}
+
+// A buffered draw leaves its client arrays on and a buffer bound.
+void EndBufferedDraw() {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 // Shapes of the bodies a test adds; the world's release deletes bodies and
 // motion states, not shapes.
 std::vector<std::unique_ptr<btCollisionShape>> gShapes;
@@ -104,10 +125,8 @@ protected:
 TEST_F(SoftBodyGl, BuffersHoldCornersTwoOneZeroAndFollowTheNodes) {
     EngineWorld w;
     VEK_Ms3d_model model;
-    BuildCloth(&model, 2, 4);
     VEK_SoftBodyDrawable d;
-    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Upright(), false,
-                               btVector3(1, 1, 1));
+    UprightCloth(&d, &model, 2);
     VEK_CreateSoftBodyBuffers(&d, true);
     const uint32_t old[3] = {d.positionBuffer, d.normalBuffer, d.texCoordBuffer};
     VEK_CreateSoftBodyBuffers(&d, true);
@@ -169,16 +188,13 @@ TEST_F(SoftBodyGl, BuffersHoldCornersTwoOneZeroAndFollowTheNodes) {
 TEST_F(SoftBodyGl, DrawsTheSameFromBuffersAsImmediately) {
     EngineWorld w;
     VEK_Ms3d_model model;
-    BuildCloth(&model, 4, 4);
     VEK_SoftBodyDrawable d;
-    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Upright(), false,
-                               btVector3(1, 1, 1));
+    UprightCloth(&d, &model, 4);
     // Hang it by its top edge, cut a disc out and let the disc fall, so that
     // faces of the cut are drawn too.
     VEK_ImplicitSphere hole(btVector3(0.3f, 2.2f, 0), 0.6f);
     VEK_RefineSoftBody(d.softBody, &hole, btScalar(0.0001), true);
-    for (int i = 0; i < d.softBody->m_nodes.size(); i++)
-        if (d.softBody->m_nodes[i].m_x.y() > 3.9f) d.softBody->setMass(i, 0);
+    HangByTopEdge(&d);
     w.Step(40);
     // A checker texture shows the texture coordinates.
     std::vector<uint8_t> checker(8 * 8 * 4);
@@ -209,10 +225,7 @@ TEST_F(SoftBodyGl, DrawsTheSameFromBuffersAsImmediately) {
     const std::vector<uint8_t> immediate = draw();
     VEK_CreateSoftBodyBuffers(&d, true);
     const std::vector<uint8_t> buffered = draw();
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EndBufferedDraw();
     EXPECT_GT(Lit(immediate), kSize * kSize / 10);
     EXPECT_EQ(immediate, buffered);
     // The hole lets the background through at its centre.
@@ -324,10 +337,8 @@ TEST_F(SoftBodyGl, SoftBodyNodeIsDraggedWithinTheLimit) {
     VEK_PHYSICS_WORLD->setGravity(btVector3(0, 0, 0));
     Camera(90, 30);  // far enough that the window's edge lies over 10 units off the node
     VEK_Ms3d_model model;
-    BuildCloth(&model, 4, 4);
     VEK_SoftBodyDrawable d;
-    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Upright(), false,
-                               btVector3(1, 1, 1));
+    UprightCloth(&d, &model, 4);
     const int cx = kSize / 2, cy = kSize / 2;
     // The record picker names the node a press at the centre takes.
     VEK_PickResult r = VEK_UpdateBodyPickerRecord(VEK_PHYSICS_WORLD, cx, cy, 1);
@@ -383,10 +394,8 @@ TEST_F(SoftBodyGl, HeldObjectDestroyedWhileHeldIsLetGoSafely) {
 TEST_F(SoftBodyGl, CuttingPickCutsOnRelease) {
     EngineWorld w;
     VEK_Ms3d_model model;
-    BuildCloth(&model, 4, 4);
     VEK_SoftBodyDrawable d;
-    VEK_CreateSoftBodyDrawable(&d, VEK_PHYSICS_WORLD, &VEK_SOFT_BODY_WORLD_INFO, &model, 1, Upright(), false,
-                               btVector3(1, 1, 1));
+    UprightCloth(&d, &model, 4);
     const int faces = d.softBody->m_faces.size();
     const int cx = kSize / 2, cy = kSize / 2;
     VEK_Vec4 point, normal;
@@ -397,6 +406,66 @@ TEST_F(SoftBodyGl, CuttingPickCutsOnRelease) {
     EXPECT_GT(d.softBody->m_faces.size(), faces);
     EXPECT_EQ(d.faceCoords.size(), (size_t)d.softBody->m_faces.size());
     EXPECT_EQ(d.softBody->m_nodes[12].m_v, still);  // nothing was dragged
+}
+
+// A cut from the picker while the drawable draws from buffers: the next draw
+// draws every face of the cut body, never more vertices than the buffers hold,
+// and looks as the immediate draw does.
+TEST_F(SoftBodyGl, DrawAfterACutStaysWithinItsBuffers) {
+    EngineWorld w;
+    VEK_Ms3d_model model;
+    VEK_SoftBodyDrawable d;
+    UprightCloth(&d, &model, 4);
+    VEK_CreateSoftBodyBuffers(&d, true);
+    const int faces = d.softBody->m_faces.size();
+    VEK_Vec4 point, normal;
+    VEK_UpdateBodyPicker(VEK_PHYSICS_WORLD, kSize / 2, kSize / 2, 1, 1000, true, &point, &normal);
+    VEK_UpdateBodyPicker(VEK_PHYSICS_WORLD, kSize / 2, kSize / 2, 0, 1000, true, &point, &normal);
+    ASSERT_GT(d.softBody->m_faces.size(), faces);
+    // Hung by its top edge, the cut-out disc falls away and leaves a hole.
+    HangByTopEdge(&d);
+    w.Step(40);
+
+    auto draw = [&](GLuint* triangles) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glColor4f(1, 1, 1, 1);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        VEK_DrawSoftBody(&d);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, triangles);
+        glDeleteQueries(1, &query);
+        EndBufferedDraw();
+        glFinish();
+        return Frame();
+    };
+    GLuint drawn = 0;
+    const std::vector<uint8_t> buffered = draw(&drawn);
+    ASSERT_TRUE(d.buffersCreated);
+    EXPECT_EQ(drawn, (GLuint)d.softBody->m_faces.size());
+    const GLint floatsPerTriangle[3] = {9, 9, 6};
+    const uint32_t names[3] = {d.positionBuffer, d.normalBuffer, d.texCoordBuffer};
+    for (int b = 0; b < 3; b++) {
+        GLint bytes = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, names[b]);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        EXPECT_GE(bytes, (GLint)(drawn * floatsPerTriangle[b] * sizeof(float))) << "buffer " << b;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    VEK_ReleaseSoftBodyBuffers(&d);
+    const std::vector<uint8_t> immediate = draw(&drawn);
+    EXPECT_EQ(drawn, (GLuint)d.softBody->m_faces.size());
+    EXPECT_GT(Lit(immediate), kSize * kSize / 10);
+    EXPECT_EQ(buffered, immediate);
+    const uint8_t* hole = &buffered[((kSize / 2) * kSize + kSize / 2) * 4];
+    EXPECT_EQ(hole[0] | hole[1] | hole[2], 0) << "the hole shows the background";
+    contentgen::WritePng("softbody_cut_draw.png", buffered.data(), kSize, kSize, false);
 }
 
 namespace {
