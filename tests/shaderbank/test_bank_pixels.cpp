@@ -282,6 +282,49 @@ TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
     }
 }
 
+TEST_F(BankPixels, DistantSurfFadesIntoTheFogLikeTheGround)
+{
+    // Surf drawn unblended over shallow ground from near and from as far as
+    // the ground test's fogged view: far off it takes the fog colour.
+    Solid(0, 255, 255, 255);
+    Solid(1, 255, 255, 255);
+    glActiveTexture(GL_TEXTURE0);
+    SetTerrainShaderScales(1000, 25.0f);
+    const auto surf = [&](float distance) {
+        glViewport(0, 0, sWindow->width(), sWindow->height());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, 0.1, 1e6);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -distance);
+        glRotatef(90, 1, 0, 0);
+        glTranslatef(0, 1, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        UseFoamShader(0.0f);
+        glBegin(GL_QUADS);
+        glVertex4f(-1, -1, -1, 0);
+        glVertex4f(-1, -1, 1, 0);
+        glVertex4f(1, -1, 1, 0);
+        glVertex4f(1, -1, -1, 0);
+        glEnd();
+        glUseProgram(0);
+        return sWindow->ReadPixel(32, 32);
+    };
+    const int fog[3] = {(int)lroundf(gFogColor[0] * 255), (int)lroundf(gFogColor[1] * 255),
+                        (int)lroundf(gFogColor[2] * 255)};
+    const auto near = surf(10.0f);
+    EXPECT_GT(abs(Sum(near) - (fog[0] + fog[1] + fog[2])), 60);  // near surf is not the fog
+    const auto far = surf(40000.0f);
+    Picture("surf_far");
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(far[c], fog[c], 3) << c;
+}
+
 TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
 {
     // The grid near the eye, looked at straight down from 10 units above,
