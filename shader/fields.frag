@@ -13,14 +13,10 @@ uniform float LightAtten;
 varying vec3 world;
 varying vec3 eye;
 varying vec3 eyeNormal;
-varying vec4 terrainShadow;
 uniform vec3 fogcolors;
 uniform float fogscale;
 uniform float fog2;
 uniform sampler2D GrassDetail, cShadowMap, texsnow, texocc;
-uniform sampler2DShadow shadtex;
-uniform float gshadowsize;
-uniform float shadowproj;
 uniform float ShadowPower;
 uniform float shadowsize;
 uniform float shadowdistfade;
@@ -108,11 +104,11 @@ void main()
     ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
     // Cloud shadows drift with the wind.
     float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
-    // Shadows: the cascades near the eye, the single terrain map beyond.
+    // Shadows: the cascades near the eye, fading out towards their end; the
+    // fields have no single terrain map behind them.
     float dist = length(eye);
     float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);
-    float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
-    float lit = mix(far, cascadeLight(), fade);
+    float lit = mix(1.0, cascadeLight(), fade);
     lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);

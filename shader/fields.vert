@@ -1,11 +1,10 @@
 #version 120
 
-// Terrain: world-space position and normal, eye position for the searchlight,
-// shadow-cascade coordinates and the single terrain shadow map's coordinates.
+// Terrain: world-space position and normal, eye position for the searchlight
+// and shadow-cascade coordinates.
 varying vec3 world;
 varying vec3 eye;
 varying vec3 eyeNormal;
-varying vec4 terrainShadow;
 
 varying vec4 sc0, sc1, sc2, sc3;
 // Shadow coordinates of the four cascades from the eye-space position.
@@ -24,7 +23,6 @@ void main()
     eye = e.xyz;
     eyeNormal = normalize(gl_NormalMatrix * gl_Normal);
     shadowCoords(e);
-    terrainShadow = gl_TextureMatrix[6] * e;
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_Position = ftransform();
 }

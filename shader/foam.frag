@@ -11,7 +11,9 @@ uniform float tersize;
 uniform float pole_scale;
 uniform vec3 fogcolors;
 uniform float fogscale;
-uniform float fog2;
+// The other lit programs get fog2 = 12 at load; the surf is given none, so it
+// takes the same value as a constant and fogs like the ground around it.
+const float fog2 = 12.0;
 varying vec3 world;
 varying vec3 eye;
 varying float stripEnd;

@@ -217,13 +217,10 @@ void SetVolumlineGeometryParams(VEK_GLName program)
 void SetTessellationGeometryParams(VEK_GLName program)
 {
     // Input type and vertex count only; the output type stays the source's.
-    PFNGLPROGRAMPARAMETERIEXTPROC set = nullptr;
-    if (GLEW_EXT_geometry_shader4)
-        set = glProgramParameteriEXT;
-    else if (GLEW_ARB_geometry_shader4)
-        set = glProgramParameteriARB;
-    if (!set)
+    // The builder decides from the driver's own extension list (GLEW's flags
+    // claim the extension wherever the entry point resolves).
+    if (!VEK_SetGeometryProgramParameter(program, GL_GEOMETRY_INPUT_TYPE_EXT, GL_TRIANGLES))
         return;
-    set(program, GL_GEOMETRY_INPUT_TYPE_EXT, GL_TRIANGLES);
-    set(program, GL_GEOMETRY_VERTICES_OUT_EXT, GeometryVerticesOut(VEK_GetMaxGeometryOutputVertices()));
+    VEK_SetGeometryProgramParameter(program, GL_GEOMETRY_VERTICES_OUT_EXT,
+                                    GeometryVerticesOut(VEK_GetMaxGeometryOutputVertices()));
 }

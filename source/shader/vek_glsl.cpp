@@ -215,14 +215,21 @@ bool VEK_HasGeometryProgramParameters()
     return GeometryParameterFunction() != nullptr;
 }
 
-bool VEK_SetGeometryProgramParameters(VEK_GLName program, unsigned inputType, unsigned outputType, int verticesOut)
+bool VEK_SetGeometryProgramParameter(VEK_GLName program, unsigned pname, int value)
 {
     PFNGLPROGRAMPARAMETERIEXTPROC set = GeometryParameterFunction();
     if (!set)
         return false;
-    set(program, GL_GEOMETRY_INPUT_TYPE_EXT, (GLint)inputType);
-    set(program, GL_GEOMETRY_OUTPUT_TYPE_EXT, (GLint)outputType);
-    set(program, GL_GEOMETRY_VERTICES_OUT_EXT, verticesOut);
+    set(program, (GLenum)pname, value);
+    return true;
+}
+
+bool VEK_SetGeometryProgramParameters(VEK_GLName program, unsigned inputType, unsigned outputType, int verticesOut)
+{
+    if (!VEK_SetGeometryProgramParameter(program, GL_GEOMETRY_INPUT_TYPE_EXT, (int)inputType))
+        return false;
+    VEK_SetGeometryProgramParameter(program, GL_GEOMETRY_OUTPUT_TYPE_EXT, (int)outputType);
+    VEK_SetGeometryProgramParameter(program, GL_GEOMETRY_VERTICES_OUT_EXT, verticesOut);
     return true;
 }
 

@@ -42,6 +42,9 @@ VEK_GLName VEK_CreateTessellationProgram(const char* fragPath, const char* tessC
 bool VEK_HasGeometryProgramParameters();
 bool VEK_SetGeometryProgramParameters(VEK_GLName program, unsigned inputType, unsigned outputType,
                                       int verticesOut);
+// One of those parameters (GL_GEOMETRY_INPUT_TYPE_EXT, GL_GEOMETRY_OUTPUT_TYPE_EXT or
+// GL_GEOMETRY_VERTICES_OUT_EXT), on the same terms.
+bool VEK_SetGeometryProgramParameter(VEK_GLName program, unsigned pname, int value);
 // GL_MAX_GEOMETRY_OUTPUT_VERTICES of the driver, 0 when it cannot be told.
 int VEK_GetMaxGeometryOutputVertices();
 // Whether tessellation stages can be built (GL 4.0 or GL_ARB_tessellation_shader).

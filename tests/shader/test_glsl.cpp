@@ -117,6 +117,20 @@ TEST_F(GlShaderTest, GeometryProgramGetsItsParametersBeforeLinking)
     glDeleteProgram(program);
 }
 
+TEST_F(GlShaderTest, GeometryParametersAreSetOnlyWhereTheDriverListsTheExtension)
+{
+    // Mesa resolves the parameter entry points without either extension;
+    // calling them there would raise GL_INVALID_ENUM.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLuint program = glCreateProgram();
+    const bool listed = VEK_HasGeometryProgramParameters();
+    EXPECT_EQ(VEK_SetGeometryProgramParameter(program, GL_GEOMETRY_INPUT_TYPE_EXT, GL_TRIANGLES), listed);
+    EXPECT_EQ(VEK_SetGeometryProgramParameters(program, GL_LINES, GL_TRIANGLE_STRIP, 4), listed);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    glDeleteProgram(program);
+}
+
 TEST_F(GlShaderTest, FiveStageProgramDrawsPatches)
 {
     ASSERT_TRUE(VEK_HasTessellation());

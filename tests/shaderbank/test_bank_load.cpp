@@ -280,3 +280,21 @@ TEST_F(BankLoad, FreeDeletesTheBankAndKeepsTheOldNames)
     EXPECT_EQ(gTessDisplacementProgram, 0u);
     LoadAllShaders();  // TearDown frees again
 }
+
+TEST_F(BankLoad, BuildingTheBankAndTheDisplacementProgramLeavesNoGlError)
+{
+    // Mesa resolves the geometry-parameter entry points without the
+    // extension; calling them there raises GL_INVALID_ENUM.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    LoadAllShaders();
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    if (VEK_HasTessellation()) {
+        LoadTessellationShader();
+        EXPECT_TRUE(Linked(gTessDisplacementProgram)) << ProgramLog(gTessDisplacementProgram);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        EnableTessellationDisplacement(false);
+        DeleteTessellationShader();
+        gTessDisplacementProgram = 0;
+    }
+}

@@ -92,9 +92,10 @@ protected:
     {
         textures_.push_back(SolidTexture(unit, r, g, b, a));
     }
-    // Looks down at a horizontal square of world x and z from -1 to 1 at
-    // height h, from the given distance, through an orthographic view.
-    std::array<uint8_t, 4> DrawGround(float h, float distance)
+    // An orthographic view of world x and z from -1 to 1, looking straight
+    // down at height h from the given distance above it, cleared to black;
+    // no depth test, culling or blending.
+    void LookDown(float h, float distance)
     {
         glViewport(0, 0, sWindow->width(), sWindow->height());
         glMatrixMode(GL_PROJECTION);
@@ -110,6 +111,26 @@ protected:
         glDisable(GL_BLEND);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A surf strip over the square at ground height h, its fourth value the
+    // strip-end flag, drawn with the foam program; reads the middle pixel.
+    std::array<uint8_t, 4> DrawSurf(float h, float flag)
+    {
+        UseFoamShader(0.0f);
+        glBegin(GL_QUADS);
+        glVertex4f(-1, h, -1, flag);
+        glVertex4f(-1, h, 1, flag);
+        glVertex4f(1, h, 1, flag);
+        glVertex4f(1, h, -1, flag);
+        glEnd();
+        glUseProgram(0);
+        return sWindow->ReadPixel(32, 32);
+    }
+    // Looks down at a horizontal square of world x and z from -1 to 1 at
+    // height h, from the given distance, through an orthographic view.
+    std::array<uint8_t, 4> DrawGround(float h, float distance)
+    {
+        LookDown(h, distance);
         glColor4f(1, 1, 1, 1);
         glNormal3f(0, 1, 0);
         glBegin(GL_QUADS);
@@ -250,36 +271,38 @@ TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
     for (const Case& c : {Case{-1.0f, 0.0f, true}, Case{-20.0f, 0.0f, false}, Case{-1.0f, 1.0f, false}}) {
         SCOPED_TRACE(c.ground);
         SCOPED_TRACE(c.flag);
-        glViewport(0, 0, sWindow->width(), sWindow->height());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-1, 1, -1, 1, 0.1, 1e6);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glTranslatef(0, 0, -10);
-        glRotatef(90, 1, 0, 0);
-        glTranslatef(0, -c.ground, 0);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        LookDown(c.ground, 10.0f);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        UseFoamShader(0.0f);
-        glBegin(GL_QUADS);
-        glVertex4f(-1, c.ground, -1, c.flag);
-        glVertex4f(-1, c.ground, 1, c.flag);
-        glVertex4f(1, c.ground, 1, c.flag);
-        glVertex4f(1, c.ground, -1, c.flag);
-        glEnd();
-        glUseProgram(0);
+        const auto p = DrawSurf(c.ground, c.flag);
         glDisable(GL_BLEND);
-        const auto p = sWindow->ReadPixel(32, 32);
         if (c.surf)
             EXPECT_GT(Sum(p), 150);
         else
             EXPECT_EQ(Sum(p), 0);
     }
+}
+
+TEST_F(BankPixels, DistantSurfFadesIntoTheFogLikeTheGround)
+{
+    // Surf drawn unblended over shallow ground from near and from as far as
+    // the ground test's fogged view: far off it takes the fog colour.
+    Solid(0, 255, 255, 255);
+    Solid(1, 255, 255, 255);
+    glActiveTexture(GL_TEXTURE0);
+    SetTerrainShaderScales(1000, 25.0f);
+    const auto surf = [&](float distance) {
+        LookDown(-1.0f, distance);
+        return DrawSurf(-1.0f, 0.0f);
+    };
+    const int fog[3] = {(int)lroundf(gFogColor[0] * 255), (int)lroundf(gFogColor[1] * 255),
+                        (int)lroundf(gFogColor[2] * 255)};
+    const auto near = surf(10.0f);
+    EXPECT_GT(abs(Sum(near) - (fog[0] + fog[1] + fog[2])), 60);  // near surf is not the fog
+    const auto far = surf(40000.0f);
+    Picture("surf_far");
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(far[c], fog[c], 3) << c;
 }
 
 TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
