@@ -1,24 +1,32 @@
 # Small helpers so that each folder's CMakeLists stays a few lines long.
 
-# vek_library(NAME [EXCLUDE file...] [LINK lib...])
-# One static library from every .cpp/.c in the current folder; the folder is
-# its public include path. A folder with no sources yet gives an interface
+# vek_library(NAME [EXCLUDE file...] [LINK lib...] [SUBDIRS dir...])
+# One static library from every .cpp/.c in the current folder (and the named
+# subfolders); the folders are its public include path. A folder with no sources yet gives an interface
 # library so that callers can already name it.
 function(vek_library name)
-  cmake_parse_arguments(A "" "" "EXCLUDE;LINK" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(A "" "" "EXCLUDE;LINK;SUBDIRS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(d IN LISTS A_SUBDIRS)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${d})
+  endforeach()
+  set(srcs)
+  foreach(d IN LISTS dirs)
+    file(GLOB dsrcs CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.c)
+    list(APPEND srcs ${dsrcs})
+  endforeach()
   foreach(x IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${dirs})
     if(A_LINK)
       target_link_libraries(${name} PUBLIC ${A_LINK})
     endif()
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${dirs})
     if(A_LINK)
       target_link_libraries(${name} INTERFACE ${A_LINK})
     endif()

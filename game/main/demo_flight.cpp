@@ -9,7 +9,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "fast_math.h"
-#include "frame_seams.h"
+#include "game_hooks.h"
 #include "game_loop.h"
 #include "level_loader.h"
 #include "loading_screen.h"

@@ -11,7 +11,7 @@
 #include "fog_banks.h"
 #include "fast_math.h"
 #include "frame_renderer.h"
-#include "frame_seams.h"
+#include "game_hooks.h"
 #include "frame_timer.h"
 #include "game_clock.h"
 #include "input_manager.h"

@@ -1,8 +1,6 @@
 #include "active_vehicle.h"
 
 VehicleInstance* gActiveHeli = nullptr;
-uint8_t gModelTintEnabled = 0;
-float gModelTintColor[3] = {1.0f, 1.0f, 1.0f};
 
 bool IsSearchlightOn(const VehicleInstance* heli)
 {

@@ -10,7 +10,7 @@
 #include "frame_view.h"
 #include "placed_buildings.h"
 #include "settings.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "terrain_draw.h"
 #include "vek_model.h"
 #include "vek_physics_body.h"

@@ -11,7 +11,7 @@
 #include "fast_math.h"
 #include "rain.h"
 #include "screen_textures.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "weather_state.h"
 #include "wind.h"

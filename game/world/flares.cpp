@@ -5,7 +5,6 @@
 #include "game_clock.h"
 #include "vek_model.h"
 
-FlareGroupTable gFlareGroups = {};
 FlareSpriteBatch gFlareSprites = {};
 
 namespace {
@@ -93,25 +92,6 @@ void ApplyFlareGroupPresets(uint32_t texture)
         SetFlareGroupColor(g, p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
         SetFlareGroupBlink(g, p.off, p.on);
         SetFlareGroupParam2(g, texture);
-    }
-}
-
-void CollectFlareGroups(FlareJointList* list, const VEK_Ms3d_model* model)
-{
-    list->count = 0;
-    char text[48];
-    for (int32_t g = 0; g < FLARE_GROUP_COUNT; ++g) {
-        for (int32_t n = 0; n < FLARE_JOINT_CAPACITY; ++n) {
-            std::snprintf(text, sizeof(text), "#flare_group%d_num%d", g, n);
-            int32_t joint = VEK_FindJointByComment(model, text);
-            if (joint < 0) continue;
-            if (list->count < FLARE_JOINT_CAPACITY) {
-                list->pairs[list->count][0] = joint;
-                list->pairs[list->count][1] = g;
-                list->count++;
-            }
-            if (gFlareGroups.count <= g) gFlareGroups.count = g + 1;
-        }
     }
 }
 

@@ -4,30 +4,11 @@
 // frame-wide batch of flare sprites drawn once per frame.
 #include <cstdint>
 
+#include "flare_groups.h"
+
 struct VEK_Ms3d_model;
 
-enum { FLARE_GROUP_COUNT = 8, FLARE_JOINT_CAPACITY = 300, FLARE_SPRITE_FLOATS = 150000,
-       FLARE_SPRITE_ROOM = 140000 };
-
-struct FlareGroup {
-    uint8_t on;
-    uint32_t offPeriod;  // ms dark; with onPeriod 0 too, no blinking
-    uint32_t onPeriod;   // ms lit
-    uint32_t lastToggle;
-    float size;
-    float colour[4];
-    uint32_t texture;
-};
-
-struct FlareGroupTable {
-    int32_t count;  // groups in use; raised by CollectFlareGroups only
-    FlareGroup groups[FLARE_GROUP_COUNT];
-};
-
-struct FlareJointList {
-    int32_t count;
-    int32_t pairs[FLARE_JOINT_CAPACITY][2];  // joint index, group number
-};
+enum { FLARE_SPRITE_FLOATS = 150000, FLARE_SPRITE_ROOM = 140000 };
 
 struct FlareSpriteBatch {
     float positions[FLARE_SPRITE_FLOATS];
@@ -39,7 +20,6 @@ struct FlareSpriteBatch {
     int32_t vertexCount;  // of the last upload
 };
 
-extern FlareGroupTable gFlareGroups;
 extern FlareSpriteBatch gFlareSprites;
 
 void ResetFlareGroups();
@@ -50,9 +30,6 @@ void SetFlareGroupBlink(int32_t group, uint32_t offPeriod, uint32_t onPeriod);
 void SetFlareGroupParam2(int32_t group, uint32_t texture);
 // The start-up colours, sizes and blinking of the eight groups, each with the texture.
 void ApplyFlareGroupPresets(uint32_t texture);
-// Fills the list with the model's flare joints; at most FLARE_JOINT_CAPACITY
-// pairs are kept, further matches are dropped.
-void CollectFlareGroups(FlareJointList* list, const VEK_Ms3d_model* model);
 void UpdateFlareGroupBlink();
 
 void CreateFlareSpriteBuffers();

@@ -8,8 +8,9 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "fast_math.h"
+#include "terrain_grid.h"
 #include "log.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 
 FogPuff gFogPuffs[FOG_PUFF_COUNT];

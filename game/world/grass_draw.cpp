@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "camera_state.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "trees.h"
 #include "vegetation.h"

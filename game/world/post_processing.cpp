@@ -17,9 +17,6 @@ float gLightRaysStrength = 0.5f;
 float gTvTimer = 0.0f;
 uint32_t gFrameOverlayTexture = 0;
 uint32_t gWaterEyeNormalTexture = 0;
-FrameQuerySeam gFreeCameraOnSeam = nullptr;
-FrameQuerySeam gIntroCameraOnSeam = nullptr;
-GlassMaskSeam gDrawVehicleGlassMasksSeam = nullptr;
 
 namespace {
 

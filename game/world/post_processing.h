@@ -17,15 +17,7 @@ extern float gTvTimer;              // phase of the opening camera's tv program
 extern uint32_t gFrameOverlayTexture;    // "gfx/frame.png", loaded with the start-up graphics
 extern uint32_t gWaterEyeNormalTexture;  // "gfx/watereye_NRM.png"
 
-// The developer's free camera and the mission's opening camera; false until
-// the parts that own them install their queries.
-typedef bool (*FrameQuerySeam)();
-extern FrameQuerySeam gFreeCameraOnSeam;
-extern FrameQuerySeam gIntroCameraOnSeam;
-// Draws every helicopter's and ground vehicle's glass into the bound target
-// with the current program (the vehicles' glass-mask draws).
-typedef void (*GlassMaskSeam)();
-extern GlassMaskSeam gDrawVehicleGlassMasksSeam;
+#include "game_hooks.h"  // the free and opening cameras, the glass masks
 
 void RenderGlassMask();
 void ApplyRainOnGlass();

@@ -10,7 +10,7 @@
 #include "day_lighting.h"
 #include "fast_math.h"
 #include "map_description.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
 #include "weather_state.h"

@@ -4,7 +4,7 @@
 
 #include "day_lighting.h"
 #include "log.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "vek_texture_cache.h"
 #include "weather_state.h"
 

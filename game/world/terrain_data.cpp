@@ -11,7 +11,7 @@
 #include "level_loader.h"
 #include "log.h"
 #include "placed_buildings.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "terrain_draw.h"
 #include "terrain_fires.h"
 #include "terrain_grid.h"

@@ -8,7 +8,7 @@
 #include "day_lighting.h"
 #include "frame_view.h"
 #include "settings.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "terrain_grid.h"
 #include "vek_texture_cache.h"
 

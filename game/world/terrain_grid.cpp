@@ -166,3 +166,8 @@ void UpdateTerrainVisibility(float camX, float camZ, float heading)
         }
     }
 }
+
+float GetTerrainHeight(float x, float z)
+{
+    return (float)gTerrain.GetHeight(x, z);
+}

@@ -47,6 +47,9 @@ public:
 };
 
 extern VEK_TerrainData gTerrain;
+
+// The terrain grid's height (gTerrain).
+float GetTerrainHeight(float x, float z);
 extern int32_t gTerrainColumns;  // 1000 for every level
 extern int32_t gTerrainRows;     // 1000
 

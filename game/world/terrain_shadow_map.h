@@ -2,9 +2,10 @@
 // The single terrain shadow map: a fixed 2048 x 2048 depth map of the terrain
 // seen from the sun, aimed at the world's middle (12500, 0, 12500), rendered
 // every frame, and its texture matrix on unit 6 for the rest of the frame.
-// The framebuffer and depth texture are render_state.h's gShadowMapFramebuffer
+// The framebuffer and depth texture are shadow_map.h's gShadowMapFramebuffer
 // and gShadowMapTexture (CreateShadowMapFbo / DeleteShadowMapFbo); the light
 // camera's matrices are gShadowLightProjection and gShadowLightView.
+#include "shadow_map.h"
 
 // The camera's model-view of this frame, then its rigid inverse.
 extern double VEK_SHADOW_CAMERA_VIEW[32];

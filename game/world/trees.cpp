@@ -25,20 +25,6 @@ int32_t gTreeBillboardCount = 0;
 int32_t gTreesPerCell = 3;
 uint8_t gTreeNormalsOff = 0;
 float gTreeSwayTime = 0.0f;
-uint32_t gTreesTexture = 0;
-
-static VEK_Ms3d_model* sTreeModels[4];
-
-VEK_Ms3d_model* GetTreeModel(int32_t slot)
-{
-    return (slot >= 6 && slot <= 9) ? sTreeModels[slot - 6] : nullptr;
-}
-
-void SetTreeModel(int32_t slot, VEK_Ms3d_model* model)
-{
-    if (slot >= 6 && slot <= 9)
-        sTreeModels[slot - 6] = model;
-}
 
 // ---- records ----
 

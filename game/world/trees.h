@@ -5,6 +5,9 @@
 // drawn as swaying models and, close to the controlled vehicle, get static
 // collision boxes. Trees in burning cells give off fire particles.
 #include <cstdint>
+
+#include "asset_lists.h"
+#include "start_textures.h"
 #include <vector>
 
 struct VEK_Grid;
@@ -57,7 +60,6 @@ extern int32_t gTreeBillboardCount;
 extern int32_t gTreesPerCell;     // placement attempts per terrain cell (3)
 extern uint8_t gTreeNormalsOff;   // BindTreeGroup skips the normals
 extern float gTreeSwayTime;       // wind clock of trees and grass
-extern uint32_t gTreesTexture;    // "models/map/vegetation/trees.dds", four columns
 
 // Fills out with the transpose of translate(x, y, z) scale(s) RotY RotZ RotX
 // (angles in degrees); returns out.
@@ -103,7 +105,4 @@ void DrawTreeModels(uint8_t depthPass, uint8_t lodPass, float shadowStrength);
 void BindTreeGroup(int32_t group, int32_t slot);
 void BindTreeLodGroup(int32_t group, int32_t slot);
 
-// The four tree models (global model slots 6 to 9); null until the start-up
-// model loader hands them over.
-VEK_Ms3d_model* GetTreeModel(int32_t slot);
-void SetTreeModel(int32_t slot, VEK_Ms3d_model* model);
+// The four tree models: GetTreeModel and SetTreeModel (asset_lists.h).

@@ -8,7 +8,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "game_clock.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "settings.h"
 #include "terrain_grid.h"

@@ -17,7 +17,6 @@ float gGrassOffsets[GRASS_TABLE_SIZE];
 float gGrassAtlasU[3][GRASS_TABLE_SIZE];
 int32_t gGrassCellRadius = GRASS_CELL_RADIUS;
 GrassBuffers gGrassBuffers = {0, 0, 0, 0};
-uint32_t gBushTexture = 0;
 
 // The cells the vegetation file covers: the last two columns and rows are
 // not stored.

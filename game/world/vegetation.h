@@ -4,6 +4,8 @@
 // not stored: every grass cell uses the first grassAmount entries of one
 // shared offset table.
 #include <cstdint>
+
+#include "start_textures.h"
 #include <vector>
 
 struct VEK_Frustum;
@@ -19,7 +21,6 @@ struct GrassBuffers {
     int32_t nearCount, farCount;  // vertices
 };
 extern GrassBuffers gGrassBuffers;
-extern uint32_t gBushTexture;  // "models/map/vegetation/bush.dds", four columns
 
 // "data/veg.data": gzip, one byte per cell for columns 0 .. columns - 3
 // (outer) and rows 0 .. rows - 3. 1 when the bytes were taken; a file that

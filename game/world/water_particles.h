@@ -50,7 +50,6 @@ void UpdateWaterParticles();
 void FillWaterParticleBuffers();
 void DrawWaterParticles();
 void DrawBillboard(float x, float y, float z, float size, float roll);
-void DrawHelpFlares();
 
 // The streams of the last fill, 16 floats per listed particle each.
 const float* WaterParticleStreamA();

@@ -11,7 +11,7 @@
 #include "fast_math.h"
 #include "render_state.h"
 #include "screen_textures.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "terrain_grid.h"
 #include "vek_texture_cache.h"
 #include "water_particles.h"

@@ -28,7 +28,7 @@
 #include "rain.h"
 #include "screen_textures.h"
 #include "settings.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
 #include "test_util.h"

@@ -19,7 +19,7 @@
 #include "day_lighting.h"
 #include "demo_flight.h"
 #include "frame_renderer.h"
-#include "frame_seams.h"
+#include "game_hooks.h"
 #include "gl_test_window.h"
 #include "island_draw_start.h"
 #include "log.h"

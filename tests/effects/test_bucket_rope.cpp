@@ -14,6 +14,7 @@
 #include "camera_state.h"
 #include "editor_mode.h"
 #include "fast_math.h"
+#include "terrain_grid.h"
 #include "flare_model.h"
 #include "game_clock.h"
 #include "input_manager.h"

@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "frame_seams.h"
+#include "game_hooks.h"
 #include "log.h"
 #include "render_state.h"
 #include "screen_size.h"

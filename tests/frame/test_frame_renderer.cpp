@@ -18,7 +18,7 @@
 #include "contentgen.h"
 #include "day_lighting.h"
 #include "frame_renderer.h"
-#include "frame_seams.h"
+#include "game_hooks.h"
 #include "gl_test_window.h"
 #include "image_writers.h"
 #include "island_draw_start.h"

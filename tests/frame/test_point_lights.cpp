@@ -5,7 +5,7 @@
 #include "frame_fixture.h"
 
 #include "deferred_lighting.h"
-#include "frame_seams.h"
+#include "game_hooks.h"
 #include "point_lights.h"
 #include "render_state.h"
 #include "screen_textures.h"

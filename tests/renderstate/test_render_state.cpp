@@ -12,6 +12,7 @@
 #include "quad_draw.h"
 #include "camera_state.h"
 #include "render_state.h"
+#include "shadow_map.h"
 #include "vek_window.h"
 #include "screen_size.h"
 #include "screen_textures.h"

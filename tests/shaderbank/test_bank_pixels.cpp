@@ -7,7 +7,7 @@
 #include "day_lighting.h"
 #include "deferred_lighting.h"
 #include "vek_math.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "terrain_grid.h"
 #include "vek_shadow_params.h"
 #include "weather_state.h"

@@ -1,7 +1,7 @@
 // Selection functions: each binds its program and sets its per-draw uniforms
 // from its arguments and the scene state; the values are read back from the
 // program.
-#include "active_vehicle.h"
+#include "game_hooks.h"
 #include "bank_fixture.h"
 #include "camera_state.h"
 #include "day_lighting.h"
@@ -9,7 +9,7 @@
 #include "frame_view.h"
 #include "screen_textures.h"
 #include "screen_size.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
 #include "vek_shadow_params.h"
@@ -128,12 +128,21 @@ TEST_F(BankSelect, SharedLightingTerms)
 TEST_F(BankSelect, NoSearchlightWithoutAControlledHelicopter)
 {
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    gActiveHeli = nullptr;
+    gSearchlightOnHook = nullptr;
     UseWaterShader(gLightPosition);
     EXPECT_FLOAT_EQ(UniformFloat(gWaterProgram, "LightPower"), 0.0f);
     UseCarShader(m, 0, 0, 0, 0);
     EXPECT_FLOAT_EQ(UniformFloat(gCarProgram, "LightPower"), 0.0f);
     EXPECT_FLOAT_EQ(UniformFloat(gCarProgram, "LightAtten"), 1.0f);
+
+    // The vehicles' answer comes through the hook.
+    gSearchlightOnHook = [] { return false; };
+    UseCarShader(m, 0, 0, 0, 0);
+    EXPECT_FLOAT_EQ(UniformFloat(gCarProgram, "LightPower"), 0.0f);
+    gSearchlightOnHook = [] { return true; };
+    UseCarShader(m, 0, 0, 0, 0);
+    EXPECT_GT(UniformFloat(gCarProgram, "LightPower"), 0.0f);
+    gSearchlightOnHook = nullptr;
 }
 
 TEST_F(BankSelect, FogFromCloudAndRain)

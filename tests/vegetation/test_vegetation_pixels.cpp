@@ -20,7 +20,7 @@
 #include "fast_math.h"
 #include "gl_test_window.h"
 #include "log.h"
-#include "shader_bank.h"
+#include "world_programs.h"
 #include "start_textures.h"
 #include "terrain_fires.h"
 #include "test_util.h"

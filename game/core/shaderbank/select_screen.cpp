@@ -7,7 +7,6 @@
 #include "screen_size.h"
 #include "shader_bank.h"
 #include "start_textures.h"
-#include "terrain_grid.h"
 
 #include <GL/glew.h>
 
@@ -196,13 +195,6 @@ void UseSsaoShader(float raddistchange)
 {
     glUseProgram(gSsaoProgram);
     glUniform1f(gSsaoLocRaddistchange, raddistchange);
-}
-
-void UseTerrainnormalShader()
-{
-    glUseProgram(gTerrainnormalProgram);
-    glBindTexture(GL_TEXTURE_2D, gTerrainNormalMap);
-    glUniform1f(gTerrainnormalLocTexscale, (1.0f / (float)gTerrain.columns) * 0.04f);
 }
 
 void UseMenuShader(float brt, float strengthdes, float con, float offsetScale, float strength, float noise)

@@ -7,6 +7,7 @@
 #include "camera_state.h"
 #include "editor_mode.h"
 #include "fast_math.h"
+#include "terrain_grid.h"
 #include "game_clock.h"
 #include "input_manager.h"
 #include "mission_block.h"

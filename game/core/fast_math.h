@@ -13,8 +13,6 @@ float FastSqrt(float v);
 float Distance2D(float ax, float az, float bx, float bz);
 float Distance3D(float ax, float ay, float az, float bx, float by, float bz);
 
-// The terrain grid's height (gTerrain).
-float GetTerrainHeight(float x, float z);
 // The first physics hit of a vertical ray that skips game objects and bodies
 // without contact response (0x404); 0 when there is none.
 float GetGroundHeight(float x, float z);

@@ -1,15 +1,8 @@
 #include "frame_seams.h"
 
-FrameSeam gApplyCameraViewSeam = nullptr;
-FrameSeam gDrawTerrainNormalsSeam = nullptr;
-FrameSeam gDrawShipNormalsSeam = nullptr;
-FrameSeam gDrawActorsNormalPassSeam = nullptr;
-FrameSeam gDrawBuildingsDeferredNormalsSeam = nullptr;
-FrameSeam gDrawCarsNormalsSeam = nullptr;
-FrameSeam gDrawShipsNormalsSeam = nullptr;
-FrameSeam gDrawVehiclesNormalsSeam = nullptr;
-
+#include "active_vehicle.h"
 #include "editor_mode.h"
+#include "game_hooks.h"
 #include "post_processing.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
@@ -22,4 +15,5 @@ void InstallFrameSeams()
     gDrawTerrainDepthSeam = DrawTerrainDepth;
     gDrawBillboardSeam = DrawBillboard;
     gFreeCameraOnSeam = [] { return gEditorMode != 0; };
+    gSearchlightOnHook = [] { return gActiveHeli != nullptr && IsSearchlightOn(gActiveHeli); };
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The building model slots that the model lists fill ("#b_model"), with the
 // per-model settings the list parser derives from each model's comments.
-#include "flares.h"
+#include "flare_groups.h"
 #include "vek_model.h"
 
 #include <cstdint>

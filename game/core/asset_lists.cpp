@@ -1,8 +1,6 @@
 #include "asset_lists.h"
 
 #include "language.h"
-#include "trees.h"
-#include "vegetation.h"
 #include "loading_screen.h"
 #include "log.h"
 #include "model_lists.h"
@@ -157,6 +155,19 @@ void PlayIntroAndShowLoading()
     LoadSlot(&gTextureIds[3], LocalizedPath("gfx/logo/logo.png").c_str(), false);
     MipmapsOnLinear();
     StartLoadingScreen();
+}
+
+static VEK_Ms3d_model* sTreeModels[4];
+
+VEK_Ms3d_model* GetTreeModel(int32_t slot)
+{
+    return (slot >= 6 && slot <= 9) ? sTreeModels[slot - 6] : nullptr;
+}
+
+void SetTreeModel(int32_t slot, VEK_Ms3d_model* model)
+{
+    if (slot >= 6 && slot <= 9)
+        sTreeModels[slot - 6] = model;
 }
 
 bool LoadGlobalModelList()

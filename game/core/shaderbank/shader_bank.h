@@ -2,7 +2,8 @@
 // The game's bank of GLSL programs: the program table and its loading, the
 // load-time uniform values, the per-draw uniform locations, and one selection
 // function per program that binds it and sets its per-draw uniforms. The
-// table itself is shader_table.def.
+// table itself is shader_table.def. The selection functions of the lit world
+// programs read the world's state and stand with it (world_programs.h).
 #include <cstdint>
 
 #include "vek_glsl.h"
@@ -38,48 +39,6 @@ extern float gDofSampleOffsets[48];   // 24 (x, y) pairs
 void InitShaderUniforms();
 // Fills gDofSampleOffsets: entry 5i + j = ((i - 2) a, (j - 2) b), i, j in 0..2.
 void FillDofSampleOffsets(float a, float b);
-
-// ---- lit world programs ----
-extern float gFogColor[3];
-extern float gFogScale;
-extern float gWindScroll[2];
-extern float gLavaTimer;
-
-void UpdateFogShaderParams();
-void SetTerrainShaderScales(int32_t columns, float cellSize);
-void UseWaterShader(const float light[4]);
-void UseWater3dShader(const float light[4]);
-void UseLavaShader();
-void UseTerrainnewShader(float shadowStrength);
-void UseFieldsShader(float shadowStrength);
-void UseTerrainlowShader();
-void UseFoamShader(float timer);
-void UseTreesShader();
-void UseBtreesShader(float sh);
-void UseTreemodelShader(float wind, float alpha, float unused1, float unused2, float shadowStrength);
-void UseTreebarkmodelShader(float wind, float alpha, float unused1, float unused2, float shadowStrength);
-void UseGrassShader(float shadowStrength);
-void UseGrass2Shader(float wind, float shadowStrength);
-void UseBuildingShader(const float* matrix, float shadowStrength, bool alphaZero, float envfix);
-void UseSbuildingShader(float roty);
-void UseModelShader(const float* matrix, float mirror, float envex, float shadowStrength, float b4r, float refr);
-void UseModelShaderAlt(float unused, float mirror, float envex, const float light[3]);
-void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr);
-void UseCarShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr);
-void UseRotorShader(const float* matrix);
-void UseRopeShader(const float* matrix, float mirror, float shadowStrength, float refr);
-void UseManShader(float mirror, float yy, float shadowStrength, float refr);
-void UseCockpitShader(float mirror, float yy, float unused, float refr);
-void UseCockpitmetersShader(float mirror, float yy, float refr);
-void UseHangarShader(float envex, const float light[3], float black);
-void UseHelimenuShader(float envex, float lightX, float lightY, float lightZ);
-void UseFlaresShader();
-void UseWatercircleShader();
-void UseSkyShader(float sbc, float con);
-void UseCloudsShader(bool raysPass);
-void UseFogShader();
-void UseRainShader(float ymodyf);
-void UseGeoShader();
 
 // ---- screen, effect and front-end programs ----
 extern float gGlassTimer;
@@ -133,7 +92,6 @@ void UseNormaldepthAlphaShader();
 void UseBuildingNormaldepthAlphaShader();
 void UseCombinationShader();
 void UseSoftflareShader();
-void UseTerrainnormalShader();
 void UseMenuShader(float brt, float strengthdes, float con, float offsetScale, float strength, float noise);
 void UseMotionShader();
 void InitShaderBankStatics();

@@ -1,16 +1,17 @@
 // Selection functions of the lit world programs: bind the program, set the
 // uniforms that change from draw to draw from the arguments and the shared
 // scene state.
-#include "active_vehicle.h"
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "deferred_lighting.h"
+#include "game_hooks.h"
 #include "screen_size.h"
-#include "shader_bank.h"
+#include "start_textures.h"
 #include "terrain_grid.h"
 #include "vek_shadow_params.h"
 #include "weather_state.h"
 #include "wind.h"
+#include "world_programs.h"
 #include "world_render_state.h"
 
 #include <GL/glew.h>
@@ -22,6 +23,8 @@ float gFogColor[3] = {0.0f, 0.0f, 0.0f};
 float gFogScale = 0.0f;
 float gWindScroll[2] = {0.0f, 0.0f};
 float gLavaTimer = 0.0f;
+uint8_t gModelTintEnabled = 0;
+float gModelTintColor[3] = {1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -43,7 +46,7 @@ float ShadowTermTerrain(float strength) { return (gShadowsEnabled && strength >=
 
 float SearchlightPower(float scale)
 {
-    return (gActiveHeli && IsSearchlightOn(gActiveHeli)) ? (0.1f + gDarkness) * scale : 0.0f;
+    return (gSearchlightOnHook && gSearchlightOnHook()) ? (0.1f + gDarkness) * scale : 0.0f;
 }
 
 void Fog(GLint colors, GLint scale)
@@ -562,4 +565,11 @@ void UseGeoShader()
     glUseProgram(gGeoProgram);
     glUniform3f(gGeoLocLpos, 0.5f * (float)gTerrain.columns - 352.671087f, 330.0f,
                 0.5f * (float)gTerrain.rows - 485.410244f);
+}
+
+void UseTerrainnormalShader()
+{
+    glUseProgram(gTerrainnormalProgram);
+    glBindTexture(GL_TEXTURE_2D, gTerrainNormalMap);
+    glUniform1f(gTerrainnormalLocTexscale, (1.0f / (float)gTerrain.columns) * 0.04f);
 }

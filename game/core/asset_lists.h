@@ -21,7 +21,7 @@ extern uint32_t gSsaoNoiseTexture;
 extern uint32_t gHudIconTextures[HUD_ICON_COUNT];
 extern uint32_t gMapMarkerTextures[MAP_MARKER_COUNT];
 extern uint32_t gElevationTexture;
-// gTerrainTextures (terrain drawing), gBushTexture and gTreesTexture (vegetation) are theirs.
+// gTerrainTextures are the terrain drawing's; gBushTexture and gTreesTexture are start_textures.h's.
 extern uint32_t gDetailTexture;
 extern uint32_t gDetailNormalTexture;
 
@@ -45,3 +45,7 @@ void SetShadowTextureMatrix(const VEK_Matrix* m);
 // Reads "data/model_global.txt" line by line with the global flag and hands
 // the tree models of slots 6 to 9 to the tree drawing; false when it is missing.
 bool LoadGlobalModelList();
+// The four tree models (global model slots 6 to 9); null until the loader
+// above hands them over.
+VEK_Ms3d_model* GetTreeModel(int32_t slot);
+void SetTreeModel(int32_t slot, VEK_Ms3d_model* model);

@@ -44,20 +44,5 @@ bool WriteBitmapFile(const char* path, const uint8_t* pixels, int32_t width, int
 // Colour attachment 0 of the bound framebuffer into a BMP file.
 void SaveFramebufferBitmap(const char* path, int32_t width, int32_t height);
 
-// The single shadow-map pass the cascaded shadows replaced: its framebuffer
-// and depth texture, the texture matrix for unit 6, and the rigid inverse.
-// Nothing in the game calls them; the pass itself needs the camera and the
-// terrain and comes with them.
-extern uint32_t gShadowMapFramebuffer, gShadowMapTexture;
-extern double gShadowLightProjection[16], gShadowLightView[16];
-void CreateShadowMapFbo();
-void DeleteShadowMapFbo();
-void LoadShadowTextureMatrix();
-// Renders into the 2048 x 2048 shadow map from a light camera at eye looking
-// at target: perspective 60 degrees with the intro camera, else 35 degrees,
-// else (perspective) a view that narrows as the camera nears the ground.
-// Stores the light projection and view; End restores the caller's model-view.
-void BeginShadowPass(bool perspective, float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
-                     float targetZ);
-void EndShadowPass();
+// The rigid inverse of a column-major 4 x 4 matrix (rotation and translation).
 void InvertRigidMatrixD(const double in[16], double out[16]);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "terrain_grid.h"
 #include "vek_physics.h"
 
 float FastAtan2(float y, float x)
@@ -49,11 +48,6 @@ float Distance3D(float ax, float ay, float az, float bx, float by, float bz)
 {
     const float dx = ax - bx, dy = ay - by, dz = az - bz;
     return FastSqrt(dx * dx + dy * dy + dz * dz);
-}
-
-float GetTerrainHeight(float x, float z)
-{
-    return (float)gTerrain.GetHeight(x, z);
 }
 
 static const float kColumnTop = 100000.0f;

@@ -1,0 +1,16 @@
+#include "game_hooks.h"
+
+FrameSeam gApplyCameraViewSeam = nullptr;
+FrameSeam gDrawTerrainNormalsSeam = nullptr;
+FrameSeam gDrawShipNormalsSeam = nullptr;
+FrameSeam gDrawActorsNormalPassSeam = nullptr;
+FrameSeam gDrawBuildingsDeferredNormalsSeam = nullptr;
+FrameSeam gDrawCarsNormalsSeam = nullptr;
+FrameSeam gDrawShipsNormalsSeam = nullptr;
+FrameSeam gDrawVehiclesNormalsSeam = nullptr;
+
+FrameQuerySeam gFreeCameraOnSeam = nullptr;
+FrameQuerySeam gIntroCameraOnSeam = nullptr;
+GlassMaskSeam gDrawVehicleGlassMasksSeam = nullptr;
+
+SearchlightOnHook gSearchlightOnHook = nullptr;

@@ -1,0 +1,3 @@
+#pragma once
+// Fills the hooks of game_hooks.h whose owners have landed.
+void InstallFrameSeams();
