@@ -53,7 +53,7 @@ static void LoadVegetationMask()
     VEK_FreeImage(image);
 }
 
-static void MarkBuildingFootprints(int32_t columns, int32_t rows)
+void MarkBuildingFootprints(int32_t columns, int32_t rows)
 {
     const float maxX = gTerrain.cellSizeX * (columns - 1), maxZ = gTerrain.cellSizeZ * (rows - 1);
     for (int32_t i = 0; i < gBuildingCount; ++i) {

@@ -9,6 +9,9 @@
 extern std::vector<std::vector<float>> gTerrainPositions;
 
 void GenerateTerrainData(int32_t columns, int32_t rows, bool showProgress);
+// The placed buildings on gTerrain: each placement's position clamped into
+// the grid, its cell marked and the cells around it flattened.
+void MarkBuildingFootprints(int32_t columns, int32_t rows);
 // The tree walk over the grid with the cache at path: read when the file
 // exists, else generated and written; the placed trees go into gTrees
 // (trees.h). False when the file cannot be opened.
