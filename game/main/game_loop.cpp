@@ -123,6 +123,14 @@ void ResetGameLoop()
     gFlightWarningTimer = 0.0f;
 }
 
+void ResetFrameRateHistory()
+{
+    for (float& f : gFpsRing)
+        f = 30.0f;
+    gFpsAverage = 30.0f;
+    gFrameFactor = 60.0f / gFpsAverage;
+}
+
 void StepFrameRate(float fps)
 {
     gFps = fps;

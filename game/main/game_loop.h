@@ -46,6 +46,10 @@ extern GameLoopSeams gGameLoopSeams;
 // Resets the loop's state to its values before the first frame.
 void ResetGameLoop();
 
+// The ring of the last 20 rates filled with 30, their mean 30 and the frame
+// factor 2: a level build calls it so that the first frame after loading
+// does not see the loading time.
+void ResetFrameRateHistory();
 // Frame factor from a new frame rate: the ring of the last 20 rates, their
 // mean and 60 / mean held within 0.01 .. 60; then the timing history.
 void StepFrameRate(float fps);

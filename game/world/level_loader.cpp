@@ -4,6 +4,7 @@
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "fast_math.h"
+#include "game_loop.h"
 #include "loading_screen.h"
 #include "asset_lists.h"
 #include "building_models.h"
@@ -45,8 +46,6 @@ uint32_t gOilSlickTexture = 0;
 uint8_t gFreeFlightMode = 1;  // until missions exist every flight is free
 
 // ---- Seams: filled by the issues that build these services ------------------
-// Game-loop issue: the 20-entry frame-rate history filled with 30 and gFpsAverage = 30.
-static void ResetFrameRateHistory() {}
 // The camera over the start point; the camera controller's look angles
 // (gLookHeading, gLookPitch) join here with the camera issue.
 static void PlaceCamera(float x, float y, float z, float heading)
@@ -89,11 +88,8 @@ static void DevStatus(const char* text)
 
 static void Progress(double steps) { gLoadingProgress = gLoadingProgress.load() + steps; }
 
-static void FrameRateReset()
-{
-    ResetFrameRateHistory();
-    gFrameFactor = 2.0f;  // 60 / 30: the first frame does not see the loading time
-}
+// The first frame after loading must not see the loading time.
+static void FrameRateReset() { ResetFrameRateHistory(); }
 
 static void ReadPlacements()
 {
@@ -182,6 +178,9 @@ static void CreateLevelBodies()
 
 static void LoadMapPart(int32_t slot, const char* path, bool binary)
 {
+    // The level still loads without it, but not silently.
+    if (!VEK_FileExists(path))
+        LogText((std::string("level file missing: ") + path).c_str());
     VEK_ReleaseModel(&gMapParts[slot], 0);
     if (binary)
         VEK_LoadModelBinary(&gMapParts[slot], path, 0);
