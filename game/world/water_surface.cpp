@@ -9,6 +9,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "fast_math.h"
+#include "game_loop.h"
 #include "render_state.h"
 #include "screen_textures.h"
 #include "shader_bank.h"
@@ -312,8 +313,8 @@ void BindWaterTextures(uint32_t unit7, uint32_t unit13) {
 void DrawWaterPlane() {
     UseWaterShader(gLightPosition);
     BindWaterTextures(0, gWaterTextures.skyShadows);
-    // gFrameFactor is 60 / frame rate: below 30 means above 2 frames a second.
-    if (gFrameFactor < 30.0f && !gPaused) {
+    // A frame slower than half a second (a load, a stall) does not move the water.
+    if (gFps > 2.0f && !gPaused) {
         gWaterTextureScroll[0] += 0.00025f * gFrameFactor;
         gWaterTextureScroll[1] += -0.0003f * gFrameFactor;
     }
