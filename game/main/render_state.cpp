@@ -252,7 +252,7 @@ void SaveFramebufferBitmap(const char* path, int32_t width, int32_t height)
     WriteBitmapFile(path, pixels.data(), width, height);
 }
 
-void CreateShadowMapFbo()
+void VEK_CreateShadowMap()
 {
     VEK_SetTextureWrap(GL_CLAMP_TO_EDGE);
     VEK_SetTextureFilter(GL_LINEAR);
@@ -277,7 +277,7 @@ void CreateShadowMapFbo()
     InvalidateTerrainShadowMap();
 }
 
-void DeleteShadowMapFbo()
+void VEK_DeleteShadowMap()
 {
     if (gShadowMapFramebuffer)
         glDeleteFramebuffers(1, &gShadowMapFramebuffer);

@@ -44,14 +44,16 @@ bool WriteBitmapFile(const char* path, const uint8_t* pixels, int32_t width, int
 // Colour attachment 0 of the bound framebuffer into a BMP file.
 void SaveFramebufferBitmap(const char* path, int32_t width, int32_t height);
 
-// The single shadow-map pass the cascaded shadows replaced: its framebuffer
-// and depth texture, the texture matrix for unit 6, and the rigid inverse.
-// Nothing in the game calls them; the pass itself needs the camera and the
-// terrain and comes with them.
+// The single shadow map: its framebuffer and 2048 x 2048 depth texture, made
+// once at start-up when framebuffers exist and deleted at shutdown (the
+// terrain's shadow map renders into them, terrain_shadow_map.h); and the
+// older single shadow-map pass the cascaded shadows replaced (the texture
+// matrix for unit 6, the light pass and the rigid inverse), which nothing in
+// the game calls.
 extern uint32_t gShadowMapFramebuffer, gShadowMapTexture;
 extern double gShadowLightProjection[16], gShadowLightView[16];
-void CreateShadowMapFbo();
-void DeleteShadowMapFbo();
+void VEK_CreateShadowMap();
+void VEK_DeleteShadowMap();
 void LoadShadowTextureMatrix();
 // Renders into the 2048 x 2048 shadow map from a light camera at eye looking
 // at target: perspective 60 degrees with the intro camera, else 35 degrees,

@@ -104,7 +104,7 @@ void StartWorldRendering()
         CreateFramebuffers();
         CreateMenuFramebuffer();
         InitGameShadowCascades();
-        CreateShadowMapFbo();
+        VEK_CreateShadowMap();
     }
     InstallFrameSeams();
     // Vertex buffers of the world: tree billboards and grass blades.
@@ -129,7 +129,7 @@ void StopWorldRendering()
     DeleteAtmosphereBuffers();
     DeleteGrassBuffers();
     DeleteTreeBillboardBuffers();
-    DeleteShadowMapFbo();
+    VEK_DeleteShadowMap();
     ReleaseGameShadowCascades();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
