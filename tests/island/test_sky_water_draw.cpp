@@ -15,7 +15,16 @@ namespace {
 
 using islandtest::IslandGlTest;
 
-class SkyWaterTest : public IslandGlTest {};
+class SkyWaterTest : public IslandGlTest {
+protected:
+    // The far water plane over a map of 100 x 100 cells of 250 m.
+    static void MakeWaterPlane() {
+        ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
+        LoadWaterTextures();
+        CreateWaterBuffers();
+        BuildWaterPlane();
+    }
+};
 
 TEST_F(SkyWaterTest, SkyDomeFillsTheViewWithoutWritingDepth) {
     ASSERT_TRUE(LoadSkyAssets());
@@ -88,10 +97,7 @@ TEST_F(SkyWaterTest, WaterGridCoversItsPatchAroundTheCamera) {
 }
 
 TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth) {
-    ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
-    LoadWaterTextures();
-    CreateWaterBuffers();
-    BuildWaterPlane();
+    MakeWaterPlane();
     gFrameFactor = 1.0f;
     gFps = 60.0f;
     gPaused = 0;
@@ -126,10 +132,7 @@ TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth)
 // The plane's texture scroll runs while this frame's rate is above 2, whatever
 // the averaged frame factor says, and moves by that factor.
 TEST_F(SkyWaterTest, WaterPlaneScrollsOnlyAboveTwoFramesASecond) {
-    ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
-    LoadWaterTextures();
-    CreateWaterBuffers();
-    BuildWaterPlane();
+    MakeWaterPlane();
     gPaused = 0;
     struct Case {
         float fps, frameFactor;

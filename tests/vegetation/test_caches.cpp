@@ -73,6 +73,13 @@ void Store(const std::string& path, const std::string& bytes, Spoil spoil)
     }
 }
 
+// A cache's contents and how they are spoilt before the level reads them.
+struct SpoiltCache {
+    const char* name;
+    std::string bytes;
+    Spoil spoil;
+};
+
 class LevelCaches : public TerrainTest {
 protected:
     void SetUp() override
@@ -88,14 +95,17 @@ protected:
         TerrainTest::TearDown();
     }
     std::string Log() const { return vektest::ReadText(dir_.file("RFL/debug.txt")); }
-    size_t Rebuilds(const std::string& path) const
+    size_t Lines(const std::string& line) const
     {
-        const std::string line = path + " is damaged or does not match the terrain grid, rebuilt";
         size_t n = 0;
         const std::string log = Log();
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
             ++n;
         return n;
+    }
+    size_t Rebuilds(const std::string& path) const
+    {
+        return Lines(path + " is damaged or does not match the terrain grid, rebuilt");
     }
 
     vektest::TempDir dir_;
@@ -152,11 +162,7 @@ TEST_F(LevelCaches, TreeCacheOfThisGridIsReadAsItIs)
 
 TEST_F(LevelCaches, TreeCacheThatDoesNotFitIsRebuiltForThisGrid)
 {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        Spoil spoil;
-    } cases[] = {
+    const SpoiltCache cases[] = {
         {"another grid's", TreeCache(11, 10), Spoil::None},
         {"cut short", TreeCache(10, 10), Spoil::CutShort},
         {"a byte left over", TreeCache(10, 10), Spoil::ByteLeftOver},
@@ -166,7 +172,7 @@ TEST_F(LevelCaches, TreeCacheThatDoesNotFitIsRebuiltForThisGrid)
     };
     const std::string path = dir_.file("trees.data");
     size_t rebuilds = 0;
-    for (const Case& c : cases) {
+    for (const SpoiltCache& c : cases) {
         MakeTerrain(10, 10, 20);
         MakeTreeGround(10, 10);
         Store(path, c.bytes, c.spoil);
@@ -227,11 +233,7 @@ TEST_F(LevelCaches, GrassCacheOfThisGridIsReadAsItIs)
 TEST_F(LevelCaches, GrassCacheThatDoesNotFitIsRebuiltForThisGrid)
 {
     const auto half = [](int c, int r) { return (c * r) % 2; };
-    struct Case {
-        const char* name;
-        std::string bytes;
-        Spoil spoil;
-    } cases[] = {
+    const SpoiltCache cases[] = {
         {"another grid's", GrassCache(7, 5, half), Spoil::None},
         {"cut short", GrassCache(6, 5, half), Spoil::CutShort},
         {"a byte left over", GrassCache(6, 5, half), Spoil::ByteLeftOver},
@@ -242,7 +244,7 @@ TEST_F(LevelCaches, GrassCacheThatDoesNotFitIsRebuiltForThisGrid)
     };
     const std::string path = dir_.file("grass.data");
     size_t rebuilds = 0;
-    for (const Case& c : cases) {
+    for (const SpoiltCache& c : cases) {
         MakeTerrain(6, 5, 20);
         MakeGrassGround(6, 5);
         Store(path, c.bytes, c.spoil);
@@ -278,12 +280,8 @@ TEST_F(LevelCaches, DamagedVegetationFileIsLoggedAndIgnored)
             for (int r = 0; r < 9; ++r)
                 ASSERT_EQ(gTerrain.cells[c][r].vegetation, 0) << (int)spoil;
         EXPECT_EQ(vektest::ReadBytes(path), stored) << (int)spoil;
-        const std::string log = Log();
-        size_t n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++n;
-        EXPECT_EQ(n, ++lines) << (int)spoil << "\n" << log;
-        EXPECT_EQ(log.find("rebuil"), std::string::npos) << log;
+        EXPECT_EQ(Lines(line), ++lines) << (int)spoil << "\n" << Log();
+        EXPECT_EQ(Lines("rebuil"), 0u) << Log();
     }
     Store(path, good, Spoil::None);
     EXPECT_EQ(ReadVegetationData(path.c_str()), 1);
