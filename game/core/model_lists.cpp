@@ -267,6 +267,10 @@ bool ReadModelListLine(FILE* file, std::string& out)
             out.push_back((char)c);
         c = fgetc(file);
     }
+    // Byte 255 stands for the end of the file: this line is the last.
+    if (c == 255)
+        while (fgetc(file) != EOF) {
+        }
     return true;
 }
 

@@ -34,11 +34,6 @@
 #include "weather_state.h"
 #include "wind.h"
 
-float gFps = 0.0f;
-float gFpsRing[FPS_RING_SIZE];
-float gFpsAverage = 60.0f;
-float gFpsHistory[FPS_HISTORY_SIZE];
-float gFpsHistoryClock = 0.0f;
 uint32_t gFrameTickMs = 0;
 uint32_t gPausedTotalMs = 0;
 uint32_t gPauseStartMs = 0;
@@ -121,27 +116,6 @@ void ResetGameLoop()
     gSectorRebuildStep = 0;
     gWaterGridCameraX = gWaterGridCameraZ = 0.0f;
     gFlightWarningTimer = 0.0f;
-}
-
-void StepFrameRate(float fps)
-{
-    gFps = fps;
-    float sum = 0.0f;
-    for (int i = 0; i < FPS_RING_SIZE - 1; ++i) {
-        gFpsRing[i] = gFpsRing[i + 1];
-        sum += gFpsRing[i];
-    }
-    gFpsRing[FPS_RING_SIZE - 1] = fps;
-    sum += fps;
-    gFpsAverage = sum * 0.05f;
-    gFrameFactor = ClampFloat(60.0f / gFpsAverage, 0.01f, 60.0f);
-    gFpsHistoryClock += gFrameFactor;
-    if (gFpsHistoryClock > 20.0f) {
-        gFpsHistoryClock = 0.0f;
-        for (int i = 0; i < FPS_HISTORY_SIZE - 1; ++i)
-            gFpsHistory[i] = gFpsHistory[i + 1];
-        gFpsHistory[FPS_HISTORY_SIZE - 1] = gFpsAverage;
-    }
 }
 
 void StepGameClock(uint32_t nowMs, bool endKeyDown)

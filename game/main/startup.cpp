@@ -111,7 +111,7 @@ void StartWorldRendering()
         CreateFramebuffers();
         CreateMenuFramebuffer();
         InitGameShadowCascades();
-        CreateShadowMapFbo();
+        VEK_CreateShadowMap();
     }
     InstallFrameSeams();
     // Vertex buffers of the world: tree billboards and grass blades.
@@ -136,7 +136,7 @@ void StopWorldRendering()
     DeleteAtmosphereBuffers();
     DeleteGrassBuffers();
     DeleteTreeBillboardBuffers();
-    DeleteShadowMapFbo();
+    VEK_DeleteShadowMap();
     ReleaseGameShadowCascades();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();

@@ -3,6 +3,7 @@
 
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "frame_rate.h"
 #include "island_fixture.h"
 #include "sky_dome.h"
 #include "terrain_grid.h"
@@ -14,7 +15,16 @@ namespace {
 
 using islandtest::IslandGlTest;
 
-class SkyWaterTest : public IslandGlTest {};
+class SkyWaterTest : public IslandGlTest {
+protected:
+    // The far water plane over a map of 100 x 100 cells of 250 m.
+    static void MakeWaterPlane() {
+        ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
+        LoadWaterTextures();
+        CreateWaterBuffers();
+        BuildWaterPlane();
+    }
+};
 
 TEST_F(SkyWaterTest, SkyDomeFillsTheViewWithoutWritingDepth) {
     ASSERT_TRUE(LoadSkyAssets());
@@ -87,11 +97,9 @@ TEST_F(SkyWaterTest, WaterGridCoversItsPatchAroundTheCamera) {
 }
 
 TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth) {
-    ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
-    LoadWaterTextures();
-    CreateWaterBuffers();
-    BuildWaterPlane();
+    MakeWaterPlane();
     gFrameFactor = 1.0f;
+    gFps = 60.0f;
     gPaused = 0;
     // Looking down at a point 100 km outside the map: still water.
     BeginView(1, 0, 1, -100000.0f, 500.0f, -100000.0f, 0, 90);
@@ -117,6 +125,29 @@ TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth)
     DrawWaterPlane();
     EXPECT_EQ(gWaterTextureScroll[0], scroll1);
     gPaused = 0;
+    DeleteWaterBuffers();
+    gTerrain.Clear();
+}
+
+// The plane's texture scroll runs while this frame's rate is above 2, whatever
+// the averaged frame factor says, and moves by that factor.
+TEST_F(SkyWaterTest, WaterPlaneScrollsOnlyAboveTwoFramesASecond) {
+    MakeWaterPlane();
+    gPaused = 0;
+    struct Case {
+        float fps, frameFactor;
+        bool scrolls;
+    } cases[] = {{1.0f, 1.0f, false}, {2.0f, 1.0f, false}, {2.5f, 40.0f, true}, {60.0f, 60.0f, true}};
+    for (const Case& c : cases) {
+        gFps = c.fps;
+        gFrameFactor = c.frameFactor;
+        const float u = gWaterTextureScroll[0], v = gWaterTextureScroll[1];
+        BeginView(1, 0, 1, 0.0f, 500.0f, 0.0f, 0, 90);
+        DrawWaterPlane();
+        EXPECT_NEAR(gWaterTextureScroll[0] - u, c.scrolls ? 0.00025f * c.frameFactor : 0.0f, 1e-6f) << c.fps;
+        EXPECT_NEAR(gWaterTextureScroll[1] - v, c.scrolls ? -0.0003f * c.frameFactor : 0.0f, 1e-6f) << c.fps;
+    }
+    gFrameFactor = 1.0f;
     DeleteWaterBuffers();
     gTerrain.Clear();
 }

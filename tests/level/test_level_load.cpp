@@ -262,6 +262,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     coldClock->PrintVegetationShare(cold);
     std::string missing;
     EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
+    EXPECT_EQ(folder.Log().find("level file missing", logStart), std::string::npos);
     EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
     EXPECT_NE(gTerrainBody, nullptr);
     EXPECT_NE(gFieldsBody, nullptr);
@@ -281,14 +282,16 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     CheckLevelHandOver();
     const CellFlags coldCells = Snapshot();
 
-    // Warm: the caches give the same trees and grass flags.
+    // Warm: the caches give the same trees and grass flags, read as they are.
     gLoadingProgress = 0;
+    const size_t warmStart = folder.Log().size();
     t0 = std::chrono::steady_clock::now();
     auto warmClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), folder.Log().size());
     LoadMap(1);
     const double warm = Seconds(t0);
     warmClock->Print("warm load:");
     warmClock->PrintVegetationShare(warm);
+    EXPECT_EQ(folder.Log().find("does not match the terrain grid", warmStart), std::string::npos);
     ASSERT_EQ(gTrees.size(), coldTrees.size());
     for (size_t i = 0; i < coldTrees.size(); i += 97) {
         EXPECT_FLOAT_EQ(gTrees[i].x, coldTrees[i].x);
