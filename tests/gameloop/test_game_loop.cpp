@@ -11,6 +11,7 @@
 #include "game_clock.h"
 #include "game_loop.h"
 #include "gl_test_window.h"
+#include "sky_dome.h"
 #include "terrain_grid.h"
 #include "weather_state.h"
 
@@ -93,6 +94,7 @@ TEST_F(GameLoop, DayLightingAtTheDefaultTimeOfDay)
     StepDayLighting();
     EXPECT_NEAR(gDaylightLevel, 0.7565f, 1e-4f);
     EXPECT_NEAR(gDarkness, 0.0435f, 1e-4f);
+    EXPECT_FLOAT_EQ(gSkyShade, gDarkness);
     EXPECT_FLOAT_EQ(gShadowPower, 0.5f + 0.8f * 0.25f);
     const double p = std::pow(1.0168, 5.0), k = 1.0 - 0.1 * 0.25;
     EXPECT_NEAR(gSpecularColor[0], (1.0 + 0.175 * p) * k, 1e-3);
@@ -114,6 +116,7 @@ TEST_F(GameLoop, DayLightingFarFromNoonIsNightWithClampedColours)
     StepDayLighting();
     EXPECT_EQ(gDaylightLevel, 0.0f);
     EXPECT_FLOAT_EQ(gDarkness, 0.78f);
+    EXPECT_FLOAT_EQ(gSkyShade, 0.78f) << "the night sky takes the night's shade";
     EXPECT_FLOAT_EQ(gSpecularColor[0], 1.5f);
     EXPECT_FLOAT_EQ(gSpecularColor[1], 1.25f);
     EXPECT_FLOAT_EQ(gShadowPower, 1.0f);
