@@ -426,8 +426,10 @@ TEST_F(FrameRendererTest, BuildingCastsItsCascadeShadowOnTheGround)
     const float shadow = brightness(roofX, roofZ - 20.0f);
     const float aside = brightness(roofX + 25.0f, roofZ - 20.0f);
     const float opposite = brightness(roofX, roofZ + 20.0f);
-    EXPECT_LT(shadow, 0.8f * aside) << "the shadow darkens the ground";
-    EXPECT_LT(shadow, 0.8f * opposite) << "on the side away from the light only";
+    // Well inside the cascades' reach the shadow takes the whole sun term
+    // (at shadow power 1): about 0.44 of the lit ground's light is left.
+    EXPECT_LT(shadow, 0.55f * aside) << "the shadow darkens the ground";
+    EXPECT_LT(shadow, 0.55f * opposite) << "on the side away from the light only";
     EXPECT_GT(aside, 20.0f) << "the ground beside it is lit";
 
     gTerrainTextures.normal = levelNormals;
