@@ -103,11 +103,13 @@ void main()
     ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
     // Cloud shadows drift with the wind.
     float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
-    // Shadows: the cascades near the eye, the single terrain map beyond.
+    // Shadows: the terrain's own from the single map everywhere, and the
+    // cascades' casters near the eye, fading out over the last stretch of
+    // their reach.
     float dist = length(eye);
-    float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);
+    float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
-    float lit = mix(far, cascadeLight(), fade);
+    float lit = min(far, mix(1.0, cascadeLight(), fade));
     lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);

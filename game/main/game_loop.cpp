@@ -21,6 +21,7 @@
 #include "render_state.h"
 #include "settings.h"
 #include "shader_bank.h"
+#include "sky_dome.h"
 #include "sound_list.h"
 #include "terrain_grid.h"
 #include "trees.h"
@@ -150,6 +151,7 @@ void StepDayLighting()
     if (gDaylightLevel < 0.0f)
         gDaylightLevel = 0.0f;
     gDarkness = ClampFloat(0.8f - gDaylightLevel, 0.0f, 0.78f);
+    UpdateSkyShade();
     const double pi = 3.14159265358979323846;
     gLightPosition[0] = (float)(80000.0 * std::cos(a + pi));
     gLightPosition[1] = (float)(80000.0 * std::sin(a + pi) + 28000.0);

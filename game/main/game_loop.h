@@ -43,7 +43,7 @@ void ResetGameLoop();
 
 // The millisecond game clock and the End key's pause toggle on its press edge.
 void StepGameClock(uint32_t nowMs, bool endKeyDown);
-// Sun, second light, specular colour, daylight, darkness and shadow power
+// Sun, second light, specular colour, daylight, darkness, the sky's shade and shadow power
 // from the time of day (the first value of gStartPoint).
 void StepDayLighting();
 // Terrain sector tracking: refreshes the terrain cells in a frame that

@@ -5,6 +5,16 @@
 
 #include "asset_lists.h"
 #include "camera_state.h"
+#include "demo_flight.h"
+#include "effect_textures.h"
+#include "flares.h"
+#include "frame_renderer.h"
+#include "game_hooks.h"
+#include "game_loop.h"
+#include "settings.h"
+#include "shadow_cascade_config.h"
+#include "vek_shadow_cascades.h"
+#include "world_render_state.h"
 #include "frame_timer.h"
 #include "language.h"
 #include "screen_size.h"
@@ -327,6 +337,32 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
            gTrees.size(), gBuildingCount);
     RecordProperty("cold_seconds", std::to_string(cold));
     RecordProperty("warm_seconds", std::to_string(warm));
+
+    // The flight start (the demo flight until the real one exists): the
+    // level's models have raised the flare-group count, and only then do the
+    // groups take their presets; the shadow casters and quality are set up.
+    ASSERT_GE(gFlareGroups.count, 3);  // the helipad lights, the radio mast, the lighthouse
+    EXPECT_EQ(gFlareGroups.groups[0].on, 0);
+    gLightDistFlareTexture = 4321;
+    gShadowLevel = 2;
+    StartDemoFlight();
+    for (int32_t g = 0; g < gFlareGroups.count; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(gFlareGroups.groups[g].on, 1);
+        EXPECT_GT(gFlareGroups.groups[g].size, 0.0f);
+        EXPECT_GT(gFlareGroups.groups[g].colour[3], 0.0f);
+        EXPECT_EQ(gFlareGroups.groups[g].texture, 4321u);
+    }
+    EXPECT_EQ(gFlareGroups.groups[0].onPeriod, 250u);
+    EXPECT_EQ(VEK_SHADOW_CASTER_CALLBACK, &DrawSceneCallback);
+    EXPECT_EQ(gShadowsEnabled, 1);
+    EXPECT_EQ(gShadowCascadeConfig.cascadeCount, 4);
+    EXPECT_EQ(VEK_SHADOW_TEXTURE_SIZE, 2048);
+    ApplyShadowQuality(0);
+    VEK_SetShadowCasterCallback(nullptr);
+    gApplyCameraViewSeam = nullptr;
+    gGameLoopSeams.updateGameFrame = nullptr;
+    gLightDistFlareTexture = 0;
 
     DeleteTreeBillboardBuffers();
     DeleteTerrainBuffers();
