@@ -713,118 +713,108 @@ Rgb Scaled(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 // The livery over (u, v) of the fuselage: belly, side stripes, chevrons on
 // the boom, a rescue cross, windows and panel lines. spec gives the gloss
 // mask instead of the colours.
+// A picture painted pixel by pixel from (u, v) in 0..1.
+template <typename Paint>
+Picture Painted(int size, Paint paint)
+{
+    Picture img(size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) img.Set(x, y, paint((x + 0.5f) / size, (y + 0.5f) / size));
+    return img;
+}
+
 Picture Livery(const HelicopterType& t, const Shape& s, Rgb base, Rgb accent, bool spec, int size)
 {
     const Fuselage f = MakeFuselage(s);
-    Picture img(size);
     const float length = f.zMax() - f.zMin();
     const uint32_t seed = (uint32_t)(t.mass + (spec ? 7 : 0));
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++) {
-            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            const float z = f.Z(u);
-            const float sideDist = std::min(std::fabs(v - 0.25f), std::fabs(v - 0.75f));
-            const bool upper = (v > 0.25f && v < 0.5f) || (v > 0.5f && v < 0.75f);
-            Rgb c = base;
-            float gloss = 0.55f;
-            if (v < 0.1f || v > 0.9f) {
-                c = s.trim;
-                gloss = 0.2f;
-            } else if (u < 0.05f) {
-                c = accent;
-            } else if (sideDist > 0.06f && sideDist < 0.095f) {
-                c = accent;  // the side stripe
-            }
-            // Chevrons along the boom.
-            if (s.boomHalf > 0 && z > s.tail + 1.8f && z < s.cabinBack - 1.4f && v > 0.1f && v < 0.9f) {
-                const float k = std::fmod((z - s.tail) * 1.2f + v * 6.0f, 2.0f);
-                if (k < 0.8f) c = accent;
-            }
-            // The rescue cross on both sides, in front of the boom or on the tail.
-            const float crossZ = s.boomHalf > 0 ? s.cabinBack - 0.3f : s.tail + 2.5f;
-            const float dz = (z - crossZ) / length * 8.0f, dv = sideDist * 8.0f;
-            if (dz * dz + dv * dv < 0.09f && v > 0.1f && v < 0.9f) {
-                const bool arm = (std::fabs(dz) < 0.07f || std::fabs(dv) < 0.07f) && std::fabs(dz) < 0.22f &&
-                                 std::fabs(dv) < 0.22f;
-                c = arm ? Rgb{0.85f, 0.1f, 0.1f} : Rgb{0.97f, 0.97f, 0.97f};
-            }
-            // Windows: the windscreen, the cockpit sides and the cabin.
-            const bool windscreen = z > s.cabinFront - 0.15f && v > 0.36f && v < 0.64f;
-            const bool cockpitSide =
-                z > s.cabinFront - 1.3f && z < s.cabinFront + 0.2f && upper && std::fabs(v - 0.5f) > 0.06f &&
-                std::fabs(v - 0.5f) < 0.21f;
-            bool cabin = false;
-            for (float wz = s.cabinFront - 2.0f; wz > s.cabinBack + 0.3f; wz -= 1.1f)
-                if (std::fabs(z - wz) < 0.35f && upper && std::fabs(v - 0.5f) > 0.08f && std::fabs(v - 0.5f) < 0.17f)
-                    cabin = true;
-            if (windscreen || cockpitSide || cabin) {
-                c = {0.08f, 0.12f, 0.16f};
-                gloss = 0.95f;
-            }
-            // Panel lines and a little grime.
-            const float panel = std::fmod(z - f.zMin(), 0.75f);
-            float shade = 0.93f + 0.07f * TileNoise(u * 64, v * 64, 64, seed);
-            if (panel < 0.015f || std::fabs(v - 0.5f) < 0.002f) shade *= 0.7f;
-            if (spec) {
-                const float g = gloss * shade;
-                img.Set(x, y, {g, g, g});
-            } else {
-                img.Set(x, y, Scaled(c, shade));
-            }
+    return Painted(size, [&](float u, float v) {
+        const float z = f.Z(u);
+        const float sideDist = std::min(std::fabs(v - 0.25f), std::fabs(v - 0.75f));
+        const bool upper = (v > 0.25f && v < 0.5f) || (v > 0.5f && v < 0.75f);
+        Rgb c = base;
+        float gloss = 0.55f;
+        if (v < 0.1f || v > 0.9f) {
+            c = s.trim;
+            gloss = 0.2f;
+        } else if (u < 0.05f) {
+            c = accent;
+        } else if (sideDist > 0.06f && sideDist < 0.095f) {
+            c = accent;  // the side stripe
         }
-    return img;
+        // Chevrons along the boom.
+        if (s.boomHalf > 0 && z > s.tail + 1.8f && z < s.cabinBack - 1.4f && v > 0.1f && v < 0.9f) {
+            const float k = std::fmod((z - s.tail) * 1.2f + v * 6.0f, 2.0f);
+            if (k < 0.8f) c = accent;
+        }
+        // The rescue cross on both sides, in front of the boom or on the tail.
+        const float crossZ = s.boomHalf > 0 ? s.cabinBack - 0.3f : s.tail + 2.5f;
+        const float dz = (z - crossZ) / length * 8.0f, dv = sideDist * 8.0f;
+        if (dz * dz + dv * dv < 0.09f && v > 0.1f && v < 0.9f) {
+            const bool arm = (std::fabs(dz) < 0.07f || std::fabs(dv) < 0.07f) && std::fabs(dz) < 0.22f &&
+                             std::fabs(dv) < 0.22f;
+            c = arm ? Rgb{0.85f, 0.1f, 0.1f} : Rgb{0.97f, 0.97f, 0.97f};
+        }
+        // Windows: the windscreen, the cockpit sides and the cabin.
+        const bool windscreen = z > s.cabinFront - 0.15f && v > 0.36f && v < 0.64f;
+        const bool cockpitSide =
+            z > s.cabinFront - 1.3f && z < s.cabinFront + 0.2f && upper && std::fabs(v - 0.5f) > 0.06f &&
+            std::fabs(v - 0.5f) < 0.21f;
+        bool cabin = false;
+        for (float wz = s.cabinFront - 2.0f; wz > s.cabinBack + 0.3f; wz -= 1.1f)
+            if (std::fabs(z - wz) < 0.35f && upper && std::fabs(v - 0.5f) > 0.08f && std::fabs(v - 0.5f) < 0.17f)
+                cabin = true;
+        if (windscreen || cockpitSide || cabin) {
+            c = {0.08f, 0.12f, 0.16f};
+            gloss = 0.95f;
+        }
+        // Panel lines and a little grime.
+        const float panel = std::fmod(z - f.zMin(), 0.75f);
+        float shade = 0.93f + 0.07f * TileNoise(u * 64, v * 64, 64, seed);
+        if (panel < 0.015f || std::fabs(v - 0.5f) < 0.002f) shade *= 0.7f;
+        if (spec) return Rgb{gloss * shade, gloss * shade, gloss * shade};
+        return Scaled(c, shade);
+    });
 }
 
 Picture Interior(int size)
 {
-    Picture img(size);
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++) {
-            const float u = (float)x / size, v = (float)y / size;
-            const float n = 0.9f + 0.1f * TileNoise(u * 32, v * 32, 32, 91);
-            Rgb c = {0.32f, 0.34f, 0.36f};           // grey panels
-            if (u > 0.5f && v < 0.5f) c = {0.12f, 0.15f, 0.28f};  // seat fabric
-            if (std::fmod(u * 8, 1.0f) < 0.03f || std::fmod(v * 8, 1.0f) < 0.03f) c = Scaled(c, 0.7f);
-            img.Set(x, y, Scaled(c, n));
-        }
-    return img;
+    return Painted(size, [](float u, float v) {
+        const float n = 0.9f + 0.1f * TileNoise(u * 32, v * 32, 32, 91);
+        Rgb c = {0.32f, 0.34f, 0.36f};                        // grey panels
+        if (u > 0.5f && v < 0.5f) c = {0.12f, 0.15f, 0.28f};  // seat fabric
+        if (std::fmod(u * 8, 1.0f) < 0.03f || std::fmod(v * 8, 1.0f) < 0.03f) c = Scaled(c, 0.7f);
+        return Scaled(c, n);
+    });
 }
 
 // Six round gauges and a screen on a dark panel.
 Picture Instruments(int size)
 {
-    Picture img(size);
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++) {
-            const float u = (float)x / size, v = (float)y / size;
-            Rgb c = {0.1f, 0.1f, 0.11f};
-            for (int i = 0; i < 6; i++) {
-                const float cx = 0.12f + 0.152f * i, cy = i % 2 ? 0.35f : 0.62f;
-                const float d = std::hypot(u - cx, v - cy);
-                if (d < 0.07f) c = {0.02f, 0.02f, 0.03f};
-                if (std::fabs(d - 0.065f) < 0.006f) c = {0.85f, 0.85f, 0.8f};
-                const float a = 0.7f + i;  // the needle
-                const float along = (u - cx) * std::cos(a) + (v - cy) * std::sin(a);
-                const float across = -(u - cx) * std::sin(a) + (v - cy) * std::cos(a);
-                if (along > 0 && along < 0.055f && std::fabs(across) < 0.004f) c = {0.95f, 0.6f, 0.1f};
-            }
-            if (u > 0.4f && u < 0.6f && v > 0.78f && v < 0.92f) c = {0.1f, 0.35f, 0.2f};
-            img.Set(x, y, c);
+    return Painted(size, [](float u, float v) {
+        Rgb c = {0.1f, 0.1f, 0.11f};
+        for (int i = 0; i < 6; i++) {
+            const float cx = 0.12f + 0.152f * i, cy = i % 2 ? 0.35f : 0.62f;
+            const float d = std::hypot(u - cx, v - cy);
+            if (d < 0.07f) c = {0.02f, 0.02f, 0.03f};
+            if (std::fabs(d - 0.065f) < 0.006f) c = {0.85f, 0.85f, 0.8f};
+            const float a = 0.7f + i;  // the needle
+            const float along = (u - cx) * std::cos(a) + (v - cy) * std::sin(a);
+            const float across = -(u - cx) * std::sin(a) + (v - cy) * std::cos(a);
+            if (along > 0 && along < 0.055f && std::fabs(across) < 0.004f) c = {0.95f, 0.6f, 0.1f};
         }
-    return img;
+        if (u > 0.4f && u < 0.6f && v > 0.78f && v < 0.92f) c = {0.1f, 0.35f, 0.2f};
+        return c;
+    });
 }
 
 // Blades: dark grey, a yellow band at the tip (u along the blade).
 Picture RotorPaint(int size)
 {
-    Picture img(size);
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++) {
-            const float u = (float)x / size;
-            const float n = 0.9f + 0.1f * TileNoise((float)x, (float)y, size, 5);
-            img.Set(x, y, u > 0.9f ? Rgb{0.95f * n, 0.8f * n, 0.1f * n} : Rgb{0.2f * n, 0.2f * n, 0.22f * n});
-        }
-    return img;
+    return Painted(size, [size](float u, float v) {
+        const float n = 0.9f + 0.1f * TileNoise(u * size, v * size, size, 5);
+        return u > 0.9f ? Rgb{0.95f * n, 0.8f * n, 0.1f * n} : Rgb{0.2f * n, 0.2f * n, 0.22f * n};
+    });
 }
 
 Picture Downscaled(const Picture& src, int size)

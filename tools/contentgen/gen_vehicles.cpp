@@ -244,6 +244,7 @@ bool WriteVehicles(Output& out)
     bool ok = true;
     VEK_FlightParams player;
     PlayerFlightParams(&player);
+    ok &= out.MakeDir("models");
     ok &= VEK_SaveFlightParamsFile(&player, out.Path(kPlayerFlightFile).c_str());
     ok &= out.MakeDir("models/cars/car00");
     ok &= WriteChassis(out.Path("models/cars/car00/chassis.ms3d"));
