@@ -15,7 +15,7 @@ struct JointSpec {
 };
 
 // One box (half size h) around the origin in one group and material, with a
-// root joint per spec. vertices bound to no joint.
+// root joint for each entry; the vertices are bound to no joint.
 void BuildJointBox(VEK_Ms3d_model* m, float h, const std::vector<JointSpec>& joints);
 // The same written as a MilkShape file (folders made); false when not written.
 bool WriteJointBox(const std::string& path, float h, const std::vector<JointSpec>& joints = {});

@@ -711,7 +711,7 @@ struct Picture {
 Rgb Scaled(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 
 // The livery over (u, v) of the fuselage: belly, side stripes, chevrons on
-// the boom, a rescue cross, windows and panel lines. spec gives the gloss
+// the boom, a rescue cross, windows and panel lines. glossMask gives the gloss
 // mask instead of the colours.
 // A picture painted pixel by pixel from (u, v) in 0..1.
 template <typename Paint>
@@ -723,11 +723,11 @@ Picture Painted(int size, Paint paint)
     return img;
 }
 
-Picture Livery(const HelicopterType& t, const Shape& s, Rgb base, Rgb accent, bool spec, int size)
+Picture Livery(const HelicopterType& t, const Shape& s, Rgb base, Rgb accent, bool glossMask, int size)
 {
     const Fuselage f = MakeFuselage(s);
     const float length = f.zMax() - f.zMin();
-    const uint32_t seed = (uint32_t)(t.mass + (spec ? 7 : 0));
+    const uint32_t seed = (uint32_t)(t.mass + (glossMask ? 7 : 0));
     return Painted(size, [&](float u, float v) {
         const float z = f.Z(u);
         const float sideDist = std::min(std::fabs(v - 0.25f), std::fabs(v - 0.75f));
@@ -772,7 +772,7 @@ Picture Livery(const HelicopterType& t, const Shape& s, Rgb base, Rgb accent, bo
         const float panel = std::fmod(z - f.zMin(), 0.75f);
         float shade = 0.93f + 0.07f * TileNoise(u * 64, v * 64, 64, seed);
         if (panel < 0.015f || std::fabs(v - 0.5f) < 0.002f) shade *= 0.7f;
-        if (spec) return Rgb{gloss * shade, gloss * shade, gloss * shade};
+        if (glossMask) return Rgb{gloss * shade, gloss * shade, gloss * shade};
         return Scaled(c, shade);
     });
 }
