@@ -19,3 +19,9 @@ void RebuildCameraMatrix()
     m.m[14] = gCamera.z;
     gCameraMatrix = m;
 }
+
+int32_t gPlayerMode = 0;
+float gLookHeading = -90.0f;
+float gLookPitch = 10.0f;
+float gOrbitDistance = 5.0f;
+uint8_t gCockpitViewStarted = 0;

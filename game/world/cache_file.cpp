@@ -1,6 +1,9 @@
 #include "cache_file.h"
 
 #include <cstring>
+#include <unistd.h>
+
+#include "vek_utils.h"
 
 CacheFileReader::CacheFileReader(const char* path) : file_(path ? gzopen(path, "rb") : nullptr) {}
 
@@ -48,4 +51,44 @@ bool CacheFileReader::AtCleanEnd()
     // zlib reads a file without the gzip header as plain bytes; the caches
     // are always written compressed.
     return error == Z_OK && !gzdirect(file_);
+}
+
+CacheFileWriter::CacheFileWriter(const char* path) : path_(path ? path : "")
+{
+    if (!path)
+        return;
+    const int fd = VEK_CreateTempFileBeside(path_, temp_);
+    if (fd < 0)
+        return;
+    file_ = gzdopen(fd, "wb");
+    if (!file_) {
+        close(fd);
+        unlink(temp_.c_str());
+    }
+}
+
+CacheFileWriter::~CacheFileWriter()
+{
+    if (file_) {
+        gzclose(file_);
+        unlink(temp_.c_str());
+    }
+}
+
+void CacheFileWriter::Write(const void* data, unsigned n)
+{
+    if (file_ && !failed_ && n > 0 && gzwrite(file_, data, n) != (int)n)
+        failed_ = true;
+}
+
+bool CacheFileWriter::Commit()
+{
+    if (!file_)
+        return false;
+    bool ok = gzclose(file_) == Z_OK && !failed_;
+    file_ = nullptr;
+    if (ok && VEK_RenameFile(temp_.c_str(), path_.c_str()))
+        return true;
+    unlink(temp_.c_str());
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstddef>
+#include <string>
 
 class CacheFileReader {
 public:
@@ -28,5 +29,26 @@ private:
     gzFile file_;
     unsigned char buffer_[1 << 16];
     size_t at_ = 0, size_ = 0;
+    bool failed_ = false;
+};
+
+// Writing one: the stream goes to a new file beside the cache and is renamed
+// into place only when it is whole, so a reader (another copy of the game, a
+// crash half-way) never meets a cache cut short.
+class CacheFileWriter {
+public:
+    explicit CacheFileWriter(const char* path);
+    ~CacheFileWriter();  // an uncommitted file is removed
+    CacheFileWriter(const CacheFileWriter&) = delete;
+    CacheFileWriter& operator=(const CacheFileWriter&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    void Write(const void* data, unsigned n);
+    // Closes the stream and puts it in place; false (and no file) on any failure.
+    bool Commit();
+
+private:
+    gzFile file_ = nullptr;
+    std::string path_, temp_;
     bool failed_ = false;
 };

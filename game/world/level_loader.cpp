@@ -225,15 +225,15 @@ static bool ReadGrassCache(CacheFileReader& in, std::vector<uint8_t>* out)
 
 static bool WriteGrassCache(const char* path)
 {
-    gzFile file = gzopen(path, "wb");
-    if (!file)
+    CacheFileWriter file(path);
+    if (!file.IsOpen())
         return false;
     int32_t second = 0;
     const float sx = gTerrain.cellSizeX, sz = gTerrain.cellSizeZ;
     for (int32_t c = 0; c < gTerrain.columns; ++c)
         for (int32_t r = 0; r < gTerrain.rows; ++r) {
             TerrainCell& cell = gTerrain.cells[c][r];
-            gzwrite(file, &cell.vegetation, 1);
+            file.Write(&cell.vegetation, 1);
             if (!cell.vegetation)
                 continue;
             btVector3 hit;
@@ -242,11 +242,13 @@ static bool WriteGrassCache(const char* path)
             const bool blocked =
                 VEK_PHYSICS_WORLD && VEK_SweepSphere(VEK_PHYSICS_WORLD, from, to, 1.5f * sx, 0x1000, nullptr, &hit);
             cell.grassFree = blocked ? 0 : 1;
-            gzwrite(file, &cell.grassFree, 1);
+            file.Write(&cell.grassFree, 1);
             if (++second % 501 == 0)
                 RefreshLoadingScreen();
         }
-    gzclose(file);
+    // The level goes on with what was made; the next load makes it again.
+    if (!file.Commit())
+        LogText((std::string(path) + " could not be written").c_str());
     return true;
 }
 

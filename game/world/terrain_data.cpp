@@ -147,28 +147,30 @@ void AddTree(const float p[3], int32_t xi, int32_t zi, bool showProgress)
 // Generates the trees of every walked cell and writes the cache as it goes.
 bool GenerateTreeCache(const char* path, int32_t columns, int32_t rows, bool showProgress)
 {
-    gzFile file = gzopen(path, "wb");
-    if (!file)
+    CacheFileWriter file(path);
+    if (!file.IsOpen())
         return false;
     WalkTreeCells(columns, rows, [&](int32_t xi, int32_t zi, TerrainCell& cell) {
         cell.hasTree = 0;
         const uint8_t flag = rand() % 3 > 0 ? 1 : 0;
-        gzwrite(file, &flag, 1);
+        file.Write(&flag, 1);
         if (!CellTakesTrees(cell, flag))
             return;
         for (int32_t a = 0; a < gTreesPerCell; ++a) {
             const float fx = xi + (rand() % 400) * 0.0025f, fz = zi + (rand() % 400) * 0.0025f;
             const float h = GetGroundSlope(fx * gTerrain.cellSizeX, fz * gTerrain.cellSizeZ, 10);
             const uint8_t placed = h > 12.5f ? 1 : 0;
-            gzwrite(file, &placed, 1);
+            file.Write(&placed, 1);
             if (!placed)
                 continue;
             const float p[3] = {fx * gTerrain.cellSizeX, h - 0.2f, fz * gTerrain.cellSizeZ};
-            gzwrite(file, p, sizeof p);
+            file.Write(p, sizeof p);
             AddTree(p, xi, zi, showProgress);
         }
     });
-    gzclose(file);
+    // The level goes on with what was made; the next load makes it again.
+    if (!file.Commit())
+        LogText((std::string(path) + " could not be written").c_str());
     return true;
 }
 

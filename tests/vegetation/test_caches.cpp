@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cache_file.h"
 #include "level_loader.h"
 #include "log.h"
 #include "terrain_data.h"
@@ -289,3 +290,32 @@ TEST_F(LevelCaches, DamagedVegetationFileIsLoggedAndIgnored)
 }
 
 }  // namespace
+
+// A cache is written beside its place and moved in whole: a reader meanwhile
+// sees the old file or the new one, never a part; a writer that stops before
+// committing leaves neither a cache nor a stray file.
+TEST_F(LevelCaches, CacheWritesLandWholeOrNotAtAll)
+{
+    const std::string path = dir_.file("cache.data");
+    WriteGzip(path, "old");
+    {
+        CacheFileWriter w(path.c_str());
+        ASSERT_TRUE(w.IsOpen());
+        w.Write("new contents", 12);
+        EXPECT_EQ(ReadGzip(path), "old");
+        EXPECT_TRUE(w.Commit());
+    }
+    EXPECT_EQ(ReadGzip(path), "new contents");
+    {
+        CacheFileWriter w(path.c_str());
+        w.Write("abandoned", 9);
+    }
+    EXPECT_EQ(ReadGzip(path), "new contents");
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    CacheFileWriter nowhere(dir_.file("no/such/folder/cache.data").c_str());
+    EXPECT_FALSE(nowhere.IsOpen());
+    EXPECT_FALSE(nowhere.Commit());
+}

@@ -1004,7 +1004,11 @@ bool WriteLevel(Output& out) {
         list += line;
     }
     list += "#rgb 0 0.8 0.1 0.1\n#rgb 1 0.9 0.9 0.85\n#rgb 2 0.2 0.35 0.6\n#rgb 3 0.85 0.6 0.15\n";
-    list += "#h_model models/vehicles/vehicle00\n#c_model models/cars/car00\n";
+    for (int i = 0; i < 5; i++) {
+        snprintf(line, sizeof line, "#h_model models/vehicles/vehicle%02d\n", i);
+        list += line;
+    }
+    list += "#c_model models/cars/car00\n";
     list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
     list += "#s_actor 1 models/people/man.ms3d\n#s_animation 1 models/people/idle.ms3d\n";
     list += "#s_program 1 data/program/program1.txt\n#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
