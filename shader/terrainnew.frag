@@ -118,5 +118,9 @@ void main()
     colour += specularcolor * sp * lit * (1.0 - rockAmount * 0.5);
     colour += ground * searchlight(eye, normalize(eyeNormal));
     colour = mix(colour, fogcolors, fogAmount(dist));
-    gl_FragColor = vec4(colour, 1.0);
+    // Below sea level the ground fades into the sea's plane, drawn 2 m down
+    // just before it, over the first 1.2 m of water (as the near grid does):
+    // the shallows read as water away from the grid too.
+    float sea = smoothstep(0.0, 1.2, -world.y);
+    gl_FragColor = vec4(colour, 1.0 - sea);
 }

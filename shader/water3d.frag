@@ -70,6 +70,11 @@ void main()
     float foamAmount = clamp(1.0 - (thickness - 0.2) * persp.x * scale * 5.0, 0.0, 1.0) + crest * 0.5;
     vec3 foamN = texture2D(water_foamnrm, uv * 10.0).xzy * 2.0 - 1.0;
     vec3 foam = texture2D(water_foam, uv * 10.0 + foamN.xz * 0.02 + vec2(time2)).rgb * modyf;
-    colour = mix(colour, foam, clamp(foamAmount, 0.0, 1.0) * 0.8);
-    gl_FragColor = vec4(colour, clamp(thickness, 0.0, 1.0) * 0.5 + 0.5);
+    foamAmount = clamp(foamAmount, 0.0, 1.0) * 0.8;
+    colour = mix(colour, foam, foamAmount);
+    // Over the shallows the grid lets the ground through as the ground
+    // program fades it into the far plane (2 m down) over the first 1.2 m of
+    // water, so that the grid and the plane show the same sea where they meet.
+    float sea = smoothstep(0.0, 1.2, thickness);
+    gl_FragColor = vec4(colour, max(sea, foamAmount));
 }

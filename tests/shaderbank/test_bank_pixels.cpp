@@ -333,6 +333,95 @@ TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
     }
 }
 
+TEST_F(BankPixels, NearGridAndFarPlaneShowTheSameSea)
+{
+    // The same sea under both water programs, looked at straight down from
+    // 10 above through the game's kind of perspective, the ground far below.
+    // Unit 13 is the plane's cloud-shadow map (dark here) and the grid's foam:
+    // over open water near the eye neither may show, so the two meet unseen.
+    for (int unit : {0, 3, 5, 7, 12})
+        Solid(unit, 128, 128, 255);  // flat normal maps
+    Solid(1, 200, 60, 60);           // reflection
+    Solid(2, 40, 80, 200);           // refraction
+    Solid(8, 0, 0, 0);               // no stains
+    Solid(13, 60, 60, 60);
+    SetTerrainShaderScales(1000, 25.0f);
+    const double n = 0.05, f = 200000.0;
+    const auto depthAt = [&](double distance) {
+        const double ndc = (-(f + n) / (f - n) * -distance - 2.0 * f * n / (f - n)) / distance;
+        return (float)(ndc * 0.5 + 0.5);
+    };
+    textures_.push_back(DepthTexture(4, depthAt(60.0)));  // 50 m of sea under the surface
+    glActiveTexture(GL_TEXTURE0);
+    const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
+    const auto draw = [&](bool grid, float above) {
+        gCamera = {0, above, 0, 0, 90, 0};
+        if (grid)
+            UseWater3dShader(sun);
+        else
+            UseWaterShader(sun);
+        glUniform2f(glGetUniformLocation(grid ? gWater3dProgram : gWaterProgram, "rozm"), 64.0f, 64.0f);
+        WindowFrustum(n, f);
+        glTranslatef(0, 0, -above);
+        glRotatef(90, 1, 0, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(0, 1, 0);
+        const float r = above;
+        glBegin(GL_QUADS);
+        glVertex3f(-r, 0, -r);
+        glVertex3f(-r, 0, r);
+        glVertex3f(r, 0, r);
+        glVertex3f(r, 0, -r);
+        glEnd();
+        glUseProgram(0);
+        return sWindow->ReadPixel(32, 32);
+    };
+    const auto plane = draw(false, 10.0f);
+    Picture("sea_plane_near");
+    const auto grid = draw(true, 10.0f);
+    Picture("sea_grid_near");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(grid[k], plane[k], 3) << k;
+    EXPECT_EQ(grid[3], 255);  // open water: the grid hides the plane below it
+
+    // Far from the eye the plane still carries the clouds' shadows.
+    const auto shadowed = draw(false, 3000.0f);
+    Solid(13, 255, 255, 255);
+    const auto clear = draw(false, 3000.0f);
+    EXPECT_LT(Sum(shadowed), Sum(clear) - 30);
+}
+
+TEST_F(BankPixels, GroundUnderTheSeaFadesIntoTheWater)
+{
+    // The ground program's alpha: whole above the water line, fading over
+    // the first metre or so below it, gone where the sea's plane lies (2 m
+    // down), so that the shallows read as water away from the near grid too.
+    for (int unit : {1, 3, 7, 8, 2, 14})
+        Solid(unit, 128, 128, 128);
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    for (int unit : {9, 10, 11, 12, 13})
+        Solid(unit, 200, 180, 120);
+    textures_.push_back(LitShadowTexture(6));
+    Solid(16, 0, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    struct Case {
+        float height;
+        int low, high;
+    };
+    for (const Case& c : {Case{0.5f, 255, 255}, Case{-0.5f, 60, 200}, Case{-1.9f, 0, 0}}) {
+        SCOPED_TRACE(c.height);
+        UseTerrainnewShader(0.0f);
+        const auto p = DrawGround(c.height, 10.0f);
+        EXPECT_GE(p[3], c.low);
+        EXPECT_LE(p[3], c.high);
+    }
+}
+
 TEST_F(BankPixels, LensOrbsOnlyBrightenThePicture)
 {
     // An orb over a bright sky, drawn as the flare draws it: with the usual
