@@ -989,7 +989,7 @@ bool WriteLevel(Output& out) {
                          "#s_actor 0 models/people/pilot.ms3d\n#s_animation 0 models/people/walk.ms3d\n"
                          "#s_program 0 data/program/program0.txt\n#b_model 23 models/buildings/fields.ms3d\n";
     // Global slots 6 to 9: the four tree models, by variant.
-    const char* trees[4] = {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"};
+    const char* trees[4] = {"tree_spruce", "tree_birch", "tree_pine", "tree_young_spruce"};
     for (int v = 0; v < 4; v++)
         global += "#m_model " + std::to_string(6 + v) + " models/map/vegetation/" + trees[v] + ".ms3d\n";
     ok = out.WriteText("data/model_global.txt", global) && ok;
