@@ -81,7 +81,8 @@ void main()
     vec3 sand = texture2D(texsand, tile).rgb;
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
-    float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
+    // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
+    float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
     // The island rises to about 1100 m: bare rock above about 700 m, snow
     // patches on the flatter tops, their edges broken up by a wide noise.
     float patch = (texture2D(SDetailMap, world.xz * 0.00012).r - 0.5) * 300.0;
