@@ -354,8 +354,8 @@ TEST_F(BankPixels, NearGridAndFarPlaneShowTheSameSea)
     textures_.push_back(DepthTexture(4, depthAt(60.0)));  // 50 m of sea under the surface
     glActiveTexture(GL_TEXTURE0);
     const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
-    const auto draw = [&](bool grid, float above) {
-        gCamera = {0, above, 0, 0, 90, 0};
+    const auto draw = [&](bool grid, float above, float eyeX = 0.0f) {
+        gCamera = {eyeX, above, 0, 0, 90, 0};
         if (grid)
             UseWater3dShader(sun);
         else
@@ -387,6 +387,8 @@ TEST_F(BankPixels, NearGridAndFarPlaneShowTheSameSea)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(grid[k], plane[k], 3) << k;
     EXPECT_EQ(grid[3], 255);  // open water: the grid hides the plane below it
+    // 150 m out from the eye, at the grid's edge, the plane shows through it.
+    EXPECT_EQ(draw(true, 10.0f, -150.0f)[3], 0);
 
     // Far from the eye the plane still carries the clouds' shadows.
     const auto shadowed = draw(false, 3000.0f);
