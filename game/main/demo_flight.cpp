@@ -109,7 +109,9 @@ float SurfaceHeight(float x, float z)
     return std::max(GetGroundHeight(x, z), 0.0f);
 }
 
-void ApplyPose(const DemoFlightPose& pose)
+}  // namespace
+
+void ApplyDemoFlightPose(const DemoFlightPose& pose)
 {
     gCamera.x = pose.x;
     gCamera.y = pose.y;
@@ -118,6 +120,8 @@ void ApplyPose(const DemoFlightPose& pose)
     gCamera.pitch = pose.pitch;
     gCamera.roll = 0.0f;
 }
+
+namespace {
 
 void StartWorldSoundLoops()
 {
@@ -173,7 +177,7 @@ void ApplyCameraStateView()
 void PlaceDemoFlightCamera(double distance)
 {
     sDistance = distance;
-    ApplyPose(DemoFlightPoseAt(distance));
+    ApplyDemoFlightPose(DemoFlightPoseAt(distance));
 }
 
 void StepDemoFlight()
@@ -185,7 +189,7 @@ void StepDemoFlight()
     const DemoFlightPose target = DemoFlightPoseAt(sDistance);
     // The height follows smoothly so that the view does not jump at a cliff.
     const float y = gCamera.y + (target.y - gCamera.y) * std::min(1.0f, 0.03f * gFrameFactor);
-    ApplyPose(target);
+    ApplyDemoFlightPose(target);
     gCamera.y = std::max(y, SurfaceHeight(target.x, target.z) + 25.0f);
 }
 

@@ -27,6 +27,8 @@ struct DemoFlightPose {
 DemoFlightPose DemoFlightPoseAt(double distance);
 // The loop's length in metres.
 double DemoFlightLength();
+// Puts gCamera at the pose, level (no roll).
+void ApplyDemoFlightPose(const DemoFlightPose& pose);
 
 // gCamera's position and angles as the model-view (roll, pitch, heading, then
 // the translation); the camera's own update replaces it.

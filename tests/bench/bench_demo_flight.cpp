@@ -39,7 +39,6 @@
 #include <vector>
 
 #include "contentgen.h"
-#include "camera_state.h"
 #include "image_writers.h"
 #include "demo_flight.h"
 #include "game_loop.h"
@@ -311,12 +310,7 @@ DemoFlightPose sShotPose;
 
 void HoldShotCamera()
 {
-    gCamera.x = sShotPose.x;
-    gCamera.y = sShotPose.y;
-    gCamera.z = sShotPose.z;
-    gCamera.heading = sShotPose.heading;
-    gCamera.pitch = sShotPose.pitch;
-    gCamera.roll = 0.0f;
+    ApplyDemoFlightPose(sShotPose);
 }
 
 // Each shot: the camera held still for a few frames, so that the culls, the
