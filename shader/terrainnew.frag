@@ -81,7 +81,8 @@ void main()
     vec3 sand = texture2D(texsand, tile).rgb;
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
-    float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
+    // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
+    float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
     // The island rises to about 1100 m: bare rock above about 700 m, snow
     // patches on the flatter tops, their edges broken up by a wide noise.
     float patch = (texture2D(SDetailMap, world.xz * 0.00012).r - 0.5) * 300.0;
@@ -120,5 +121,9 @@ void main()
     colour += specularcolor * sp * lit * (1.0 - rockAmount * 0.5);
     colour += ground * searchlight(eye, normalize(eyeNormal));
     colour = mix(colour, fogcolors, fogAmount(dist));
-    gl_FragColor = vec4(colour, 1.0);
+    // Below sea level the ground fades into the sea's plane, drawn 2 m down
+    // just before it, over the first 1.2 m of water (as the near grid does):
+    // the shallows read as water away from the grid too.
+    float sea = smoothstep(0.0, 1.2, -world.y);
+    gl_FragColor = vec4(colour, 1.0 - sea);
 }

@@ -44,10 +44,10 @@ const DemoFlightPoint kDemoFlightPath[] = {
     {3800.0f, 6300.0f, 150.0f},    // back out to the west
 };
 const int32_t kDemoFlightPathCount = (int32_t)(sizeof kDemoFlightPath / sizeof kDemoFlightPath[0]);
+const float kDemoFlightSpeed = 55.0f;
 
 namespace {
 
-const float kSpeed = 55.0f;         // metres a second
 const int kSamplesPerSegment = 64;  // arc-length table resolution
 double sDistance = 0.0;
 
@@ -114,7 +114,9 @@ float SurfaceHeight(float x, float z)
     return std::max(GetGroundHeight(x, z), 0.0f);
 }
 
-void ApplyPose(const DemoFlightPose& pose)
+}  // namespace
+
+void ApplyDemoFlightPose(const DemoFlightPose& pose)
 {
     gCamera.x = pose.x;
     gCamera.y = pose.y;
@@ -123,6 +125,8 @@ void ApplyPose(const DemoFlightPose& pose)
     gCamera.pitch = pose.pitch;
     gCamera.roll = 0.0f;
 }
+
+namespace {
 
 void StartWorldSoundLoops()
 {
@@ -179,19 +183,19 @@ void ApplyCameraStateView()
 void PlaceDemoFlightCamera(double distance)
 {
     sDistance = distance;
-    ApplyPose(DemoFlightPoseAt(distance));
+    ApplyDemoFlightPose(DemoFlightPoseAt(distance));
 }
 
 void StepDemoFlight()
 {
     if (!gPaused)
-        sDistance += kSpeed * gFrameFactor / 60.0f;
+        sDistance += kDemoFlightSpeed * gFrameFactor / 60.0f;
     if (sDistance > DemoFlightLength())
         sDistance -= DemoFlightLength();
     const DemoFlightPose target = DemoFlightPoseAt(sDistance);
     // The height follows smoothly so that the view does not jump at a cliff.
     const float y = gCamera.y + (target.y - gCamera.y) * std::min(1.0f, 0.03f * gFrameFactor);
-    ApplyPose(target);
+    ApplyDemoFlightPose(target);
     gCamera.y = std::max(y, SurfaceHeight(target.x, target.z) + 25.0f);
 }
 

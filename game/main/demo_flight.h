@@ -14,6 +14,8 @@ struct DemoFlightPoint {
 // The loop's control points, in flying order (the last joins the first).
 extern const DemoFlightPoint kDemoFlightPath[];
 extern const int32_t kDemoFlightPathCount;
+// The camera's speed along the loop, metres a second.
+extern const float kDemoFlightSpeed;
 
 struct DemoFlightPose {
     float x, y, z, heading, pitch;
@@ -25,6 +27,8 @@ struct DemoFlightPose {
 DemoFlightPose DemoFlightPoseAt(double distance);
 // The loop's length in metres.
 double DemoFlightLength();
+// Puts gCamera at the pose, level (no roll).
+void ApplyDemoFlightPose(const DemoFlightPose& pose);
 
 // gCamera's position and angles as the model-view (roll, pitch, heading, then
 // the translation), and gCameraMatrix to match; the camera's own update

@@ -366,9 +366,30 @@ void DrawWaterGrid() {
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, gWaterSurface.normalBuffer);
     glNormalPointer(GL_FLOAT, 0, nullptr);
+    // The program finds the ground under the water in the scene's depth,
+    // the very buffer being drawn into: written at the same time, it gave the
+    // grid back its own surface as "ground" and foamed it over open sea. So
+    // the colour goes first without depth writes, then the depth alone.
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, gWaterSurface.meshVertexCount);
+    glUseProgram(0);
     glDisableClientState(GL_NORMAL_ARRAY);
+    if (depthWrites) {
+        GLboolean colourMask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        GLint alphaFunc = GL_ALWAYS;
+        GLfloat alphaRef = 0.0f;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+        glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+        glAlphaFunc(GL_ALWAYS, 0.0f);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, gWaterSurface.meshVertexCount);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glAlphaFunc((GLenum)alphaFunc, alphaRef);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
 }

@@ -15,6 +15,8 @@
 #include "shadow_cascade_config.h"
 #include "vek_shadow_cascades.h"
 #include "world_render_state.h"
+#include "fast_math.h"
+#include "fog_banks.h"
 #include "frame_timer.h"
 #include "language.h"
 #include "screen_size.h"
@@ -288,6 +290,34 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
     EXPECT_TRUE(fs::exists(folder.file("data/grass.data")));
     EXPECT_GT(gTrees.size(), 1000u);
+    // The forest of a northern island: every tree a conifer or a birch, most
+    // of them conifers, by the model each tree's variant draws.
+    size_t conifers = 0, birches = 0;
+    for (const TreeInstance& t : gTrees) {
+        const VEK_Ms3d_model* model = GetTreeModel(6 + t.variant);
+        const std::string path = model && model->filePath ? model->filePath : "";
+        conifers += path.find("spruce") != std::string::npos || path.find("pine") != std::string::npos;
+        birches += path.find("birch") != std::string::npos;
+    }
+    EXPECT_EQ(conifers + birches, gTrees.size());
+    EXPECT_GT(conifers, gTrees.size() / 2);
+    EXPECT_GT(birches, gTrees.size() / 8);
+    // The mist: every one of the 200 groups of 12 found its hill on the
+    // island (none left at its last try), each puff within its group's reach
+    // and of the size its distance from the centre gives.
+    EXPECT_EQ(folder.Log().find("fog: groups without ground", logStart), std::string::npos);
+    int offHill = 0, outOfReach = 0, badSize = 0;
+    for (const FogPuff& f : gFogPuffs) {
+        const float h = GetTerrainHeight(f.centreX * 25.0f, f.centreZ * 25.0f);
+        offHill += !(h > 100.0f && h < 1200.0f);
+        const float dx = f.posX / 25.0f - f.centreX, dz = f.posZ / 25.0f - f.centreZ;
+        outOfReach += !(std::fabs(dx) <= 75.0f && std::fabs(dz) <= 75.0f);
+        const float d = std::sqrt(dx * dx + dz * dz);
+        badSize += std::fabs(f.size - (2400.0f - 0.5f * d) * 0.1875f) > 0.5f;
+    }
+    EXPECT_EQ(offHill, 0);
+    EXPECT_EQ(outOfReach, 0);
+    EXPECT_EQ(badSize, 0);
     const std::vector<TreeInstance> coldTrees = gTrees;
     CheckLevelHandOver();
     const CellFlags coldCells = Snapshot();
