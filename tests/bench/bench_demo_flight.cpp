@@ -275,7 +275,9 @@ void WarmUp()
 
 struct Shot {
     std::string name;
-    DemoFlightPose pose;
+    double seconds;       // along the flight, when `own` is clear
+    bool own;
+    DemoFlightPose pose;  // the camera of its own
 };
 
 // The shots VEK_DEMO_SHOTS asks for; false on an entry it cannot read.
@@ -291,15 +293,11 @@ bool ParseShots(const char* list, std::vector<Shot>* shots)
         }
         if (entry.empty())
             continue;
-        Shot shot;
-        shot.name = entry;
+        Shot shot = {entry, 0.0, false, {}};
         DemoFlightPose& p = shot.pose;
-        double seconds = 0.0;
-        const bool own = sscanf(entry.c_str(), "%f,%f,%f,%f,%f", &p.x, &p.y, &p.z, &p.heading, &p.pitch) == 5;
-        if (!own && sscanf(entry.c_str(), "%lf", &seconds) != 1)
+        shot.own = sscanf(entry.c_str(), "%f,%f,%f,%f,%f", &p.x, &p.y, &p.z, &p.heading, &p.pitch) == 5;
+        if (!shot.own && sscanf(entry.c_str(), "%lf", &shot.seconds) != 1)
             return false;
-        if (!own)
-            p = DemoFlightPoseAt(seconds * kDemoFlightSpeed);
         shots->push_back(shot);
         entry.clear();
     }
@@ -321,7 +319,9 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
     const int w = gScreenWidth, h = gScreenHeight;
     std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
     for (const Shot& shot : shots) {
-        sShotPose = shot.pose;
+        // A place on the flight takes its height from the level's ground, so
+        // only now that the level is loaded.
+        sShotPose = shot.own ? shot.pose : DemoFlightPoseAt(shot.seconds * kDemoFlightSpeed);
         for (int i = 0; i < 12; ++i)
             RunGameFrame();
         glReadBuffer(GL_BACK);
@@ -331,8 +331,8 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
         const std::string path = dir + "/shot_" + shot.name + ".png";
         if (!contentgen::WritePng(path, flipped.data(), w, h, false))
             return false;
-        printf("%s (camera %.0f %.0f %.0f, heading %.0f)\n", path.c_str(), shot.pose.x, shot.pose.y, shot.pose.z,
-               shot.pose.heading);
+        printf("%s (camera %.0f %.0f %.0f, heading %.0f)\n", path.c_str(), sShotPose.x, sShotPose.y, sShotPose.z,
+               sShotPose.heading);
     }
     return true;
 }
