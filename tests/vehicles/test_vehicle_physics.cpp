@@ -4,6 +4,7 @@
 #include "camera_state.h"
 #include "level_fixture.h"
 #include "physics_fixture.h"
+#include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_model.h"
@@ -379,6 +380,33 @@ TEST_F(HelicopterPhysics, ReleaseGivesBackEverythingOnceAndSkipsWhatIsNotThere)
     ReleaseVehiclePhysics(lifting);
     EXPECT_EQ(Constraints(), 0);
     EXPECT_EQ(Bodies(), 0);
+}
+
+// The level helicopter on its start: just above the ground by the hull's
+// depth, turned to the heading, then at rest upright on the pad.
+TEST_F(HelicopterPhysics, LevelHelicopterSettlesUprightOnItsStart)
+{
+    VEK_PhysicObject* ground = phystest::GroundBox(20, 1, 20, 5, 3, -7, 0);
+    const VEK_Matrix m = LevelHelicopterMatrix(&Def(), 5, -7, 90);
+    EXPECT_NEAR(m[13], 3 + 1 + 0.25f, 0.01f);  // the ground ray meets the box's margin
+    EXPECT_NEAR(m[12], 5, 1e-6f);
+    EXPECT_NEAR(m[14], -7, 1e-6f);
+    EXPECT_NEAR(m[8], 1, 1e-6f) << "a quarter turn takes forward (z) to x";
+    VehicleInstance* h = Spawn(m);
+    AddVehiclesPhysics();
+    Step(240);
+    const btTransform t = h->hullBody->body->getWorldTransform();
+    EXPECT_NEAR(t.getOrigin().y(), 4.0f, 0.1f);  // the shapes' margins
+    EXPECT_NEAR(t.getOrigin().x(), 5.0f, 0.05f);
+    EXPECT_GT(t.getBasis().getColumn(1).y(), 0.999f);
+    EXPECT_LT(VEK_GetBodyLinearVelocity(h->hullBody->body).length(), 0.05f);
+    ASSERT_NE(h->mainRotorHinge, nullptr);
+
+    ReleaseLevelHelicopters();
+    EXPECT_EQ(gVehicleInstanceCount, 0);
+    EXPECT_EQ(Constraints(), 0);
+    EXPECT_EQ(Bodies(), 1) << "only the ground";
+    delete ground;
 }
 
 // Many cycles of spawn, break, reset and release leave nothing behind for the
