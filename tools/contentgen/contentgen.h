@@ -55,4 +55,16 @@ const std::vector<StepInfo>& Steps();
 // Runs every step (or only the named ones) into the folder; false when any failed.
 bool RunSteps(const std::string& root, const std::vector<std::string>& only);
 
+// The island's places, for the generators that build on them (buildings,
+// vegetation, the map description): each site as x, flattened height, z,
+// and the height grid.
+struct IslandLayout {
+    float town[3], helipad[3], farm[3], lighthouse[3];
+    float helipadHeading;        // degrees about y from the pad out over the bay (0 faces +z)
+    std::vector<float> heights;  // verts x verts, index z * verts + x
+    int verts;
+    float spacing;
+};
+IslandLayout BuildIslandLayout();
+
 }  // namespace contentgen

@@ -15,16 +15,6 @@
 #include "image_writers.h"
 #include "vek_model.h"
 
-namespace contentgen {
-struct IslandLayout {
-    float town[3], helipad[3], farm[3], lighthouse[3];
-    std::vector<float> heights;
-    int verts;
-    float spacing;
-};
-IslandLayout BuildIslandLayout();
-}  // namespace contentgen
-
 namespace {
 
 using contentgen::Output;

@@ -696,15 +696,7 @@ bool WriteTerrain(contentgen::Output& out) {
 
 static contentgen::Step sTerrain("terrain", 40, WriteTerrain);
 
-// The island's places, for the generators that build on them (buildings,
-// vegetation): each site as x, flattened height, z, and the height grid.
 namespace contentgen {
-struct IslandLayout {
-    float town[3], helipad[3], farm[3], lighthouse[3];
-    std::vector<float> heights;  // verts x verts, index z * verts + x
-    int verts;
-    float spacing;
-};
 IslandLayout BuildIslandLayout() {
     const Terrain t = BuildHeights();
     IslandLayout l;
@@ -715,6 +707,9 @@ IslandLayout BuildIslandLayout() {
         outs[i][1] = sites[i]->height;
         outs[i][2] = sites[i]->at.z;
     }
+    // The pad's helicopter faces the harbour bay's shore.
+    const Point shore = ShorePoint(kHarbourAngle);
+    l.helipadHeading = std::atan2(shore.x - t.helipad.at.x, shore.z - t.helipad.at.z) * 57.29578f;
     l.heights = t.h;
     l.verts = kVerts;
     l.spacing = kSpacing;
