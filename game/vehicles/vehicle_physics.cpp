@@ -170,24 +170,6 @@ void SpawnVehicleInstance(VehicleDef* def, VEK_Matrix matrix)
 
 namespace {
 
-void RemoveConstraint(btTypedConstraint** c)
-{
-    if (!*c)
-        return;
-    VEK_PHYSICS_WORLD->removeConstraint(*c);
-    delete *c;
-    *c = nullptr;
-}
-
-void DestroyBody(VEK_PhysicObject** object)
-{
-    if (!*object)
-        return;
-    VEK_DestroyPhysicObject(*object);
-    delete *object;
-    *object = nullptr;
-}
-
 // Seam: the rope rider's model instance joins with the rescue code's people;
 // until then a rider has no model to release.
 void ReleaseRopeRiderModel(VehicleInstance* heli) { (void)heli; }
@@ -197,7 +179,7 @@ bool Unhinge(btTypedConstraint** hinge, VEK_PhysicObject* rotor)
 {
     if (!*hinge)
         return false;
-    RemoveConstraint(hinge);
+    RemoveVehicleConstraint(hinge);
     if (rotor && rotor->body) {
         VEK_SetBodyGravity(rotor->body, btVector3(0, -10, 0));
         VEK_SetBodyFrictionEnabled(rotor->body, true);
@@ -212,8 +194,8 @@ void RebuildRotor(VehicleInstance* heli, VEK_PhysicObject** rotor, btTypedConstr
 {
     VEK_Matrix hull;
     VEK_GetBodyTransform(&hull, heli->hullBody->body);
-    RemoveConstraint(hinge);
-    DestroyBody(rotor);
+    RemoveVehicleConstraint(hinge);
+    DestroyVehicleBody(rotor);
     *rotor = MakeRotorBody(heli, model, RotorMatrix(hull, up, forward), hinge);
     if (!*rotor)
         return;
@@ -239,8 +221,8 @@ bool RebuildRotors(VehicleInstance* heli)
     if (heli->tailRotorBody) {
         if (!v.secondRotorVertical) {
             // A broken-off tail rotor is gone.
-            RemoveConstraint(&heli->tailRotorHinge);
-            DestroyBody(&heli->tailRotorBody);
+            RemoveVehicleConstraint(&heli->tailRotorHinge);
+            DestroyVehicleBody(&heli->tailRotorBody);
         } else {
             RebuildRotor(heli, &heli->tailRotorBody, &heli->tailRotorHinge, &heli->addModels[1], v.secondRotorY,
                          v.secondRotorZ);
@@ -326,14 +308,14 @@ bool BreakOffTailRotor(VehicleInstance* heli)
 void DetachHoistRope(VehicleInstance* heli)
 {
     if (gRopeChain) {
-        RemoveConstraint(&heli->ropeConstraint);
+        RemoveVehicleConstraint(&heli->ropeConstraint);
         VEK_DestroyRagdoll(gRopeChain);
         delete gRopeChain;
         gRopeChain = nullptr;
     }
-    RemoveConstraint(&gRopeJoint);
-    RemoveConstraint(&gCargoHookJoint);
-    DestroyBody(&gCargoHookBody);
+    RemoveVehicleConstraint(&gRopeJoint);
+    RemoveVehicleConstraint(&gCargoHookJoint);
+    DestroyVehicleBody(&gCargoHookBody);
     if (heli->ropeRider.active) {
         heli->ropeRider.active = 0;
         ReleaseRopeRiderModel(heli);
@@ -357,6 +339,25 @@ void SetVehicleBodiesActivation(VehicleInstance* heli, uint8_t flag)
 void FreeVehicleExtraBodies(VehicleInstance* heli)
 {
     for (int32_t i = 0; i < heli->pieceCount && i < LOOSE_PIECE_CAPACITY; i++)
-        DestroyBody(&heli->pieces[i].body);
+        DestroyVehicleBody(&heli->pieces[i].body);
     heli->pieceCount = 0;
+}
+
+void RemoveVehicleConstraint(btTypedConstraint** constraint)
+{
+    if (!*constraint)
+        return;
+    if (VEK_PHYSICS_WORLD)
+        VEK_PHYSICS_WORLD->removeConstraint(*constraint);
+    delete *constraint;
+    *constraint = nullptr;
+}
+
+void DestroyVehicleBody(VEK_PhysicObject** object)
+{
+    if (!*object)
+        return;
+    VEK_DestroyPhysicObject(*object);
+    delete *object;
+    *object = nullptr;
 }

@@ -45,6 +45,12 @@ void SetVehicleBodiesActivation(VehicleInstance* heli, uint8_t flag);
 // Destroys the loose pieces of the main rotor.
 void FreeVehicleExtraBodies(VehicleInstance* heli);
 
+// Removes the constraint from the world, deletes it and clears the pointer;
+// nothing for null.
+void RemoveVehicleConstraint(btTypedConstraint** constraint);
+// Destroys and frees the object and clears the pointer; nothing for null.
+void DestroyVehicleBody(VEK_PhysicObject** object);
+
 // Parks one helicopter intact at its spawn: engine off, seats and doors
 // empty and shut, dents gone, rotors re-seated.
 void AddVehiclePhysics(VehicleInstance* heli);

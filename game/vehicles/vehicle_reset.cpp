@@ -54,11 +54,7 @@ void AddVehiclePhysics(VehicleInstance* heli)
         VEK_CopyVertexPositions(&heli->hullModel, &def->hullModel);
     for (int32_t d = 0; d < doorCount; d++) {
         VehicleDoor& door = heli->doors[d];
-        if (door.looseBody) {
-            VEK_DestroyPhysicObject(door.looseBody);
-            delete door.looseBody;
-            door.looseBody = nullptr;
-        }
+        DestroyVehicleBody(&door.looseBody);
         if (def)
             VEK_CopyVertexPositions(&door.doorModel, &def->doors[d].doorModel);
     }
