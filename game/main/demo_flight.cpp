@@ -39,10 +39,10 @@ const DemoFlightPoint kDemoFlightPath[] = {
     {3800.0f, 6300.0f, 150.0f},    // back out to the west
 };
 const int32_t kDemoFlightPathCount = (int32_t)(sizeof kDemoFlightPath / sizeof kDemoFlightPath[0]);
+const float kDemoFlightSpeed = 55.0f;
 
 namespace {
 
-const float kSpeed = 55.0f;         // metres a second
 const int kSamplesPerSegment = 64;  // arc-length table resolution
 double sDistance = 0.0;
 
@@ -179,7 +179,7 @@ void PlaceDemoFlightCamera(double distance)
 void StepDemoFlight()
 {
     if (!gPaused)
-        sDistance += kSpeed * gFrameFactor / 60.0f;
+        sDistance += kDemoFlightSpeed * gFrameFactor / 60.0f;
     if (sDistance > DemoFlightLength())
         sDistance -= DemoFlightLength();
     const DemoFlightPose target = DemoFlightPoseAt(sDistance);

@@ -14,6 +14,8 @@ struct DemoFlightPoint {
 // The loop's control points, in flying order (the last joins the first).
 extern const DemoFlightPoint kDemoFlightPath[];
 extern const int32_t kDemoFlightPathCount;
+// The camera's speed along the loop, metres a second.
+extern const float kDemoFlightSpeed;
 
 struct DemoFlightPose {
     float x, y, z, heading, pitch;

@@ -16,7 +16,14 @@
 // (scripts/bench.sh does so). Reported: the median frame rate, the frame rate
 // of the slowest 1% of frames, each profiler section's share of the frame
 // time, and for the memory run the resident memory at frames 600 and 6000.
+//
+// For a look at the pictures, VEK_DEMO_SHOTS turns the default run into a
+// screenshot run: each entry (separated by spaces) is a time in seconds along
+// the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
+// goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 #include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -32,6 +39,8 @@
 #include <vector>
 
 #include "contentgen.h"
+#include "camera_state.h"
+#include "image_writers.h"
 #include "demo_flight.h"
 #include "game_loop.h"
 #include "profiler.h"
@@ -265,12 +274,96 @@ void WarmUp()
     RunFrames(kWarmUpFrames, nullptr, nullptr, none, nullptr);
 }
 
+struct Shot {
+    std::string name;
+    DemoFlightPose pose;
+};
+
+// The shots VEK_DEMO_SHOTS asks for; false on an entry it cannot read.
+bool ParseShots(const char* list, std::vector<Shot>* shots)
+{
+    std::string entry;
+    std::string text = list;
+    text += ' ';
+    for (char c : text) {
+        if (c != ' ') {
+            entry += c;
+            continue;
+        }
+        if (entry.empty())
+            continue;
+        Shot shot;
+        shot.name = entry;
+        DemoFlightPose& p = shot.pose;
+        double seconds = 0.0;
+        const bool own = sscanf(entry.c_str(), "%f,%f,%f,%f,%f", &p.x, &p.y, &p.z, &p.heading, &p.pitch) == 5;
+        if (!own && sscanf(entry.c_str(), "%lf", &seconds) != 1)
+            return false;
+        if (!own)
+            p = DemoFlightPoseAt(seconds * kDemoFlightSpeed);
+        shots->push_back(shot);
+        entry.clear();
+    }
+    return true;
+}
+
+DemoFlightPose sShotPose;
+
+void HoldShotCamera()
+{
+    gCamera.x = sShotPose.x;
+    gCamera.y = sShotPose.y;
+    gCamera.z = sShotPose.z;
+    gCamera.heading = sShotPose.heading;
+    gCamera.pitch = sShotPose.pitch;
+    gCamera.roll = 0.0f;
+}
+
+// Each shot: the camera held still for a few frames, so that the culls, the
+// tree sheets and the water grid catch up, then the frame read back.
+bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
+{
+    gGameLoopSeams.updateGameFrame = HoldShotCamera;
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
+    for (const Shot& shot : shots) {
+        sShotPose = shot.pose;
+        for (int i = 0; i < 12; ++i)
+            RunGameFrame();
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
+        const std::string path = dir + "/shot_" + shot.name + ".png";
+        if (!contentgen::WritePng(path, flipped.data(), w, h, false))
+            return false;
+        printf("%s (camera %.0f %.0f %.0f, heading %.0f)\n", path.c_str(), shot.pose.x, shot.pose.y, shot.pose.z,
+               shot.pose.heading);
+    }
+    return true;
+}
+
 void BM_DemoFlight(benchmark::State& state, bool lowest)
 {
+    const char* shotList = getenv("VEK_DEMO_SHOTS");
+    std::vector<Shot> shots;
+    if (shotList && !ParseShots(shotList, &shots)) {
+        state.SkipWithError("VEK_DEMO_SHOTS: an entry is neither seconds nor x,y,z,heading,pitch");
+        return;
+    }
+    const char* shotDir = getenv("VEK_DEMO_SHOT_DIR");
+    const std::string dir = shotDir ? shotDir : std::filesystem::current_path().string();
     vektest::TempDir run;
     std::string why;
     if (!StartDemoGame(lowest, run, &why)) {
         state.SkipWithError(why.c_str());
+        return;
+    }
+    if (!shots.empty()) {
+        for (auto _ : state)
+            if (!TakeShots(shots, dir))
+                state.SkipWithError("a shot could not be written");
+        ShutdownGame();
         return;
     }
     WarmUp();
