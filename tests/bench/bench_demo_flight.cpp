@@ -21,6 +21,11 @@
 // screenshot run: each entry (separated by spaces) is a time in seconds along
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
+//
+// VEK_DEMO_FRAMES=n measures n frames instead of 600. VEK_DEMO_LAPS=1 waits for
+// the GL at every profiler section point, so that each section holds the
+// drawing it queued rather than the wait of a later one (the frame rate then
+// drops a little: the driver no longer overlaps one section with the next).
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -343,6 +348,11 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
     return true;
 }
 
+void FinishGl()
+{
+    glFinish();
+}
+
 void BM_DemoFlight(benchmark::State& state, bool lowest)
 {
     const char* shotList = getenv("VEK_DEMO_SHOTS");
@@ -371,6 +381,9 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     SectionTotals sections;
     std::vector<long> none;
     const char* quick = getenv("VEK_DEMO_FRAMES");  // a shorter run for a quick look
+    const char* laps = getenv("VEK_DEMO_LAPS");
+    if (laps && atoi(laps) > 0)
+        SetProfilerSectionWait(FinishGl);
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
@@ -381,6 +394,7 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
                1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size());
     }
     ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
+    SetProfilerSectionWait(nullptr);
     ShutdownGame();
 }
 BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
