@@ -22,16 +22,19 @@
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 //
-// VEK_DEMO_FRAMES=n measures n frames instead of 600. VEK_DEMO_LAPS=1 waits for
+// VEK_DEMO_FRAMES=n measures n frames instead of 600; VEK_DEMO_SHADERS names a
+// shader folder to use instead of the source tree's. VEK_DEMO_LAPS=1 waits for
 // the GL at every profiler section point, so that each section holds the
 // drawing it queued rather than the wait of a later one (the frame rate then
-// drops a little: the driver no longer overlaps one section with the next).
+// drops a little: the driver no longer overlaps one section with the next),
+// and gives each section the processor time of all threads it took, which
+// another process's load disturbs far less than the clock.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,9 +104,9 @@ void ChooseSettings(bool lowest)
 // threads do most of the work): steadier than the frame rate on a shared machine.
 double ProcessCpuSeconds()
 {
-    rusage u = {};
-    getrusage(RUSAGE_SELF, &u);
-    return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double)u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 long ResidentKiB()
@@ -144,9 +147,17 @@ private:
     int out_, err_;
 };
 
+// With VEK_DEMO_LAPS: the process's processor time at each section point of
+// the frame, by section index (the lap's wait fills it).
+double sCpuAtSection[PROFILER_ENTRY_COUNT + 1];
+double sCpuAtFrameEnd = 0.0;
+bool sLapping = false;
+
 struct SectionTotals {
     std::vector<std::string> order;
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
+    std::map<std::string, std::vector<float>> frames;  // each frame's time, for the median
     void Add()
     {
         for (int i = 0; i < gProfilerSectionCount && i < PROFILER_ENTRY_COUNT; ++i) {
@@ -154,7 +165,24 @@ struct SectionTotals {
             if (!seconds.count(name))
                 order.push_back(name);
             seconds[name] += gProfilerEntries[i].last;
+            frames[name].push_back(gProfilerEntries[i].last);
+            if (sLapping)
+                cpuSeconds[name] += sCpuAtSection[i] - (i > 0 ? sCpuAtSection[i - 1] : sCpuAtFrameEnd);
         }
+    }
+    // After every frame, counted or not: where the next frame's first section begins.
+    static void MarkFrameEnd()
+    {
+        if (sLapping && gProfilerSectionCount > 0)
+            sCpuAtFrameEnd = sCpuAtSection[std::min<int>(gProfilerSectionCount, PROFILER_ENTRY_COUNT) - 1];
+    }
+    // The median holds on a shared machine, where another process's burst
+    // lands on a few frames of one section.
+    double Median(const std::string& name) const
+    {
+        std::vector<float> v = frames.at(name);
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
     }
 };
 
@@ -172,7 +200,8 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         return false;
     }
     std::error_code ec;
-    std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader",
+    const char* shaders = getenv("VEK_DEMO_SHADERS");  // another shader folder, for a side-by-side run
+    std::filesystem::copy(shaders ? std::string(shaders) : std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader",
                           std::filesystem::copy_options::recursive, ec);
     if (ec) {
         *why = "no shaders";
@@ -245,8 +274,13 @@ void ReportFrames(benchmark::State& state, const char* label, std::vector<double
     char line[160];
     for (const std::string& name : sections.order) {
         const double seconds = sections.seconds.at(name);
-        snprintf(line, sizeof line, "  %-24s %5.1f%%  %7.2f ms a frame\n", name.c_str(),
-                 sectionTotal > 0.0 ? 100.0 * seconds / sectionTotal : 0.0, 1000.0 * seconds / frameSeconds.size());
+        int n = snprintf(line, sizeof line, "  %-24s %5.1f%%  %7.2f ms a frame, median %7.2f", name.c_str(),
+                         sectionTotal > 0.0 ? 100.0 * seconds / sectionTotal : 0.0,
+                         1000.0 * seconds / frameSeconds.size(), 1000.0 * sections.Median(name));
+        if (sections.cpuSeconds.count(name))
+            n += snprintf(line + n, sizeof line - n, ", processor %7.2f",
+                          1000.0 * sections.cpuSeconds.at(name) / frameSeconds.size());
+        snprintf(line + n, sizeof line - n, "\n");
         shares += line;
     }
     printf("%s: %zu frames, median %.2f fps, slowest 1%% %.2f fps, mean %.2f fps\nslowest frames:%s\nprofiler "
@@ -268,6 +302,7 @@ void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sec
             frameSeconds->push_back(std::chrono::duration<double>(end - begin).count());
         if (sections && i > 0)  // the first frame's "start: " reaches back to the warm-up
             sections->Add();
+        SectionTotals::MarkFrameEnd();
         if (rss && std::find(rssAt.begin(), rssAt.end(), i + 1) != rssAt.end())
             rss->push_back(ResidentKiB());
     }
@@ -351,6 +386,8 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
 void FinishGl()
 {
     glFinish();
+    if (gProfilerSectionCount >= 0 && gProfilerSectionCount < PROFILER_ENTRY_COUNT)
+        sCpuAtSection[gProfilerSectionCount] = ProcessCpuSeconds();
 }
 
 void BM_DemoFlight(benchmark::State& state, bool lowest)
@@ -382,7 +419,8 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     std::vector<long> none;
     const char* quick = getenv("VEK_DEMO_FRAMES");  // a shorter run for a quick look
     const char* laps = getenv("VEK_DEMO_LAPS");
-    if (laps && atoi(laps) > 0)
+    sLapping = laps && atoi(laps) > 0;
+    if (sLapping)
         SetProfilerSectionWait(FinishGl);
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     const double cpuBefore = ProcessCpuSeconds();
