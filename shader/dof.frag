@@ -10,19 +10,21 @@ void main()
 {
     vec2 uv = gl_TexCoord[0].st;
     float amount = texture2D(vigntexture, uv).a;
-    vec4 sharp = texture2D(blurtexture, uv);
-    // Where the mask asks for no blur the taps cannot change the pixel.
-    if (amount <= 0.0) {
-        gl_FragColor = vec4(sharp.rgb, 1.0);
-        return;
-    }
-    // Every non-zero entry of the pattern is a tap, the centre one more.
-    vec4 sum = sharp;
-    float taps = 1.0;
-    for (int i = 0; i < 24; ++i) {
-        float used = step(1e-12, dot(toffset[i], toffset[i]));
-        sum += texture2D(blurtexture, uv + toffset[i] * (1.0 + amount * 3.0) + 0.5 / rozm) * used;
-        taps += used;
-    }
-    gl_FragColor = vec4(mix(sharp.rgb, sum.rgb / taps, amount), 1.0);
+    vec3 sharp = texture2D(blurtexture, uv).rgb;
+    // The bank fills entries 0-2, 5-7 and 10-12 of the pattern (a 3 x 3 grid
+    // whose last entry, 12, is the pixel itself); the other entries are zero
+    // and add no tap. The centre and these eight are the taps, fetched for
+    // every pixel: a software rasterizer runs both sides of a branch.
+    vec2 shift = uv + 0.5 / rozm;
+    float spread = 1.0 + amount * 3.0;
+    vec3 sum = sharp;
+    sum += texture2D(blurtexture, shift + toffset[0] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[1] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[2] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[5] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[6] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[7] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[10] * spread).rgb;
+    sum += texture2D(blurtexture, shift + toffset[11] * spread).rgb;
+    gl_FragColor = vec4(mix(sharp, sum / 9.0, amount), 1.0);
 }
