@@ -23,7 +23,8 @@
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 //
 // VEK_DEMO_FRAMES=n measures n frames instead of 600; VEK_DEMO_SHADERS names a
-// shader folder to use instead of the source tree's. VEK_DEMO_LAPS=1 waits for
+// shader folder to use instead of the source tree's; VEK_DEMO_TABLE names a
+// file for a table of every frame's section times. VEK_DEMO_LAPS=1 waits for
 // the GL at every profiler section point, so that each section holds the
 // drawing it queued rather than the wait of a later one (the frame rate then
 // drops a little: the driver no longer overlaps one section with the next),
@@ -158,6 +159,7 @@ struct SectionTotals {
     std::map<std::string, double> seconds;
     std::map<std::string, double> cpuSeconds;
     std::map<std::string, std::vector<float>> frames;  // each frame's time, for the median
+    std::map<std::string, std::vector<float>> cpuFrames;
     void Add()
     {
         for (int i = 0; i < gProfilerSectionCount && i < PROFILER_ENTRY_COUNT; ++i) {
@@ -166,8 +168,11 @@ struct SectionTotals {
                 order.push_back(name);
             seconds[name] += gProfilerEntries[i].last;
             frames[name].push_back(gProfilerEntries[i].last);
-            if (sLapping)
-                cpuSeconds[name] += sCpuAtSection[i] - (i > 0 ? sCpuAtSection[i - 1] : sCpuAtFrameEnd);
+            if (sLapping) {
+                const double cpu = sCpuAtSection[i] - (i > 0 ? sCpuAtSection[i - 1] : sCpuAtFrameEnd);
+                cpuSeconds[name] += cpu;
+                cpuFrames[name].push_back((float)cpu);
+            }
         }
     }
     // After every frame, counted or not: where the next frame's first section begins.
@@ -236,6 +241,36 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     }
     gGameLoopSeams.updateGameFrame = PlaceCameraByFrame;
     return true;
+}
+
+// One line a frame: the frame's time, then each section's time (and its
+// processor time, with laps), in milliseconds.
+void WriteFrameTable(const char* path, const std::vector<double>& frameSeconds, const SectionTotals& sections)
+{
+    FILE* f = fopen(path, "w");
+    if (!f)
+        return;
+    fprintf(f, "frame,total");
+    for (const std::string& name : sections.order) {
+        fprintf(f, ",%s", name.c_str());
+        if (sections.cpuFrames.count(name))
+            fprintf(f, ",%s cpu", name.c_str());
+    }
+    fprintf(f, "\n");
+    // The first frame has no sections (its "start: " reaches back to the warm-up).
+    for (size_t i = 1; i < frameSeconds.size(); ++i) {
+        fprintf(f, "%zu,%.3f", i, 1000.0 * frameSeconds[i]);
+        for (const std::string& name : sections.order) {
+            const std::vector<float>& v = sections.frames.at(name);
+            fprintf(f, ",%.3f", i - 1 < v.size() ? 1000.0 * v[i - 1] : 0.0);
+            if (sections.cpuFrames.count(name)) {
+                const std::vector<float>& c = sections.cpuFrames.at(name);
+                fprintf(f, ",%.3f", i - 1 < c.size() ? 1000.0 * c[i - 1] : 0.0);
+            }
+        }
+        fprintf(f, "\n");
+    }
+    fclose(f);
 }
 
 void ReportFrames(benchmark::State& state, const char* label, std::vector<double> frameSeconds,
@@ -432,6 +467,8 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
                1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size());
     }
     ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
+    if (const char* table = getenv("VEK_DEMO_TABLE"))
+        WriteFrameTable(table, frames, sections);
     SetProfilerSectionWait(nullptr);
     ShutdownGame();
 }
