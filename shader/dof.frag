@@ -12,12 +12,13 @@ void main()
     float amount = texture2D(vigntexture, uv).a;
     vec3 sharp = texture2D(blurtexture, uv).rgb;
     // The bank fills entries 0-2, 5-7 and 10-12 of the pattern, a 3 x 3 grid
-    // less than a pixel across whose last entry is the pixel itself; the rest
-    // are zero. The mean of its eight taps is one filtered fetch at the grid's
-    // middle entry, 6, within a part in a thousand, at an eighth of the cost
-    // (a software rasterizer fetches every tap for every pixel).
+    // about a pixel across whose last entry is the pixel itself; the rest are
+    // zero. Two filtered fetches at the grid's opposite corners, 0 and 12,
+    // blur as its eight taps do (a software rasterizer fetches every tap for
+    // every pixel, so the count is the cost).
     vec2 shift = uv + 0.5 / rozm;
     float spread = 1.0 + amount * 3.0;
-    vec3 taps = texture2D(blurtexture, shift + toffset[6] * spread).rgb * 8.0;
+    vec3 taps = (texture2D(blurtexture, shift + toffset[0] * spread).rgb +
+                 texture2D(blurtexture, shift + toffset[12] * spread).rgb) * 4.0;
     gl_FragColor = vec4(mix(sharp, (sharp + taps) / 9.0, amount), 1.0);
 }
