@@ -22,7 +22,8 @@
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 //
-// VEK_DEMO_FRAMES=n measures n frames instead of 600; VEK_DEMO_SHADERS names a
+// VEK_DEMO_FRAMES=n measures n frames instead of 600 (VEK_DEMO_FROM=m from the
+// path's frame m on, e.g. 100 for the forest stretch); VEK_DEMO_SHADERS names a
 // shader folder to use instead of the source tree's; VEK_DEMO_TABLE names a
 // file for a table of every frame's section times. VEK_DEMO_LAPS=1 waits for
 // the GL at every profiler section point, so that each section holds the
@@ -51,12 +52,14 @@
 #include "camera_state.h"
 #include "image_writers.h"
 #include "demo_flight.h"
+#include "frame_timer.h"
 #include "game_loop.h"
 #include "profiler.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
 #include "test_util.h"
+#include "vek_utils.h"
 
 namespace {
 
@@ -65,8 +68,36 @@ const int kStretches = 6;
 const double kMetresPerFrame = 1.0;
 const int kWarmUpFrames = 30;
 
+// The game's clocks step by a sixtieth of a second a frame, whatever the
+// frame took: clouds, mist and trees move by the frame number, so every run
+// (and every build) sees the same pictures at the same frame.
+uint64_t sClockTicks = 0;
+uint32_t sClockBaseMs = 0;
+uint64_t ClockTicks()
+{
+    return sClockTicks;
+}
+uint32_t ClockMs()
+{
+    return sClockBaseMs + (uint32_t)(sClockTicks * 1000 / 60);
+}
+void StepClocksByFrames()
+{
+    sClockBaseMs = VEK_GetTimeMs();
+    sClockTicks = 1;
+    VEK_SetFrameTimerClock(ClockTicks, 60);
+    VEK_InitFrameTimer();
+    gGameLoopSeams.clockMs = ClockMs;
+}
+void RunSteppedFrame()
+{
+    ++sClockTicks;
+    RunGameFrame();
+}
+
 bool sGameStarted = false;
 long sFrame = 0;
+long sFirstFrame = 0;  // VEK_DEMO_FROM: where on the path the frames begin
 
 double PathDistance(long frame)
 {
@@ -228,6 +259,7 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     char name[] = "rotorfall";
     char* argv[] = {name, nullptr};
     const bool started = StartGame(1, argv);
+    srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
     if (started)
         StartDemoFlight();
     streams.Restore();
@@ -240,6 +272,7 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         return false;
     }
     gGameLoopSeams.updateGameFrame = PlaceCameraByFrame;
+    StepClocksByFrames();
     return true;
 }
 
@@ -329,9 +362,9 @@ void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sec
                const std::vector<long>& rssAt, std::vector<long>* rss)
 {
     for (long i = 0; i < count; ++i) {
-        sFrame = i;
+        sFrame = sFirstFrame + i;
         const auto begin = std::chrono::steady_clock::now();
-        RunGameFrame();
+        RunSteppedFrame();
         const auto end = std::chrono::steady_clock::now();
         if (frameSeconds)
             frameSeconds->push_back(std::chrono::duration<double>(end - begin).count());
@@ -404,7 +437,7 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
     for (const Shot& shot : shots) {
         sShotPose = shot.pose;
         for (int i = 0; i < 12; ++i)
-            RunGameFrame();
+            RunSteppedFrame();
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         for (int y = 0; y < h; ++y)
@@ -441,6 +474,8 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
         state.SkipWithError(why.c_str());
         return;
     }
+    const char* from = getenv("VEK_DEMO_FROM");
+    sFirstFrame = from ? std::max(0L, atol(from)) : 0;
     if (!shots.empty()) {
         for (auto _ : state)
             if (!TakeShots(shots, dir))
