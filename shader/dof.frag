@@ -16,7 +16,9 @@ void main()
     // zero. Two filtered fetches at the grid's opposite corners, 0 and 12,
     // blur as its eight taps do (a software rasterizer fetches every tap for
     // every pixel, so the count is the cost).
-    vec2 shift = uv + 0.5 / rozm;
+    // The last entry, zero like the rest of the tail, keeps all 24 entries
+    // the uniform the bank sets.
+    vec2 shift = uv + 0.5 / rozm + toffset[23];
     float spread = 1.0 + amount * 3.0;
     vec3 taps = (texture2D(blurtexture, shift + toffset[0] * spread).rgb +
                  texture2D(blurtexture, shift + toffset[12] * spread).rgb) * 4.0;
