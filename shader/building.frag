@@ -92,7 +92,7 @@ void main()
     vec3 n = normalize(worldNormal + vec3(bump.x, 0.0, bump.y) * 0.4);
     vec3 l = normalize(lpos - world);
     float dist = distance(camWorld, world);
-    float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);
+    float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float cloud = texture2D(cShadowMap, world.xz * texscale * 0.04 + windxy).r;
     float lit = mix(1.0, cascadeLight(), ShadowPower * fade) * mix(1.0, cloud, 0.5);
     float variation = 0.9 + 0.2 * texture2D(noise_texture, world.xz * 0.01).r;

@@ -17,14 +17,23 @@ varying vec3 world;
 varying vec3 eye;
 varying vec2 uv;
 varying float heightInPuff;
+varying float size;
+varying float base;
 
-// Soft edges where the sprite meets the scene behind it.
+// Distance along the view axis of a window depth, by the projection in use.
+float eyeDistance(float d)
+{
+    return gl_ProjectionMatrix[3][2] / ((d * 2.0 - 1.0) + gl_ProjectionMatrix[2][2]);
+}
+
+// Soft where the puff meets the scene behind it, over a good part of its own
+// depth (persp.x x scale of its size), so that a puff never ends in a hard
+// line across the ground or the sea.
 float softness()
 {
-    float scene = texture2D(Ztexture, gl_FragCoord.xy / rozm).r;
-    float zs = persp.x * persp.y / (persp.y - scene * (persp.y - persp.x));
-    float zp = persp.x * persp.y / (persp.y - gl_FragCoord.z * (persp.y - persp.x));
-    return clamp((zs - zp) * scale / persp.y * 50.0, 0.0, 1.0);
+    float scene = eyeDistance(texture2D(Ztexture, gl_FragCoord.xy / rozm).r);
+    float puff = eyeDistance(gl_FragCoord.z);
+    return clamp((abs(scene) - abs(puff)) / (size * persp.x * scale), 0.0, 1.0);
 }
 
 // A puff is lit from the sun's side and from above, shaded underneath, and
@@ -43,5 +52,10 @@ void main()
 {
     vec4 t = texture2D(dtexture, uv);
     vec3 colour = puffLight(t.rgb, heightInPuff) * black;
-    gl_FragColor = vec4(colour, t.a * softness());
+    // Clouds belong in the sky: puffs whose middle sits low over the island
+    // fade out (they stood as grey curtains on the coast), and a puff the eye
+    // is inside thins away instead of greying the whole view.
+    float aloft = smoothstep(200.0, 700.0, base);
+    float inside = smoothstep(0.3, 1.0, length(eye) / size);
+    gl_FragColor = vec4(colour, t.a * softness() * aloft * inside);
 }

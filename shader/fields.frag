@@ -104,10 +104,10 @@ void main()
     ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
     // Cloud shadows drift with the wind.
     float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
-    // Shadows: the cascades near the eye, fading out towards their end; the
-    // fields have no single terrain map behind them.
+    // Shadows: the cascades near the eye, fading out over the last stretch of
+    // their reach; the fields have no single terrain map behind them.
     float dist = length(eye);
-    float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);
+    float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float lit = mix(1.0, cascadeLight(), fade);
     lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
     vec3 l = normalize(lpos - world);

@@ -1,6 +1,8 @@
 #version 120
 
-// Low mist: sunlit puffs, thin near the eye and soft against the ground.
+// Low mist: thin sunlit banks that settle in the valleys and on the lower
+// slopes, fade out over the sea and on the high ground, thin out near the
+// eye and far off, and fade softly into the ground they lie on.
 uniform sampler2D dtexture;
 uniform sampler2D Ztexture;
 uniform vec2 persp;
@@ -11,35 +13,53 @@ uniform vec3 sunpos;
 uniform float dist_sun_cloud;
 uniform float y_cloud_shadow;
 uniform float top_cloud_light;
-varying vec3 world;
 varying vec3 eye;
 varying vec2 uv;
+varying float atlasLeft;
 varying float heightInPuff;
+varying float ground;
+varying float size;
 
-// Soft edges where the sprite meets the scene behind it.
-float softness()
+// Distance along the view axis of a window depth, by the projection in use.
+float eyeDistance(float d)
 {
-    float scene = texture2D(Ztexture, gl_FragCoord.xy / rozm).r;
-    float zs = persp.x * persp.y / (persp.y - scene * (persp.y - persp.x));
-    float zp = persp.x * persp.y / (persp.y - gl_FragCoord.z * (persp.y - persp.x));
-    return clamp((zs - zp) * scale / persp.y * 50.0, 0.0, 1.0);
+    return gl_ProjectionMatrix[3][2] / ((d * 2.0 - 1.0) + gl_ProjectionMatrix[2][2]);
 }
 
-// A puff is lit from the sun's side and from above, shaded underneath, and
-// glows where it stands in front of the sun.
-vec3 puffLight(vec3 tex, float heightInPuff)
+// How much of the bank lies in front of the scene: it fades in over a good
+// part of its own depth (persp.x x scale of its size), so that it meets the
+// ground without an edge.
+float softness()
 {
-    vec3 toSun = normalize(sunpos - world);
-    vec3 toEye = normalize(-eye);
+    float scene = eyeDistance(texture2D(Ztexture, gl_FragCoord.xy / rozm).r);
+    float puff = eyeDistance(gl_FragCoord.z);
+    return clamp((abs(scene) - abs(puff)) / (size * persp.x * scale), 0.0, 1.0);
+}
+
+// Lit by the sun from above, a little greyer underneath, glowing where it
+// stands in front of the sun.
+vec3 mistLight(vec3 tex)
+{
+    vec3 toSun = normalize(sunpos - (gl_ModelViewMatrixInverse * vec4(eye, 1.0)).xyz);
     float behind = max(dot(normalize(gl_ModelViewMatrixInverse[2].xyz) * -1.0, toSun), 0.0);
     float silver = pow(behind, 8.0) * (1.0 - dist_sun_cloud);
-    float top = mix(y_cloud_shadow, 1.0, clamp(heightInPuff, 0.0, 1.0)) * top_cloud_light;
-    return tex * clouds_col * max(top, 0.15) + vec3(1.0, 0.95, 0.8) * silver * clouds_col;
+    float top = mix(mix(y_cloud_shadow, 1.0, 0.6), 1.0, heightInPuff) * top_cloud_light;
+    return tex * clouds_col * max(top, 0.3) * 0.92 + vec3(1.0, 0.95, 0.8) * silver * clouds_col;
 }
 
 void main()
 {
-    vec4 t = texture2D(dtexture, uv);
-    float near = smoothstep(20.0, 200.0, length(eye));
-    gl_FragColor = vec4(puffLight(t.rgb, heightInPuff), t.a * softness() * near * 0.6);
+    // The picture turns inside the quad: only its round middle is used, so
+    // that neither the quad's edges nor the atlas neighbours ever show.
+    float round = smoothstep(0.5, 0.36, length(uv - 0.5));
+    if (round <= 0.0)
+        discard;
+    vec4 t = texture2D(dtexture, vec2(atlasLeft + clamp(uv.x, 0.02, 0.98) * 0.25, uv.y));
+    float dist = length(eye);
+    // Valleys and lower slopes: none over the sea and the shore, none on the tops.
+    float lowland = smoothstep(10.0, 60.0, ground) * (1.0 - smoothstep(250.0, 500.0, ground));
+    float near = smoothstep(60.0, 500.0, dist);
+    float far = 1.0 - 0.8 * smoothstep(2500.0, 12000.0, dist);
+    float alpha = t.a * round * 0.25 * lowland * softness() * near * far;
+    gl_FragColor = vec4(mistLight(t.rgb), alpha);
 }

@@ -1,25 +1,30 @@
 #version 120
 
-// Fog puffs: stream A (size with the corner's side as its sign, elevation,
-// centre z, rotation), the texture coordinates (atlas u, facing angle with the
-// corner's height as its sign, centre x, ground height) and the colour
-// (position x, height offset, position z, distance to the eye).
-varying vec3 world;
+// Mist puffs: stream A (size with the corner's side as its sign, elevation,
+// centre z, rotation in degrees), the texture coordinates (atlas u, facing
+// angle with the corner's height as its sign, centre x, ground height) and
+// the colour (position x, height offset, position z, distance to the eye).
+// A puff is a low bank lying on the ground: a camera-facing quad as wide as
+// twice its size and a third as high, its middle a little above the ground,
+// with its picture turning slowly inside it.
 varying vec3 eye;
-varying vec2 uv;
+varying vec2 uv;          // across the quad, 0..1, turned by the rotation
+varying float atlasLeft;  // the left edge of the puff's column in the atlas
 varying float heightInPuff;
+varying float ground;
+varying float size;
 void main()
 {
-    vec3 centre = vec3(gl_Color.r, gl_MultiTexCoord0.w + gl_Color.g, gl_Color.b);
-    float size = abs(gl_Vertex.x);
+    size = abs(gl_Vertex.x);
     vec2 corner = vec2(sign(gl_Vertex.x), sign(gl_MultiTexCoord0.y));
-    float turn = gl_Vertex.w * 0.017453292;
-    vec2 c = vec2(corner.x * cos(turn) - corner.y * sin(turn), corner.x * sin(turn) + corner.y * cos(turn));
+    ground = gl_MultiTexCoord0.w;
+    vec3 centre = vec3(gl_Color.r, ground + gl_Color.g + size * 0.12, gl_Color.b);
     vec4 e = gl_ModelViewMatrix * vec4(centre, 1.0);
-    e.xy += c * size;
-    world = centre + vec3(0.0, c.y * size, 0.0);
+    e.xy += corner * vec2(size, size * 0.34);
     eye = e.xyz;
-    uv = vec2(gl_MultiTexCoord0.x, corner.y > 0.0 ? 1.0 : 0.0);
+    float turn = gl_Vertex.w * 0.017453292;
+    uv = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * (corner * 0.5) + 0.5;
+    atlasLeft = corner.x > 0.0 ? gl_MultiTexCoord0.x - 0.25 : gl_MultiTexCoord0.x;
     heightInPuff = corner.y * 0.5 + 0.5;
     gl_Position = gl_ProjectionMatrix * e;
 }

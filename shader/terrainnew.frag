@@ -81,7 +81,8 @@ void main()
     vec3 sand = texture2D(texsand, tile).rgb;
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
-    float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
+    // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
+    float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
     // The island rises to about 1100 m: bare rock above about 700 m, snow
     // patches on the flatter tops, their edges broken up by a wide noise.
     float patch = (texture2D(SDetailMap, world.xz * 0.00012).r - 0.5) * 300.0;
@@ -103,11 +104,13 @@ void main()
     ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
     // Cloud shadows drift with the wind.
     float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
-    // Shadows: the cascades near the eye, the single terrain map beyond.
+    // Shadows: the terrain's own from the single map everywhere, and the
+    // cascades' casters near the eye, fading out over the last stretch of
+    // their reach.
     float dist = length(eye);
-    float fade = clamp((shadowsize - dist) / (shadowdistfade * 20.0), 0.0, 1.0);
+    float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
-    float lit = mix(far, cascadeLight(), fade);
+    float lit = min(far, mix(1.0, cascadeLight(), fade));
     lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
@@ -118,5 +121,9 @@ void main()
     colour += specularcolor * sp * lit * (1.0 - rockAmount * 0.5);
     colour += ground * searchlight(eye, normalize(eyeNormal));
     colour = mix(colour, fogcolors, fogAmount(dist));
-    gl_FragColor = vec4(colour, 1.0);
+    // Below sea level the ground fades into the sea's plane, drawn 2 m down
+    // just before it, over the first 1.2 m of water (as the near grid does):
+    // the shallows read as water away from the grid too.
+    float sea = smoothstep(0.0, 1.2, -world.y);
+    gl_FragColor = vec4(colour, 1.0 - sea);
 }

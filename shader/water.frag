@@ -67,8 +67,11 @@ void main()
     colour = mix(colour, floating.rgb * modyf, floating.a * stains.g);
     colour = mix(colour, texture2D(mud_tex, uv * 3.0).rgb * modyf, stains.b * 0.7);
 
-    float cloud = texture2D(cShadowMap, world.xz * texscale * 0.04 + windxy).r;
-    colour *= mix(1.0, cloud, 0.4);
+    // Cloud shadows as the ground has them, but only on the far sea: the
+    // rippling grid around the eye has no cloud map and must meet the plane
+    // in the same colour.
+    float cloud = texture2D(cShadowMap, world.xz * texscale + windxy).r;
+    colour *= mix(1.0, cloud, 0.4 * smoothstep(400.0, 1500.0, dist));
     vec3 eyeN = normalize(gl_NormalMatrix * n);
     colour += vec3(0.9, 0.9, 0.8) * searchlight(eye, eyeN) * 0.1;
     gl_FragColor = vec4(colour, 1.0);

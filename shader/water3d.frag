@@ -61,15 +61,24 @@ void main()
 
     // Shore foam: the thinner the water over the ground behind it, the more
     // foam. The sea's own plane lies 2 m down and the waves move the grid by
-    // a metre or so, so only the first 0.2 to 0.9 m foam (persp.x x scale x 5
-    // a metre).
+    // a metre or so, so only the first 0.2 to 0.6 m foam (persp.x x scale x 8
+    // a metre), and never as a white sheet.
     float ground = eyeDistance(texture2D(ztexture, gl_FragCoord.xy / rozm).r);
     float surface = eyeDistance(gl_FragCoord.z);
     float thickness = max(abs(ground) - abs(surface), 0.0) * max(v.y, 0.05);
     float crest = smoothstep(0.4, 1.5, world.y);
-    float foamAmount = clamp(1.0 - (thickness - 0.2) * persp.x * scale * 5.0, 0.0, 1.0) + crest * 0.5;
+    float foamAmount = clamp(1.0 - (thickness - 0.2) * persp.x * scale * 8.0, 0.0, 1.0) * 0.6 + crest * 0.5;
     vec3 foamN = texture2D(water_foamnrm, uv * 10.0).xzy * 2.0 - 1.0;
     vec3 foam = texture2D(water_foam, uv * 10.0 + foamN.xz * 0.02 + vec2(time2)).rgb * modyf;
-    colour = mix(colour, foam, clamp(foamAmount, 0.0, 1.0) * 0.8);
-    gl_FragColor = vec4(colour, clamp(thickness, 0.0, 1.0) * 0.5 + 0.5);
+    foamAmount = clamp(foamAmount, 0.0, 1.0) * 0.8;
+    colour = mix(colour, foam, foamAmount);
+    // Over the shallows the grid lets the ground through as the ground
+    // program fades it into the far plane (2 m down) over the first 1.2 m of
+    // water, so that the grid and the plane show the same sea where they meet.
+    float sea = smoothstep(0.0, 1.2, thickness);
+    // Towards its edges (about 160 m out from the eye) the grid fades into
+    // the plane under it, surf and all.
+    vec2 fromEye = abs(world.xz - viewpos.xz);
+    float inside = 1.0 - smoothstep(90.0, 145.0, max(fromEye.x, fromEye.y));
+    gl_FragColor = vec4(colour, max(sea, foamAmount) * inside);
 }

@@ -172,19 +172,8 @@ void SetTreeModel(int32_t slot, VEK_Ms3d_model* model)
 
 bool LoadGlobalModelList()
 {
-    FILE* file = VEK_OpenTextFile("data/model_global.txt", "r");
-    if (!file)
+    if (!LoadModelListFile("data/model_global.txt", 1))
         return false;
-    ReleaseListedModels(1);
-    std::string line;
-    while (ReadModelListLine(file, line)) {
-        LogText(line.c_str());
-        std::vector<char> buffer(line.begin(), line.end());
-        buffer.push_back('\0');
-        ParseModelListLine(buffer.data(), (int32_t)line.size(), 1);
-        LogText("done");
-    }
-    fclose(file);
     // Global slots 6 to 9 are the tree models; a slot that did not load is
     // left out, so the trees draw as billboards only.
     for (int32_t slot = 6; slot <= 9; ++slot)

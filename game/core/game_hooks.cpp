@@ -14,3 +14,4 @@ FrameQuerySeam gIntroCameraOnSeam = nullptr;
 GlassMaskSeam gDrawVehicleGlassMasksSeam = nullptr;
 
 SearchlightOnHook gSearchlightOnHook = nullptr;
+PickRopeJointHook gPickRopeJointHook = nullptr;

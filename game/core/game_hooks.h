@@ -20,6 +20,8 @@
 //                                  frame: frame_renderer
 //   gDrawVehicleGlassMasksSeam     world: post_processing     the vehicle drawers, when they land
 //   gSearchlightOnHook             world: world_programs      frame: InstallFrameSeams (vehicles' active helicopter)
+//   gPickRopeJointHook             vehicles: active_vehicle   frame: InstallFrameSeams (missions' rope group
+//                                  (getting in)               of the running part)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -57,3 +59,8 @@ extern GlassMaskSeam gDrawVehicleGlassMasksSeam;
 // controlled helicopter, or no hook, answers false.
 typedef bool (*SearchlightOnHook)();
 extern SearchlightOnHook gSearchlightOnHook;
+
+// While a mission runs, picks the active helicopter's rope joint for the
+// current part's rope kind; does nothing otherwise.
+typedef void (*PickRopeJointHook)();
+extern PickRopeJointHook gPickRopeJointHook;

@@ -8,17 +8,6 @@
 
 uint8_t gModelWireframe = 0;
 
-// ---- Seams: the shadow casters of later issues -------------------------------
-// World issue: DrawBuildingModels; vehicles: DrawVehiclesGeometry, DrawCarsRaysPass,
-// DrawShipsRaysPass; missions: DrawActorsGeometry; trees: DrawTreeModels (0, 1, 0)
-// and DrawTreesDepth (1.0) with SetMaterial between.
-static void DrawShadowCastersOfLaterIssues() {}
-
-void DrawSceneCallback()
-{
-    DrawShadowCastersOfLaterIssues();
-}
-
 namespace {
 
 enum Variant { kA, kB, kC, kD };

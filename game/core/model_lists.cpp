@@ -1,6 +1,7 @@
 #include "model_lists.h"
 
 #include "asset_lists.h"
+#include "line_tokens.h"
 #include "log.h"
 #include "shader_bank.h"
 #include "vek_model_options.h"
@@ -45,21 +46,6 @@ ModelListLoaders gModelListLoaders = {};
 
 namespace {
 
-struct Tokens {
-    char** list = nullptr;
-    int32_t count = 0;
-    explicit Tokens(const char* line) { count = VEK_TokenizeLine(line, &list); }
-    ~Tokens()
-    {
-        for (int32_t i = 0; i < count; ++i)
-            free(list[i]);
-        free(list);
-    }
-    Tokens(const Tokens&) = delete;
-    Tokens& operator=(const Tokens&) = delete;
-    const char* operator[](int32_t i) const { return list[i]; }
-};
-
 void LoadListedModel(VEK_Ms3d_model* model, const char* path, bool withTextures)
 {
     VEK_SetLodLoading(gModelListLod);
@@ -91,7 +77,7 @@ void LoadBuildingModel(int32_t n, const char* path, uint8_t global)
 
     if (model->comment) {
         if (strcasestr(model->comment, "#anim_speed")) {
-            Tokens tokens(model->comment);
+            LineTokens tokens(model->comment);
             for (int32_t i = 0; i + 1 < tokens.count; ++i)
                 if (strcasecmp(tokens[i], "#anim_speed") == 0) {
                     info.animationSpeed = (float)atof(tokens[i + 1]);
@@ -148,7 +134,7 @@ void ParseModelListLine(char* line, int32_t length, uint8_t global)
 {
     if (!line || length < 2)
         return;
-    Tokens t(line);
+    LineTokens t(line);
     if (t.count == 0)
         return;
     const char* key = t[0];
@@ -256,17 +242,25 @@ void ParseModelListLine(char* line, int32_t length, uint8_t global)
     }
 }
 
-bool ReadModelListLine(FILE* file, std::string& out)
+bool ReadModelListLine(FILE* file, std::string& out, bool* cut)
 {
     out.clear();
+    if (cut)
+        *cut = false;
     int c = fgetc(file);
     if (c == EOF)
         return false;
     while (c != EOF && c != '\n' && c != 255) {
         if ((int32_t)out.size() < MODEL_LIST_LINE_MAX)
             out.push_back((char)c);
+        else if (cut)
+            *cut = true;
         c = fgetc(file);
     }
+    // Byte 255 stands for the end of the file: this line is the last.
+    if (c == 255)
+        while (fgetc(file) != EOF) {
+        }
     return true;
 }
 
@@ -320,7 +314,7 @@ void LoadModelListLineTextures(const char* line, int32_t length)
 {
     if (!line || length < 2)
         return;
-    Tokens t(line);
+    LineTokens t(line);
     if (t.count < 3)
         return;
     const int32_t index = atoi(t[1]);
@@ -349,7 +343,7 @@ void LoadModelListTextures(const char* path, uint8_t, VEK_Thread* thread)
 
 static bool FindLineKeyToken(const char* line, const char* key, std::string& value)
 {
-    Tokens t(line);
+    LineTokens t(line);
     for (int32_t i = 0; i + 1 < t.count; ++i)
         if (strcasecmp(t[i], key) == 0) {
             value = t[i + 1];

@@ -70,7 +70,9 @@ extern ModelListLoaders gModelListLoaders;
 void ParseModelListLine(char* line, int32_t length, uint8_t global);
 // Reads one list line into out (at most MODEL_LIST_LINE_MAX bytes, ended by a
 // line feed or a byte 255); false at the end of the file with nothing read.
-bool ReadModelListLine(FILE* file, std::string& out);
+// A byte 255 also ends the file: the line before it is the last one read.
+// *cut (when given) tells whether the line was longer and lost its end.
+bool ReadModelListLine(FILE* file, std::string& out, bool* cut = nullptr);
 bool LoadModelListFile(const char* path, uint8_t global);
 bool LoadModelList(const char* path, uint8_t global);
 void ReleaseListedModels(uint8_t releaseAll);

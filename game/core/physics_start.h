@@ -4,7 +4,7 @@
 // so the order stays that of one creation step.
 
 // The map editor's switches and rotation to their start values. The mission
-// block, the selected program, point and animation entry and the vehicle pools
-// (20 cars, 20 ships, 20 helicopters, in that order) join here once the
-// missions and vehicles are built.
+// block, the selected program, point and animation entry and the car and ship
+// pools join here once they are built; the helicopter pool, which lives on a
+// floor above, is allocated by the start-up right after this call.
 void ResetRecordsForPhysicsWorld();

@@ -145,15 +145,9 @@ void ShadowSection(int32_t rw, int32_t rh)
     const float pitch = VEK_GetPitchDegrees(gCamera.x, gCamera.y, gCamera.z, gLightPosition[0], gLightPosition[1],
                                             gLightPosition[2]);
     const float g = std::fabs(gCamera.y - GetGroundHeight(gCamera.x, gCamera.z)) * 1.25f;
-    VEK_SHADOW_ASPECT = (float)rw / (float)rh;
-    VEK_SHADOW_FOV = gViewProjection.fieldOfView;
-    VEK_SHADOW_SPLIT_WEIGHT = gShadowCascadeConfig.splitWeight - 0.0015f * g;
-    VEK_SHADOW_NEAR = gShadowCascadeConfig.nearDistance;
-    VEK_SHADOW_CASCADE_COUNT = gShadowCascadeConfig.cascadeCount;
-    VEK_SHADOW_CASTER_MARGIN = gShadowCascadeConfig.casterMargin;
-    float camera[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, camera);
-    VEK_RenderShadowCascades(heading, pitch, 20.0f, 0.0f, camera);
+    SetShadowCascadeParameters((float)rw / (float)rh, gViewProjection.fieldOfView, g);
+    // The cascades slice the view along the camera's world matrix, not the view matrix.
+    VEK_RenderShadowCascades(heading, pitch, 20.0f, 0.0f, gCameraMatrix.m);
 }
 
 void RaysSection(int32_t rw, int32_t rh)
@@ -548,6 +542,21 @@ void TakeFrameImages()
     gLensStreakTexture = StartTextureByPath("gfx/lenss.png");
     gOrbsTexture = StartTextureByPath("gfx/orbs.png");
     gLightVolumeModel = &gSmallSphereModel;
+}
+
+void DrawSceneCallback(int32_t)
+{
+    DrawBuildingModels();
+    Seam(gFrameRendererSeams.drawVehiclesGeometry);
+    Seam(gFrameRendererSeams.drawCarsRaysPass);
+    Seam(gFrameRendererSeams.drawShipsRaysPass);
+    Seam(gFrameRendererSeams.drawActorsGeometry);
+    DrawTreeModels(0, 1, 0.0f);
+    SetMaterial();
+    // Billboards are single sheets: the light may see either side.
+    glDisable(GL_CULL_FACE);
+    DrawTreesDepth(1.0f);
+    glEnable(GL_CULL_FACE);
 }
 
 void RenderFrame()

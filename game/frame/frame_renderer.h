@@ -13,6 +13,10 @@ void RenderFrame();
 // Takes the frame's images (overlay, lens water, sun sprite, lens flare and
 // orbs) and the light-volume model from what start-up loaded.
 void TakeFrameImages();
+// The shadow casters of one cascade: buildings, vehicles, cars, ships,
+// actors, the near tree models and the tree billboards. The flight installs
+// it as the cascades' caster callback.
+void DrawSceneCallback(int32_t cascade);
 
 // Calls into parts of the game that are not built yet. Each one does nothing
 // (queries answer "no") until the part that owns it installs its own function.
@@ -23,6 +27,7 @@ struct FrameRendererSeams {
     void (*drawNearestVehicle)(uint8_t mirror, float shadow, uint8_t b4r, uint8_t refraction);
     void (*drawCars)(uint8_t mirror, float shadow, uint8_t b4r, uint8_t refraction);
     void (*drawAircraft)();                 // only called in aircraft mode
+    void (*drawVehiclesGeometry)();         // the player and the vehicles into the shadow maps
     void (*drawVehiclesRaysPass)();
     void (*drawCarsRaysPass)();
     void (*drawShipsRaysPass)();

@@ -1,8 +1,10 @@
 #include "frame_seams.h"
 
 #include "active_vehicle.h"
+#include "bucket_rope.h"
 #include "editor_mode.h"
 #include "game_hooks.h"
+#include "mission_block.h"
 #include "post_processing.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
@@ -15,5 +17,11 @@ void InstallFrameSeams()
     gDrawTerrainDepthSeam = DrawTerrainDepth;
     gDrawBillboardSeam = DrawBillboard;
     gFreeCameraOnSeam = [] { return gEditorMode != 0; };
-    gSearchlightOnHook = [] { return gActiveHeli != nullptr && IsSearchlightOn(gActiveHeli); };
+    gSearchlightOnHook = [] { return IsSearchlightOn(gActiveHeli); };
+    gPickRopeJointHook = [] {
+        if (!gMission.active)
+            return;
+        if (const MissionPart* part = CurrentMissionPart())
+            FindRopeGroup(part->ropeKind);
+    };
 }

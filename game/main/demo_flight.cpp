@@ -8,7 +8,10 @@
 
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "effect_textures.h"
 #include "fast_math.h"
+#include "flares.h"
+#include "frame_renderer.h"
 #include "game_hooks.h"
 #include "game_loop.h"
 #include "level_loader.h"
@@ -16,7 +19,9 @@
 #include "log.h"
 #include "profiler.h"
 #include "settings.h"
+#include "shadow_cascade_config.h"
 #include "sound_list.h"
+#include "vek_shadow_cascades.h"
 #include "vek_sound.h"
 
 // The generated island: the harbour town near (7900, 10600) at the head of
@@ -109,7 +114,9 @@ float SurfaceHeight(float x, float z)
     return std::max(GetGroundHeight(x, z), 0.0f);
 }
 
-void ApplyPose(const DemoFlightPose& pose)
+}  // namespace
+
+void ApplyDemoFlightPose(const DemoFlightPose& pose)
 {
     gCamera.x = pose.x;
     gCamera.y = pose.y;
@@ -118,6 +125,8 @@ void ApplyPose(const DemoFlightPose& pose)
     gCamera.pitch = pose.pitch;
     gCamera.roll = 0.0f;
 }
+
+namespace {
 
 void StartWorldSoundLoops()
 {
@@ -168,12 +177,13 @@ void ApplyCameraStateView()
     glRotatef(gCamera.pitch, 1, 0, 0);
     glRotatef(gCamera.heading, 0, 1, 0);
     glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
+    RebuildCameraMatrix();
 }
 
 void PlaceDemoFlightCamera(double distance)
 {
     sDistance = distance;
-    ApplyPose(DemoFlightPoseAt(distance));
+    ApplyDemoFlightPose(DemoFlightPoseAt(distance));
 }
 
 void StepDemoFlight()
@@ -185,7 +195,7 @@ void StepDemoFlight()
     const DemoFlightPose target = DemoFlightPoseAt(sDistance);
     // The height follows smoothly so that the view does not jump at a cliff.
     const float y = gCamera.y + (target.y - gCamera.y) * std::min(1.0f, 0.03f * gFrameFactor);
-    ApplyPose(target);
+    ApplyDemoFlightPose(target);
     gCamera.y = std::max(y, SurfaceHeight(target.x, target.z) + 25.0f);
 }
 
@@ -195,8 +205,13 @@ void StartDemoFlight()
     // terrain normals among them) and its building models before the level.
     LoadMapBuildings();
     LoadMap(1);
+    // The flare groups exist once the level's models are in.
+    ApplyFlareGroupPresets(gLightDistFlareTexture);
     gApplyCameraViewSeam = ApplyCameraStateView;
     gGameLoopSeams.updateGameFrame = StepDemoFlight;
+    // As the flight start does: the world's casters and the player's shadow quality.
+    VEK_SetShadowCasterCallback(DrawSceneCallback);
+    ApplyShadowQuality(gShadowLevel);
     PlaceDemoFlightCamera(0.0);
     gForceSectorRebuild = 2;
     StartWorldSoundLoops();

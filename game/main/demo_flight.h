@@ -27,13 +27,17 @@ struct DemoFlightPose {
 DemoFlightPose DemoFlightPoseAt(double distance);
 // The loop's length in metres.
 double DemoFlightLength();
+// Puts gCamera at the pose, level (no roll).
+void ApplyDemoFlightPose(const DemoFlightPose& pose);
 
 // gCamera's position and angles as the model-view (roll, pitch, heading, then
-// the translation); the camera's own update replaces it.
+// the translation), and gCameraMatrix to match; the camera's own update
+// replaces it.
 void ApplyCameraStateView();
 
-// Loads the demo level, puts the camera at the start of the loop, installs
-// the camera view and the flight step and starts the world's sound loops.
+// Loads the demo level, gives the flare groups their presets, puts the camera
+// at the start of the loop, installs the camera view, the flight step and the
+// shadow casters, applies the shadow quality and starts the world's sound loops.
 void StartDemoFlight();
 // Advances the camera along the loop by the frame's share of its speed.
 void StepDemoFlight();

@@ -21,6 +21,7 @@
 #include "render_state.h"
 #include "settings.h"
 #include "shader_bank.h"
+#include "sky_dome.h"
 #include "sound_list.h"
 #include "terrain_grid.h"
 #include "trees.h"
@@ -34,11 +35,6 @@
 #include "weather_state.h"
 #include "wind.h"
 
-float gFps = 0.0f;
-float gFpsRing[FPS_RING_SIZE];
-float gFpsAverage = 60.0f;
-float gFpsHistory[FPS_HISTORY_SIZE];
-float gFpsHistoryClock = 0.0f;
 uint32_t gFrameTickMs = 0;
 uint32_t gPausedTotalMs = 0;
 uint32_t gPauseStartMs = 0;
@@ -123,27 +119,6 @@ void ResetGameLoop()
     gFlightWarningTimer = 0.0f;
 }
 
-void StepFrameRate(float fps)
-{
-    gFps = fps;
-    float sum = 0.0f;
-    for (int i = 0; i < FPS_RING_SIZE - 1; ++i) {
-        gFpsRing[i] = gFpsRing[i + 1];
-        sum += gFpsRing[i];
-    }
-    gFpsRing[FPS_RING_SIZE - 1] = fps;
-    sum += fps;
-    gFpsAverage = sum * 0.05f;
-    gFrameFactor = ClampFloat(60.0f / gFpsAverage, 0.01f, 60.0f);
-    gFpsHistoryClock += gFrameFactor;
-    if (gFpsHistoryClock > 20.0f) {
-        gFpsHistoryClock = 0.0f;
-        for (int i = 0; i < FPS_HISTORY_SIZE - 1; ++i)
-            gFpsHistory[i] = gFpsHistory[i + 1];
-        gFpsHistory[FPS_HISTORY_SIZE - 1] = gFpsAverage;
-    }
-}
-
 void StepGameClock(uint32_t nowMs, bool endKeyDown)
 {
     gFrameTickMs = nowMs;
@@ -176,6 +151,7 @@ void StepDayLighting()
     if (gDaylightLevel < 0.0f)
         gDaylightLevel = 0.0f;
     gDarkness = ClampFloat(0.8f - gDaylightLevel, 0.0f, 0.78f);
+    UpdateSkyShade();
     const double pi = 3.14159265358979323846;
     gLightPosition[0] = (float)(80000.0 * std::cos(a + pi));
     gLightPosition[1] = (float)(80000.0 * std::sin(a + pi) + 28000.0);

@@ -5,13 +5,8 @@
 // day-time lighting from the time of day, draws the frame and swaps.
 #include <cstdint>
 
-enum { FPS_RING_SIZE = 20, FPS_HISTORY_SIZE = 30 };
+#include "frame_rate.h"
 
-extern float gFps;
-extern float gFpsRing[FPS_RING_SIZE];        // oldest first
-extern float gFpsAverage;
-extern float gFpsHistory[FPS_HISTORY_SIZE];  // gFpsAverage samples for the timing graph
-extern float gFpsHistoryClock;
 extern uint32_t gFrameTickMs;
 extern uint32_t gPausedTotalMs;
 extern uint32_t gPauseStartMs;
@@ -48,12 +43,9 @@ extern GameLoopSeams gGameLoopSeams;
 // Resets the loop's state to its values before the first frame.
 void ResetGameLoop();
 
-// Frame factor from a new frame rate: the ring of the last 20 rates, their
-// mean and 60 / mean held within 0.01 .. 60; then the timing history.
-void StepFrameRate(float fps);
 // The millisecond game clock and the End key's pause toggle on its press edge.
 void StepGameClock(uint32_t nowMs, bool endKeyDown);
-// Sun, second light, specular colour, daylight, darkness and shadow power
+// Sun, second light, specular colour, daylight, darkness, the sky's shade and shadow power
 // from the time of day (the first value of gStartPoint).
 void StepDayLighting();
 // Terrain sector tracking: refreshes the terrain cells in a frame that

@@ -44,6 +44,7 @@
 #include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
+#include "vehicle_instance.h"
 
 #include <GL/glew.h>
 
@@ -58,10 +59,10 @@ uint32_t gFontMenu = 0;
 uint32_t gFontScript = 0;
 uint32_t gFontMini = 0;
 
-// Seam, empty until the scene objects exist: frees the actors, cars,
-// helicopters, gPlayerRagdoll and gRopeChain, so that vehicles and ragdolls
-// go before the physics world.
-static void ReleaseSceneObjects() {}
+// Frees the scene's objects so that vehicles and ragdolls go before the
+// physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
+// gRopeChain join with their code.
+static void ReleaseSceneObjects() { ReleaseHelicopters(); }
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
@@ -111,7 +112,7 @@ void StartWorldRendering()
         CreateFramebuffers();
         CreateMenuFramebuffer();
         InitGameShadowCascades();
-        CreateShadowMapFbo();
+        VEK_CreateShadowMap();
     }
     InstallFrameSeams();
     // Vertex buffers of the world: tree billboards and grass blades.
@@ -136,7 +137,7 @@ void StopWorldRendering()
     DeleteAtmosphereBuffers();
     DeleteGrassBuffers();
     DeleteTreeBillboardBuffers();
-    DeleteShadowMapFbo();
+    VEK_DeleteShadowMap();
     ReleaseGameShadowCascades();
     DeleteFramebuffers();
     DeleteMenuFramebuffer();
@@ -255,6 +256,8 @@ bool StartGame(int argc, char** argv)
         return false;
     }
     ResetRecordsForPhysicsWorld();
+    AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    InstallVehicleDefLoaders();
     LogText("physic initialized");
 
     InitInputBindings();

@@ -68,7 +68,7 @@ void ReleaseBucketWater()
         }
     }
 
-    if (gActiveHeli && gActiveHeli->def && now - gBucketStartMs > gActiveHeli->def->liftTime) {
+    if (gActiveHeli && gActiveHeli->defValues && now - gBucketStartMs > gActiveHeli->defValues->liftTime) {
         if (gBucketReleasing) {
             gBucketReleasing = 0;
             gBucketReady = 0;
@@ -95,10 +95,10 @@ void FindRopeGroup(int32_t kind)
 {
     if (!gActiveHeli) return;
     if (kind == 0) {
-        gActiveHeli->ropeRadius = 0.035f;
+        gActiveHeli->ropeOffset = 0.035f;
         gActiveHeli->ropeJoint = VEK_FindJointByComment(&gActiveHeli->hullModel, "#rope");
     } else if (kind == 1) {
-        gActiveHeli->ropeRadius = 0.055f;
+        gActiveHeli->ropeOffset = 0.055f;
         gActiveHeli->ropeJoint = VEK_FindJointByComment(&gActiveHeli->hullModel, "#stuff_rope");
     } else {
         gActiveHeli->ropeJoint = -1;

@@ -3,6 +3,8 @@
 // as far as the world effects read them. The mission code adds the rest.
 #include <cstdint>
 
+#include "mission_person.h"
+
 class btTypedConstraint;
 
 enum { MISSION_PART_CAPACITY = 32, MISSION_TARGET_CAPACITY = 16, TARGET_ACTOR_CAPACITY = 16,
@@ -14,13 +16,14 @@ struct TargetActorOptions {
 
 struct MissionTarget {
     int32_t objectIndex;  // into gBuildings, negative for none
-    float x, y, z;
+    float x, y, z, radius;  // the target sphere ("#target_point")
     int32_t actorCount;
     TargetActorOptions actors[TARGET_ACTOR_CAPACITY];
 };
 
 struct MissionPart {
     int32_t type;
+    uint8_t actorGoal;  // "#actor": the targets are tested on the vehicle in use, else on the walking player
     uint8_t startSet;
     float startX, startZ;
     int32_t ropeKind;    // 0 person rope, 1 cargo rope
@@ -40,13 +43,6 @@ struct Mission {
     MissionPart parts[MISSION_PART_CAPACITY];
 };
 
-struct MissionPerson {
-    uint8_t active;
-    uint8_t flareHelp;  // "#target_actor_flare_help"
-    uint8_t helpShown;
-    float fade;
-    float x, y, z;
-};
 
 struct ProgramActor {
     float x, y, z;

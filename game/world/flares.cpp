@@ -77,22 +77,21 @@ void ApplyFlareGroupPresets(uint32_t texture)
     struct Preset {
         float size;
         float colour[4];
-        uint32_t off, on;
     };
     static const Preset kPresets[FLARE_GROUP_COUNT] = {
-        {0.3f, {2.0f, 0.2f, 0.2f, 1.0f}, 1000, 250}, {0.1f, {0.2f, 1.0f, 0.2f, 1.0f}, 0, 0},
-        {0.1f, {1.0f, 0.5f, 0.1f, 1.0f}, 0, 0},      {0.2f, {1.0f, 1.0f, 0.0f, 1.0f}, 0, 0},
-        {0.2f, {1.0f, 0.0f, 0.0f, 1.0f}, 0, 0},      {0.3f, {1.0f, 1.0f, 1.0f, 1.0f}, 0, 0},
-        {10.0f, {0.25f, 1.0f, 0.3f, 1.0f}, 0, 0},    {10.0f, {1.0f, 1.0f, 1.0f, 1.0f}, 0, 0},
+        {0.3f, {2.0f, 0.2f, 0.2f, 1.0f}},  {0.1f, {0.2f, 1.0f, 0.2f, 1.0f}}, {0.1f, {1.0f, 0.5f, 0.1f, 1.0f}},
+        {0.2f, {1.0f, 1.0f, 0.0f, 1.0f}},  {0.2f, {1.0f, 0.0f, 0.0f, 1.0f}}, {0.3f, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {10.0f, {0.25f, 1.0f, 0.3f, 1.0f}}, {10.0f, {1.0f, 1.0f, 1.0f, 1.0f}},
     };
+    ResetFlareGroups();
     for (int32_t g = 0; g < FLARE_GROUP_COUNT; ++g) {
         const Preset& p = kPresets[g];
         SetFlareGroupEnabled(g, 1);
         SetFlareGroupParam(g, p.size);
         SetFlareGroupColor(g, p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
-        SetFlareGroupBlink(g, p.off, p.on);
         SetFlareGroupParam2(g, texture);
     }
+    SetFlareGroupBlink(0, 1000, 250);
 }
 
 void UpdateFlareGroupBlink()

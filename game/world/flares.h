@@ -28,7 +28,9 @@ void SetFlareGroupParam(int32_t group, float size);
 void SetFlareGroupColor(int32_t group, float r, float g, float b, float a);
 void SetFlareGroupBlink(int32_t group, uint32_t offPeriod, uint32_t onPeriod);
 void SetFlareGroupParam2(int32_t group, uint32_t texture);
-// The start-up colours, sizes and blinking of the eight groups, each with the texture.
+// The start-up colours, sizes and blinking of the eight groups, each with the
+// texture. The setters skip groups no loaded model uses, so this runs once the
+// level's models are in.
 void ApplyFlareGroupPresets(uint32_t texture);
 void UpdateFlareGroupBlink();
 

@@ -4,9 +4,11 @@
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "fast_math.h"
+#include "frame_rate.h"
 #include "loading_screen.h"
 #include "asset_lists.h"
 #include "building_models.h"
+#include "cache_file.h"
 #include "log.h"
 #include "profile.h"
 #include "map_description.h"
@@ -29,6 +31,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 VEK_Ms3d_model gMapParts[MAP_PART_COUNT];
@@ -43,8 +46,6 @@ uint32_t gOilSlickTexture = 0;
 uint8_t gFreeFlightMode = 1;  // until missions exist every flight is free
 
 // ---- Seams: filled by the issues that build these services ------------------
-// Game-loop issue: the 20-entry frame-rate history filled with 30 and gFpsAverage = 30.
-static void ResetFrameRateHistory() {}
 // The camera over the start point; the camera controller's look angles
 // (gLookHeading, gLookPitch) join here with the camera issue.
 static void PlaceCamera(float x, float y, float z, float heading)
@@ -87,11 +88,8 @@ static void DevStatus(const char* text)
 
 static void Progress(double steps) { gLoadingProgress = gLoadingProgress.load() + steps; }
 
-static void FrameRateReset()
-{
-    ResetFrameRateHistory();
-    gFrameFactor = 2.0f;  // 60 / 30: the first frame does not see the loading time
-}
+// The first frame after loading must not see the loading time.
+static void FrameRateReset() { ResetFrameRateHistory(); }
 
 static void ReadPlacements()
 {
@@ -180,6 +178,9 @@ static void CreateLevelBodies()
 
 static void LoadMapPart(int32_t slot, const char* path, bool binary)
 {
+    // The level still loads without it, but not silently.
+    if (!VEK_FileExists(path))
+        LogText((std::string("level file missing: ") + path).c_str());
     VEK_ReleaseModel(&gMapParts[slot], 0);
     if (binary)
         VEK_LoadModelBinary(&gMapParts[slot], path, 0);
@@ -205,45 +206,79 @@ static void HandOverTerrainModels()
     InvalidateTerrainShadowMap();
 }
 
-bool ReadOrWriteGrassCache(const char* path)
+// The cached flags in walk order when the file is exactly this grid's walk:
+// a second byte (0 or 1) after every vegetation byte that is not 0, nothing
+// left over.
+static bool ReadGrassCache(CacheFileReader& in, std::vector<uint8_t>* out)
 {
-    if (!gTerrain.cells)
-        return false;
-    const bool reading = VEK_FileExists(path);
-    gzFile file = gzopen(path, reading ? "rb" : "wb");
-    if (!file)
+    out->reserve((size_t)gTerrain.columns * (size_t)gTerrain.rows);
+    for (int32_t i = 0; i < gTerrain.columns * gTerrain.rows; ++i) {
+        uint8_t v = 0, f = 0;
+        if (!in.Read(&v, 1) || (v && (!in.Read(&f, 1) || f > 1)))
+            return false;
+        out->push_back(v);
+        if (v)
+            out->push_back(f);
+    }
+    return in.AtCleanEnd();
+}
+
+static bool WriteGrassCache(const char* path)
+{
+    CacheFileWriter file(path);
+    if (!file.IsOpen())
         return false;
     int32_t second = 0;
     const float sx = gTerrain.cellSizeX, sz = gTerrain.cellSizeZ;
     for (int32_t c = 0; c < gTerrain.columns; ++c)
         for (int32_t r = 0; r < gTerrain.rows; ++r) {
             TerrainCell& cell = gTerrain.cells[c][r];
-            if (reading) {
-                uint8_t v = 0;
-                if (gzread(file, &v, 1) == 1)
-                    cell.vegetation = v;
-                if (v) {
-                    uint8_t f = 0;
-                    if (gzread(file, &f, 1) == 1)
-                        cell.grassFree = f;
-                }
-            } else {
-                gzwrite(file, &cell.vegetation, 1);
-                if (cell.vegetation) {
-                    btVector3 hit;
-                    const btVector3 from(cell.x + 0.5f * sx, 100000, cell.z + 0.5f * sz);
-                    const btVector3 to(from.x(), -100000, from.z());
-                    const bool blocked =
-                        VEK_PHYSICS_WORLD && VEK_SweepSphere(VEK_PHYSICS_WORLD, from, to, 1.5f * sx, 0x1000, nullptr, &hit);
-                    cell.grassFree = blocked ? 0 : 1;
-                    gzwrite(file, &cell.grassFree, 1);
-                }
-            }
-            if (cell.vegetation && ++second % 501 == 0)
+            file.Write(&cell.vegetation, 1);
+            if (!cell.vegetation)
+                continue;
+            btVector3 hit;
+            const btVector3 from(cell.x + 0.5f * sx, 100000, cell.z + 0.5f * sz);
+            const btVector3 to(from.x(), -100000, from.z());
+            const bool blocked =
+                VEK_PHYSICS_WORLD && VEK_SweepSphere(VEK_PHYSICS_WORLD, from, to, 1.5f * sx, 0x1000, nullptr, &hit);
+            cell.grassFree = blocked ? 0 : 1;
+            file.Write(&cell.grassFree, 1);
+            if (++second % 501 == 0)
                 RefreshLoadingScreen();
         }
-    gzclose(file);
+    // The level goes on with what was made; the next load makes it again.
+    if (!file.Commit())
+        LogText((std::string(path) + " could not be written").c_str());
     return true;
+}
+
+bool ReadOrWriteGrassCache(const char* path)
+{
+    if (!gTerrain.cells)
+        return false;
+    if (VEK_FileExists(path)) {
+        CacheFileReader in(path);
+        if (!in.IsOpen())
+            return false;
+        std::vector<uint8_t> cached;
+        if (ReadGrassCache(in, &cached)) {
+            size_t k = 0;
+            int32_t second = 0;
+            for (int32_t c = 0; c < gTerrain.columns; ++c)
+                for (int32_t r = 0; r < gTerrain.rows; ++r) {
+                    TerrainCell& cell = gTerrain.cells[c][r];
+                    cell.vegetation = cached[k++];
+                    if (!cell.vegetation)
+                        continue;
+                    cell.grassFree = cached[k++];
+                    if (++second % 501 == 0)
+                        RefreshLoadingScreen();
+                }
+            return true;
+        }
+        LogText((std::string(path) + " is damaged or does not match the terrain grid, rebuilt").c_str());
+    }
+    return WriteGrassCache(path);
 }
 
 static void StartPoint(float* x, float* z, float* heading)

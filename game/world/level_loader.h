@@ -26,6 +26,7 @@ void BuildLevel(int32_t level);
 void SpawnLevelHelicopter();
 void SelectOilSlickTexture();
 void ReleaseLevelBodies();
-// The grass cache over gTerrain: read when the file exists, else computed and
-// written. False when neither works.
+// The grass cache over gTerrain: read when the file exists and is exactly
+// this grid's walk, else computed and written (a cache that does not fit is
+// logged and rebuilt). False when neither works.
 bool ReadOrWriteGrassCache(const char* path);

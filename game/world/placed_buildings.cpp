@@ -41,6 +41,7 @@ bool ReadBuildings(const char* path)
         LogTextInt("bdgs.ini: too many buildings:", (int)count);
         ok = false;
     }
+    int32_t kept = 0;
     for (uint32_t i = 0; ok && i < count; ++i) {
         uint32_t model = 0;
         float matrix[16];
@@ -50,13 +51,18 @@ bool ReadBuildings(const char* path)
         } else if (model >= BUILDING_MODEL_LIMIT) {
             LogTextInt("bdgs.ini: model index out of range:", (int)model);
             ok = false;
+        } else if (!std::all_of(matrix, matrix + 16, [](float v) { return std::isfinite(v); })) {
+            // The footprints turn the position into grid cells and the body
+            // takes the whole matrix: neither has a meaning for NaN or infinity.
+            LogTextInt("bdgs.ini: matrix value not finite, building left out:", (int)i);
         } else {
-            gBuildings[i].modelIndex = (int32_t)model;
-            memcpy(gBuildings[i].matrix, matrix, sizeof matrix);
+            gBuildings[kept].modelIndex = (int32_t)model;
+            memcpy(gBuildings[kept].matrix, matrix, sizeof matrix);
+            ++kept;
         }
     }
     fclose(f);
-    gBuildingCount = ok ? (int32_t)count : 0;
+    gBuildingCount = ok ? kept : 0;
     return ok;
 }
 

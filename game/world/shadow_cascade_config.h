@@ -18,6 +18,22 @@ struct ShadowCascadeConfig {
 extern ShadowCascadeConfig gShadowCascadeConfig;
 
 // Start-up, once the framebuffers exist: the cascades over the 25000 x 25000
-// world up to height 2000, at the configured map size. Shutdown releases them.
+// world up to height 2000, at the configured map size, re-extracting the view
+// frustum for each cascade's light view. Shutdown releases them.
 void InitGameShadowCascades();
 void ReleaseGameShadowCascades();
+
+// gFrustum from the current matrices; the cascades call it before drawing
+// each cascade's casters so that they are culled against its light view.
+void RefreshViewFrustum();
+
+// The cascade module's parameters for one render: the settings, the view's
+// aspect and field of view, and the camera's height term (its clearance x
+// 1.25), which widens the shadowed area and evens out the splits as the
+// camera climbs.
+void SetShadowCascadeParameters(float aspect, float fieldOfView, float heightTerm);
+
+// Shadow quality 0 switches the cascades off and frees them; 1 to 4 switch
+// them on at a size, count, reach and split of the level; other levels change
+// nothing.
+void ApplyShadowQuality(int32_t level);

@@ -18,7 +18,7 @@ uint32_t gShadowMapFramebuffer = 0, gShadowMapTexture = 0;
 double gShadowLightProjection[16] = {};
 double gShadowLightView[16] = {};
 
-void CreateShadowMapFbo()
+void VEK_CreateShadowMap()
 {
     VEK_SetTextureWrap(GL_CLAMP_TO_EDGE);
     VEK_SetTextureFilter(GL_LINEAR);
@@ -43,7 +43,7 @@ void CreateShadowMapFbo()
     InvalidateTerrainShadowMap();
 }
 
-void DeleteShadowMapFbo()
+void VEK_DeleteShadowMap()
 {
     if (gShadowMapFramebuffer)
         glDeleteFramebuffers(1, &gShadowMapFramebuffer);

@@ -7,8 +7,8 @@
 // camera and the terrain, so it stands with the world.
 extern uint32_t gShadowMapFramebuffer, gShadowMapTexture;
 extern double gShadowLightProjection[16], gShadowLightView[16];
-void CreateShadowMapFbo();
-void DeleteShadowMapFbo();
+void VEK_CreateShadowMap();
+void VEK_DeleteShadowMap();
 void LoadShadowTextureMatrix();
 // Renders into the 2048 x 2048 shadow map from a light camera at eye looking
 // at target: perspective 60 degrees with the intro camera, else 35 degrees,

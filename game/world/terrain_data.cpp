@@ -3,6 +3,7 @@
 #include "point_lights.h"
 
 #include "asset_lists.h"
+#include "cache_file.h"
 #include "clouds.h"
 #include "fog_banks.h"
 #include "rain.h"
@@ -24,7 +25,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 std::vector<std::vector<float>> gTerrainPositions;
 
@@ -53,7 +56,7 @@ static void LoadVegetationMask()
     VEK_FreeImage(image);
 }
 
-static void MarkBuildingFootprints(int32_t columns, int32_t rows)
+void MarkBuildingFootprints(int32_t columns, int32_t rows)
 {
     const float maxX = gTerrain.cellSizeX * (columns - 1), maxZ = gTerrain.cellSizeZ * (rows - 1);
     for (int32_t i = 0; i < gBuildingCount; ++i) {
@@ -76,63 +79,121 @@ static void MarkBuildingFootprints(int32_t columns, int32_t rows)
     }
 }
 
+namespace {
+
+// The walk of the tree cache: rows 3 .. rows - 3 and in each, when columns
+// > 5, columns 3 .. columns - 3; cells beyond gTerrain are left out.
+template <class Visit>
+void WalkTreeCells(int32_t columns, int32_t rows, Visit visit)
+{
+    if (columns <= 5)
+        return;
+    for (int32_t zi = 3; zi <= rows - 3; ++zi)
+        for (int32_t xi = 3; xi <= columns - 3; ++xi)
+            if (xi < gTerrain.columns && zi < gTerrain.rows)
+                visit(xi, zi, gTerrain.cells[xi][zi]);
+}
+
+bool CellTakesTrees(const TerrainCell& cell, uint8_t flag)
+{
+    return cell.height > 10 && cell.vegetation && flag && gTreesPerCell > 0;
+}
+
+struct CachedTree {
+    int32_t column, row;
+    float p[3];
+};
+
+// A cached tree stands inside the cell it was generated for.
+bool InsideItsCell(const CachedTree& t)
+{
+    const float sx = gTerrain.cellSizeX, sz = gTerrain.cellSizeZ;
+    return t.p[0] >= (t.column - 0.01f) * sx && t.p[0] <= (t.column + 1.0f) * sx && t.p[2] >= (t.row - 0.01f) * sz &&
+           t.p[2] <= (t.row + 1.0f) * sz && std::isfinite(t.p[1]);
+}
+
+// The cached trees in walk order when the file is exactly this grid's walk:
+// flags of 0 or 1, every tree inside its cell, nothing left over.
+bool ReadTreeCache(CacheFileReader& in, int32_t columns, int32_t rows, std::vector<CachedTree>* out)
+{
+    bool ok = true;
+    WalkTreeCells(columns, rows, [&](int32_t xi, int32_t zi, const TerrainCell& cell) {
+        uint8_t flag = 0;
+        ok = ok && in.Read(&flag, 1) && flag <= 1;
+        if (!ok || !CellTakesTrees(cell, flag))
+            return;
+        for (int32_t a = 0; ok && a < gTreesPerCell; ++a) {
+            uint8_t placed = 0;
+            ok = in.Read(&placed, 1) && placed <= 1;
+            if (!ok || !placed)
+                continue;
+            CachedTree t{xi, zi, {0, 0, 0}};
+            ok = in.Read(t.p, sizeof t.p) && InsideItsCell(t);
+            if (ok)
+                out->push_back(t);
+        }
+    });
+    return ok && in.AtCleanEnd();
+}
+
+void AddTree(const float p[3], int32_t xi, int32_t zi, bool showProgress)
+{
+    AppendTree(p[0], p[1], p[2], xi, zi);  // draws scale, then variant
+    gTerrain.cells[xi][zi].hasTree = 1;
+    if (showProgress && gTrees.size() % 501 == 0)
+        RefreshLoadingScreen();
+}
+
+// Generates the trees of every walked cell and writes the cache as it goes.
+bool GenerateTreeCache(const char* path, int32_t columns, int32_t rows, bool showProgress)
+{
+    CacheFileWriter file(path);
+    if (!file.IsOpen())
+        return false;
+    WalkTreeCells(columns, rows, [&](int32_t xi, int32_t zi, TerrainCell& cell) {
+        cell.hasTree = 0;
+        const uint8_t flag = rand() % 3 > 0 ? 1 : 0;
+        file.Write(&flag, 1);
+        if (!CellTakesTrees(cell, flag))
+            return;
+        for (int32_t a = 0; a < gTreesPerCell; ++a) {
+            const float fx = xi + (rand() % 400) * 0.0025f, fz = zi + (rand() % 400) * 0.0025f;
+            const float h = GetGroundSlope(fx * gTerrain.cellSizeX, fz * gTerrain.cellSizeZ, 10);
+            const uint8_t placed = h > 12.5f ? 1 : 0;
+            file.Write(&placed, 1);
+            if (!placed)
+                continue;
+            const float p[3] = {fx * gTerrain.cellSizeX, h - 0.2f, fz * gTerrain.cellSizeZ};
+            file.Write(p, sizeof p);
+            AddTree(p, xi, zi, showProgress);
+        }
+    });
+    // The level goes on with what was made; the next load makes it again.
+    if (!file.Commit())
+        LogText((std::string(path) + " could not be written").c_str());
+    return true;
+}
+
+}  // namespace
+
 bool PlaceTreesWithCache(const char* path, int32_t columns, int32_t rows, bool showProgress)
 {
     ClearBuoyBodiesSeam();
     ClearTrees();
-    const bool reading = VEK_FileExists(path);
-    gzFile file = gzopen(path, reading ? "rb" : "wb");
-    if (!file)
-        return false;
-    auto readByte = [&]() -> uint8_t {
-        uint8_t b = 0;
-        return gzread(file, &b, 1) == 1 ? b : 0;
-    };
-    for (int32_t zi = 3; zi <= rows - 3; ++zi) {
-        if (columns <= 5)
-            continue;
-        for (int32_t xi = 3; xi <= columns - 3; ++xi) {
-            if (xi >= gTerrain.columns || zi >= gTerrain.rows)
-                continue;
-            TerrainCell& cell = gTerrain.cells[xi][zi];
-            cell.hasTree = 0;
-            uint8_t flag;
-            if (reading) {
-                flag = readByte();
-            } else {
-                flag = rand() % 3 > 0 ? 1 : 0;
-                gzwrite(file, &flag, 1);
-            }
-            if (!(cell.height > 10 && cell.vegetation && flag && gTreesPerCell > 0))
-                continue;
-            for (int32_t a = 0; a < gTreesPerCell; ++a) {
-                uint8_t placed = 0;
-                float p[3] = {0, 0, 0};
-                if (reading) {
-                    placed = readByte();
-                    if (placed && gzread(file, p, sizeof p) != (int)sizeof p)
-                        placed = 0;
-                } else {
-                    const float fx = xi + (rand() % 400) * 0.0025f, fz = zi + (rand() % 400) * 0.0025f;
-                    const float h = GetGroundSlope(fx * gTerrain.cellSizeX, fz * gTerrain.cellSizeZ, 10);
-                    placed = h > 12.5f ? 1 : 0;
-                    gzwrite(file, &placed, 1);
-                    if (placed) {
-                        p[0] = fx * gTerrain.cellSizeX, p[1] = h - 0.2f, p[2] = fz * gTerrain.cellSizeZ;
-                        gzwrite(file, p, sizeof p);
-                    }
-                }
-                if (!placed)
-                    continue;
-                AppendTree(p[0], p[1], p[2], xi, zi);  // draws scale, then variant
-                cell.hasTree = 1;
-                if (showProgress && gTrees.size() % 501 == 0)
-                    RefreshLoadingScreen();
-            }
+    if (VEK_FileExists(path)) {
+        CacheFileReader in(path);
+        if (!in.IsOpen())
+            return false;
+        std::vector<CachedTree> cached;
+        if (ReadTreeCache(in, columns, rows, &cached)) {
+            WalkTreeCells(columns, rows, [](int32_t, int32_t, TerrainCell& cell) { cell.hasTree = 0; });
+            for (const CachedTree& t : cached)
+                AddTree(t.p, t.column, t.row, showProgress);
+            return true;
         }
+        LogText((std::string(path) + " is damaged or does not match the terrain grid, rebuilt").c_str());
     }
-    gzclose(file);
-    return true;
+    return GenerateTreeCache(path, columns, rows, showProgress);
 }
 
 static void SetGrassDensity(int32_t columns, int32_t rows)

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "day_lighting.h"
 #include "frame_view.h"
 #include "settings.h"
+#include "shadow_cascade_config.h"
 #include "world_programs.h"
 #include "terrain_grid.h"
 #include "vek_texture_cache.h"
@@ -152,7 +152,8 @@ void DrawFoamMesh() {
 void DrawTerrain() {
     const TerrainDrawSet& set = gTerrainDrawSet;
     const TerrainTextures& t = gTerrainTextures;
-    const float shadowStrength = gShadowPower;
+    // This frame's cascade strength: 0 when no cascades were drawn.
+    const float shadowStrength = gShadowCascadeConfig.strength;
     BindGroundUnits(true);
     UseTerrainnewShader(shadowStrength);
     DrawLod0(set.terrain);

@@ -3,7 +3,7 @@
 // seen from the sun, aimed at the world's middle (12500, 0, 12500), rendered
 // every frame, and its texture matrix on unit 6 for the rest of the frame.
 // The framebuffer and depth texture are shadow_map.h's gShadowMapFramebuffer
-// and gShadowMapTexture (CreateShadowMapFbo / DeleteShadowMapFbo); the light
+// and gShadowMapTexture (VEK_CreateShadowMap / VEK_DeleteShadowMap); the light
 // camera's matrices are gShadowLightProjection and gShadowLightView.
 #include "shadow_map.h"
 

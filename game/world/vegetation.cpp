@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cache_file.h"
 #include "log.h"
 #include "terrain_grid.h"
 #include "vek_glutil.h"
@@ -34,24 +35,16 @@ int32_t ReadVegetationData(const char* path)
 {
     if (!path)
         return 0;
-    gzFile f = gzopen(path, "rb");
-    if (!f)
+    CacheFileReader in(path);
+    if (!in.IsOpen())
         return 0;
     const size_t columns = (size_t)FileColumns(), rows = (size_t)FileRows();
-    const size_t want = columns * rows;
-    // The file has no header: only a file of exactly the grid's size is
-    // taken, so a cache written for another grid is never misplaced.
-    std::string bytes(want + 1, '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const int n = gzread(f, &bytes[got], (unsigned)std::min<size_t>(bytes.size() - got, 1u << 20));
-        if (n <= 0)
-            break;
-        got += (size_t)n;
-    }
-    const int closed = gzclose(f);
-    if (got != want || want == 0 || closed != Z_OK) {
-        LogText("vegetation data does not match the terrain grid, not used");
+    // The file has no header: only a whole stream of exactly the grid's size
+    // is taken, so a file written for another grid is never misplaced. It is
+    // made offline; the level goes on without it.
+    std::string bytes(columns * rows, '\0');
+    if (bytes.empty() || !in.Read(&bytes[0], bytes.size()) || !in.AtCleanEnd()) {
+        LogText((std::string(path) + " is damaged or does not match the terrain grid, ignored").c_str());
         return 0;
     }
     size_t k = 0;

@@ -24,8 +24,9 @@ extern GrassBuffers gGrassBuffers;
 
 // "data/veg.data": gzip, one byte per cell for columns 0 .. columns - 3
 // (outer) and rows 0 .. rows - 3. 1 when the bytes were taken; a file that
-// does not hold exactly that many bytes (another grid's, or damaged) is
-// logged and changes nothing, and like a missing one gives 0.
+// is not a whole gzip stream of exactly that many bytes (another grid's, cut,
+// a bad check value, not compressed) is logged as ignored and changes
+// nothing, and like a missing one gives 0.
 int32_t ReadVegetationData(const char* path);
 // Through a temporary file and a rename; false when it cannot be written.
 bool WriteVegetationData(const char* path);

@@ -9,6 +9,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "fast_math.h"
+#include "frame_rate.h"
 #include "render_state.h"
 #include "screen_textures.h"
 #include "world_programs.h"
@@ -25,17 +26,22 @@ namespace {
 constexpr int N = WATER_GRID_SIZE;
 constexpr float kCell = kWaterCell;
 
-// n whole cells taken out of |off|; off keeps the rest (0, cell] with its sign.
+// n whole cells taken out of |off|; off keeps the rest (0, cell] with its
+// sign, as taking one cell at a time would leave it, but in one step for a
+// jump of any size. A jump past the grid counts as N cells (nothing of the
+// grid carries over); one without a finite size leaves no rest.
 int TakeWholeCells(float& off) {
-    float rest = std::fabs(off);
-    if (!(rest > kCell)) return 0;
-    int n = 0;
-    while (rest > kCell) {
-        rest -= kCell;
-        ++n;
+    const float size = std::fabs(off);
+    if (!(size > kCell)) return 0;
+    if (!std::isfinite(size)) {
+        off = 0.0f;
+        return N;
     }
+    float rest = std::fmod(size, kCell);
+    if (rest == 0.0f) rest = kCell;
+    const float cells = (size - rest) / kCell;
     off = off > 0 ? rest : -rest;
-    return n;
+    return cells < static_cast<float>(N) ? static_cast<int>(cells) : N;
 }
 
 void CopyWave(WaterGridPoint& to, const WaterGridPoint& from) {
@@ -110,9 +116,10 @@ void ScrollWaterGrid(float dx, float dz) {
     w.offX += dx;
     w.offZ += dz;
     if (std::fabs(w.offX) > kCell) {
+        const bool forward = w.offX > 0;
         const int n = TakeWholeCells(w.offX);
         for (int j = 1; j <= N - 2; ++j) {
-            if (w.offX > 0) {
+            if (forward) {
                 for (int k = 1; k <= N - 1 - n; ++k) CopyWave(gWaterGrid[k][j], gWaterGrid[k + n][j]);
             } else {
                 for (int k = N - 1; k >= n; --k) CopyWave(gWaterGrid[k][j], gWaterGrid[k - n][j]);
@@ -121,9 +128,10 @@ void ScrollWaterGrid(float dx, float dz) {
         w.mx = gCamera.x;
     }
     if (std::fabs(w.offZ) > kCell) {
+        const bool forward = w.offZ > 0;
         const int n = TakeWholeCells(w.offZ);
         for (int i = 1; i <= N - 2; ++i) {
-            if (w.offZ > 0) {
+            if (forward) {
                 for (int k = 1; k <= N - 1 - n; ++k) CopyWave(gWaterGrid[i][k], gWaterGrid[i][k + n]);
             } else {
                 for (int k = N - 1; k >= n; --k) CopyWave(gWaterGrid[i][k], gWaterGrid[i][k - n]);
@@ -312,8 +320,8 @@ void BindWaterTextures(uint32_t unit7, uint32_t unit13) {
 void DrawWaterPlane() {
     UseWaterShader(gLightPosition);
     BindWaterTextures(0, gWaterTextures.skyShadows);
-    // gFrameFactor is 60 / frame rate: below 30 means above 2 frames a second.
-    if (gFrameFactor < 30.0f && !gPaused) {
+    // A frame slower than half a second (a load, a stall) does not move the water.
+    if (gFps > 2.0f && !gPaused) {
         gWaterTextureScroll[0] += 0.00025f * gFrameFactor;
         gWaterTextureScroll[1] += -0.0003f * gFrameFactor;
     }
@@ -358,9 +366,30 @@ void DrawWaterGrid() {
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, gWaterSurface.normalBuffer);
     glNormalPointer(GL_FLOAT, 0, nullptr);
+    // The program finds the ground under the water in the scene's depth,
+    // the very buffer being drawn into: written at the same time, it gave the
+    // grid back its own surface as "ground" and foamed it over open sea. So
+    // the colour goes first without depth writes, then the depth alone.
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glDepthMask(GL_FALSE);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, gWaterSurface.meshVertexCount);
+    glUseProgram(0);
     glDisableClientState(GL_NORMAL_ARRAY);
+    if (depthWrites) {
+        GLboolean colourMask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        GLint alphaFunc = GL_ALWAYS;
+        GLfloat alphaRef = 0.0f;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+        glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+        glAlphaFunc(GL_ALWAYS, 0.0f);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, gWaterSurface.meshVertexCount);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        glAlphaFunc((GLenum)alphaFunc, alphaRef);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
 }

@@ -13,8 +13,6 @@ void StartWorldEffects()
     ResetFlareGroups();
     CreateFlareSpriteBuffers();
     LoadEffectTextures();
-    // Groups only take their presets once a loaded model has raised the count.
-    ApplyFlareGroupPresets(gLightDistFlareTexture);
     InitParticleEffects();
     VEK_SetParticleSecondTexture(gScreenDepthStencilTexture);
 }

@@ -169,11 +169,12 @@ TEST_F(AtmospherePixels, GeneratedTexturesLoad) {
 }
 
 TEST_F(AtmospherePixels, CloudsDrawLitAndDarkInTheRaysPass) {
-    // Three puffs of one group 3000 ahead, in the sky.
+    // Three puffs of one group 3000 ahead, in the sky at 1500, the eye level with them.
     for (CloudPuff& p : gClouds)
         p = CloudPuff{1e6f, 0, 1e6f, 0, 0, 0, 10, 0, 0.25f, 0, 0, 0};
     for (int i = 0; i < 3; i++)
-        gClouds[i] = CloudPuff{0, 0, -3000, (float)(i - 1) * 400, 0, 0, 900, i * 0.25f, i * 0.25f + 0.25f, 0, 0, 0};
+        gClouds[i] = CloudPuff{0, 1500, -3000, (float)(i - 1) * 400, 0, 0, 900, i * 0.25f, i * 0.25f + 0.25f, 0, 0, 0};
+    gCamera.y = 1500;
     CullAndSortClouds();
     ASSERT_EQ(gVisibleClouds.count, 3);
     BuildCloudBuffers();
@@ -181,6 +182,7 @@ TEST_F(AtmospherePixels, CloudsDrawLitAndDarkInTheRaysPass) {
     ASSERT_EQ(gCloudBuffers.vertexCount, 12);
 
     View(1, 100000, 0.3f);
+    glTranslatef(0, -1500, 0);
     DrawClouds(0);
     CheckGl();
     Picture("clouds");
@@ -188,6 +190,7 @@ TEST_F(AtmospherePixels, CloudsDrawLitAndDarkInTheRaysPass) {
     EXPECT_GT(Changed(0.3f, 40), 300);
 
     View(1, 100000, 0.3f);
+    glTranslatef(0, -1500, 0);
     DrawClouds(1);  // the light-ray mask: clouds hide the sky
     CheckGl();
     EXPECT_LT(Grey(32, 32), 30);
@@ -200,24 +203,71 @@ TEST_F(AtmospherePixels, CloudsDrawLitAndDarkInTheRaysPass) {
     EXPECT_EQ(Changed(0.3f, 2), 0);
 }
 
-TEST_F(AtmospherePixels, FogPuffsDrawAsSoftMist) {
+TEST_F(AtmospherePixels, CloudsStayOffTheGroundAndOutOfTheEye) {
+    // One puff 3000 ahead. Down at 50 over the island it would stand as a
+    // grey curtain on the coast: it is not drawn. Around the eye (200 ahead,
+    // 900 across) it thins away where the eye looks.
+    struct Case {
+        float height, ahead;
+    };
+    for (const Case& c : {Case{50, -3000}, Case{1500, -200}}) {
+        SCOPED_TRACE(c.height);
+        for (CloudPuff& p : gClouds)
+            p = CloudPuff{1e6f, 0, 1e6f, 0, 0, 0, 10, 0, 0.25f, 0, 0, 0};
+        gClouds[0] = CloudPuff{0, c.height, c.ahead, 0, 0, 0, 900, 0, 0.25f, 0, 0, 0};
+        gCamera.y = c.height;
+        CullAndSortClouds();
+        BuildCloudBuffers();
+        BuildCloudBuffers();
+        View(1, 100000, 0.3f);
+        glTranslatef(0, -c.height, 0);
+        DrawClouds(0);
+        EXPECT_LE(std::abs(Grey(32, 32) - 77), 2);
+    }
+}
+
+TEST_F(AtmospherePixels, FogSettlesInTheValleysAndFadesIntoTheGround) {
     for (FogPuff& f : gFogPuffs)
         f = FogPuff{0, 0, 0, 1e6f, 0, 1e6f, 10, 0, 0.25f, 0, 0, 0, 0, 0.001f};
-    // Two puffs on the ground 1500 ahead; the eye 100 above it.
-    gFogPuffs[0] = FogPuff{0, 0, 0, -150, 0, -1500, 440, 0, 0.25f, 0, 0, 0, 10, 0.002f};
-    gFogPuffs[1] = FogPuff{0, 0, 0, 150, 0, -1600, 440, 0.25f, 0.5f, 0, 0, 0, 200, 0.002f};
-    gCamera.y = 100;
-    CullFogPuffs();
-    ASSERT_EQ(gVisibleFogPuffs.count, 2);
-    UpdateFogPuffs();
-    UpdateFogPuffs();
-    View(1, 100000, 0.2f);
-    glTranslatef(0, -100, 0);
-    DrawFog();
-    CheckGl();
+    // The scene behind the mist at an eye distance: its window depth in the
+    // depth texture the fog reads (near 1, far 100000 as in View).
+    const auto sceneAt = [](double distance) {
+        const double n = 1.0, f = 100000.0;
+        const float d = distance <= 0 ? 1.0f : (float)((f + n) / (2 * (f - n)) - f * n / ((f - n) * distance) + 0.5);
+        std::vector<float> depth((size_t)kSize * kSize, d);
+        glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    // One puff 1500 ahead on ground at the given height; the eye 60 above that ground.
+    const auto mist = [&](float ground, double scene) {
+        gFogPuffs[0] = FogPuff{0, ground, 0, 0, 0, -1500, 440, 0, 0.25f, 0, 0, 0, 0, 0.002f};
+        gCamera.y = ground + 60;
+        CullFogPuffs();
+        UpdateFogPuffs();
+        UpdateFogPuffs();
+        sceneAt(scene);
+        View(1, 100000, 0.2f);
+        glTranslatef(0, -gCamera.y, 0);
+        DrawFog();
+        CheckGl();
+        return Grey(32, 32) - 51;  // above the clear grey
+    };
+    // Lowland with nothing close behind: a thin, light mist, not a wall.
+    const int open = mist(100, 0);
     Picture("fog");
-    EXPECT_GT(Grey(32, 32), 0.2f * 255 + 40);
-    EXPECT_GT(Changed(0.2f, 20), 200);
+    EXPECT_GT(open, 15);
+    EXPECT_LT(open, 120);
+    EXPECT_GT(Changed(0.2f, 10), 100);
+    // None over the sea or the shore, none on the high tops.
+    for (float ground : {-5.0f, 900.0f}) {
+        SCOPED_TRACE(ground);
+        EXPECT_LE(mist(ground, 0), 1);
+    }
+    // Ground 20 behind the mist: it has nearly faded into it; 400 behind: whole.
+    EXPECT_LT(mist(100, 1520), open / 4);
+    EXPECT_GE(mist(100, 1900), open - 2);
+    sceneAt(0);
 }
 
 TEST_F(AtmospherePixels, RainSheetsAndSnowDraw) {

@@ -49,7 +49,6 @@
 #include <vector>
 
 #include "contentgen.h"
-#include "camera_state.h"
 #include "image_writers.h"
 #include "demo_flight.h"
 #include "frame_timer.h"
@@ -419,12 +418,7 @@ DemoFlightPose sShotPose;
 
 void HoldShotCamera()
 {
-    gCamera.x = sShotPose.x;
-    gCamera.y = sShotPose.y;
-    gCamera.z = sShotPose.z;
-    gCamera.heading = sShotPose.heading;
-    gCamera.pitch = sShotPose.pitch;
-    gCamera.roll = 0.0f;
+    ApplyDemoFlightPose(sShotPose);
 }
 
 // Each shot: the camera held still for a few frames, so that the culls, the

@@ -42,7 +42,7 @@ protected:
 
         effectstest::BuildJointModel(&heli_.hullModel, {"hull", "#rope"});
         def_.liftTime = 1000;
-        heli_.def = &def_;
+        heli_.defValues = &def_;
         heli_.ropeJoint = 1;
         gActiveHeli = &heli_;
         gCargoHookJoint = reinterpret_cast<btTypedConstraint*>(&heli_);  // only tested for being set
@@ -224,7 +224,7 @@ TEST_F(Bucket, RopeGroupByKind)
     for (const Case& c : cases) {
         FindRopeGroup(c.kind);
         EXPECT_EQ(heli.ropeJoint, c.joint) << c.kind;
-        EXPECT_FLOAT_EQ(heli.ropeRadius, c.radius) << c.kind;
+        EXPECT_FLOAT_EQ(heli.ropeOffset, c.radius) << c.kind;
     }
     VehicleInstance bare;
     effectstest::BuildJointModel(&bare.hullModel, {"hull"});

@@ -70,14 +70,57 @@ TEST_F(Flares, TheListKeepsAtMost300Pairs)
     EXPECT_EQ(gFlareGroups.count, 3) << "groups past the list's room still count";
 }
 
+// The groups in use are those of the loaded models' flare joints: presets
+// applied before any model is in change nothing; after the level's models
+// every group in use takes its preset, and only group 0 blinks.
+TEST_F(Flares, PresetsTakeHoldOnlyForGroupsTheLoadedModelsUse)
+{
+    ApplyFlareGroupPresets(77);
+    for (const FlareGroup& g : gFlareGroups.groups) {
+        EXPECT_EQ(g.on, 0);
+        EXPECT_EQ(g.size, 0.0f);
+        EXPECT_EQ(g.texture, 0u);
+    }
+
+    std::vector<std::string> comments;
+    for (int g = 0; g < FLARE_GROUP_COUNT; ++g) comments.push_back("#flare_group" + std::to_string(g) + "_num0");
+    VEK_Ms3d_model m;
+    effectstest::BuildJointModel(&m, comments);
+    FlareJointList list;
+    CollectFlareGroups(&list, &m);
+    ASSERT_EQ(gFlareGroups.count, FLARE_GROUP_COUNT);
+    ApplyFlareGroupPresets(77);
+    const struct {
+        float size, r, g, b;
+        uint32_t off, on;
+    } want[FLARE_GROUP_COUNT] = {
+        {0.3f, 2.0f, 0.2f, 0.2f, 1000, 250}, {0.1f, 0.2f, 1.0f, 0.2f, 0, 0}, {0.1f, 1.0f, 0.5f, 0.1f, 0, 0},
+        {0.2f, 1.0f, 1.0f, 0.0f, 0, 0},      {0.2f, 1.0f, 0.0f, 0.0f, 0, 0}, {0.3f, 1.0f, 1.0f, 1.0f, 0, 0},
+        {10.0f, 0.25f, 1.0f, 0.3f, 0, 0},    {10.0f, 1.0f, 1.0f, 1.0f, 0, 0}};
+    for (int i = 0; i < FLARE_GROUP_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        const FlareGroup& g = gFlareGroups.groups[i];
+        EXPECT_EQ(g.on, 1);
+        EXPECT_FLOAT_EQ(g.size, want[i].size);
+        EXPECT_FLOAT_EQ(g.colour[0], want[i].r);
+        EXPECT_FLOAT_EQ(g.colour[1], want[i].g);
+        EXPECT_FLOAT_EQ(g.colour[2], want[i].b);
+        EXPECT_FLOAT_EQ(g.colour[3], 1.0f);
+        EXPECT_EQ(g.offPeriod, want[i].off);
+        EXPECT_EQ(g.onPeriod, want[i].on);
+        EXPECT_EQ(g.texture, 77u);
+    }
+}
+
 TEST_F(Flares, SettersIgnoreGroupsNotInUse)
 {
-    gFlareGroups.count = 5;
+    VEK_Ms3d_model m;
+    effectstest::BuildJointModel(&m, {"#flare_group4_num0", "#flare_group0_num0"});
+    FlareJointList list;
+    CollectFlareGroups(&list, &m);
+    ASSERT_EQ(gFlareGroups.count, 5);
     ApplyFlareGroupPresets(77);
     EXPECT_FLOAT_EQ(gFlareGroups.groups[0].size, 0.3f);
-    EXPECT_FLOAT_EQ(gFlareGroups.groups[0].colour[0], 2.0f);
-    EXPECT_EQ(gFlareGroups.groups[0].offPeriod, 1000u);
-    EXPECT_EQ(gFlareGroups.groups[0].onPeriod, 250u);
     EXPECT_EQ(gFlareGroups.groups[4].texture, 77u);
     EXPECT_FLOAT_EQ(gFlareGroups.groups[4].colour[1], 0.0f);
     for (int g : {5, 6, 7}) {
@@ -99,7 +142,11 @@ TEST_F(Flares, SettersIgnoreGroupsNotInUse)
 
 TEST_F(Flares, GroupZeroBlinks250LitAnd1000Dark)
 {
-    gFlareGroups.count = 2;
+    VEK_Ms3d_model m;
+    effectstest::BuildJointModel(&m, {"#flare_group0_num0", "#flare_group1_num0"});
+    FlareJointList list;
+    CollectFlareGroups(&list, &m);
+    ASSERT_EQ(gFlareGroups.count, 2);
     ApplyFlareGroupPresets(1);
     gGameTimeMs = 10000;
     std::vector<uint32_t> toggles;

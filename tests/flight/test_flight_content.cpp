@@ -20,7 +20,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new vektest::TempDir();
-        ASSERT_TRUE(contentgen::RunSteps(dir_->path(), {"vehicles"}));
+        ASSERT_TRUE(contentgen::RunSteps(dir_->path(), {"vehicles", "helicopters"}));
     }
     static void TearDownTestSuite()
     {

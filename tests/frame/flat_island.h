@@ -1,20 +1,22 @@
 #pragma once
-// A flat, textured square island at height 8, written as a MilkShape file and
-// loaded back with vertex buffers, for the frame's tests and benchmark.
+// A flat, textured square island at height 8 (or a roof at another height),
+// written as a MilkShape file and loaded back with vertex buffers, for the
+// frame's tests and benchmark.
 #include <cstdint>
 #include <string>
 
 #include "vek_model.h"
 #include "vek_model_options.h"
 
-inline bool MakeFlatIsland(const std::string& path, float halfSize, float centreZ, VEK_Ms3d_model* out)
+inline bool MakeFlatIsland(const std::string& path, float halfSize, float centreZ, VEK_Ms3d_model* out,
+                           float height = 8.0f)
 {
     VEK_Ms3d_model m;
     VEK_AllocateModel(&m, 4, 2, 1, 1, 0);
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int k = 0; k < 4; ++k) {
         float* p = m.vertices[k].position;
-        p[0] = corners[k][0] * halfSize, p[1] = 8.0f, p[2] = centreZ + corners[k][1] * halfSize;
+        p[0] = corners[k][0] * halfSize, p[1] = height, p[2] = centreZ + corners[k][1] * halfSize;
     }
     const uint32_t quads[2][3] = {{0, 2, 1}, {0, 3, 2}};
     for (int q = 0; q < 2; ++q) {

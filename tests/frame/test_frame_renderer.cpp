@@ -2,6 +2,8 @@
 // configurations, the calls into the parts still to come, and the picture
 // that reaches the window (sky above, sea and ground below), read back.
 #include <GL/glew.h>
+#include <GL/glu.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,8 +19,13 @@
 #include "camera_state.h"
 #include "contentgen.h"
 #include "day_lighting.h"
+#include "demo_flight.h"
 #include "frame_renderer.h"
 #include "game_hooks.h"
+#include "building_draw.h"
+#include "building_models.h"
+#include "buildings.h"
+#include "placed_buildings.h"
 #include "gl_test_window.h"
 #include "image_writers.h"
 #include "island_draw_start.h"
@@ -42,6 +49,7 @@
 #include "vek_image.h"
 #include "vek_model.h"
 #include "vek_model_options.h"
+#include "vek_shadow_cascades.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 #include "water_surface.h"
@@ -53,13 +61,6 @@
 namespace {
 
 const int kSize = 64;
-
-void ApplyTestCamera()
-{
-    glRotatef(gCamera.pitch, 1, 0, 0);
-    glRotatef(gCamera.heading, 0, 1, 0);
-    glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
-}
 
 // The calls the frame makes into parts still to come, by name, in order.
 std::vector<std::string> gCalls;
@@ -147,7 +148,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
-        gApplyCameraViewSeam = ApplyTestCamera;
+        gApplyCameraViewSeam = ApplyCameraStateView;
         gCamera = CameraState{0, 120, 0, 0, 12, 0};
         gDarkness = 0.0f;
         gCloudiness = 0.2f;
@@ -355,6 +356,91 @@ TEST_F(FrameRendererTest, SkyAboveAndSeaBelowReachTheWindowFromTheSceneColour)
                 EXPECT_NEAR(scene[k], sky[k], 2);
         }
     }
+}
+
+// A roof 30 m over the island, placed as a building with a body, casts its
+// cascade shadow on the ground: with the flight's casters and shadow quality
+// the ground where the roof's shadow falls is darker than the ground beside
+// it. The camera looks straight down from 100 m; the light comes from high
+// over +z, so the shadow falls 20 m towards -z (the top of the picture).
+TEST_F(FrameRendererTest, BuildingCastsItsCascadeShadowOnTheGround)
+{
+    const float groundY = 8.0f, roofY = groundY + 30.0f, roofX = 0.0f, roofZ = -600.0f;
+    VEK_Ms3d_model& roof = gBuildingModels[5];
+    ASSERT_TRUE(MakeFlatIsland("gfx/roof.ms3d", 10.0f, 0.0f, &roof, roofY));
+    btSphereShape shape(1.0f);
+    btDefaultMotionState motion(btTransform(btQuaternion::getIdentity(), btVector3(roofX, 0, roofZ)));
+    btRigidBody body(0.0f, &motion, &shape);
+    gBuildingCount = 1;
+    gBuildings[0].modelIndex = 5;
+    gBuildingBodies[0].body = &body;
+    gBuildingPlacementInfos[0].cameraDistance = 60.0f;
+
+    const ShadowCascadeConfig saved = gShadowCascadeConfig;
+    gShadowsEnabled = 0;
+    VEK_SetShadowCasterCallback(DrawSceneCallback);
+    ApplyShadowQuality(1);
+    gShadowPower = 1.0f;
+    // The level's terrain normals, flat: the ground faces the sun.
+    const uint8_t up[4] = {128, 128, 255, 255};
+    const uint32_t levelNormals = gTerrainTextures.normal;
+    GLuint flatNormals = 0;
+    glGenTextures(1, &flatNormals);
+    glBindTexture(GL_TEXTURE_2D, flatNormals);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, up);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gTerrainTextures.normal = flatNormals;
+    gCamera = CameraState{roofX, 108.0f, roofZ, 0, 90, 0};
+    // Light heading 0 and pitch 30 degrees from the camera.
+    gLightPosition[0] = roofX, gLightPosition[1] = 108.0f + 5773.5f, gLightPosition[2] = roofZ + 10000.0f;
+    // Twice, so that the previous frame's depth the rays pass reads is this view's.
+    Frame();
+    Frame();
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    SaveWindowPng("frame_building_shadow.png");
+
+    // Where world points land in the window, with the frame's own view.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 0.05, 200000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ApplyCameraStateView();
+    // The mean brightness of 5 x 5 window pixels around a ground point (the
+    // ground's texture is grainy at this scale).
+    auto brightness = [](float x, float z) {
+        GLdouble mv[16], pr[16], wx, wy, wz;
+        const GLint vp[4] = {0, 0, kSize, kSize};
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        gluProject(x, 8.0, z, mv, pr, vp, &wx, &wy, &wz);
+        int sum = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const auto p = WindowPixel((int)wx + dx, (int)wy + dy);
+                sum += p[0] + p[1] + p[2];
+            }
+        return sum / 75.0f;
+    };
+    // The light vector is (heading, pitch, 20): the shadow lies 30 x 20 / 30 m towards -z.
+    const float shadow = brightness(roofX, roofZ - 20.0f);
+    const float aside = brightness(roofX + 25.0f, roofZ - 20.0f);
+    const float opposite = brightness(roofX, roofZ + 20.0f);
+    // Well inside the cascades' reach the shadow takes the whole sun term
+    // (at shadow power 1): about 0.44 of the lit ground's light is left.
+    EXPECT_LT(shadow, 0.55f * aside) << "the shadow darkens the ground";
+    EXPECT_LT(shadow, 0.55f * opposite) << "on the side away from the light only";
+    EXPECT_GT(aside, 20.0f) << "the ground beside it is lit";
+
+    gTerrainTextures.normal = levelNormals;
+    glDeleteTextures(1, &flatNormals);
+    gBuildingCount = 0;
+    gBuildingBodies[0].body = nullptr;
+    gBuildingDrawSources.clear();
+    VEK_FreeModel(&roof);
+    VEK_SetShadowCasterCallback(nullptr);
+    gShadowCascadeConfig = saved;
+    VEK_ResizeShadowCascades(saved.mapSize);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // hand-worked values, then the GL render and load against the same arithmetic.
 #include "frame_fixture.h"
 
+#include "shadow_cascade_config.h"
 #include "vek_shadow_cascades.h"
+#include "world_render_state.h"
 
 #include <GL/glu.h>
 
@@ -131,6 +133,39 @@ TEST(CascadeArithmetic, FarDepthsAndTextureMatrix)
     // Inverse: rotation transposed, eye at R^T (1, 2, 3) = (3, 2, -1); then the 0.5 bias.
     const float want[16] = {0, 0, -0.5f, 0, 0, 0.5f, 0, 0, 0.5f, 0, 0, 0, 2.0f, 1.5f, 0.0f, 1};
     ExpectMatrixNear(out, want, 1e-6f);
+}
+
+// Before each render the module takes the settings, the view's aspect and
+// field of view, and the camera's height term g: the shadowed area reaches
+// twice the far distance plus g and the split leans uniform by 0.0015 g.
+TEST(CascadeSettings, EachRenderTakesTheSettingsAndTheCameraHeight)
+{
+    const ShadowCascadeConfig saved = gShadowCascadeConfig;
+    struct Case {
+        ShadowCascadeConfig config;
+        float aspect, fov, g;
+        float area, weight;
+    };
+    const Case cases[] = {
+        {{0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f}, 1.6f, 60.0f, 0.0f, 700.0f, 0.875f},
+        {{0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f}, 1.6f, 60.0f, 125.0f, 825.0f, 0.6875f},
+        {{0.4f, 3, 2048, 300.0f, 0.5f, 0.85f, 0.001f, 10.0f}, 1.0f, 45.0f, 10.0f, 610.0f, 0.835f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.g);
+        gShadowCascadeConfig = c.config;
+        SetShadowCascadeParameters(c.aspect, c.fov, c.g);
+        EXPECT_FLOAT_EQ(VEK_SHADOW_AREA_SIZE, c.area);
+        EXPECT_FLOAT_EQ(VEK_SHADOW_SPLIT_WEIGHT, c.weight);
+        EXPECT_EQ(VEK_SHADOW_ASPECT, c.aspect);
+        EXPECT_EQ(VEK_SHADOW_FOV, c.fov);
+        EXPECT_EQ(VEK_SHADOW_NEAR, c.config.nearDistance);
+        EXPECT_EQ(VEK_SHADOW_TEXTURE_SIZE, c.config.mapSize);
+        EXPECT_EQ(VEK_SHADOW_CASCADE_COUNT, c.config.cascadeCount);
+        EXPECT_EQ(VEK_SHADOW_BIAS, c.config.bias);
+        EXPECT_EQ(VEK_SHADOW_CASTER_MARGIN, c.config.casterMargin);
+    }
+    gShadowCascadeConfig = saved;
 }
 
 class ShadowCascades : public FrameTest {
@@ -285,6 +320,55 @@ TEST_F(ShadowCascades, ResizeRebuildsTexturesAndFramebuffer)
     EXPECT_EQ(VEK_SHADOW_CASCADE_FBO, 0u);
     EXPECT_EQ(VEK_SHADOW_CASCADE_TEXTURES[0], 0u);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Shadow quality: 0 frees the cascades and switches them off (twice is
+// harmless), 1 to 4 switch them on at the level's size, count, reach and
+// split, making a framebuffer first when they were off; other levels change
+// nothing.
+TEST_F(ShadowCascades, QualityLevelsSwitchAndSizeTheCascades)
+{
+    const ShadowCascadeConfig saved = gShadowCascadeConfig;
+    const uint8_t wasEnabled = gShadowsEnabled;
+    gShadowsEnabled = 1;
+    for (int twice = 0; twice < 2; ++twice) {
+        ApplyShadowQuality(0);
+        EXPECT_EQ(gShadowsEnabled, 0);
+        EXPECT_EQ(VEK_SHADOW_CASCADE_FBO, 0u);
+        for (uint32_t t : VEK_SHADOW_CASCADE_TEXTURES)
+            EXPECT_EQ(t, 0u);
+    }
+    struct Case {
+        int32_t level, size, count;
+        float far, weight;
+    };
+    for (const Case& c : {Case{3, 4096, 3, 400.0f, 0.9f}, Case{1, 2048, 3, 300.0f, 0.85f},
+                          Case{2, 2048, 4, 350.0f, 0.875f}}) {
+        SCOPED_TRACE(c.level);
+        ApplyShadowQuality(c.level);
+        EXPECT_EQ(gShadowsEnabled, 1);
+        EXPECT_NE(VEK_SHADOW_CASCADE_FBO, 0u);
+        EXPECT_EQ(gShadowCascadeConfig.mapSize, c.size);
+        EXPECT_EQ(gShadowCascadeConfig.cascadeCount, c.count);
+        EXPECT_EQ(gShadowCascadeConfig.farDistance, c.far);
+        EXPECT_EQ(gShadowCascadeConfig.splitWeight, c.weight);
+        GLint w = 0;
+        glBindTexture(GL_TEXTURE_2D, VEK_SHADOW_CASCADE_TEXTURES[3]);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        EXPECT_EQ(w, c.size);
+    }
+    const ShadowCascadeConfig level2 = gShadowCascadeConfig;
+    const uint32_t fbo = VEK_SHADOW_CASCADE_FBO;
+    for (int32_t level : {5, -1}) {
+        ApplyShadowQuality(level);
+        EXPECT_EQ(gShadowsEnabled, 1);
+        EXPECT_EQ(VEK_SHADOW_CASCADE_FBO, fbo);
+        EXPECT_EQ(gShadowCascadeConfig.mapSize, level2.mapSize);
+        EXPECT_EQ(gShadowCascadeConfig.cascadeCount, level2.cascadeCount);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    gShadowCascadeConfig = saved;
+    gShadowsEnabled = wasEnabled;
 }
 
 }  // namespace

@@ -55,14 +55,14 @@ protected:
     {
         FrameTest::SetUp();
         gFboSupported = 1;
-        CreateShadowMapFbo();
+        VEK_CreateShadowMap();
         gDrawTerrainDepthSeam = DrawWorldGround;
         sTerrainDraws = 0;
     }
     void TearDown() override
     {
         gDrawTerrainDepthSeam = nullptr;
-        DeleteShadowMapFbo();
+        VEK_DeleteShadowMap();
         FrameTest::TearDown();
     }
 };

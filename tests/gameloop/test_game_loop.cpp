@@ -11,6 +11,7 @@
 #include "game_clock.h"
 #include "game_loop.h"
 #include "gl_test_window.h"
+#include "sky_dome.h"
 #include "terrain_grid.h"
 #include "weather_state.h"
 
@@ -93,6 +94,7 @@ TEST_F(GameLoop, DayLightingAtTheDefaultTimeOfDay)
     StepDayLighting();
     EXPECT_NEAR(gDaylightLevel, 0.7565f, 1e-4f);
     EXPECT_NEAR(gDarkness, 0.0435f, 1e-4f);
+    EXPECT_FLOAT_EQ(gSkyShade, gDarkness);
     EXPECT_FLOAT_EQ(gShadowPower, 0.5f + 0.8f * 0.25f);
     const double p = std::pow(1.0168, 5.0), k = 1.0 - 0.1 * 0.25;
     EXPECT_NEAR(gSpecularColor[0], (1.0 + 0.175 * p) * k, 1e-3);
@@ -114,6 +116,7 @@ TEST_F(GameLoop, DayLightingFarFromNoonIsNightWithClampedColours)
     StepDayLighting();
     EXPECT_EQ(gDaylightLevel, 0.0f);
     EXPECT_FLOAT_EQ(gDarkness, 0.78f);
+    EXPECT_FLOAT_EQ(gSkyShade, 0.78f) << "the night sky takes the night's shade";
     EXPECT_FLOAT_EQ(gSpecularColor[0], 1.5f);
     EXPECT_FLOAT_EQ(gSpecularColor[1], 1.25f);
     EXPECT_FLOAT_EQ(gShadowPower, 1.0f);
@@ -185,6 +188,40 @@ TEST_F(GameLoopGl, SlowClocksPayAtMostOneStepAFrame)
     }
     EXPECT_GE(steps, 4);  // one second: five steps of 0.2, the last on the edge
     EXPECT_LE(steps, 5);
+}
+
+// The camera's world matrix undoes the view the camera set: its translation
+// is the eye, its +z axis is where the view looks, and it maps the view's
+// eye-space axes back to the world with x and z turned half round.
+TEST_F(GameLoopGl, CameraMatrixIsTheWorldTransformOfTheViewSet)
+{
+    const CameraState cases[] = {
+        {0, 0, 0, 0, 0, 0}, {120, 45, -300, 30, 12, 0}, {-50, 900, 25, 250, 89, 0}, {7, 8, 9, 181, -20, 15}};
+    for (const CameraState& c : cases) {
+        SCOPED_TRACE(c.heading);
+        gCamera = c;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ApplyCameraStateView();
+        VEK_Matrix view;
+        glGetFloatv(GL_MODELVIEW_MATRIX, view.m);
+        const VEK_Matrix world = VEK_InvertRigidMatrix(&view);
+        const float flip[4] = {-1, 1, -1, 1};  // the half turn about y
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 3; ++row)
+                EXPECT_NEAR(gCameraMatrix.m[4 * col + row], world.m[4 * col + row] * flip[col],
+                            1e-3f * (col == 3 ? 100.0f : 1.0f))
+                    << col << " " << row;
+        EXPECT_NEAR(gCameraMatrix.m[12], c.x, 1e-2f);
+        EXPECT_NEAR(gCameraMatrix.m[13], c.y, 1e-2f);
+        EXPECT_NEAR(gCameraMatrix.m[14], c.z, 1e-2f);
+        // The view looks down its -z: that is the matrix's +z.
+        EXPECT_NEAR(gCameraMatrix.m[8], -view.m[2], 1e-4f);
+        EXPECT_NEAR(gCameraMatrix.m[9], -view.m[6], 1e-4f);
+        EXPECT_NEAR(gCameraMatrix.m[10], -view.m[10], 1e-4f);
+        EXPECT_EQ(gCameraMatrix.m[15], 1.0f);
+    }
+    glLoadIdentity();
 }
 
 TEST(DemoFlight, TheLoopIsClosedAndFollowsItsPointsClearOfTheSea)

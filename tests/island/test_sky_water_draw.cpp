@@ -3,7 +3,10 @@
 
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "frame_rate.h"
 #include "island_fixture.h"
+#include "screen_textures.h"
+#include "shader_bank.h"
 #include "sky_dome.h"
 #include "terrain_grid.h"
 #include "water_surface.h"
@@ -14,7 +17,16 @@ namespace {
 
 using islandtest::IslandGlTest;
 
-class SkyWaterTest : public IslandGlTest {};
+class SkyWaterTest : public IslandGlTest {
+protected:
+    // The far water plane over a map of 100 x 100 cells of 250 m.
+    static void MakeWaterPlane() {
+        ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
+        LoadWaterTextures();
+        CreateWaterBuffers();
+        BuildWaterPlane();
+    }
+};
 
 TEST_F(SkyWaterTest, SkyDomeFillsTheViewWithoutWritingDepth) {
     ASSERT_TRUE(LoadSkyAssets());
@@ -86,12 +98,94 @@ TEST_F(SkyWaterTest, WaterGridCoversItsPatchAroundTheCamera) {
     DeleteWaterBuffers();
 }
 
-TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth) {
-    ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 100, 100));
+TEST_F(SkyWaterTest, WaterGridReadsTheGroundNotItsOwnSurface) {
+    // As in the frame: the grid is drawn into a target whose depth texture is
+    // also the scene depth its program reads. With the sea's plane 2 m down
+    // and nothing else below, the grid must come out as open water: the same
+    // colour as when its program reads a copy of that depth, and its own depth
+    // written afterwards.
     LoadWaterTextures();
     CreateWaterBuffers();
-    BuildWaterPlane();
+    gCamera = CameraState{500.0f, 30.0f, 500.0f, 0, 90, 0};
+    ResetWaterGrid();
+    gFrameFactor = 4.0f;
+    UpdateWaterSurface();
     gFrameFactor = 1.0f;
+    GLuint depth[2] = {}, colour = 0, fbo = 0;
+    glGenTextures(2, depth);
+    for (GLuint t : depth) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    }
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth[0], 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    glUseProgram(gWater3dProgram);
+    glUniform2f(glGetUniformLocation(gWater3dProgram, "rozm"), (float)kSize, (float)kSize);
+    glUseProgram(0);
+    const uint32_t sceneDepth = gScreenDepthStencilTexture;
+    const auto draw = [&](GLuint read) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double n = 0.05, f = 200000.0, t = n * 0.57735;
+        glFrustum(-t, t, -t, t, n, f);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(90, 1, 0, 0);
+        glTranslatef(-gCamera.x, -gCamera.y, -gCamera.z);
+        // The sea's plane: its depth only, 2 m down.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glBegin(GL_QUADS);
+        glVertex3f(0, -2, 0);
+        glVertex3f(0, -2, 1000);
+        glVertex3f(1000, -2, 1000);
+        glVertex3f(1000, -2, 0);
+        glEnd();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, depth[1]);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kSize, kSize);
+        gScreenDepthStencilTexture = read;
+        DrawWaterGrid();
+        glDisable(GL_BLEND);
+        return Pixel(kSize / 2, kSize / 2);
+    };
+    const auto copy = draw(depth[1]);
+    const auto same = draw(depth[0]);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(same[k], copy[k], 4) << k;
+    // The grid's own depth (30 m down to the surface), not the plane's.
+    const double n = 0.05, f = 200000.0;
+    EXPECT_NEAR(Depth(kSize / 2, kSize / 2), (f + n) / (2 * (f - n)) - f * n / ((f - n) * 30.0) + 0.5, 2e-6);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    gScreenDepthStencilTexture = sceneDepth;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(2, depth);
+    glDeleteTextures(1, &colour);
+    DeleteWaterBuffers();
+}
+
+TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth) {
+    MakeWaterPlane();
+    gFrameFactor = 1.0f;
+    gFps = 60.0f;
     gPaused = 0;
     // Looking down at a point 100 km outside the map: still water.
     BeginView(1, 0, 1, -100000.0f, 500.0f, -100000.0f, 0, 90);
@@ -117,6 +211,29 @@ TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth)
     DrawWaterPlane();
     EXPECT_EQ(gWaterTextureScroll[0], scroll1);
     gPaused = 0;
+    DeleteWaterBuffers();
+    gTerrain.Clear();
+}
+
+// The plane's texture scroll runs while this frame's rate is above 2, whatever
+// the averaged frame factor says, and moves by that factor.
+TEST_F(SkyWaterTest, WaterPlaneScrollsOnlyAboveTwoFramesASecond) {
+    MakeWaterPlane();
+    gPaused = 0;
+    struct Case {
+        float fps, frameFactor;
+        bool scrolls;
+    } cases[] = {{1.0f, 1.0f, false}, {2.0f, 1.0f, false}, {2.5f, 40.0f, true}, {60.0f, 60.0f, true}};
+    for (const Case& c : cases) {
+        gFps = c.fps;
+        gFrameFactor = c.frameFactor;
+        const float u = gWaterTextureScroll[0], v = gWaterTextureScroll[1];
+        BeginView(1, 0, 1, 0.0f, 500.0f, 0.0f, 0, 90);
+        DrawWaterPlane();
+        EXPECT_NEAR(gWaterTextureScroll[0] - u, c.scrolls ? 0.00025f * c.frameFactor : 0.0f, 1e-6f) << c.fps;
+        EXPECT_NEAR(gWaterTextureScroll[1] - v, c.scrolls ? -0.0003f * c.frameFactor : 0.0f, 1e-6f) << c.fps;
+    }
+    gFrameFactor = 1.0f;
     DeleteWaterBuffers();
     gTerrain.Clear();
 }

@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "island_fixture.h"
+#include "day_lighting.h"
 #include "settings.h"
+#include "shader_bank.h"
+#include "shadow_cascade_config.h"
 #include "terrain_draw.h"
 #include "terrain_grid.h"
 #include "vek_model.h"
+#include "world_render_state.h"
 
 namespace {
 
@@ -78,6 +82,41 @@ TEST_F(TerrainDrawTest, ColourPassDrawsGroundAndBuiltInSurfaces) {
     EXPECT_EQ(program, 0);
     EXPECT_EQ(unit, (GLint)GL_TEXTURE0);
     EXPECT_EQ(factor, 0.0f);
+}
+
+// The ground and fields programs take the shadow power only in a frame whose
+// cascades were drawn (the cascade settings' strength), not whenever the
+// day's shadow power is set.
+TEST_F(TerrainDrawTest, GroundShadowsFollowTheCascadesOfTheFrame) {
+    ASSERT_GE(gTerrainnewLocShadowPower, 0);
+    ASSERT_GE(gFieldsLocShadowPower, 0);
+    VEK_Ms3d_model fields;
+    ASSERT_TRUE(islandtest::MakeTileModel("gfx/fields.ms3d", {{0, 0, 1000, 0, 0}}, "lava.png", &fields));
+    gTerrainDrawSet.fields = &fields;
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower, strength = gShadowCascadeConfig.strength;
+    gShadowsEnabled = 1;
+    gShadowPower = 0.9f;
+    struct Case {
+        float strength, shadowPower;
+    } cases[] = {{0.0f, 0.0f}, {0.4f, 0.9f}};
+    for (const Case& c : cases) {
+        gShadowCascadeConfig.strength = c.strength;
+        BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        DrawTerrain();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        GLfloat ground = -1, fieldsPower = -1;
+        glGetUniformfv(gTerrainnewProgram, gTerrainnewLocShadowPower, &ground);
+        glGetUniformfv(gFieldsProgram, gFieldsLocShadowPower, &fieldsPower);
+        EXPECT_FLOAT_EQ(ground, c.shadowPower) << c.strength;
+        EXPECT_FLOAT_EQ(fieldsPower, c.shadowPower) << c.strength;
+    }
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
+    gShadowCascadeConfig.strength = strength;
+    gTerrainDrawSet.fields = nullptr;
+    VEK_FreeModel(&fields);
 }
 
 TEST_F(TerrainDrawTest, NormalDepthPassDrawsTheFirstSurfaceOnlyWithAMaterial) {

@@ -105,6 +105,35 @@ TEST_F(WaterGridTest, HugeJumpLeavesTheGridInBounds) {
     EXPECT_LT(gWaterSurface.offZ, 0.0f);
 }
 
+// A camera jump of any size, infinite ones too, is taken up at once: the
+// rest is what repeated whole cells would leave, a jump past the grid moves
+// no waves, and an infinite one leaves no rest.
+TEST_F(WaterGridTest, JumpsOfAnySizeAreTakenUpAtOnce) {
+    struct Case {
+        float jump, rest;
+    } cases[] = {
+        {25.0f, 5.0f},
+        {-37.5f, -7.5f},
+        {20.0f, 10.0f},
+        {10000005.0f, 5.0f},
+        {1.0e12f, 4.0f},  // 999999995904: adding or taking 10 no longer changes it
+        {-1.0e30f, -10.0f},  // 1000000015047466219876688855040: whole cells, one kept
+        {INFINITY, 0.0f},
+        {-INFINITY, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (int axis = 0; axis < 2; ++axis) {
+            ResetWaterGrid();
+            gWaterGrid[20][20].h = 1.0f;
+            ScrollWaterGrid(axis == 0 ? c.jump : 0.0f, axis == 1 ? c.jump : 0.0f);
+            const float off = axis == 0 ? gWaterSurface.offX : gWaterSurface.offZ;
+            EXPECT_EQ(off, c.rest) << c.jump << " axis " << axis;
+            if (std::fabs(c.jump) >= WATER_GRID_SIZE * kWaterCell)
+                EXPECT_EQ(gWaterGrid[20][20].h, 1.0f) << c.jump << " axis " << axis;
+        }
+    }
+}
+
 TEST_F(WaterGridTest, RelaxationPullsABumpDownInPlace) {
     gWaterGrid[10][10].h = 1.0f;
     RelaxWaterGrid(1);

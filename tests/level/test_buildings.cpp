@@ -7,12 +7,15 @@
 #include "map_editor.h"
 #include "model_lists.h"
 #include "placed_buildings.h"
+#include "terrain_data.h"
+#include "terrain_grid.h"
 #include "vek_physics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <vector>
 
@@ -112,6 +115,43 @@ TEST_F(BuildingsTest, BadFilesGiveNoBuildingsAndALogLine)
     std::filesystem::remove(run_.file("data/bdgs.ini"));
     EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));  // a missing file is an empty level
     EXPECT_EQ(gBuildingCount, 0);
+}
+
+// A matrix value that is not finite (NaN or infinite, anywhere in the 16)
+// leaves its building out with a log line; the others are read, and the level
+// build's footprints and bodies take them as usual.
+TEST_F(BuildingsTest, NonFiniteMatrixValuesLeaveTheirBuildingOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Bad {
+        int slot;
+        float value;
+    } bad[] = {{12, nan}, {1, inf}, {14, -inf}, {13, nan}};
+    std::string bytes = BuildingFile({{4, 10}}, 2 + (uint32_t)(sizeof bad / sizeof bad[0]));
+    for (const Bad& b : bad) {
+        std::string record = BuildingFile({{4, 20}}, 0).substr(4);
+        memcpy(&record[4 + 4 * b.slot], &b.value, 4);
+        bytes += record;
+    }
+    bytes += BuildingFile({{4, 30}}, 0).substr(4);
+    ASSERT_TRUE(run_.Write("data/bdgs.ini", bytes));
+    EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_EQ(gBuildingCount, 2);
+    EXPECT_FLOAT_EQ(gBuildings[0].matrix[12], 10.0f);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[12], 30.0f);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_NE(run_.Log().find("bdgs.ini: matrix value not finite, building left out: " + std::to_string(i)),
+                  std::string::npos)
+            << i << "\n" << run_.Log();
+
+    ASSERT_TRUE(gTerrain.Create(100, 100, 10, 10));
+    MarkBuildingFootprints(10, 10);
+    EXPECT_EQ(gBuildingPlacementInfos[1].column, 3);  // x 30 on cells 10 wide
+    EXPECT_EQ(gBuildingPlacementInfos[1].row, 3);     // z 30
+    EXPECT_EQ(gTerrain.cells[3][3].hasBuilding, 1);
+    CreateBuildingBodies();
+    EXPECT_NE(gBuildingBodies[1].body, nullptr);
+    gTerrain.Clear();
 }
 
 TEST_F(BuildingsTest, SaveThatCannotWriteKeepsTheFileAndTheEditorsChanges)

@@ -5,6 +5,18 @@
 
 #include "asset_lists.h"
 #include "camera_state.h"
+#include "demo_flight.h"
+#include "effect_textures.h"
+#include "flares.h"
+#include "frame_renderer.h"
+#include "game_hooks.h"
+#include "game_loop.h"
+#include "settings.h"
+#include "shadow_cascade_config.h"
+#include "vek_shadow_cascades.h"
+#include "world_render_state.h"
+#include "fast_math.h"
+#include "fog_banks.h"
 #include "frame_timer.h"
 #include "language.h"
 #include "screen_size.h"
@@ -262,6 +274,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     coldClock->PrintVegetationShare(cold);
     std::string missing;
     EXPECT_TRUE(LinesInOrder(folder.Log(), loadLines, logStart, &missing)) << "missing " << missing;
+    EXPECT_EQ(folder.Log().find("level file missing", logStart), std::string::npos);
     EXPECT_DOUBLE_EQ(gLoadingProgress.load(), 34.0);
     EXPECT_NE(gTerrainBody, nullptr);
     EXPECT_NE(gFieldsBody, nullptr);
@@ -277,18 +290,48 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
     EXPECT_TRUE(fs::exists(folder.file("data/grass.data")));
     EXPECT_GT(gTrees.size(), 1000u);
+    // The forest of a northern island: every tree a conifer or a birch, most
+    // of them conifers, by the model each tree's variant draws.
+    size_t conifers = 0, birches = 0;
+    for (const TreeInstance& t : gTrees) {
+        const VEK_Ms3d_model* model = GetTreeModel(6 + t.variant);
+        const std::string path = model && model->filePath ? model->filePath : "";
+        conifers += path.find("spruce") != std::string::npos || path.find("pine") != std::string::npos;
+        birches += path.find("birch") != std::string::npos;
+    }
+    EXPECT_EQ(conifers + birches, gTrees.size());
+    EXPECT_GT(conifers, gTrees.size() / 2);
+    EXPECT_GT(birches, gTrees.size() / 8);
+    // The mist: every one of the 200 groups of 12 found its hill on the
+    // island (none left at its last try), each puff within its group's reach
+    // and of the size its distance from the centre gives.
+    EXPECT_EQ(folder.Log().find("fog: groups without ground", logStart), std::string::npos);
+    int offHill = 0, outOfReach = 0, badSize = 0;
+    for (const FogPuff& f : gFogPuffs) {
+        const float h = GetTerrainHeight(f.centreX * 25.0f, f.centreZ * 25.0f);
+        offHill += !(h > 100.0f && h < 1200.0f);
+        const float dx = f.posX / 25.0f - f.centreX, dz = f.posZ / 25.0f - f.centreZ;
+        outOfReach += !(std::fabs(dx) <= 75.0f && std::fabs(dz) <= 75.0f);
+        const float d = std::sqrt(dx * dx + dz * dz);
+        badSize += std::fabs(f.size - (2400.0f - 0.5f * d) * 0.1875f) > 0.5f;
+    }
+    EXPECT_EQ(offHill, 0);
+    EXPECT_EQ(outOfReach, 0);
+    EXPECT_EQ(badSize, 0);
     const std::vector<TreeInstance> coldTrees = gTrees;
     CheckLevelHandOver();
     const CellFlags coldCells = Snapshot();
 
-    // Warm: the caches give the same trees and grass flags.
+    // Warm: the caches give the same trees and grass flags, read as they are.
     gLoadingProgress = 0;
+    const size_t warmStart = folder.Log().size();
     t0 = std::chrono::steady_clock::now();
     auto warmClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), folder.Log().size());
     LoadMap(1);
     const double warm = Seconds(t0);
     warmClock->Print("warm load:");
     warmClock->PrintVegetationShare(warm);
+    EXPECT_EQ(folder.Log().find("does not match the terrain grid", warmStart), std::string::npos);
     ASSERT_EQ(gTrees.size(), coldTrees.size());
     for (size_t i = 0; i < coldTrees.size(); i += 97) {
         EXPECT_FLOAT_EQ(gTrees[i].x, coldTrees[i].x);
@@ -324,6 +367,32 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
            gTrees.size(), gBuildingCount);
     RecordProperty("cold_seconds", std::to_string(cold));
     RecordProperty("warm_seconds", std::to_string(warm));
+
+    // The flight start (the demo flight until the real one exists): the
+    // level's models have raised the flare-group count, and only then do the
+    // groups take their presets; the shadow casters and quality are set up.
+    ASSERT_GE(gFlareGroups.count, 3);  // the helipad lights, the radio mast, the lighthouse
+    EXPECT_EQ(gFlareGroups.groups[0].on, 0);
+    gLightDistFlareTexture = 4321;
+    gShadowLevel = 2;
+    StartDemoFlight();
+    for (int32_t g = 0; g < gFlareGroups.count; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(gFlareGroups.groups[g].on, 1);
+        EXPECT_GT(gFlareGroups.groups[g].size, 0.0f);
+        EXPECT_GT(gFlareGroups.groups[g].colour[3], 0.0f);
+        EXPECT_EQ(gFlareGroups.groups[g].texture, 4321u);
+    }
+    EXPECT_EQ(gFlareGroups.groups[0].onPeriod, 250u);
+    EXPECT_EQ(VEK_SHADOW_CASTER_CALLBACK, &DrawSceneCallback);
+    EXPECT_EQ(gShadowsEnabled, 1);
+    EXPECT_EQ(gShadowCascadeConfig.cascadeCount, 4);
+    EXPECT_EQ(VEK_SHADOW_TEXTURE_SIZE, 2048);
+    ApplyShadowQuality(0);
+    VEK_SetShadowCasterCallback(nullptr);
+    gApplyCameraViewSeam = nullptr;
+    gGameLoopSeams.updateGameFrame = nullptr;
+    gLightDistFlareTexture = 0;
 
     DeleteTreeBillboardBuffers();
     DeleteTerrainBuffers();

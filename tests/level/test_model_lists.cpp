@@ -195,6 +195,28 @@ TEST_F(ModelListTest, RereadingTheMapListKeepsGlobalEntriesAndTheirSettings)
     EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[6]), 0u);
 }
 
+// Byte 255 ends the line before it and the whole file: nothing after it
+// is read, whatever follows.
+TEST_F(ModelListTest, Byte255EndsTheFile)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"inside a line", "#c_model a\r\n#c_model b\xff#c_model c\r\n#c_model d\r\n", {"free", "c0a", "c1b"}},
+        {"at a line's start", "#c_model a\r\n\xff#c_model b\r\n", {"free", "c0a"}},
+        {"first byte", "\xff#c_model a\r\n", {"free"}},
+        {"none", "#c_model a\r\n#c_model b", {"free", "c0a", "c1b"}},
+    };
+    for (const Case& c : cases) {
+        gCalls.clear();
+        ASSERT_TRUE(run_.Write("data/list.txt", c.text));
+        ASSERT_TRUE(LoadModelList("data/list.txt", 0));
+        EXPECT_EQ(gCalls, c.calls) << c.name;
+    }
+}
+
 TEST(ModelListLineKeys, FindLineKeyReadsTheTokenAfterTheKey)
 {
     int32_t i = -1;

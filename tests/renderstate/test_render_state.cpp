@@ -275,7 +275,7 @@ TEST_F(RenderState, StartUpStateKeepsScreenQuadsAndSetsTheMaterial) {
 }
 
 TEST_F(RenderState, ShadowMapFramebufferAndTextureMatrix) {
-    CreateShadowMapFbo();
+    VEK_CreateShadowMap();
     ASSERT_NE(gShadowMapFramebuffer, 0u);
     glBindFramebuffer(GL_FRAMEBUFFER, gShadowMapFramebuffer);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
@@ -308,7 +308,7 @@ TEST_F(RenderState, ShadowMapFramebufferAndTextureMatrix) {
     glMatrixMode(GL_MODELVIEW);
     glActiveTexture(GL_TEXTURE0);
     gFboSupported = 0;
-    DeleteShadowMapFbo();
+    VEK_DeleteShadowMap();
     EXPECT_EQ(gShadowMapTexture, 0u);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
@@ -329,7 +329,7 @@ void ExpectPerspective(const double* m, double fovDegrees, double aspect, double
 // view, colour off, front faces culled; afterwards the window, the main
 // perspective and the caller's model-view come back.
 TEST_F(RenderState, ShadowPassRendersFromTheLightAndRestoresTheView) {
-    CreateShadowMapFbo();
+    VEK_CreateShadowMap();
     ASSERT_NE(gShadowMapFramebuffer, 0u);
     const double aspect = (double)VEK_WIN_WIDTH / VEK_WIN_HEIGHT;
     glMatrixMode(GL_MODELVIEW);
@@ -383,6 +383,6 @@ TEST_F(RenderState, ShadowPassRendersFromTheLightAndRestoresTheView) {
     gCamera.y = 0;
     glLoadIdentity();
     glCullFace(GL_BACK);
-    DeleteShadowMapFbo();
+    VEK_DeleteShadowMap();
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

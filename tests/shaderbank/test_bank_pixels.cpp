@@ -145,6 +145,60 @@ protected:
         glEnd();
         return sWindow->ReadPixel(32, 32);
     }
+    // The water programs' textures: flat normal maps, a plain reflection and
+    // refraction, no stains, and on unit 13 the plane's cloud shadows or the
+    // grid's foam.
+    void SeaTextures(const uint8_t reflection[3], const uint8_t refraction[3], const uint8_t unit13[3])
+    {
+        for (int unit : {0, 3, 5, 7, 12})
+            Solid(unit, 128, 128, 255);
+        Solid(1, reflection[0], reflection[1], reflection[2]);
+        Solid(2, refraction[0], refraction[1], refraction[2]);
+        Solid(8, 0, 0, 0);
+        Solid(13, unit13[0], unit13[1], unit13[2]);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    // The scene depth (unit 4) at an eye distance, in the game's kind of
+    // perspective (near 0.05, far 200000).
+    void SceneDepthAt(double distance)
+    {
+        const double n = kSeaNear, f = kSeaFar;
+        const double ndc = (-(f + n) / (f - n) * -distance - 2.0 * f * n / (f - n)) / distance;
+        textures_.push_back(DepthTexture(4, (float)(ndc * 0.5 + 0.5)));
+        glActiveTexture(GL_TEXTURE0);
+    }
+    // A horizontal square at height 0 of half size `half`, looked at straight
+    // down from `above` through that perspective, drawn with the near grid's
+    // program or the far plane's; the eye the programs are given may stand
+    // `eyeX` aside. Returns the middle pixel.
+    std::array<uint8_t, 4> DrawSea(bool grid, float above, float half, float eyeX = 0.0f)
+    {
+        gCamera = {eyeX, above, 0, 0, 90, 0};
+        const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
+        if (grid)
+            UseWater3dShader(sun);
+        else
+            UseWaterShader(sun);
+        glUniform2f(glGetUniformLocation(grid ? gWater3dProgram : gWaterProgram, "rozm"), 64.0f, 64.0f);
+        WindowFrustum(kSeaNear, kSeaFar);
+        glTranslatef(0, 0, -above);
+        glRotatef(90, 1, 0, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glNormal3f(0, 1, 0);
+        glBegin(GL_QUADS);
+        glVertex3f(-half, 0, -half);
+        glVertex3f(-half, 0, half);
+        glVertex3f(half, 0, half);
+        glVertex3f(half, 0, -half);
+        glEnd();
+        glUseProgram(0);
+        return sWindow->ReadPixel(32, 32);
+    }
+    static constexpr double kSeaNear = 0.05, kSeaFar = 200000.0;
     static void Picture(const char* name)
     {
         const char* folder = getenv("VEK_SHADERBANK_PICTURES");
@@ -310,49 +364,74 @@ TEST_F(BankPixels, NearWaterFoamsOverShallowGroundOnly)
     // The grid near the eye, looked at straight down from 10 units above,
     // over ground whose depth the scene's depth texture holds. The sea's own
     // plane lies 2 units down: over it the water must stay clear.
-    for (int unit : {0, 3, 5, 7, 12})
-        Solid(unit, 128, 128, 255);  // flat normal maps
-    Solid(1, 0, 0, 255);             // reflection
-    Solid(2, 0, 0, 255);             // refraction
-    Solid(8, 0, 0, 0);               // no stains
-    Solid(13, 255, 0, 0);            // foam
-    const double n = 0.05, f = 200000.0;
+    const uint8_t blue[3] = {0, 0, 255}, red[3] = {255, 0, 0};
+    SeaTextures(blue, blue, red);  // the foam red
     struct Case {
         float below;
         bool foam;
     };
     for (const Case& c : {Case{2.0f, false}, Case{0.3f, true}}) {
         SCOPED_TRACE(c.below);
-        const double z = -(10.0 + c.below);
-        const double ndc = (-(f + n) / (f - n) * z - 2.0 * f * n / (f - n)) / -z;
-        textures_.push_back(DepthTexture(4, (float)(ndc * 0.5 + 0.5)));
-        glActiveTexture(GL_TEXTURE0);
-
-        gCamera = {0, 10, 0, 0, 90, 0};
-        const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
-        UseWater3dShader(sun);
-        glUniform2f(glGetUniformLocation(gWater3dProgram, "rozm"), 64.0f, 64.0f);
-        WindowFrustum(n, f);
-        glTranslatef(0, 0, -10);
-        glRotatef(90, 1, 0, 0);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glNormal3f(0, 1, 0);
-        glBegin(GL_QUADS);
-        glVertex3f(-20, 0, -20);
-        glVertex3f(-20, 0, 20);
-        glVertex3f(20, 0, 20);
-        glVertex3f(20, 0, -20);
-        glEnd();
-        glUseProgram(0);
-        const auto p = sWindow->ReadPixel(32, 32);
+        SceneDepthAt(10.0 + c.below);
+        const auto p = DrawSea(true, 10.0f, 20.0f);
         if (c.foam)
             EXPECT_GT(p[0], p[2]);
         else
             EXPECT_LT(p[0], p[2] / 4);
+    }
+}
+
+TEST_F(BankPixels, NearGridAndFarPlaneShowTheSameSea)
+{
+    // The same sea under both water programs, looked at straight down from
+    // 10 above, the ground far below. Unit 13 is the plane's cloud-shadow map
+    // (dark here) and the grid's foam: over open water near the eye neither
+    // may show, so the two meet unseen.
+    const uint8_t reflection[3] = {200, 60, 60}, refraction[3] = {40, 80, 200}, dark[3] = {60, 60, 60};
+    SeaTextures(reflection, refraction, dark);
+    SetTerrainShaderScales(1000, 25.0f);
+    SceneDepthAt(60.0);  // 50 m of sea under the surface
+    const auto plane = DrawSea(false, 10.0f, 10.0f);
+    Picture("sea_plane_near");
+    const auto grid = DrawSea(true, 10.0f, 10.0f);
+    Picture("sea_grid_near");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(grid[k], plane[k], 3) << k;
+    EXPECT_EQ(grid[3], 255);  // open water: the grid hides the plane below it
+    // 150 m out from the eye, at the grid's edge, the plane shows through it.
+    EXPECT_EQ(DrawSea(true, 10.0f, 10.0f, -150.0f)[3], 0);
+
+    // Far from the eye the plane still carries the clouds' shadows.
+    const auto shadowed = DrawSea(false, 3000.0f, 3000.0f);
+    Solid(13, 255, 255, 255);
+    const auto clear = DrawSea(false, 3000.0f, 3000.0f);
+    EXPECT_LT(Sum(shadowed), Sum(clear) - 30);
+}
+
+TEST_F(BankPixels, GroundUnderTheSeaFadesIntoTheWater)
+{
+    // The ground program's alpha: whole above the water line, fading over
+    // the first metre or so below it, gone where the sea's plane lies (2 m
+    // down), so that the shallows read as water away from the near grid too.
+    for (int unit : {1, 3, 7, 8, 2, 14})
+        Solid(unit, 128, 128, 128);
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    for (int unit : {9, 10, 11, 12, 13})
+        Solid(unit, 200, 180, 120);
+    textures_.push_back(LitShadowTexture(6));
+    Solid(16, 0, 0, 0);
+    glActiveTexture(GL_TEXTURE0);
+    struct Case {
+        float height;
+        int low, high;
+    };
+    for (const Case& c : {Case{0.5f, 255, 255}, Case{-0.5f, 60, 200}, Case{-1.9f, 0, 0}}) {
+        SCOPED_TRACE(c.height);
+        UseTerrainnewShader(0.0f);
+        const auto p = DrawGround(c.height, 10.0f);
+        EXPECT_GE(p[3], c.low);
+        EXPECT_LE(p[3], c.high);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "contentgen.h"
@@ -198,7 +199,7 @@ TEST_F(Terrain, SurfacesLieJustAboveTheGround) {
             EXPECT_EQ(m.vertices[v].position[1], y0);
 }
 
-TEST_F(Terrain, HarbourQuaysStandAtTheWater) {
+TEST_F(Terrain, HarbourTownQuaysAndBoatsStandWhereTheyBelong) {
     // The placed buildings: a count, then per building its model and matrix.
     vektest::TempDir level;
     ASSERT_TRUE(contentgen::RunSteps(level.path(), {"level"}));
@@ -206,23 +207,49 @@ TEST_F(Terrain, HarbourQuaysStandAtTheWater) {
     ASSERT_NE(f, nullptr);
     int32_t count = 0;
     ASSERT_EQ(std::fread(&count, 4, 1, f), 1u);
-    int quays = 0, houses = 0;
+    struct Placed {
+        int32_t model;
+        float x, y, z;
+    };
+    std::vector<Placed> placed;
     for (int32_t k = 0; k < count; k++) {
         int32_t model = 0;
         float m[16];
         ASSERT_EQ(std::fread(&model, 4, 1, f), 1u);
         ASSERT_EQ(std::fread(m, 4, 16, f), 16u);
-        const float ground = Ground(m[12], m[14]);
-        if (model == 13) {  // a quay: at the shore, its deck over the sea
-            quays++;
-            EXPECT_LT(ground, 1.0f) << m[12] << " " << m[14];
-            EXPECT_LT(m[13], 1.0f);
-        } else if (model <= 3) {  // the village's houses, inland on the flattened town
-            houses++;
-            EXPECT_GT(ground, 3.0f);
-        }
+        placed.push_back({model, m[12], m[13], m[14]});
     }
     std::fclose(f);
-    EXPECT_EQ(quays, 2);
-    EXPECT_GT(houses, 5);
+    // Quays (13) stand in the water, their decks 1.5 m over the sea; boats
+    // (24, 25 fishing boats drawing 1.2 m, 26, 27 open boats drawing 0.35 m)
+    // float at sea level over water deeper than they draw; the town's blocks
+    // of houses (28 to 33), the boathouses (34) and the church (5) stand on
+    // dry ground, on it, and close to the quays.
+    std::vector<Placed> quays;
+    int boats = 0, blocks = 0, churches = 0;
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(std::to_string(p.model) + " at " + std::to_string(p.x) + " " + std::to_string(p.z));
+        const float ground = Ground(p.x, p.z);
+        if (p.model == 13) {
+            quays.push_back(p);
+            EXPECT_LT(ground, -0.5f);
+            EXPECT_EQ(p.y, 0.0f);
+        } else if (p.model >= 24 && p.model <= 27) {
+            boats++;
+            EXPECT_EQ(p.y, 0.0f);
+            EXPECT_LT(ground, p.model <= 25 ? -1.2f : -0.35f);
+        } else if ((p.model >= 28 && p.model <= 34) || p.model == 5) {
+            blocks += p.model != 5 && p.model != 34;
+            churches += p.model == 5;
+            EXPECT_GE(ground, -0.3f);
+            EXPECT_NEAR(p.y, ground, 0.5f);
+        }
+    }
+    ASSERT_EQ(quays.size(), 2u);
+    EXPECT_GE(boats, 3);
+    EXPECT_GE(blocks, 12);
+    EXPECT_EQ(churches, 1);
+    for (const Placed& p : placed)
+        if ((p.model >= 28 && p.model <= 34) || p.model == 5)
+            EXPECT_LT(std::hypot(p.x - quays[0].x, p.z - quays[0].z), 1000.0f) << p.model;
 }

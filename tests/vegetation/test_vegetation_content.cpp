@@ -17,9 +17,9 @@ class VegetationContent : public TerrainTest {};
 
 TEST_F(VegetationContent, TreeModelsHaveBarkAndLeavesAndALowerLevel) {
     const std::string folder = vektest::RunDir() + "/models/map/vegetation/";
-    if (vektest::ReadBytes(folder + "tree_conifer.ms3d").empty()) GTEST_SKIP() << "no generated content";
+    if (vektest::ReadBytes(folder + "tree_spruce.ms3d").empty()) GTEST_SKIP() << "no generated content";
     VEK_SetLodLoading(1);
-    for (const char* name : {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"}) {
+    for (const char* name : {"tree_spruce", "tree_birch", "tree_pine", "tree_young_spruce"}) {
         VEK_Ms3d_model model;
         EXPECT_EQ(VEK_LoadModel(&model, (folder + name + ".ms3d").c_str(), 1), 1) << name;  // with its LOD
         ASSERT_EQ(model.groupCount, 2) << name;

@@ -324,7 +324,7 @@ TEST_F(VegetationPixels, GeneratedTreesDrawAsModelsAndBillboards) {
     VEK_SetImageInvertAlpha(true);  // as start-up sets it: PNG alpha arrives as stored
     {
         VEK_Ms3d_model models[4];
-        const char* names[4] = {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"};
+        const char* names[4] = {"tree_spruce", "tree_birch", "tree_pine", "tree_young_spruce"};
         for (int v = 0; v < 4; v++) {
             EXPECT_EQ(VEK_LoadModel(&models[v], (folder + names[v] + ".ms3d").c_str(), 0), 1) << names[v];
             VEK_LoadModelTextures(&models[v]);

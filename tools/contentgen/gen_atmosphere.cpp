@@ -76,9 +76,11 @@ bool WriteClouds(Output& out)
     Image clouds(cell * 4, cell);
     for (int i = 0; i < 4; i++)
         DrawPuff(clouds, i, cell, 101 + (uint32_t)i * 7, 0.0f, 0.62f);
+    // Mist: round, pale puffs; the fog program squashes them into low banks
+    // and turns them inside their quads.
     Image fog(cell * 4, cell);
     for (int i = 0; i < 4; i++)
-        DrawPuff(fog, i, cell, 211 + (uint32_t)i * 5, 0.8f, 0.8f);
+        DrawPuff(fog, i, cell, 211 + (uint32_t)i * 5, 0.0f, 0.85f);
     return contentgen::WritePng(out, "gfx/clouds.png", clouds.px.data(), clouds.w, clouds.h) &&
            contentgen::WritePng(out, "gfx/fog.png", fog.px.data(), fog.w, fog.h);
 }

@@ -13,17 +13,8 @@
 
 #include "contentgen.h"
 #include "image_writers.h"
+#include "island_layout.h"
 #include "vek_model.h"
-
-namespace contentgen {
-struct IslandLayout {
-    float town[3], helipad[3], farm[3], lighthouse[3];
-    std::vector<float> heights;
-    int verts;
-    float spacing;
-};
-IslandLayout BuildIslandLayout();
-}  // namespace contentgen
 
 namespace {
 
@@ -379,6 +370,27 @@ struct Mesh {
         groupNames.push_back(name), textures.push_back(texture), groupComments.push_back(comment);
         return (int)groupNames.size() - 1;
     }
+    // Adds another mesh turned by `heading` degrees (its +x to (cos, -sin))
+    // and moved to (x, z); groups with the same texture are shared.
+    void Append(const Mesh& src, float x, float z, float heading) {
+        const float a = heading * kPi / 180, c = std::cos(a), s = std::sin(a);
+        std::vector<int> groupMap;
+        for (size_t g = 0; g < src.groupNames.size(); g++) {
+            int found = -1;
+            for (size_t k = 0; k < textures.size() && found < 0; k++)
+                if (textures[k] == src.textures[g] && groupComments[k] == src.groupComments[g]) found = (int)k;
+            groupMap.push_back(found >= 0 ? found : Group(src.groupNames[g], src.textures[g], src.groupComments[g]));
+        }
+        const uint32_t base = (uint32_t)verts.size();
+        for (const V& v : src.verts) {
+            V t = v;
+            t.p[0] = x + c * v.p[0] + s * v.p[2], t.p[2] = z - s * v.p[0] + c * v.p[2];
+            t.n[0] = c * v.n[0] + s * v.n[2], t.n[2] = -s * v.n[0] + c * v.n[2];
+            verts.push_back(t);
+        }
+        for (uint32_t i : src.tris) tris.push_back(base + i);
+        for (int g : src.groupOf) groupOf.push_back(groupMap[g]);
+    }
     uint32_t Vert(float x, float y, float z, float nx, float ny, float nz, float u, float v, int bone = -1) {
         verts.push_back({{x, y, z}, {nx, ny, nz}, {u, v}, bone});
         return (uint32_t)verts.size() - 1;
@@ -396,6 +408,30 @@ struct Mesh {
         tris.insert(tris.end(), {i0, i1, i2, i0, i2, i3});
         groupOf.push_back(g), groupOf.push_back(g);
     }
+    // A quad a b c d with the texture coordinates given per corner.
+    void QuadUv(int g, const float* a, const float* b, const float* c, const float* d, const float uv[4][2]) {
+        float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) + 1e-9f;
+        for (float& x : n) x /= l;
+        const float* p[4] = {a, b, c, d};
+        uint32_t i[4];
+        for (int k = 0; k < 4; k++) i[k] = Vert(p[k][0], p[k][1], p[k][2], n[0], n[1], n[2], uv[k][0], uv[k][1]);
+        tris.insert(tris.end(), {i[0], i[1], i[2], i[0], i[2], i[3]});
+        groupOf.push_back(g), groupOf.push_back(g);
+    }
+    // A wall standing on the ground line from (ax, az) to (bx, bz), from y0
+    // up to y1, its outside on the left of that line seen from above with
+    // +y up (as Box's faces). The wall pictures hold one storey of `storey`
+    // metres and one window every 4 m: u counts 4 m, v runs from the top of
+    // each storey (0) to its floor (1), storeys counted from y = 0.
+    void Wall(int g, float ax, float az, float bx, float bz, float y0, float y1, float storey, float u0 = 0.0f) {
+        const float len = std::hypot(bx - ax, bz - az);
+        const float a[3] = {ax, y0, az}, b[3] = {bx, y0, bz}, c[3] = {bx, y1, bz}, d[3] = {ax, y1, az};
+        const float u1 = u0 + len / 4.0f, v0 = -y0 / storey, v1 = -y1 / storey;
+        const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        QuadUv(g, a, b, c, d, uv);
+    }
     void Box(int g, float x0, float y0, float z0, float x1, float y1, float z1, float tile, int bone = -1) {
         const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
                                {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
@@ -411,9 +447,9 @@ struct Mesh {
         const float xm = (x0 + x1) / 2;
         x0 -= over, x1 += over, z0 -= over, z1 += over;
         const float a[3] = {x1, y0, z1}, b[3] = {x1, y0, z0}, c[3] = {xm, y1, z0}, d[3] = {xm, y1, z1};
-        Quad(g, b, a, d, c, 2.0f);
+        Quad(g, b, c, d, a, 2.0f);  // faces out to +x and up
         const float e[3] = {x0, y0, z0}, f[3] = {x0, y0, z1};
-        Quad(g, f, e, c, d, 2.0f);
+        Quad(g, f, d, c, e, 2.0f);  // faces out to -x and up
         // Gables.
         const float gz[2] = {z0 + over, z1 - over};
         for (int i = 0; i < 2; i++) {
@@ -486,19 +522,209 @@ bool SaveMesh(Output& out, const std::string& path, const Mesh& mesh, const char
     return VEK_SaveMs3dFile(&m, out.Path(path).c_str());
 }
 
-// A wooden house: walls, pitched roof, an optional chimney.
-Mesh House(float w, float d, float h, float roof, const char* wall, bool chimney, bool lod) {
+// A wooden house of the coast: plank walls with a window every 4 m (two
+// storeys when it is tall), a pitched roof with eaves and wall-coloured
+// gables, a door in the middle of its +x side between two windows, a stone
+// footing reaching 1.5 m below its floor so that it meets sloping ground, and
+// an optional brick chimney. The lower level keeps walls, gables and roof.
+Mesh House(float w, float d, float h, float roof, const char* wall, bool chimney, bool lod,
+           const char* roofTexture = "roof.png", float storey = 0.0f) {
     Mesh m;
-    const int gw = m.Group("walls", wall), gr = m.Group("roof", "roof.png");
-    m.Box(gw, -w / 2, 0, -d / 2, w / 2, h, d / 2, 4.0f);
-    m.Roof(gr, -w / 2, -d / 2, w / 2, d / 2, h, h + roof, lod ? 0.0f : 0.4f);
-    if (chimney && !lod) m.Box(gr, w * 0.15f, h, d * 0.1f, w * 0.15f + 0.8f, h + roof + 1.2f, d * 0.1f + 0.8f, 2.0f);
+    const int gw = m.Group("walls", wall), gr = m.Group("roof", roofTexture);
+    const float x0 = -w / 2, x1 = w / 2, z0 = -d / 2, z1 = d / 2;
+    if (storey <= 0.0f) storey = h > 4.6f ? h / 2 : h;
+    const float base = lod ? 0.0f : -1.5f;
+    m.Wall(gw, x0, z1, x1, z1, base, h, storey);  // +z
+    m.Wall(gw, x1, z0, x0, z0, base, h, storey);  // -z
+    m.Wall(gw, x1, z1, x1, z0, base, h, storey);  // +x
+    m.Wall(gw, x0, z0, x0, z1, base, h, storey);  // -x
+    // Gables in the wall's planks (the band above the windows).
+    for (int i = 0; i < 2; i++) {
+        const float z = i == 0 ? z0 : z1, sx = i == 0 ? -1.0f : 1.0f;
+        const uint32_t p0 = m.Vert(x0, h, z, 0, 0, sx, 0, 0.2f), p1 = m.Vert(x1, h, z, 0, 0, sx, w / 4, 0.2f);
+        const uint32_t p2 = m.Vert(0, h + roof, z, 0, 0, sx, w / 8, 0.0f);
+        if (i == 0) m.tris.insert(m.tris.end(), {p1, p0, p2}); else m.tris.insert(m.tris.end(), {p0, p1, p2});
+        m.groupOf.push_back(gw);
+    }
+    {  // The roof's two slopes, tiles in rows along the eaves.
+        const float over = lod ? 0.0f : 0.45f;
+        const float ex0 = x0 - over, ex1 = x1 + over, ez0 = z0 - over, ez1 = z1 + over;
+        const float drop = roof * over / (w / 2);  // the eaves run on below the wall's top
+        const float slope = std::hypot(w / 2 + over, roof + drop) / 2, run = (d + 2 * over) / 2;
+        const float uv[4][2] = {{0, slope}, {0, 0}, {run, 0}, {run, slope}};
+        const float a[3] = {ex1, h - drop, ez0}, b[3] = {ex1, h - drop, ez1}, c[3] = {0, h + roof, ez1}, e[3] = {0, h + roof, ez0};
+        m.QuadUv(gr, a, e, c, b, uv);  // faces out to +x and up
+        const float f[3] = {ex0, h - drop, ez1}, g[3] = {ex0, h - drop, ez0};
+        m.QuadUv(gr, f, c, e, g, uv);  // faces out to -x and up
+    }
+    if (!lod) {
+        const int gf = m.Group("footing", "stone.png"), gd = m.Group("door", "door_wood.png");
+        m.Box(gf, x0 - 0.08f, -1.5f, z0 - 0.08f, x1 + 0.08f, 0.35f, z1 + 0.08f, 2.0f);
+        // The door: 1 m wide, 2.1 m tall, between the first two windows.
+        const float dz = z0 + std::min(4.0f, d / 2), x = x1 + 0.04f;
+        const float a[3] = {x, 0.35f, dz + 0.5f}, b[3] = {x, 0.35f, dz - 0.5f}, c[3] = {x, 2.3f, dz - 0.5f}, e[3] = {x, 2.3f, dz + 0.5f};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        m.QuadUv(gd, a, b, c, e, uv);
+        if (chimney) {
+            const int gc = m.Group("chimney", "brick.png");
+            m.Box(gc, w * 0.15f, h, d * 0.1f, w * 0.15f + 0.8f, h + roof + 1.2f, d * 0.1f + 0.8f, 1.0f);
+        }
+    }
+    return m;
+}
+
+// A fishing boat or a small open boat, bow along +z, floating with its
+// waterline at y = 0: a hull that narrows to the bow and towards the keel,
+// painted from the gunwale down (hull colour, waterline stripe, bottom
+// paint), a plank deck and, on the fishing boat, a wheelhouse and a mast.
+Mesh Boat(float length, float beam, float freeboard, float draught, const char* hull, bool fishing) {
+    Mesh m;
+    const int gh = m.Group("hull", hull), gd = m.Group("deck", "deck.png");
+    const float L = length / 2, B = beam / 2;
+    // Outline from the stern to the bow at the deck and at the keel (x >= 0).
+    const float deck[5][2] = {{B * 0.9f, -L}, {B, -L * 0.3f}, {B * 0.95f, L * 0.3f}, {B * 0.55f, L * 0.75f}, {0, L * 1.05f}};
+    const float keel[5][2] = {{B * 0.5f, -L * 0.92f}, {B * 0.55f, -L * 0.3f}, {B * 0.5f, L * 0.3f}, {B * 0.25f, L * 0.7f}, {0, L * 0.9f}};
+    const float top = freeboard, bottom = -draught;
+    for (int side = -1; side <= 1; side += 2)
+        for (int k = 0; k < 4; k++) {
+            const float a[3] = {side * keel[k][0], bottom, keel[k][1]}, b[3] = {side * keel[k + 1][0], bottom, keel[k + 1][1]};
+            const float c[3] = {side * deck[k + 1][0], top, deck[k + 1][1]}, d[3] = {side * deck[k][0], top, deck[k][1]};
+            const float u0 = deck[k][1] / 4, u1 = deck[k + 1][1] / 4;
+            const float uv[4][2] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
+            const float uvr[4][2] = {{u1, 1}, {u0, 1}, {u0, 0}, {u1, 0}};
+            if (side < 0) m.QuadUv(gh, a, b, c, d, uv);  // faces out to -x
+            else m.QuadUv(gh, b, a, d, c, uvr);           // faces out to +x
+        }
+    {  // The transom, the bottom and the deck.
+        const float a[3] = {keel[0][0], bottom, keel[0][1]}, b[3] = {-keel[0][0], bottom, keel[0][1]};
+        const float c[3] = {-deck[0][0], top, deck[0][1]}, d[3] = {deck[0][0], top, deck[0][1]};
+        const float uv[4][2] = {{0, 1}, {B / 2, 1}, {B / 2, 0}, {0, 0}};
+        m.QuadUv(gh, a, b, c, d, uv);
+        for (int k = 0; k < 4; k++) {
+            const float p[3] = {keel[k][0], bottom, keel[k][1]}, q[3] = {-keel[k][0], bottom, keel[k][1]};
+            const float r[3] = {-keel[k + 1][0], bottom, keel[k + 1][1]}, t[3] = {keel[k + 1][0], bottom, keel[k + 1][1]};
+            const float bottomUv[4][2] = {{0, 1}, {0, 1}, {0, 1}, {0, 1}};
+            m.QuadUv(gh, p, t, r, q, bottomUv);  // faces down
+            const float e[3] = {-deck[k][0], top, deck[k][1]}, f[3] = {deck[k][0], top, deck[k][1]};
+            const float g[3] = {deck[k + 1][0], top, deck[k + 1][1]}, h[3] = {-deck[k + 1][0], top, deck[k + 1][1]};
+            const float deckUv[4][2] = {{-B, deck[k][1]}, {-B, deck[k + 1][1]}, {B, deck[k + 1][1]}, {B, deck[k][1]}};
+            m.QuadUv(gd, e, h, g, f, deckUv);  // faces up
+        }
+    }
+    if (fishing) {
+        const int gw = m.Group("wheelhouse", "wheelhouse.png"), gr = m.Group("top", "roof.png");
+        m.Box(gw, -B * 0.6f, top, -L * 0.55f, B * 0.6f, top + 2.2f, -L * 0.05f, 2.4f);
+        m.Box(gr, -B * 0.7f, top + 2.2f, -L * 0.6f, B * 0.7f, top + 2.45f, 0.0f, 2.0f);
+        m.Cylinder(gr, 0, L * 0.35f, top, top + 6.5f, 0.1f, 0.06f, 6, 2.0f);
+        m.Box(gr, -B * 0.8f, top + 4.5f, L * 0.33f, B * 0.8f, top + 4.6f, L * 0.37f, 2.0f);
+    } else {
+        // A thwart across the middle.
+        m.Box(gd, -B * 0.9f, top - 0.35f, -0.2f, B * 0.9f, top - 0.25f, 0.2f, 1.0f);
+    }
     return m;
 }
 
 }  // namespace
 
 namespace {
+
+// What a building picture shows.
+enum class Paint {
+    Storey,      // plank wall, one storey: a white-framed window every 4 m
+    Church,      // white boards with a tall arched window
+    Boards,      // plank wall without windows (barns, sheds)
+    Tiles,       // roof tiles in rows along the eaves
+    Door,        // a painted panel door in a white frame
+    Brick,       // brickwork
+    Planks,      // weathered deck planks
+    Hull,        // a boat's side: gunwale, hull colour, waterline, bottom paint
+    Wheelhouse,  // white with a band of dark windows
+    Stones,      // rough stone blocks
+    Ribs,        // corrugated sheet or ribbed boards
+    Rows,        // crop rows
+    Plain,       // the colour with a little grain
+};
+
+// One pixel of a building picture at (u, v) in 0..1 (v 0 at the top), n a
+// grain noise in 0..1, into c.
+void PaintBuilding(Paint kind, const float colour[3], float u, float v, float n, float* c) {
+    float l = 0.88f + 0.24f * (n - 0.5f);
+    auto set = [&](float r, float g, float b) { c[0] = r, c[1] = g, c[2] = b; };
+    auto frame = [&](float x0, float x1, float y0, float y1, float border) {
+        return u > x0 - border && u < x1 + border && v > y0 - border && v < y1 + border;
+    };
+    switch (kind) {
+        case Paint::Storey:
+        case Paint::Church:
+        case Paint::Boards: {
+            l *= std::fmod(u * 20.0f, 1.0f) < 0.1f ? 0.72f : 1.0f;  // board joints every 0.2 m
+            if (u < 0.025f || u > 0.975f) { set(0.93f, 0.92f, 0.88f); return; }  // corner boards
+            if (kind == Paint::Boards) break;
+            const bool church = kind == Paint::Church;
+            const float hw = church ? 0.085f : 0.11f, top = church ? 0.22f : 0.29f, bottom = church ? 0.8f : 0.68f;
+            const float arch = church ? top + hw * 1.2f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - std::pow((u - 0.5f) / hw, 2.0f)))) : top;
+            const bool glass = std::fabs(u - 0.5f) < hw && v > arch && v < bottom;
+            const bool mullion = std::fabs(u - 0.5f) < 0.008f || std::fabs(v - (top + bottom) * 0.5f) < 0.012f;
+            if (glass && !mullion) {
+                const float sky = (v - top) / (bottom - top);
+                set(0.16f + 0.12f * (1 - sky), 0.22f + 0.14f * (1 - sky), 0.28f + 0.16f * (1 - sky));
+                return;
+            }
+            if (frame(0.5f - hw, 0.5f + hw, top, bottom, 0.03f)) { set(0.94f, 0.93f, 0.9f); return; }
+            if (!church && frame(0.5f - hw, 0.5f + hw, bottom + 0.03f, bottom + 0.05f, 0.02f)) l *= 0.6f;  // the sill's shadow
+            break;
+        }
+        case Paint::Tiles: {
+            const float row = v * 6.0f, course = std::floor(row);
+            const float joint = std::fmod(u * 7.0f + 0.5f * std::fmod(course, 2.0f), 1.0f);
+            l *= std::fmod(row, 1.0f) > 0.82f ? 0.55f : (joint < 0.06f ? 0.75f : 1.0f);
+            l *= 0.9f + 0.2f * std::fmod(course * 0.37f, 1.0f);
+            break;
+        }
+        case Paint::Door: {
+            if (u < 0.08f || u > 0.92f || v < 0.05f) { set(0.94f, 0.93f, 0.9f); return; }
+            const bool panel = (std::fabs(u - 0.5f) > 0.06f && std::fabs(u - 0.5f) < 0.34f) &&
+                               ((v > 0.14f && v < 0.46f) || (v > 0.56f && v < 0.9f));
+            l *= panel ? 0.82f : 1.0f;
+            if (std::fabs(u - 0.78f) < 0.025f && std::fabs(v - 0.52f) < 0.02f) { set(0.75f, 0.65f, 0.3f); return; }
+            break;
+        }
+        case Paint::Brick: {
+            const float row = v * 10.0f;
+            const float joint = std::fmod(u * 5.0f + 0.5f * std::fmod(std::floor(row), 2.0f), 1.0f);
+            if (std::fmod(row, 1.0f) < 0.12f || joint < 0.05f) { set(0.55f, 0.53f, 0.5f); return; }
+            break;
+        }
+        case Paint::Planks:
+            l *= std::fmod(v * 10.0f, 1.0f) < 0.08f ? 0.6f : 1.0f;
+            l *= 0.9f + 0.2f * std::fmod(std::floor(v * 10.0f) * 0.61f, 1.0f);
+            break;
+        case Paint::Hull:
+            if (v < 0.06f) { set(0.92f, 0.91f, 0.88f); return; }                   // gunwale
+            if (v > 0.5f && v < 0.55f) { set(0.08f, 0.08f, 0.09f); return; }       // waterline
+            if (v >= 0.55f) { set(0.42f * l, 0.14f * l, 0.1f * l); return; }       // bottom paint
+            l *= std::fmod(v * 9.0f, 1.0f) < 0.06f ? 0.8f : 1.0f;                 // strakes
+            break;
+        case Paint::Wheelhouse:
+            if (v > 0.12f && v < 0.45f && std::fmod(u * 4.0f, 1.0f) > 0.08f) { set(0.12f, 0.16f, 0.2f); return; }
+            break;
+        case Paint::Stones: {
+            const float row = v * 4.0f;
+            const float joint = std::fmod(u * 3.0f + 0.5f * std::fmod(std::floor(row), 2.0f), 1.0f);
+            l *= (std::fmod(row, 1.0f) < 0.06f || joint < 0.04f) ? 0.55f : 1.0f;
+            break;
+        }
+        case Paint::Ribs:
+            l *= 0.85f + 0.15f * std::sin(u * 2 * kPi * 8);
+            break;
+        case Paint::Rows:
+            l *= 0.8f + 0.2f * std::sin(u * 2 * kPi * 24);
+            break;
+        case Paint::Plain:
+            break;
+    }
+    set(colour[0] * l, colour[1] * l, colour[2] * l);
+}
 
 struct Building {
     int index;
@@ -513,19 +739,20 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
     auto save = [&](const std::string& name, const Mesh& m, const char* comment, const std::vector<JointSpec>& j = {}) {
         ok = SaveMesh(out, dir + name + ".ms3d", m, comment, j) && ok;
     };
-    save("house_red", House(8, 10, 3, 2.5f, "wall_red.png", false, false), "house");
-    save("house_red_lod0", House(8, 10, 3, 2.5f, "wall_red.png", false, true), "house");
-    save("house_ochre", House(7, 9, 3, 2.2f, "wall_ochre.png", false, false), "house");
-    save("house_ochre_lod0", House(7, 9, 3, 2.2f, "wall_ochre.png", false, true), "house");
-    save("house_white", House(9, 12, 5.5f, 3, "wall_white.png", false, false), "house");
-    save("house_blue", House(6, 8, 3, 2, "wall_blue.png", false, false), "house");
-    save("barn", House(14, 22, 5, 5, "wall_red.png", false, false), "barn");
-    save("barn_lod0", House(14, 22, 5, 5, "wall_red.png", false, true), "barn");
-    {  // A church: nave, tower and spire.
-        Mesh m = House(9, 18, 5, 4, "wall_white.png", false, false);
+    save("house_red", House(8, 10, 3, 2.6f, "wall_red.png", false, false), "house");
+    save("house_red_lod0", House(8, 10, 3, 2.6f, "wall_red.png", false, true), "house");
+    save("house_ochre", House(7, 9, 3, 2.3f, "wall_ochre.png", false, false), "house");
+    save("house_ochre_lod0", House(7, 9, 3, 2.3f, "wall_ochre.png", false, true), "house");
+    save("house_white", House(9, 12, 5.6f, 3, "wall_white.png", false, false, "roof_red.png"), "house");
+    save("house_yellow", House(7, 9, 5.4f, 2.6f, "wall_yellow.png", false, false), "house");
+    save("barn", House(14, 22, 5, 5, "wall_barn.png", false, false), "barn");
+    save("barn_lod0", House(14, 22, 5, 5, "wall_barn.png", false, true), "barn");
+    {  // A church: a white nave with tall windows, a tower and its spire.
+        Mesh m = House(9, 18, 5.5f, 4.5f, "wall_church.png", false, false, "roof.png", 5.5f);
         const int gw = 0, gr = 1;
-        m.Box(gw, -2.2f, 0, 9, 2.2f, 13, 13.4f, 4.0f);
-        m.Cylinder(gr, 0, 11.2f, 13, 22, 3.0f, 0.05f, 4, 2.0f);
+        m.Box(gw, -2.4f, -1.5f, 9, 2.4f, 14, 13.8f, 4.0f);
+        m.Box(gr, -2.7f, 14, 8.7f, 2.7f, 14.4f, 14.1f, 2.0f);
+        m.Cylinder(gr, 0, 11.4f, 14.4f, 24, 3.3f, 0.05f, 4, 2.0f);
         save("church", m, "church");
     }
     {  // The lighthouse: white tower, red band, gallery and lamp with a flare.
@@ -587,16 +814,22 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         }
         save("windmill", m, "windmill #anim_speed 0.4", {{"hub", "", {0, 10.5f, 2.0f}, nullptr, true}});
     }
-    {  // A quay: a long concrete pier with bollards.
+    {  // A quay: a stone pier reaching down into the harbour, a timber deck
+        // 1.5 m over the sea, dark bollards along one side, fenders below.
         Mesh m;
-        const int g = m.Group("quay", "concrete.png");
-        m.Box(g, -4, -3, -30, 4, 1.5f, 30, 4.0f);
-        for (int i = 0; i < 6; i++) m.Cylinder(g, 3.4f, -27 + i * 10.8f, 1.5f, 2.2f, 0.25f, 0.25f, 6, 1.0f);
+        const int gs = m.Group("sides", "stone.png"), gd = m.Group("deck", "deck.png"), gb = m.Group("bollards", "iron.png");
+        m.Box(gs, -4, -7, -30, 4, 1.2f, 30, 3.0f);
+        m.Box(gd, -4.2f, 1.2f, -30.2f, 4.2f, 1.5f, 30.2f, 2.0f);
+        for (int i = 0; i < 6; i++) {
+            m.Cylinder(gb, 3.5f, -27 + i * 10.8f, 1.5f, 2.1f, 0.22f, 0.28f, 6, 1.0f);
+            m.Box(gb, 4.2f, -0.6f, -28.5f + i * 10.8f, 4.45f, 1.2f, -27.5f + i * 10.8f, 1.0f);
+            m.Box(gb, -4.45f, -0.6f, -28.5f + i * 10.8f, -4.2f, 1.2f, -27.5f + i * 10.8f, 1.0f);
+        }
         save("quay", m, "quay");
     }
-    save("boathouse", House(6, 12, 3.5f, 2, "wall_red.png", false, false), "boathouse");
+    save("boathouse", House(6, 12, 3.5f, 2.4f, "wall_red.png", false, false), "boathouse");
     save("cabin", House(5, 6, 2.6f, 1.8f, "wall_red.png", false, false), "cabin");
-    save("shed", House(3, 4, 2.2f, 1.0f, "wood.png", false, false), "shed");
+    save("shed", House(3, 4, 2.2f, 1.0f, "wall_barn.png", false, false), "shed");
     {
         Mesh m;
         const int g = m.Group("silo", "metal.png");
@@ -604,7 +837,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         m.Cylinder(g, 0, 0, 12, 14, 3, 0.2f, 12, 4.0f);
         save("silo", m, "silo");
     }
-    save("warehouse", House(16, 24, 6, 2.5f, "metal.png", false, false), "warehouse");
+    save("warehouse", House(16, 24, 6, 2.5f, "wall_store.png", false, false, "roof_red.png", 6.0f), "warehouse");
     {
         Mesh m;
         const int g = m.Group("wall", "stone.png");
@@ -625,8 +858,49 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         save("crane", m, "crane");
     }
     {  // A kiosk at the quay.
-        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_blue.png", false, false), "kiosk");
+        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_yellow.png", false, false), "kiosk");
     }
+    // Town blocks: two to four houses around a yard, their fronts on the
+    // street along the block's +x side and, for the deep blocks, its -x side,
+    // and a row of three boathouses. One model each, so that a block shows
+    // from as far as its size allows (the building draw keeps a model to
+    // fifty times its radius, which would lose a lone house at 450 m).
+    struct HouseType { float w, d, h, roof; const char* wall; const char* roofTexture; bool chimney; };
+    const HouseType types[] = {{8, 10, 3, 2.6f, "wall_red.png", "roof.png", false},
+                               {7, 9, 3, 2.3f, "wall_ochre.png", "roof.png", false},
+                               {9, 12, 5.6f, 3, "wall_white.png", "roof_red.png", false},
+                               {7, 9, 5.4f, 2.6f, "wall_yellow.png", "roof.png", false},
+                               {8, 11, 5.4f, 3, "wall_red.png", "roof.png", false},
+                               {8, 10, 3, 2.5f, "wall_ochre.png", "roof.png", true},
+                               {3, 4, 2.2f, 1.0f, "wall_barn.png", "roof.png", false}};
+    struct Lot { int type; float z; bool back; };
+    const std::vector<Lot> blocks[6] = {{{0, -9, false}, {1, 9, false}, {2, -8, true}, {5, 9, true}},
+                                        {{3, -9, false}, {0, 9, false}, {1, -9, true}, {4, 9, true}},
+                                        {{2, -8, false}, {1, 10, false}, {0, -9, true}, {6, 10, true}},
+                                        {{4, -9, false}, {5, 9, false}, {3, -9, true}, {0, 9, true}},
+                                        {{0, -9, false}, {3, 9, false}},
+                                        {{2, -8, false}, {1, 10, false}}};
+    for (int b = 0; b < 6; b++)
+        for (int lod = 0; lod < 2; lod++) {
+            Mesh m;
+            for (const Lot& l : blocks[b]) {
+                const HouseType& t = types[l.type];
+                const Mesh house = House(t.w, t.d, t.h, t.roof, t.wall, t.chimney, lod == 1, t.roofTexture);
+                m.Append(house, l.back ? -13 + t.w / 2 : 13 - t.w / 2, l.z, l.back ? 180.0f : 0.0f);
+            }
+            save("block_" + std::to_string(b) + (lod ? "_lod0" : ""), m, "houses");
+        }
+    for (int lod = 0; lod < 2; lod++) {
+        Mesh m;
+        for (int i = -1; i <= 1; i++) m.Append(House(6, 12, 3.5f, 2.4f, "wall_red.png", false, lod == 1), i * 7.5f, 0, 0);
+        save(std::string("boathouses") + (lod ? "_lod0" : ""), m, "boathouses");
+    }
+    // The harbour's boats, moored or at anchor: two fishing boats with a
+    // wheelhouse and mast, two small open boats.
+    save("boat_fishing_red", Boat(12, 4.2f, 1.4f, 1.2f, "hull_red.png", true), "fishing boat");
+    save("boat_fishing_blue", Boat(11, 4.0f, 1.3f, 1.1f, "hull_blue.png", true), "fishing boat");
+    save("boat_small_white", Boat(5, 1.9f, 0.5f, 0.35f, "hull_white.png", false), "boat");
+    save("boat_small_green", Boat(4.5f, 1.8f, 0.5f, 0.35f, "hull_green.png", false), "boat");
     // Game objects: loose crates, barrels, cones and pallets the player can move.
     const char* objects[] = {"crate", "barrel", "cone", "pallet", "box_small", "gas_bottle", "fuel_drum", "tyre",
                              "crate_big", "barrel_red", "buoy_small", "sack", "plank_pile", "trailer_box",
@@ -658,34 +932,41 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
     }
 
     // Their textures.
-    struct Tex { const char* name; float r, g, b; int kind; };
-    const Tex texs[] = {{"wall_red.png", 0.55f, 0.12f, 0.1f, 0},  {"wall_ochre.png", 0.78f, 0.55f, 0.2f, 0},
-                        {"wall_white.png", 0.9f, 0.9f, 0.86f, 0}, {"wall_blue.png", 0.25f, 0.38f, 0.55f, 0},
-                        {"roof.png", 0.18f, 0.18f, 0.2f, 1},      {"metal.png", 0.6f, 0.62f, 0.64f, 1},
-                        {"wood.png", 0.45f, 0.32f, 0.2f, 1},      {"concrete.png", 0.6f, 0.6f, 0.58f, 2},
-                        {"stone.png", 0.5f, 0.5f, 0.48f, 2},      {"glass.png", 0.95f, 0.9f, 0.6f, 2},
-                        {"door.png", 0.3f, 0.32f, 0.36f, 1},      {"sail.png", 0.85f, 0.82f, 0.75f, 1},
-                        {"hay.png", 0.8f, 0.7f, 0.35f, 2},        {"crane.png", 0.85f, 0.6f, 0.1f, 1},
-                        {"field.png", 0.55f, 0.6f, 0.2f, 3}};
+    struct Tex { const char* name; float r, g, b; Paint kind; };
+    const Tex texs[] = {{"wall_red.png", 0.52f, 0.11f, 0.09f, Paint::Storey},
+                        {"wall_ochre.png", 0.78f, 0.55f, 0.2f, Paint::Storey},
+                        {"wall_white.png", 0.9f, 0.9f, 0.86f, Paint::Storey},
+                        {"wall_yellow.png", 0.86f, 0.72f, 0.36f, Paint::Storey},
+                        {"wall_store.png", 0.64f, 0.67f, 0.68f, Paint::Storey},
+                        {"wall_church.png", 0.93f, 0.92f, 0.88f, Paint::Church},
+                        {"wall_barn.png", 0.5f, 0.11f, 0.09f, Paint::Boards},
+                        {"roof.png", 0.2f, 0.2f, 0.22f, Paint::Tiles},
+                        {"roof_red.png", 0.36f, 0.13f, 0.1f, Paint::Tiles},
+                        {"door_wood.png", 0.16f, 0.3f, 0.26f, Paint::Door},
+                        {"brick.png", 0.48f, 0.2f, 0.15f, Paint::Brick},
+                        {"deck.png", 0.46f, 0.38f, 0.3f, Paint::Planks},
+                        {"iron.png", 0.12f, 0.12f, 0.13f, Paint::Plain},
+                        {"hull_red.png", 0.6f, 0.1f, 0.08f, Paint::Hull},
+                        {"hull_blue.png", 0.12f, 0.25f, 0.5f, Paint::Hull},
+                        {"hull_white.png", 0.9f, 0.9f, 0.88f, Paint::Hull},
+                        {"hull_green.png", 0.15f, 0.38f, 0.25f, Paint::Hull},
+                        {"wheelhouse.png", 0.92f, 0.92f, 0.9f, Paint::Wheelhouse},
+                        {"metal.png", 0.6f, 0.62f, 0.64f, Paint::Ribs},
+                        {"wood.png", 0.45f, 0.32f, 0.2f, Paint::Ribs},
+                        {"concrete.png", 0.6f, 0.6f, 0.58f, Paint::Plain},
+                        {"stone.png", 0.5f, 0.5f, 0.48f, Paint::Stones},
+                        {"glass.png", 0.95f, 0.9f, 0.6f, Paint::Plain},
+                        {"door.png", 0.3f, 0.32f, 0.36f, Paint::Ribs},
+                        {"sail.png", 0.85f, 0.82f, 0.75f, Paint::Ribs},
+                        {"hay.png", 0.8f, 0.7f, 0.35f, Paint::Plain},
+                        {"crane.png", 0.85f, 0.6f, 0.1f, Paint::Ribs},
+                        {"field.png", 0.55f, 0.6f, 0.2f, Paint::Rows}};
     for (const Tex& t : texs) {
-        Image im(128, 128);
+        const bool wall = t.kind == Paint::Storey || t.kind == Paint::Church || t.kind == Paint::Boards;
+        Image im(wall ? 256 : 128, wall ? 256 : 128);
         const uint32_t s = Seed(t.name);
-        im.Fill([&](float u, float v, float* c) {
-            const float n = Fbm(u, v, s, 4);
-            float l = 0.85f + 0.3f * (n - 0.5f);
-            if (t.kind == 0) {  // planks with a window
-                l *= std::fmod(u * 8, 1.0f) < 0.08f ? 0.7f : 1.0f;
-                const bool window = std::abs(u - 0.5f) < 0.16f && std::abs(v - 0.45f) < 0.2f;
-                const bool frame = std::abs(u - 0.5f) < 0.2f && std::abs(v - 0.45f) < 0.24f;
-                if (frame && !window) { c[0] = c[1] = c[2] = 0.92f; return; }
-                if (window) { c[0] = 0.2f, c[1] = 0.28f, c[2] = 0.35f + 0.2f * v; return; }
-            } else if (t.kind == 1) {  // corrugated or tiled
-                l *= 0.85f + 0.15f * std::sin(u * 2 * kPi * 8);
-            } else if (t.kind == 3) {  // crop rows
-                l *= 0.8f + 0.2f * std::sin(u * 2 * kPi * 24);
-            }
-            c[0] = t.r * l, c[1] = t.g * l, c[2] = t.b * l;
-        });
+        const float colour[3] = {t.r, t.g, t.b};
+        im.Fill([&](float u, float v, float* c) { PaintBuilding(t.kind, colour, u, v, Fbm(u, v, s, 4), c); });
         ok = contentgen::WritePng(out, dir + t.name, im.px.data(), im.w, im.h, false) && ok;
     }
     return ok;
@@ -693,12 +974,15 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
 
 // Indices of the model list.
 const Building kBuildings[] = {
-    {0, "house_red", true},   {1, "house_ochre", true},  {2, "house_white", false}, {3, "house_blue", false},
+    {0, "house_red", true},   {1, "house_ochre", true},  {2, "house_white", false}, {3, "house_yellow", false},
     {4, "barn", true},        {5, "church", false},      {6, "lighthouse", false},  {7, "hangar", false},
     {8, "helipad_light", false}, {9, "fence", false},    {10, "house_chimney", false}, {11, "radio_mast", false},
     {12, "windmill", false},  {13, "quay", false},       {14, "boathouse", false},  {15, "cabin", false},
     {16, "shed", false},      {17, "silo", false},       {18, "warehouse", false},  {19, "stone_wall", false},
     {20, "hay_bale", false},  {21, "crane", false},      {22, "kiosk", false},      {23, "fields", false},
+    {24, "boat_fishing_red", false}, {25, "boat_fishing_blue", false}, {26, "boat_small_white", false},
+    {27, "boat_small_green", false}, {28, "block_0", true}, {29, "block_1", true}, {30, "block_2", true},
+    {31, "block_3", true}, {32, "block_4", true}, {33, "block_5", true}, {34, "boathouses", true},
 };
 const char* const kObjectNames[] = {"crate", "barrel", "cone", "pallet", "box_small", "gas_bottle", "fuel_drum", "tyre",
                                     "crate_big", "barrel_red", "buoy_small", "sack", "plank_pile", "trailer_box",
@@ -712,52 +996,125 @@ void Matrix(const Placement& p, float m[16]) {
     std::memcpy(m, v, 64);
 }
 
+// The ground's height on the terrain mesh as drawn: the 100 m squares split
+// along the diagonal from (i, j) to (i + 1, j + 1).
+float MeshHeight(const contentgen::IslandLayout& isl, float x, float z) {
+    const int last = isl.verts - 2;
+    const float X = x / isl.spacing, Z = z / isl.spacing;
+    const int i = std::min(last, std::max(0, (int)X)), j = std::min(last, std::max(0, (int)Z));
+    const float fx = std::min(1.0f, std::max(0.0f, X - i)), fz = std::min(1.0f, std::max(0.0f, Z - j));
+    auto H = [&](int a, int b) { return isl.heights[(size_t)b * isl.verts + a]; };
+    if (fx <= fz) return H(i, j) + fz * (H(i, j + 1) - H(i, j)) + fx * (H(i + 1, j + 1) - H(i, j + 1));
+    return H(i, j) + fx * (H(i + 1, j) - H(i, j)) + fz * (H(i + 1, j + 1) - H(i + 1, j));
+}
+
 std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
     std::vector<Placement> list;
     const float* t = isl.town;
-    // The village: houses in two rows along the main street, the church at its head.
-    const uint32_t houses[] = {0, 1, 2, 3, 10, 0, 1, 3, 15, 10, 2, 0};
-    for (int i = 0; i < 12; i++) {
-        const float side = i % 2 ? 1.0f : -1.0f;
-        list.push_back({houses[i], t[0] - 150 + (i / 2) * 45.0f, t[1], t[2] + side * 28, side > 0 ? 180.0f : 0.0f});
-    }
-    list.push_back({5, t[0] + 140, t[1], t[2], 90});
-    list.push_back({16, t[0] - 170, t[1], t[2] + 40, 0});
-    list.push_back({22, t[0] - 40, t[1], t[2] - 70, 0});
-    // The harbour at the water's edge nearest the town: the shore is found by
-    // walking from the town towards the nearest open water. The quays run out
-    // into the sea from it; the boathouse, the warehouse, the crane and the
-    // crates stand just inland.
-    auto ground = [&](float x, float z) {
-        const int i = std::min(isl.verts - 1, std::max(0, (int)std::lround(x / isl.spacing)));
-        const int j = std::min(isl.verts - 1, std::max(0, (int)std::lround(z / isl.spacing)));
-        return isl.heights[(size_t)j * isl.verts + i];
+    // The harbour town lies between the water's edge nearest the town site
+    // (the terrain's harbour) and the site itself.
+    auto ground = [&](float x, float z) { return MeshHeight(isl, x, z); };
+    const float sx = isl.harbour[0], sz = isl.harbour[1], dx = isl.harbour[2], dz = isl.harbour[3];
+    const float ax = -dz, az = dx;                      // along the shore
+    const float out = std::atan2(dx, dz) * 180 / kPi;  // model +z out to sea
+    // Positions by metres inland from the shore point and along the shore.
+    auto where = [&](float inland, float along, float* x, float* z) {
+        *x = sx - dx * inland + ax * along, *z = sz - dz * inland + az * along;
     };
-    float dx = -1, dz = 0, nearest = 1e9f;
-    for (int a = 0; a < 72; a++) {
-        const float ax = std::cos(a * kPi / 36), az = std::sin(a * kPi / 36);
-        for (float r = 100; r < 3000 && r < nearest; r += 25)
-            if (ground(t[0] + ax * r, t[2] + az * r) < -2.0f) {
-                nearest = r, dx = ax, dz = az;
-                break;
-            }
-    }
-    float shore = 0;
-    while (shore < nearest && ground(t[0] + dx * shore, t[2] + dz * shore) > -0.5f) shore += 10;
-    const float sx = t[0] + dx * shore, sz = t[2] + dz * shore, ax = -dz, az = dx;  // along the shore
-    const float out = std::atan2(dx, dz) * 180 / kPi;
     auto at = [&](uint32_t model, float inland, float along, float y, float heading) {
-        const float x = sx - dx * inland + ax * along, z = sz - dz * inland + az * along;
+        float x, z;
+        where(inland, along, &x, &z);
         list.push_back({model, x, y < 0 ? std::max(0.5f, ground(x, z)) : y, z, heading});
     };
-    at(13, -10, -40, 0.0f, out);  // quays: decks 1.5 m over the sea
-    at(13, -10, 45, 0.0f, out);
-    at(21, -20, 45, 1.5f, out + 90);  // the crane on the second quay
-    at(14, 45, -80, -1, out + 90);    // the rest on the ground behind
-    at(18, 80, 20, -1, out);
-    for (int i = 0; i < 6; i++) at(170u + (uint32_t)(i * 3 % 19), 50, 70 + i * 3.0f, -1, 0);
-    // The rescue base at the helipad: hangar, radio mast and the pad's four lights.
+    // Headings that turn a model's +x side (a house's door) along and inland.
+    const float doorAlong = std::atan2(-az, ax) * 180 / kPi, doorBack = std::atan2(az, -ax) * 180 / kPi;
+    const float doorToSea = std::atan2(-dz, dx) * 180 / kPi;
+
+    // The quays run out from the shore where the water off it is deepest
+    // (their decks stand 1.5 m over the sea and their sides go 7 m down):
+    // two of them, at least 60 m apart.
+    auto shallowest = [&](float along, float from, float to) {
+        float worst = -1e9f;
+        for (float in = from; in >= to; in -= 5) {
+            float x, z;
+            where(in, along, &x, &z);
+            worst = std::max(worst, ground(x, z));
+        }
+        return worst;
+    };
+    float quay[2] = {-40, 45};
+    float best[2] = {1e9f, 1e9f};
+    for (float along = -200; along <= 200; along += 10) {
+        const float depth = shallowest(along, -20, -60);
+        if (depth < best[0] && std::fabs(along - quay[1]) >= 60) best[0] = depth, quay[0] = along;
+        else if (depth < best[1] && std::fabs(along - quay[0]) >= 60) best[1] = depth, quay[1] = along;
+    }
+    if (quay[0] > quay[1]) std::swap(quay[0], quay[1]);
+    for (float q : quay) at(13, -25, q, 0.0f, out);
+    at(21, -40, quay[1] - 2, 1.5f, out + 90);  // the crane on the second quay
+    // Boats alongside the quays where the water is deep enough for them,
+    // small ones in the shallows nearer the shore, two at anchor further out.
+    struct Mooring { uint32_t model; float inland, along, draught, heading; };
+    const Mooring moorings[] = {{24, -38, quay[0] + 7.5f, 1.6f, out}, {25, -30, quay[1] - 7.5f, 1.5f, out + 180},
+                                {26, -10, quay[0] - 6.0f, 0.6f, out + 170}, {27, -14, quay[1] + 6.0f, 0.6f, out + 10},
+                                {26, -8, quay[1] - 6.5f, 0.6f, out + 180}, {24, -140, (quay[0] + quay[1]) / 2, 2.0f, out + 35},
+                                {25, -170, quay[1] + 70, 2.0f, out - 60}};
+    for (const Mooring& m : moorings) {
+        float x, z;
+        where(m.inland, m.along, &x, &z);
+        if (ground(x, z) < -m.draught) list.push_back({m.model, x, 0.0f, z, m.heading});
+    }
+
+    // Buildings stand on dry, fairly level ground (the waterfront's right at
+    // the water line, on their stone footings), apart from each other, the
+    // helipad and its hangar.
     const float* h = isl.helipad;
+    float dry = -0.3f;
+    auto fits = [&](float x, float z, float half) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int k = 0; k < 5; k++) {
+            const float cx = x + (k == 1 ? half : k == 2 ? -half : 0), cz = z + (k == 3 ? half : k == 4 ? -half : 0);
+            const float g = ground(cx, cz);
+            lo = std::min(lo, g), hi = std::max(hi, g);
+        }
+        if (lo < dry || hi - lo > 3.0f || std::hypot(x - h[0], z - h[2]) < 110) return false;
+        for (const Placement& p : list)
+            if (std::hypot(p.x - x, p.z - z) < half + 7) return false;
+        return true;
+    };
+    auto build = [&](uint32_t model, float inland, float along, float heading, float half) {
+        float x, z;
+        where(inland, along, &x, &z);
+        if (!fits(x, z, half)) return false;
+        list.push_back({model, x, ground(x, z), z, heading});
+        return true;
+    };
+    // The waterfront: red boathouses with their gables to the sea beside the
+    // quays, the warehouse and the kiosk behind, crates on the quayside.
+    for (float along : {quay[0] - 36, quay[1] + 36}) build(34, 14, along, out, 11);
+    build(18, 45, (quay[0] + quay[1]) / 2, out, 14);
+    build(22, 22, (quay[0] + quay[1]) / 2 - 22, doorToSea, 3);
+    for (int i = 0; i < 6; i++) at(170u + (uint32_t)(i * 3 % 19), 24, (quay[0] + quay[1]) / 2 + 14 + i * 3.0f, -1, 0);
+    dry = 0.05f;
+    // The town behind the harbour: rows of blocks between streets along the
+    // shore, some plots left empty, the church on the main street up from
+    // the quays, and pairs of houses on along that street towards the town site.
+    const float street = (quay[0] + quay[1]) / 2;
+    auto plot = [&](uint32_t firstModel, uint32_t variants, float inland, float along, float heading, float half) {
+        const uint32_t hash = Hash((int)(inland * 7), (int)(along * 3 + 1000), 41);
+        if (hash % 100 < 15) return;  // an empty plot
+        const float turn = ((float)(hash >> 16 & 255) / 255.0f - 0.5f) * 6.0f;
+        build(firstModel + (hash >> 8) % variants, inland, along, heading + turn, half);
+    };
+    build(5, 320, street + 48, doorBack, 14);
+    for (float row : {85.0f, 155.0f, 225.0f})
+        for (float along = street - 150; along <= street + 190; along += 40)
+            if (std::fabs(along - street) > 30) plot(28, 4, row, along, doorToSea, 16);
+    for (float inland = 290; inland <= 760; inland += 48)
+        for (int side = -1; side <= 1; side += 2)
+            plot(32, 2, inland, street + side * 21.0f, side < 0 ? doorAlong : doorBack, 14);
+    build(16, 95, street - 60, doorAlong, 4);
+    // The rescue base at the helipad: hangar, radio mast and the pad's four lights.
     list.push_back({7, h[0] + 45, h[1], h[2], 90});
     list.push_back({11, h[0] + 40, h[1], h[2] + 35, 0});
     for (int i = 0; i < 4; i++) list.push_back({8, h[0] + (i % 2 ? 14.0f : -14.0f), h[1], h[2] + (i / 2 ? 14.0f : -14.0f), 0});
@@ -989,7 +1346,7 @@ bool WriteLevel(Output& out) {
                          "#s_actor 0 models/people/pilot.ms3d\n#s_animation 0 models/people/walk.ms3d\n"
                          "#s_program 0 data/program/program0.txt\n#b_model 23 models/buildings/fields.ms3d\n";
     // Global slots 6 to 9: the four tree models, by variant.
-    const char* trees[4] = {"tree_conifer", "tree_broadleaf", "tree_palm", "tree_bush"};
+    const char* trees[4] = {"tree_spruce", "tree_birch", "tree_pine", "tree_young_spruce"};
     for (int v = 0; v < 4; v++)
         global += "#m_model " + std::to_string(6 + v) + " models/map/vegetation/" + trees[v] + ".ms3d\n";
     ok = out.WriteText("data/model_global.txt", global) && ok;
@@ -1004,7 +1361,11 @@ bool WriteLevel(Output& out) {
         list += line;
     }
     list += "#rgb 0 0.8 0.1 0.1\n#rgb 1 0.9 0.9 0.85\n#rgb 2 0.2 0.35 0.6\n#rgb 3 0.85 0.6 0.15\n";
-    list += "#h_model models/vehicles/vehicle00\n#c_model models/cars/car00\n";
+    for (int i = 0; i < 5; i++) {
+        snprintf(line, sizeof line, "#h_model models/vehicles/vehicle%02d\n", i);
+        list += line;
+    }
+    list += "#c_model models/cars/car00\n";
     list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
     list += "#s_actor 1 models/people/man.ms3d\n#s_animation 1 models/people/idle.ms3d\n";
     list += "#s_program 1 data/program/program1.txt\n#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees

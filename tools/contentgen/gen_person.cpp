@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gen_person.h"
 #include "image_writers.h"
 #include "vek_model.h"
 
@@ -393,5 +394,45 @@ bool WritePerson(contentgen::Output& out) {
 }
 
 }  // namespace
+
+namespace contentgen {
+
+bool WritePersonAnimation(const std::string& path, const std::vector<PersonKey>& keys)
+{
+    VEK_Ms3d_model m;
+    BuildPerson(&m);
+    // Pelvis place and heading, and how far the legs and arms are bent, at each key.
+    std::vector<Track> t(7);
+    const int joints[7] = {0, 3, 4, 5, 6, 7, 9};
+    for (int i = 0; i < 7; i++) t[i].joint = joints[i];
+    Track shinL{8, {}, {}}, shinR{10, {}, {}};
+    int frames = 1;
+    for (const PersonKey& k : keys) {
+        auto key = [&](float x, float y, float z) {
+            VEK_JointKey j;
+            j.time = k.frame;
+            j.value[0] = x, j.value[1] = y, j.value[2] = z;
+            return j;
+        };
+        t[0].rotation.push_back(key(0, k.heading, 0));
+        t[0].position.push_back(key(k.at[0] - kJoints[0].at[0], k.at[1] - kJoints[0].at[1], k.at[2] - kJoints[0].at[2]));
+        t[1].rotation.push_back(key(-0.7f * k.sit, 0, 0.1f));   // upper arms forward
+        t[2].rotation.push_back(key(-0.6f * k.sit, 0, 0));      // forearms on the knees
+        t[3].rotation.push_back(key(-0.7f * k.sit, 0, -0.1f));
+        t[4].rotation.push_back(key(-0.6f * k.sit, 0, 0));
+        t[5].rotation.push_back(key(-1.5f * k.sit, 0, 0));      // thighs forward
+        t[6].rotation.push_back(key(-1.5f * k.sit, 0, 0));
+        shinL.rotation.push_back(key(1.5f * k.sit, 0, 0));      // shins down again
+        shinR.rotation.push_back(key(1.5f * k.sit, 0, 0));
+        frames = std::max(frames, (int)std::ceil(k.frame));
+    }
+    t.push_back(shinL);
+    t.push_back(shinR);
+    AddKeys(&m, t, frames);
+    VEK_FinishModel(&m);
+    return VEK_SaveMs3dFile(&m, path.c_str());
+}
+
+}  // namespace contentgen
 
 static contentgen::Step sPerson("person", 40, WritePerson);

@@ -78,10 +78,11 @@ Samples Rotor(float seconds, uint32_t seed, RateFn rateHz, WhineFn whineHz, Leve
     return s;
 }
 
-Samples RotorLoop(float cutoff)
+// Bigger rotors slap more slowly over a deeper turbine.
+Samples RotorLoop(float cutoff, float slapHz = 12.5f, float whineHz = 210.0f)
 {
-    Samples s = Rotor(2.3f, 11, [](float) { return 12.5f; }, [](float) { return 210.0f; }, [](float) { return 1.0f; },
-                      cutoff);
+    Samples s = Rotor(2.3f, 11, [slapHz](float) { return slapHz; }, [whineHz](float) { return whineHz; },
+                      [](float) { return 1.0f; }, cutoff);
     MakeLoop(s, 0.3f, kRate);
     return s;
 }
@@ -457,6 +458,10 @@ bool GenerateSounds(contentgen::Output& out)
     // Helicopter: outside and the muffled cockpit versions.
     ok &= WriteWav(out, "sfx/helilight.wav", RotorLoop(2200.0f));
     ok &= WriteWav(out, "sfx/helilightlow.wav", RotorLoop(700.0f));
+    ok &= WriteWav(out, "sfx/helimedium.wav", RotorLoop(1700.0f, 9.5f, 160.0f));
+    ok &= WriteWav(out, "sfx/helimediumlow.wav", RotorLoop(550.0f, 9.5f, 160.0f));
+    ok &= WriteWav(out, "sfx/heliheavy.wav", RotorLoop(1200.0f, 7.0f, 115.0f));
+    ok &= WriteWav(out, "sfx/heliheavylow.wav", RotorLoop(420.0f, 7.0f, 115.0f));
     ok &= WriteWav(out, "sfx/helistart.wav", RotorSweep(true, 1800.0f));
     ok &= WriteWav(out, "sfx/helistop.wav", RotorSweep(false, 1800.0f));
     ok &= WriteWav(out, "sfx/helistartlow.wav", RotorSweep(true, 600.0f));

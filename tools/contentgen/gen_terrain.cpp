@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "contentgen.h"
+#include "island_layout.h"
 #include "image_writers.h"
 #include "vek_model.h"
 
@@ -221,6 +222,8 @@ struct Site {
 struct Terrain {
     std::vector<float> h;  // kVerts x kVerts, index z * kVerts + x
     Site town{}, helipad{}, farm{}, lighthouse{};
+    Point harbour{};     // the water's edge nearest the town site
+    Point harbourOut{};  // unit direction from the town out to that water
     Point lake{};
     float lakeRadius = 0.0f;
     std::vector<Point> road;
@@ -293,6 +296,41 @@ void Flatten(Terrain& t, const Site& s, bool landOnly) {
             const float w = 1.0f - SmoothStep(s.flatRadius, s.blendRadius, d);
             h += (s.height - h) * w;
         }
+}
+
+// The harbour: the open water (below 2 m deep) nearest the town site, and
+// the water's edge on the way to it. The low, barely dry flat around it rises
+// to a terrace 2.5 m over the sea, so that the harbour town and its quays
+// stand on firm ground rather than on a sand flat awash at sea level; the
+// water stays as it is.
+void RaiseHarbourFront(Terrain& t) {
+    const Point c = t.town.at;
+    float nearest = 1e9f;
+    t.harbourOut = Point{-1.0f, 0.0f};
+    for (int a = 0; a < 72; a++) {
+        const Point d = {std::cos(a * kPi / 36), std::sin(a * kPi / 36)};
+        for (float r = 100; r < 3000 && r < nearest; r += 25)
+            if (t.MeshHeight(c.x + d.x * r, c.z + d.z * r) < -2.0f) {
+                nearest = r, t.harbourOut = d;
+                break;
+            }
+    }
+    float shore = 0;
+    const Point& d = t.harbourOut;
+    while (shore < nearest && t.MeshHeight(c.x + d.x * shore, c.z + d.z * shore) > -0.5f) shore += 10;
+    t.harbour = Point{c.x + d.x * shore, c.z + d.z * shore};
+    // Points next to the water keep their height, so the water's edge and
+    // the depth off the quays stay where they were.
+    std::vector<float> raised = t.h;
+    for (int j = 1; j < kQuads; j++)
+        for (int i = 1; i < kQuads; i++) {
+            const float w = 1.0f - SmoothStep(350.0f, 550.0f, Distance(Point{i * kSpacing, j * kSpacing}, t.harbour));
+            bool dry = w > 0.0f;
+            for (int dj = -1; dj <= 1 && dry; dj++)
+                for (int di = -1; di <= 1 && dry; di++) dry = t.at(i + di, j + dj) > -0.3f;
+            if (dry) raised[(size_t)j * kVerts + i] = std::max(t.at(i, j), 2.5f * w);
+        }
+    t.h.swap(raised);
 }
 
 // A lake on the lowland: the flattest low stretch of land well away from the
@@ -378,6 +416,7 @@ Terrain BuildHeights() {
     t.road.push_back(farm);
 
     Flatten(t, t.town, true);
+    RaiseHarbourFront(t);
     Flatten(t, t.helipad, false);
     Flatten(t, t.farm, false);
     Flatten(t, t.lighthouse, false);
@@ -696,15 +735,7 @@ bool WriteTerrain(contentgen::Output& out) {
 
 static contentgen::Step sTerrain("terrain", 40, WriteTerrain);
 
-// The island's places, for the generators that build on them (buildings,
-// vegetation): each site as x, flattened height, z, and the height grid.
 namespace contentgen {
-struct IslandLayout {
-    float town[3], helipad[3], farm[3], lighthouse[3];
-    std::vector<float> heights;  // verts x verts, index z * verts + x
-    int verts;
-    float spacing;
-};
 IslandLayout BuildIslandLayout() {
     const Terrain t = BuildHeights();
     IslandLayout l;
@@ -715,6 +746,7 @@ IslandLayout BuildIslandLayout() {
         outs[i][1] = sites[i]->height;
         outs[i][2] = sites[i]->at.z;
     }
+    l.harbour[0] = t.harbour.x, l.harbour[1] = t.harbour.z, l.harbour[2] = t.harbourOut.x, l.harbour[3] = t.harbourOut.z;
     l.heights = t.h;
     l.verts = kVerts;
     l.spacing = kSpacing;

@@ -1,5 +1,5 @@
-// Vegetation content: the four tree models (a conifer, a broadleaf, a palm
-// and a bush, each a trunk plus crossed alpha-cut leaf cards, with a lower
+// Vegetation content: the four tree models (spruce, birch, pine and young
+// spruce, each a trunk plus crossed alpha-cut leaf cards, with a lower
 // "_lod0" level) written through the engine's MilkShape writer, the tree and
 // grass billboard atlases, the terrain's normal map and the vegetation mask
 // (red above 150 marks forest) derived from the island's heights. Writing a
@@ -84,48 +84,70 @@ void Blend(Image& img, int x, int y, float r, float g, float b, float a)
 // Leaf clusters drawn as soft dots inside a silhouette test.
 typedef bool (*Shape)(float u, float v);  // u in -1..1 across, v 0 foot .. 1 top
 
-bool ConiferShape(float u, float v)
+// The forest of a northern island: spruce, birch, pine and a narrower,
+// darker young spruce, so three trees in four are conifers.
+bool SpruceShape(float u, float v)
 {
     // Tiers of a spruce: the width shrinks to the tip, with drooping steps.
     const float tier = std::fmod(v * 7.0f, 1.0f);
-    const float width = (1.0f - v) * (0.75f + 0.25f * tier);
-    return v > 0.12f && v < 0.98f && std::fabs(u) < width;
+    const float width = (1.0f - v) * (0.72f + 0.28f * tier);
+    return v > 0.1f && v < 0.98f && std::fabs(u) < width;
 }
 
-bool BroadleafShape(float u, float v)
+bool BirchShape(float u, float v)
 {
-    const float dx = u / 0.95f, dy = (v - 0.6f) / 0.38f;
+    // A slender, loose oval crown high on a thin white trunk.
+    const float dx = u / 0.62f, dy = (v - 0.66f) / 0.33f;
     return dx * dx + dy * dy < 1.0f;
 }
 
-bool PalmShape(float u, float v)
+bool PineShape(float u, float v)
 {
-    // Fronds falling away from the crown.
-    const float dy = v - 0.86f;
-    const float droop = 0.16f * u * u;
-    return std::fabs(dy + droop) < 0.05f + 0.03f * (1 - std::fabs(u)) && std::fabs(u) < 0.98f;
+    // A bare trunk with a flat-topped crown of clumps at the top.
+    if (v < 0.55f || v > 0.97f)
+        return false;
+    const float t = (v - 0.55f) / 0.42f;
+    const float clump = 0.5f + 0.5f * std::cos(t * kPi * 3.0f);
+    const float width = 0.85f * std::sqrt(std::sin(t * kPi)) * (0.7f + 0.3f * clump);
+    return std::fabs(u) < width;
 }
 
-bool BushShape(float u, float v)
+bool YoungSpruceShape(float u, float v)
 {
-    const float dx = u / 0.98f, dy = (v - 0.35f) / 0.45f;
-    return v > 0.0f && dx * dx + dy * dy < 1.0f;
+    const float tier = std::fmod(v * 9.0f, 1.0f);
+    const float width = (1.0f - v) * 0.62f * (0.8f + 0.2f * tier);
+    return v > 0.04f && v < 0.99f && std::fabs(u) < width;
 }
 
 struct Species {
     const char* name;
     Shape shape;
     float leaf[3];   // base leaf colour
+    float bark[3];   // trunk colour
+    bool birchBark;  // white with dark marks
     float trunkTop;  // model units, of 3.5
     float trunkRadius;
+    float cardWidth;  // half width of the leaf cards
 };
 
 const Species kSpecies[4] = {
-    {"tree_conifer", ConiferShape, {0.17f, 0.36f, 0.19f}, 3.2f, 0.09f},
-    {"tree_broadleaf", BroadleafShape, {0.32f, 0.54f, 0.20f}, 2.0f, 0.11f},
-    {"tree_palm", PalmShape, {0.34f, 0.58f, 0.22f}, 3.1f, 0.08f},
-    {"tree_bush", BushShape, {0.29f, 0.47f, 0.21f}, 0.4f, 0.05f},
+    {"tree_spruce", SpruceShape, {0.10f, 0.25f, 0.14f}, {0.30f, 0.24f, 0.19f}, false, 3.2f, 0.09f, 1.1f},
+    {"tree_birch", BirchShape, {0.36f, 0.54f, 0.20f}, {0.88f, 0.87f, 0.82f}, true, 3.1f, 0.06f, 1.0f},
+    {"tree_pine", PineShape, {0.15f, 0.29f, 0.13f}, {0.42f, 0.27f, 0.18f}, false, 3.0f, 0.08f, 1.2f},
+    {"tree_young_spruce", YoungSpruceShape, {0.09f, 0.21f, 0.15f}, {0.27f, 0.22f, 0.18f}, false, 3.2f, 0.07f, 0.85f},
 };
+
+// Bark at (x, y) of a picture: the species' colour, grained along the trunk;
+// birch bark white with short dark horizontal marks.
+void BarkColour(const Species& s, int x, int y, uint32_t seed, float* c)
+{
+    const float n = Fbm(x * 0.25f, y * 0.03f, seed, 4);
+    float k = 0.78f + 0.35f * n;
+    if (s.birchBark && Noise(x * 0.35f, y * 0.9f, seed + 7) > 0.72f)
+        k = 0.18f;
+    for (int i = 0; i < 3; i++)
+        c[i] = std::min(1.0f, s.bark[i] * k);
+}
 
 // Leaves over a silhouette: clustered blobs with darker insides and lighter
 // tips, alpha cut at the outline.
@@ -142,8 +164,9 @@ void PaintLeaves(Image& img, int x0, int width, const Species& s, uint32_t seed,
             for (int x = 0; x < width; x++) {
                 const float u = ((x + 0.5f) / width) * 2 - 1;
                 if (std::fabs(u) < half) {
-                    const float bark = 0.8f + 0.2f * Noise(x * 0.7f, y * 0.15f, seed + 3);
-                    Blend(img, x0 + x, y, 0.32f * bark, 0.24f * bark, 0.17f * bark, 1.0f);
+                    float c[3];
+                    BarkColour(s, x * 4, y, seed + 3, c);
+                    Blend(img, x0 + x, y, c[0], c[1], c[2], 1.0f);
                 }
             }
         }
@@ -249,13 +272,10 @@ Mesh TreeMesh(int species, bool lod)
 {
     const Species& s = kSpecies[species];
     Mesh m;
-    const float bend = species == 2 ? 0.35f : 0.0f;
-    Trunk(m, lod ? 4 : 7, s.trunkTop, s.trunkRadius, bend);
+    Trunk(m, lod ? 4 : 7, s.trunkTop, s.trunkRadius, 0.0f);
     const int cards = lod ? 2 : 3;
-    const float top = species == 3 ? 1.6f : 3.5f;
-    const float width = species == 3 ? 0.9f : (species == 0 ? 1.1f : 1.4f);
     for (int i = 0; i < cards; i++)
-        Card(m, kPi * i / cards + 0.3f, 0.0f, top, width, species == 2 ? bend : 0.0f);
+        Card(m, kPi * i / cards + 0.3f, 0.0f, 3.5f, s.cardWidth, 0.0f);
     return m;
 }
 
@@ -277,16 +297,16 @@ void ToModel(const Mesh& mesh, VEK_Ms3d_model* model, const Species& s)
     VEK_FinishModel(model);
 }
 
-std::vector<uint8_t> BarkTexture(int size, uint32_t seed)
+std::vector<uint8_t> BarkTexture(const Species& s, int size, uint32_t seed)
 {
     Image img(size, size);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
-            const float n = Fbm(x * 0.25f, y * 0.03f, seed, 4);
+            float c[3];
+            BarkColour(s, x, y, seed, c);
             uint8_t* p = img.at(x, y);
-            p[0] = (uint8_t)(70 + 60 * n);
-            p[1] = (uint8_t)(52 + 45 * n);
-            p[2] = (uint8_t)(38 + 30 * n);
+            for (int i = 0; i < 3; i++)
+                p[i] = (uint8_t)(255.0f * c[i]);
             p[3] = 255;
         }
     return img.px;
@@ -307,7 +327,7 @@ bool WriteTreeModels(contentgen::Output& out)
         Image leaves(128, 256);
         PaintLeaves(leaves, 0, 128, s, 100 + i, false);
         ok = contentgen::WritePng(out, base + "_leaves.png", leaves.px.data(), 128, 256, true) && ok;
-        const std::vector<uint8_t> bark = BarkTexture(64, 200 + i);
+        const std::vector<uint8_t> bark = BarkTexture(s, 64, 200 + i);
         ok = contentgen::WritePng(out, base + "_bark.png", bark.data(), 64, 64, false) && ok;
     }
     return ok;

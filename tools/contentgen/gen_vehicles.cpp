@@ -1,5 +1,6 @@
-// Flight-model parameter files and the ground vehicle's wheeled-vehicle
-// definition with its chassis and wheel models.
+// The walker's flight parameters, the light helicopter's numbers (the
+// helicopter step writes every type's file from them) and the ground
+// vehicle's wheeled-vehicle definition with its chassis and wheel models.
 //
 // The helicopter's numbers are tuned for a light helicopter of 1000 kg whose
 // lift is fed once per frame before the first of the world's two half steps:
@@ -241,11 +242,9 @@ std::string CarDefinition()
 bool WriteVehicles(Output& out)
 {
     bool ok = true;
-    VEK_FlightParams heli, player;
-    HelicopterFlightParams(&heli);
+    VEK_FlightParams player;
     PlayerFlightParams(&player);
-    ok &= out.MakeDir("models/vehicles/vehicle00");
-    ok &= VEK_SaveFlightParamsFile(&heli, out.Path(kHelicopterFlightFile).c_str());
+    ok &= out.MakeDir("models");
     ok &= VEK_SaveFlightParamsFile(&player, out.Path(kPlayerFlightFile).c_str());
     ok &= out.MakeDir("models/cars/car00");
     ok &= WriteChassis(out.Path("models/cars/car00/chassis.ms3d"));

@@ -8,7 +8,7 @@ const char* const kHelicopterFlightFile = "models/vehicles/vehicle00/vehicle_phy
 const char* const kPlayerFlightFile = "models/player_phy.ini";
 const char* const kCarDefinitionFile = "models/cars/car00/vehicle.ini";
 
-// The numbers written into the two flight files.
+// The light helicopter's and the walker's flight numbers.
 void HelicopterFlightParams(VEK_FlightParams* params);
 void PlayerFlightParams(VEK_FlightParams* params);
 

@@ -1,0 +1,39 @@
+#include "frame_rate.h"
+
+#include "day_lighting.h"
+#include "render_state.h"
+
+float gFps = 0.0f;
+float gFpsRing[FPS_RING_SIZE];
+float gFpsAverage = 60.0f;
+float gFpsHistory[FPS_HISTORY_SIZE];
+float gFpsHistoryClock = 0.0f;
+
+void ResetFrameRateHistory()
+{
+    for (float& f : gFpsRing)
+        f = 30.0f;
+    gFpsAverage = 30.0f;
+    gFrameFactor = 60.0f / gFpsAverage;
+}
+
+void StepFrameRate(float fps)
+{
+    gFps = fps;
+    float sum = 0.0f;
+    for (int i = 0; i < FPS_RING_SIZE - 1; ++i) {
+        gFpsRing[i] = gFpsRing[i + 1];
+        sum += gFpsRing[i];
+    }
+    gFpsRing[FPS_RING_SIZE - 1] = fps;
+    sum += fps;
+    gFpsAverage = sum * 0.05f;
+    gFrameFactor = ClampFloat(60.0f / gFpsAverage, 0.01f, 60.0f);
+    gFpsHistoryClock += gFrameFactor;
+    if (gFpsHistoryClock > 20.0f) {
+        gFpsHistoryClock = 0.0f;
+        for (int i = 0; i < FPS_HISTORY_SIZE - 1; ++i)
+            gFpsHistory[i] = gFpsHistory[i + 1];
+        gFpsHistory[FPS_HISTORY_SIZE - 1] = gFpsAverage;
+    }
+}

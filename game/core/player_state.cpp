@@ -1,0 +1,5 @@
+#include "player_state.h"
+
+uint8_t gPlayerOnFoot = 0;
+VEK_PhysicObject* gPlayerBody = nullptr;
+VEK_Ms3d_model gPlayerModel;

@@ -1,0 +1,14 @@
+#pragma once
+// The player's own records as the vehicles and the camera read them: whether
+// the player walks, the walking body and the character model (also drawn as
+// the pilot and seated in vehicles). The player-on-foot code creates and
+// destroys the body and fills the model.
+#include <cstdint>
+
+#include "vek_model.h"
+
+class VEK_PhysicObject;
+
+extern uint8_t gPlayerOnFoot;
+extern VEK_PhysicObject* gPlayerBody;  // null while the player is not on foot
+extern VEK_Ms3d_model gPlayerModel;

@@ -1,0 +1,26 @@
+#pragma once
+// The screen fade: every change of the player's situation that must not be
+// seen happening (getting in or out, hooking cargo, finishing a part) starts
+// a fade with an action code, which runs in the one frame at full black. The
+// vehicles start it; the mission frame step advances it and runs the action.
+#include <cstdint>
+
+struct ScreenFade {
+    uint8_t state;      // 0 idle, 1 fading to black, 2 fading back
+    uint8_t phaseDone;  // the running phase reached its end value
+    float level;        // 0 clear .. 1 black
+    float step;         // level change per frame at frame factor 1
+    int32_t action;     // run at full black; 0 none
+    uint32_t texture;   // drawn instead of black; 0 plain black
+};
+
+extern ScreenFade gScreenFade;
+extern int32_t gFadeTargetIndex;  // the vehicle a pending get-in or get-out applies to
+
+// A starter writes the state, the step and the action only.
+inline void StartScreenFade(int32_t action)
+{
+    gScreenFade.state = 1;
+    gScreenFade.step = 0.05f;
+    gScreenFade.action = action;
+}

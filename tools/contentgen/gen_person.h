@@ -1,0 +1,22 @@
+#pragma once
+// The person's skeleton in poses of its own, for the vehicles' boarding and
+// seat animations.
+#include <string>
+#include <vector>
+
+namespace contentgen {
+
+// One key of a pose animation: where the pelvis is (in the frame the model
+// is drawn in), the heading in radians about y, and how far the person sits
+// (0 standing, 1 seated with the legs forward and the hands on the knees).
+struct PersonKey {
+    float frame;
+    float at[3];
+    float heading;
+    float sit;
+};
+
+// The person model with those keys (frames from 1); false when not written.
+bool WritePersonAnimation(const std::string& path, const std::vector<PersonKey>& keys);
+
+}  // namespace contentgen
