@@ -30,6 +30,7 @@ static uint64_t SteadyMilliseconds()
 static bool (*sCounter)(uint64_t*) = SteadyCounter;
 static uint64_t sCounterFrequency = 1000000000u;
 static uint64_t (*sMilliseconds)() = SteadyMilliseconds;
+static void (*sSectionWait)() = nullptr;
 static void (*sPrint)(int32_t, int32_t, const char*, uint32_t, float) = PrintText;
 
 // The clock keeps whole ticks: the start is subtracted as an integer, so a
@@ -44,6 +45,11 @@ void SetProfilerClock(bool (*counter)(uint64_t*), uint64_t frequency, uint64_t (
     sCounter = counter ? counter : SteadyCounter;
     sCounterFrequency = counter ? frequency : 1000000000u;
     sMilliseconds = milliseconds ? milliseconds : SteadyMilliseconds;
+}
+
+void SetProfilerSectionWait(void (*wait)())
+{
+    sSectionWait = wait;
 }
 
 void SetProfilerTextFunction(void (*print)(int32_t, int32_t, const char*, uint32_t, float))
@@ -97,6 +103,8 @@ void BeginProfilerFrame()
 
 void ProfileSection(const char* name)
 {
+    if (sSectionWait)
+        sSectionWait();
     const double t = ClockValue();
     double d = t - sPreviousSection;
     if (d < 0.0)

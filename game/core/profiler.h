@@ -37,5 +37,9 @@ void StartFrameTimer();
 // fallback for an unreadable counter. Null counter and clock restore the
 // steady clock. InitProfilerClock must run again afterwards.
 void SetProfilerClock(bool (*counter)(uint64_t* count), uint64_t frequency, uint64_t (*milliseconds)());
+// A wait run at every section point before the clock is read (benchmarks
+// pass glFinish, so that each section holds the GL work it queued); null
+// for none, the default.
+void SetProfilerSectionWait(void (*wait)());
 // Replaces the text drawer of DrawProfiler (tests); null restores PrintText.
 void SetProfilerTextFunction(void (*print)(int32_t x, int32_t y, const char* text, uint32_t ignored, float scale));

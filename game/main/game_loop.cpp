@@ -243,7 +243,7 @@ void RunGameFrame()
     const float fps = VEK_StepFrameTimer();
     BeginProfilerFrame();
     ProfileSection("start: ");
-    StepGameClock(VEK_GetTimeMs(), VEK_IsKeyDown(0x23) != 0);
+    StepGameClock(gGameLoopSeams.clockMs ? gGameLoopSeams.clockMs() : VEK_GetTimeMs(), VEK_IsKeyDown(0x23) != 0);
     StepFrameRate(fps);
 
     // 6-8: camera keys, the water grid, game keys.

@@ -35,6 +35,8 @@ struct GameLoopSeams {
     void (*keepWalkerClear)();     // the walking player's clearance over water
     void (*flightWarnings)();      // bank-angle and pull-up warnings
     float (*missionWind)();        // "#wind_speed" of the mission, -1 when none
+    uint32_t (*clockMs)();         // the game clock's milliseconds; null: VEK_GetTimeMs
+                                   // (a benchmark steps it by the frame)
 };
 extern GameLoopSeams gGameLoopSeams;
 

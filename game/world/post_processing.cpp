@@ -11,6 +11,8 @@
 
 #include <GL/glew.h>
 
+#include <utility>
+
 uint8_t gSsaoEnabled = 1;
 uint8_t gSsaoShowOnly = 0;
 float gLightRaysStrength = 0.5f;
@@ -48,12 +50,32 @@ void FullScreen(uint32_t texture)
     DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
 }
 
+// A draw whose every pixel has alpha 1: blended over the target it is the
+// draw itself, and without blending the rasterizer need not read the target.
+void FullScreenOpaque(uint32_t texture)
+{
+    const bool blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    FullScreen(texture);
+    if (blending)
+        glEnable(GL_BLEND);
+}
+
 void Reduced(uint32_t texture)
 {
     DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)gReducedTargetWidth, 0, (float)gReducedTargetHeight);
 }
 
 void Unbind() { glUseProgram(0); }
+
+// The scratch holds a pass's finished picture. Copying it back into the scene
+// colour would be one more full-screen draw: the two targets, of one size and
+// format, trade names instead, so that the scene colour is the picture.
+void TakeScratchAsScene()
+{
+    std::swap(gScreenTexture5, gScreenTexture6);
+    Attach(SceneColor());
+}
 
 bool MotionBlurAllowed()
 {
@@ -66,10 +88,9 @@ void MotionBlurSteps()
     BindUnit(1, SceneDepth());
     BindUnit(0, SceneColor());
     UseMotionShader();
-    FullScreen(QUAD_KEEP_TEXTURE);
+    FullScreenOpaque(QUAD_KEEP_TEXTURE);
     Unbind();
-    Attach(SceneColor());
-    FullScreen(PostScratch());
+    TakeScratchAsScene();
 }
 
 }  // namespace
@@ -112,8 +133,7 @@ void ApplyRainOnGlass()
     UseGlassShader();
     FullScreen(QUAD_KEEP_TEXTURE);
     Unbind();
-    Attach(SceneColor());
-    FullScreen(PostScratch());
+    TakeScratchAsScene();
 }
 
 void ApplyFinalFilter()
@@ -124,16 +144,17 @@ void ApplyFinalFilter()
     UseFinalShader((float)gScreenWidth, (float)gScreenHeight);
     FullScreen(SceneColor());
     Unbind();
-    Attach(SceneColor());
-    if (gPostEffectLevel > 0) {
-        BindUnit(1, SceneDepth());
-        glActiveTexture(GL_TEXTURE0);
-        UseGaaShader();
+    if (gPostEffectLevel == 0) {
+        TakeScratchAsScene();
+        return;
     }
+    Attach(SceneColor());
+    BindUnit(1, SceneDepth());
+    glActiveTexture(GL_TEXTURE0);
+    UseGaaShader();
     BindUnit(0, PostScratch());
     FullScreen(QUAD_KEEP_TEXTURE);
-    if (gPostEffectLevel > 0)
-        Unbind();
+    Unbind();
 }
 
 void ApplyBloom()
@@ -173,7 +194,7 @@ void ApplyFramePass()
         UseDofShader();
         BindUnit(1, gFrameOverlayTexture);
         BindUnit(0, SceneColor());
-        FullScreen(QUAD_KEEP_TEXTURE);
+        FullScreenOpaque(QUAD_KEEP_TEXTURE);
         Unbind();
     } else {
         Attach(gScreenCopyTexture);
@@ -190,15 +211,16 @@ void ApplyFramePass()
         FullScreen(gScreenCopyTexture);
         Unbind();
     }
-    Attach(SceneColor());
-    if (gDepthOfField) {
-        BindUnit(1, SceneDepth());
-        glActiveTexture(GL_TEXTURE0);
-        UseBokehShader();
-    } else {
-        glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0);
+    if (!gDepthOfField) {
+        TakeScratchAsScene();
+        return;
     }
-    FullScreen(PostScratch());
+    Attach(SceneColor());
+    BindUnit(1, SceneDepth());
+    glActiveTexture(GL_TEXTURE0);
+    UseBokehShader();
+    FullScreenOpaque(PostScratch());
     Unbind();
 }
 

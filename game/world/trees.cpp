@@ -130,6 +130,11 @@ void BuildTreeBillboards(float camX, float camZ, const VEK_Frustum* frustum, std
     const float sizeX = VEK_GetGridCellSizeX(grid), sizeZ = VEK_GetGridCellSizeZ(grid);
     int32_t i0, j0, i1, j1;
     VEK_GetGridCellRange(grid, camX, camZ, gTreeGrid.range, &i0, &j0, &i1, &j1);
+    struct Sheet {
+        float distanceSquared;
+        const TreeInstance* tree;
+    };
+    std::vector<Sheet> sheets;
     for (int32_t i = i0; i < i1; i++) {
         for (int32_t j = j0; j < j1; j++) {
             VEK_GridCell* cell = VEK_GetGridCellUnchecked(grid, i, j);
@@ -145,16 +150,27 @@ void BuildTreeBillboards(float camX, float camZ, const VEK_Frustum* frustum, std
                 const TerrainCell* tc = TreeCell(tree);
                 if (!tc || !tc->visible)
                     continue;
-                // The programs expect the radian angle minus the number 180.
-                const float a = FastAtan2(camX - tree->x, camZ - tree->z) - 180.0f;
-                const float p[16] = {tree->x, tree->y,   tree->z, a, tree->x, tree->y,   tree->z, a,
-                                     tree->x, tree->top, tree->z, a, tree->x, tree->top, tree->z, a};
-                const float t[8] = {tree->atlasU1, tree->scale + 1.0f, tree->atlasU0, tree->scale + 1.0f,
-                                    tree->atlasU0, -tree->scale,       tree->atlasU1, -tree->scale};
-                positions->insert(positions->end(), p, p + 16);
-                texCoords->insert(texCoords->end(), t, t + 8);
+                const float dx = tree->x - camX, dz = tree->z - camZ;
+                sheets.push_back({dx * dx + dz * dz, tree});
             }
         }
+    }
+    // Nearest first: the sheets are opaque where they draw, so a sheet behind
+    // a nearer one fails the depth test before its pixels are shaded.
+    std::sort(sheets.begin(), sheets.end(),
+              [](const Sheet& a, const Sheet& b) { return a.distanceSquared < b.distanceSquared; });
+    positions->reserve(sheets.size() * 16);
+    texCoords->reserve(sheets.size() * 8);
+    for (const Sheet& sheet : sheets) {
+        const TreeInstance* tree = sheet.tree;
+        // The programs expect the radian angle minus the number 180.
+        const float a = FastAtan2(camX - tree->x, camZ - tree->z) - 180.0f;
+        const float p[16] = {tree->x, tree->y,   tree->z, a, tree->x, tree->y,   tree->z, a,
+                             tree->x, tree->top, tree->z, a, tree->x, tree->top, tree->z, a};
+        const float t[8] = {tree->atlasU1, tree->scale + 1.0f, tree->atlasU0, tree->scale + 1.0f,
+                            tree->atlasU0, -tree->scale,       tree->atlasU1, -tree->scale};
+        positions->insert(positions->end(), p, p + 16);
+        texCoords->insert(texCoords->end(), t, t + 8);
     }
 }
 

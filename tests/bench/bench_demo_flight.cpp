@@ -21,12 +21,22 @@
 // screenshot run: each entry (separated by spaces) is a time in seconds along
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
+//
+// VEK_DEMO_FRAMES=n measures n frames instead of 600 (VEK_DEMO_FROM=m from the
+// path's frame m on, e.g. 100 for the forest stretch); VEK_DEMO_SHADERS names a
+// shader folder to use instead of the source tree's; VEK_DEMO_TABLE names a
+// file for a table of every frame's section times. VEK_DEMO_LAPS=1 waits for
+// the GL at every profiler section point, so that each section holds the
+// drawing it queued rather than the wait of a later one (the frame rate then
+// drops a little: the driver no longer overlaps one section with the next),
+// and gives each section the processor time of all threads it took, which
+// another process's load disturbs far less than the clock.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,12 +51,14 @@
 #include "contentgen.h"
 #include "image_writers.h"
 #include "demo_flight.h"
+#include "frame_timer.h"
 #include "game_loop.h"
 #include "profiler.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
 #include "test_util.h"
+#include "vek_utils.h"
 
 namespace {
 
@@ -55,8 +67,36 @@ const int kStretches = 6;
 const double kMetresPerFrame = 1.0;
 const int kWarmUpFrames = 30;
 
+// The game's clocks step by a sixtieth of a second a frame, whatever the
+// frame took: clouds, mist and trees move by the frame number, so every run
+// (and every build) sees the same pictures at the same frame.
+uint64_t sClockTicks = 0;
+uint32_t sClockBaseMs = 0;
+uint64_t ClockTicks()
+{
+    return sClockTicks;
+}
+uint32_t ClockMs()
+{
+    return sClockBaseMs + (uint32_t)(sClockTicks * 1000 / 60);
+}
+void StepClocksByFrames()
+{
+    sClockBaseMs = VEK_GetTimeMs();
+    sClockTicks = 1;
+    VEK_SetFrameTimerClock(ClockTicks, 60);
+    VEK_InitFrameTimer();
+    gGameLoopSeams.clockMs = ClockMs;
+}
+void RunSteppedFrame()
+{
+    ++sClockTicks;
+    RunGameFrame();
+}
+
 bool sGameStarted = false;
 long sFrame = 0;
+long sFirstFrame = 0;  // VEK_DEMO_FROM: where on the path the frames begin
 
 double PathDistance(long frame)
 {
@@ -95,9 +135,9 @@ void ChooseSettings(bool lowest)
 // threads do most of the work): steadier than the frame rate on a shared machine.
 double ProcessCpuSeconds()
 {
-    rusage u = {};
-    getrusage(RUSAGE_SELF, &u);
-    return (double)u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + (double)u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 long ResidentKiB()
@@ -138,9 +178,18 @@ private:
     int out_, err_;
 };
 
+// With VEK_DEMO_LAPS: the process's processor time at each section point of
+// the frame, by section index (the lap's wait fills it).
+double sCpuAtSection[PROFILER_ENTRY_COUNT + 1];
+double sCpuAtFrameEnd = 0.0;
+bool sLapping = false;
+
 struct SectionTotals {
     std::vector<std::string> order;
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
+    std::map<std::string, std::vector<float>> frames;  // each frame's time, for the median
+    std::map<std::string, std::vector<float>> cpuFrames;
     void Add()
     {
         for (int i = 0; i < gProfilerSectionCount && i < PROFILER_ENTRY_COUNT; ++i) {
@@ -148,7 +197,27 @@ struct SectionTotals {
             if (!seconds.count(name))
                 order.push_back(name);
             seconds[name] += gProfilerEntries[i].last;
+            frames[name].push_back(gProfilerEntries[i].last);
+            if (sLapping) {
+                const double cpu = sCpuAtSection[i] - (i > 0 ? sCpuAtSection[i - 1] : sCpuAtFrameEnd);
+                cpuSeconds[name] += cpu;
+                cpuFrames[name].push_back((float)cpu);
+            }
         }
+    }
+    // After every frame, counted or not: where the next frame's first section begins.
+    static void MarkFrameEnd()
+    {
+        if (sLapping && gProfilerSectionCount > 0)
+            sCpuAtFrameEnd = sCpuAtSection[std::min<int>(gProfilerSectionCount, PROFILER_ENTRY_COUNT) - 1];
+    }
+    // The median holds on a shared machine, where another process's burst
+    // lands on a few frames of one section.
+    double Median(const std::string& name) const
+    {
+        std::vector<float> v = frames.at(name);
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
     }
 };
 
@@ -166,7 +235,8 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         return false;
     }
     std::error_code ec;
-    std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader",
+    const char* shaders = getenv("VEK_DEMO_SHADERS");  // another shader folder, for a side-by-side run
+    std::filesystem::copy(shaders ? std::string(shaders) : std::string(VEK_SOURCE_DIR) + "/shader", run.path() + "/shader",
                           std::filesystem::copy_options::recursive, ec);
     if (ec) {
         *why = "no shaders";
@@ -188,6 +258,7 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     char name[] = "rotorfall";
     char* argv[] = {name, nullptr};
     const bool started = StartGame(1, argv);
+    srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
     if (started)
         StartDemoFlight();
     streams.Restore();
@@ -200,7 +271,38 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         return false;
     }
     gGameLoopSeams.updateGameFrame = PlaceCameraByFrame;
+    StepClocksByFrames();
     return true;
+}
+
+// One line a frame: the frame's time, then each section's time (and its
+// processor time, with laps), in milliseconds.
+void WriteFrameTable(const char* path, const std::vector<double>& frameSeconds, const SectionTotals& sections)
+{
+    FILE* f = fopen(path, "w");
+    if (!f)
+        return;
+    fprintf(f, "frame,total");
+    for (const std::string& name : sections.order) {
+        fprintf(f, ",%s", name.c_str());
+        if (sections.cpuFrames.count(name))
+            fprintf(f, ",%s cpu", name.c_str());
+    }
+    fprintf(f, "\n");
+    // The first frame has no sections (its "start: " reaches back to the warm-up).
+    for (size_t i = 1; i < frameSeconds.size(); ++i) {
+        fprintf(f, "%zu,%.3f", i, 1000.0 * frameSeconds[i]);
+        for (const std::string& name : sections.order) {
+            const std::vector<float>& v = sections.frames.at(name);
+            fprintf(f, ",%.3f", i - 1 < v.size() ? 1000.0 * v[i - 1] : 0.0);
+            if (sections.cpuFrames.count(name)) {
+                const std::vector<float>& c = sections.cpuFrames.at(name);
+                fprintf(f, ",%.3f", i - 1 < c.size() ? 1000.0 * c[i - 1] : 0.0);
+            }
+        }
+        fprintf(f, "\n");
+    }
+    fclose(f);
 }
 
 void ReportFrames(benchmark::State& state, const char* label, std::vector<double> frameSeconds,
@@ -239,8 +341,13 @@ void ReportFrames(benchmark::State& state, const char* label, std::vector<double
     char line[160];
     for (const std::string& name : sections.order) {
         const double seconds = sections.seconds.at(name);
-        snprintf(line, sizeof line, "  %-24s %5.1f%%  %7.2f ms a frame\n", name.c_str(),
-                 sectionTotal > 0.0 ? 100.0 * seconds / sectionTotal : 0.0, 1000.0 * seconds / frameSeconds.size());
+        int n = snprintf(line, sizeof line, "  %-24s %5.1f%%  %7.2f ms a frame, median %7.2f", name.c_str(),
+                         sectionTotal > 0.0 ? 100.0 * seconds / sectionTotal : 0.0,
+                         1000.0 * seconds / frameSeconds.size(), 1000.0 * sections.Median(name));
+        if (sections.cpuSeconds.count(name))
+            n += snprintf(line + n, sizeof line - n, ", processor %7.2f",
+                          1000.0 * sections.cpuSeconds.at(name) / frameSeconds.size());
+        snprintf(line + n, sizeof line - n, "\n");
         shares += line;
     }
     printf("%s: %zu frames, median %.2f fps, slowest 1%% %.2f fps, mean %.2f fps\nslowest frames:%s\nprofiler "
@@ -254,14 +361,15 @@ void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sec
                const std::vector<long>& rssAt, std::vector<long>* rss)
 {
     for (long i = 0; i < count; ++i) {
-        sFrame = i;
+        sFrame = sFirstFrame + i;
         const auto begin = std::chrono::steady_clock::now();
-        RunGameFrame();
+        RunSteppedFrame();
         const auto end = std::chrono::steady_clock::now();
         if (frameSeconds)
             frameSeconds->push_back(std::chrono::duration<double>(end - begin).count());
         if (sections && i > 0)  // the first frame's "start: " reaches back to the warm-up
             sections->Add();
+        SectionTotals::MarkFrameEnd();
         if (rss && std::find(rssAt.begin(), rssAt.end(), i + 1) != rssAt.end())
             rss->push_back(ResidentKiB());
     }
@@ -323,7 +431,7 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
         // only now that the level is loaded.
         sShotPose = shot.own ? shot.pose : DemoFlightPoseAt(shot.seconds * kDemoFlightSpeed);
         for (int i = 0; i < 12; ++i)
-            RunGameFrame();
+            RunSteppedFrame();
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         for (int y = 0; y < h; ++y)
@@ -335,6 +443,13 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
                sShotPose.heading);
     }
     return true;
+}
+
+void FinishGl()
+{
+    glFinish();
+    if (gProfilerSectionCount >= 0 && gProfilerSectionCount < PROFILER_ENTRY_COUNT)
+        sCpuAtSection[gProfilerSectionCount] = ProcessCpuSeconds();
 }
 
 void BM_DemoFlight(benchmark::State& state, bool lowest)
@@ -353,6 +468,8 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
         state.SkipWithError(why.c_str());
         return;
     }
+    const char* from = getenv("VEK_DEMO_FROM");
+    sFirstFrame = from ? std::max(0L, atol(from)) : 0;
     if (!shots.empty()) {
         for (auto _ : state)
             if (!TakeShots(shots, dir))
@@ -365,6 +482,10 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     SectionTotals sections;
     std::vector<long> none;
     const char* quick = getenv("VEK_DEMO_FRAMES");  // a shorter run for a quick look
+    const char* laps = getenv("VEK_DEMO_LAPS");
+    sLapping = laps && atoi(laps) > 0;
+    if (sLapping)
+        SetProfilerSectionWait(FinishGl);
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state)
@@ -375,6 +496,9 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
                1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size());
     }
     ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
+    if (const char* table = getenv("VEK_DEMO_TABLE"))
+        WriteFrameTable(table, frames, sections);
+    SetProfilerSectionWait(nullptr);
     ShutdownGame();
 }
 BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -305,6 +305,54 @@ TEST_F(PostProcessing, FramePassFollowsTheOverlay)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// A pass that ends with the scratch's picture hands it over as the scene
+// colour: the next pass and the window see that picture, the scene colour is
+// what the framebuffer has attached, and scene colour and scratch stay two
+// textures (a pass reading one while drawing into the other).
+TEST_F(PostProcessing, ScratchPicturesBecomeTheSceneColour)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        void (*pass)();
+        bool identity;  // the pass leaves the picture as it was
+    };
+    const Case cases[] = {
+        {"frame pass, clear overlay", [] { gDepthOfField = 0; }, ApplyFramePass, true},
+        {"final filter at level 0", [] {}, ApplyFinalFilter, false},
+        {"motion blur, still camera", [] {}, ApplyMotionBlur, false},
+        {"rain on dry glass", [] { Fill(gScreenTexture7, kSize, kSize, Solid(0, 0, 0)); }, ApplyRainOnGlass, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        BlendOn();
+        c.setUp();
+        Fill(gScreenTexture5, kSize, kSize, Checker);
+        const auto before = Scene();
+        const GLuint scene = gScreenTexture5, scratch = gScreenTexture6;
+        c.pass();
+        EXPECT_NE(gScreenTexture5, gScreenTexture6);
+        EXPECT_TRUE((gScreenTexture5 == scene && gScreenTexture6 == scratch) ||
+                    (gScreenTexture5 == scratch && gScreenTexture6 == scene));
+        GLint attached = 0;
+        glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &attached);
+        EXPECT_EQ((GLuint)attached, gScreenTexture5);
+        const auto after = Scene();
+        if (c.identity)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_GT(Contrast(after), Contrast(before) * 0.9);
+        // Drawn into now, the scene colour takes the picture where it is read.
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(1, 1, 1, 1);
+        EXPECT_EQ(At(Scene(), 10, 10), 0);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST(TvTimer, RunsFromMinusPointThreeToOnePointThreeAndWraps)
 {
     gTvTimer = 0.0f;

@@ -189,6 +189,23 @@ TEST_F(Trees, BillboardsCarryTheTreesOfVisibleCellsOnly) {
     EXPECT_TRUE(pos.empty());
 }
 
+// Sheets come nearest first, whatever cells the trees stand in, so that a
+// sheet behind a nearer one fails the depth test before it is shaded.
+TEST_F(Trees, BillboardsComeNearestFirst) {
+    MakeTerrain(40, 40, 20);
+    VEK_Frustum open = OpenFrustum();
+    const float xs[] = {130, 700, 260, 420};  // distances from x = 780: 650, 80, 520, 360
+    for (float x : xs) PlaceTree(x, 300, 0);
+    BuildTreeGridForTerrain();
+    std::vector<float> pos, tex;
+    BuildTreeBillboards(780, 300, &open, &pos, &tex);  // the grid's own order runs the other way
+    ASSERT_EQ(pos.size(), 4u * 16u);
+    const float nearestFirst[] = {700, 420, 260, 130};
+    for (int i = 0; i < 4; i++) {
+        for (int corner = 0; corner < 4; corner++) EXPECT_FLOAT_EQ(pos[i * 16 + corner * 4], nearestFirst[i]) << i;
+    }
+}
+
 namespace {
 
 class NearTrees : public Trees {
