@@ -19,3 +19,5 @@ FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
+FrameSeam gLoadLevelEventsHook = nullptr;
+FrameQuerySeam gMissionHasOilSlickHook = nullptr;

@@ -26,6 +26,9 @@
 //   gReleaseHelicoptersHook,
 //   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
+//   gLoadLevelEventsHook,
+//   gMissionHasOilSlickHook        world: level_loader        frame: InstallFrameSeams (missions' world events
+//                                                             and mission block)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -80,3 +83,9 @@ extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
 // The hull position (x, z) of the active helicopter; false without one.
 typedef bool (*BodyFocusHook)(float* x, float* z);
 extern BodyFocusHook gHeliFocusHook;
+
+// The level loaders' mission steps: the mission's world events loaded (for a
+// mission, not in free flight), and whether a part of the mission is an oil
+// slick (type 30).
+extern FrameSeam gLoadLevelEventsHook;
+extern FrameQuerySeam gMissionHasOilSlickHook;

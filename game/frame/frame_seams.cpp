@@ -12,6 +12,7 @@
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "water_particles.h"
+#include "world_events.h"
 
 void InstallFrameSeams()
 {
@@ -30,4 +31,11 @@ void InstallFrameSeams()
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
+    gLoadLevelEventsHook = LoadLevelEvents;
+    gMissionHasOilSlickHook = [] {
+        for (int32_t p = 0; gMission.parts && p < gMission.partCount; ++p)
+            if (gMission.parts[p].type == 30)
+                return true;
+        return false;
+    };
 }

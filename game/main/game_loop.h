@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame_rate.h"
+#include "weather_state.h"  // gStartPoint
 
 extern uint32_t gFrameTickMs;
 extern uint32_t gPausedTotalMs;
@@ -18,7 +19,6 @@ extern float gCameraAngleSum;
 extern int32_t gSectorRebuildStep;
 extern int32_t gForceSectorRebuild;   // level building sets it to 2
 extern float gWaterGridCameraX, gWaterGridCameraZ;
-extern double gStartPoint[2];         // time-of-day angle a, and a + 3
 extern float gDaylightLevel;
 extern float gSecondLightPosition[4];
 extern float gFlightWarningTimer;

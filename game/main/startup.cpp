@@ -36,6 +36,8 @@
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 #include "mission_block.h"
+#include "world_events.h"
+#include "game_loop.h"
 #include "wind.h"
 #include "world_effects.h"
 #include "vek_utils.h"
@@ -225,6 +227,9 @@ bool StartGame(int argc, char** argv)
     LogText("Window created - parameters setup OK");
 
     LoadMenuTexts();
+    LoadGlobalEvents();
+    ResetMissionState();
+    gGameLoopSeams.missionWind = [] { return gMission.windKey; };
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {

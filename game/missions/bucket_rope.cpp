@@ -47,7 +47,7 @@ int32_t CurrentTargetObject()
 {
     const MissionPart* part = CurrentMissionPart();
     if (!part) return -1;
-    int32_t t = gMission.currentTarget;
+    int32_t t = gMission.hookedTarget;
     if (t < 0 || t >= part->targetCount || t >= MISSION_TARGET_CAPACITY) return -1;
     return part->targets[t].objectIndex;
 }
@@ -129,19 +129,19 @@ void PlaceCameraAtMissionTarget()
 {
     const MissionPart* part = CurrentMissionPart();
     if (!part) return;
-    if (part->startSet) {
-        gCamera.x = part->startX;
-        gCamera.z = part->startZ;
-        gCamera.y = GetTerrainHeight(part->startX, part->startZ) + 1.0f;
+    if (part->searchPointSet) {
+        gCamera.x = part->searchPoint[0];
+        gCamera.z = part->searchPoint[1];
+        gCamera.y = GetTerrainHeight(part->searchPoint[0], part->searchPoint[1]) + 1.0f;
         return;
     }
     int32_t i = gMission.reachedTarget == -1 ? 0 : gMission.reachedTarget;
     if (i < 0 || i >= part->targetCount || i >= MISSION_TARGET_CAPACITY) return;  // no such target: stay
     const MissionTarget& t = part->targets[i];
     if (part->type <= 2) {
-        gCamera.x = t.x;
-        gCamera.y = t.y + 1.0f;
-        gCamera.z = t.z;
+        gCamera.x = t.point.x;
+        gCamera.y = t.point.y + 1.0f;
+        gCamera.z = t.point.z;
         return;
     }
     float p[3];

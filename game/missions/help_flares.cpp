@@ -20,8 +20,8 @@ void DrawHelpFlares()
     if (part && part->targetActorAction == 1) {
         for (int32_t t = 0; t < part->targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
             const MissionTarget& target = part->targets[t];
-            for (int32_t e = 0; e < target.actorCount && e < TARGET_ACTOR_CAPACITY; ++e) {
-                int32_t who = target.actors[e].person;
+            for (int32_t e = 0; target.options && e < target.actorCount; ++e) {
+                int32_t who = target.options[e].person;
                 if (who < 0 || who >= MISSION_PEOPLE_CAPACITY) continue;
                 const MissionPerson& person = gMissionPeople[who];
                 if (!person.active || !person.flareHelp || !person.helpShown) continue;

@@ -17,11 +17,11 @@ bool CurrentMover(const MissionPart* part, Mover* mover)
     return part && GetTargetMover(part->actorGoal, &mover->at, &mover->radius);
 }
 
-VEK_Vec4 Centre(const MissionTarget& t) { return VEK_Vec4(t.x, t.y, t.z, 1.0f); }
+VEK_Vec4 Centre(const MissionTarget& t) { return VEK_Vec4(t.point.x, t.point.y, t.point.z, 1.0f); }
 
 bool Overlaps(const Mover& m, const MissionTarget& t)
 {
-    return SpheresOverlap(m.at.x, m.at.y, m.at.z, m.radius, t.x, t.y, t.z, t.radius);
+    return SpheresOverlap(m.at.x, m.at.y, m.at.z, m.radius, t.point.x, t.point.y, t.point.z, t.point.w);
 }
 
 int32_t TargetCount(const MissionPart* part)
@@ -54,10 +54,10 @@ int32_t CheckTargetsReached()
     if (found)
         return result;
     // Nothing overlapped: the target whose surface is nearest.
-    best = VEK_PointDistance(m.at, Centre(part->targets[0])) - part->targets[0].radius;
+    best = VEK_PointDistance(m.at, Centre(part->targets[0])) - part->targets[0].point.w;
     result = 0;
     for (int32_t t = 1; t < count; ++t) {
-        const float d = VEK_PointDistance(m.at, Centre(part->targets[t])) - part->targets[t].radius;
+        const float d = VEK_PointDistance(m.at, Centre(part->targets[t])) - part->targets[t].point.w;
         if (d < best) {
             best = d;
             result = t;

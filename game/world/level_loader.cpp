@@ -61,13 +61,16 @@ static void PlaceCamera(float x, float y, float z, float heading)
 static void ReloadLevelAircraft() {}
 // Mission issue: the rope model record, ReleaseRopeModel / LoadRopeModel, the
 // player body (CreatePlayerBody (matrix, 0.8, 0.3, 50)), the HUD messages and
-// per-level flags, LoadLevelEvents, LoadPrograms and LoadWalkers, the mission's
-// oil-slick part (type 30).
+// per-level flags, LoadPrograms and LoadWalkers.
 static void InitRopeRecord() {}
 static void CreateRopeAndPlayer(float, float, float) {}
 static void ResetPerLevelState() {}
-static void LoadMissionActors() {}
-static bool MissionHasOilSlick() { return false; }
+static void LoadMissionActors()
+{
+    if (!gFreeFlightMode)
+        CallFrameSeam(gLoadLevelEventsHook);
+}
+static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
 // Seams until the cars and ships exist: their release at the level build.
 static void ReleaseCarsAndShips() {}
 // Seam: the placement file of the level's further vehicles.

@@ -105,20 +105,24 @@ bool SaveBuildingsTo(const char* path)
 
 bool SaveBuildings() { return SaveBuildingsTo("data/bdgs.ini"); }
 
+void ReleaseBuildingBody(int32_t i)
+{
+    if (gBuildingBodyInfos[i].object) {
+        VEK_DestroyPhysicObject(gBuildingBodyInfos[i].object);
+        delete gBuildingBodyInfos[i].object;
+    }
+    gBuildingBodyInfos[i].object = nullptr;
+    gBuildingBodies[i].body = nullptr;
+}
+
 void DestroyBuildingBodies()
 {
-    for (int32_t i = 0; i < BUILDING_CAPACITY; ++i) {
-        if (gBuildingBodyInfos[i].object) {
-            VEK_DestroyPhysicObject(gBuildingBodyInfos[i].object);
-            delete gBuildingBodyInfos[i].object;
-        }
-        gBuildingBodyInfos[i].object = nullptr;
-        gBuildingBodies[i].body = nullptr;
-    }
+    for (int32_t i = 0; i < BUILDING_CAPACITY; ++i)
+        ReleaseBuildingBody(i);
 }
 
 // The body of building i from its model's settings; mass as given.
-static void MakeBody(int32_t i, float mass)
+void CreateBuildingBody(int32_t i, float mass)
 {
     const int32_t model = gBuildings[i].modelIndex;
     const BuildingModelInfo& info = gBuildingModelInfos[model];
@@ -169,7 +173,7 @@ void CreateBuildingBodies()
         }
         if (info.lights.count > 0)
             gLitBuildings.push_back(i);
-        MakeBody(i, mass);
+        CreateBuildingBody(i, mass);
     }
 }
 
@@ -196,7 +200,7 @@ int32_t AddBuilding(int32_t model)
     gBuildingModelInfos[model].mass = 0;
     gBuildingBodyInfos[i].mass = 0;
     gBuildingBodyInfos[i].shapeTag = -1;
-    MakeBody(i, 0);
+    CreateBuildingBody(i, 0);
     if (gBuildingModelInfos[model].lights.count > 0)
         gLitBuildings.push_back(i);
     gBuildingCount = i + 1;
@@ -208,12 +212,7 @@ void RemoveBuilding()
     const int32_t s = gMapEditorState.selectedBuilding;
     if (s < 0 || s >= gBuildingCount)
         return;
-    if (gBuildingBodyInfos[s].object) {
-        VEK_DestroyPhysicObject(gBuildingBodyInfos[s].object);
-        delete gBuildingBodyInfos[s].object;
-    }
-    gBuildingBodyInfos[s].object = nullptr;
-    gBuildingBodies[s].body = nullptr;
+    ReleaseBuildingBody(s);
     for (int32_t j = s; j < gBuildingCount - 1; ++j) {
         gBuildings[j] = gBuildings[j + 1];
         gBuildingBodies[j] = gBuildingBodies[j + 1];

@@ -41,6 +41,11 @@ bool SaveBuildingsTo(const char* path);
 bool SaveBuildings();  // "data/bdgs.ini"
 
 void DestroyBuildingBodies();
+// Destroys and frees building i's body, if it has one.
+void ReleaseBuildingBody(int32_t i);
+// Building i's body from its model and matrix with the mass given (the
+// model's shape, 6 when it gives none), at rest.
+void CreateBuildingBody(int32_t i, float mass);
 void CreateBuildingBodies();
 void RebuildLitBuildings();
 

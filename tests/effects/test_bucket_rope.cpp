@@ -55,9 +55,10 @@ protected:
         gBuildingCount = 1;
         gBuildingBodies[0].body = body_.get();
 
+        FreeMissionParts();
         gMission = {};
         gMission.reachedTarget = -1;
-        gMission.partCount = 1;
+        AllocateMissionParts(1);
         gMission.parts[0].targetCount = 1;
         gMission.parts[0].targets[0].objectIndex = 0;
 
@@ -78,6 +79,7 @@ protected:
         gBuildingBodies[0].body = nullptr;
         gBuildingCount = 0;
         ClearWaterParticles();
+        FreeMissionParts();
     }
     std::unique_ptr<VEK_ActionMap> map_;
     VehicleDef def_ = {};
@@ -274,14 +276,10 @@ TEST_F(Bucket, CameraAtTheMissionTarget)
     MissionPart& part = gMission.parts[0];
     part.targetCount = 2;
     part.targets[0] = {};
-    part.targets[0].x = 1;
-    part.targets[0].y = 2;
-    part.targets[0].z = 3;
+    part.targets[0].point = VEK_Vec4(1, 2, 3, 0);
     part.targets[0].objectIndex = 0;
     part.targets[1] = {};
-    part.targets[1].x = 4;
-    part.targets[1].y = 5;
-    part.targets[1].z = 6;
+    part.targets[1].point = VEK_Vec4(4, 5, 6, 0);
     part.targets[1].objectIndex = 3;  // not a building
     struct Case {
         int type, reached;
@@ -303,9 +301,9 @@ TEST_F(Bucket, CameraAtTheMissionTarget)
         EXPECT_EQ(gCamera.heading, 45.0f);
         EXPECT_EQ(gCamera.pitch, 10.0f);
     }
-    part.startSet = 1;
-    part.startX = 100;
-    part.startZ = 200;
+    part.searchPointSet = 1;
+    part.searchPoint[0] = 100;
+    part.searchPoint[1] = 200;
     PlaceCameraAtMissionTarget();
     EXPECT_FLOAT_EQ(gCamera.x, 100.0f);
     EXPECT_FLOAT_EQ(gCamera.z, 200.0f);

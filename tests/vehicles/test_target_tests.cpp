@@ -25,8 +25,9 @@ protected:
     void SetUp() override
     {
         phystest::WorldTest::SetUp();
+        FreeMissionParts();
         gMission = {};
-        gMission.partCount = 1;
+        AllocateMissionParts(1);
         gMission.reachedTarget = -1;
         ClearControlledVehicles();
         def_.cameraDistance = 8.0f;  // a mover radius of 2
@@ -42,6 +43,7 @@ protected:
         heli_.hullBody = nullptr;
         gPlayerBody = nullptr;
         ClearControlledVehicles();
+        FreeMissionParts();
         phystest::WorldTest::TearDown();
     }
     static VEK_PhysicObject* Body(float x, float y, float z)
@@ -51,12 +53,12 @@ protected:
     MissionPart& Part(uint8_t actorGoal, std::initializer_list<std::array<float, 4>> targets)
     {
         MissionPart& p = gMission.parts[0];
-        p = {};
+        InitMissionPart(&p);
         p.actorGoal = actorGoal;
         p.targetCount = (int32_t)targets.size();
         int t = 0;
         for (const auto& s : targets) {
-            p.targets[t].x = s[0], p.targets[t].y = s[1], p.targets[t].z = s[2], p.targets[t].radius = s[3];
+            p.targets[t].point = VEK_Vec4(s[0], s[1], s[2], s[3]);
             ++t;
         }
         return p;
@@ -83,12 +85,11 @@ TEST_F(TargetTests, WhichTargetTheHelicopterIsAt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MissionPart& p = gMission.parts[0];
-        p = {};
+        InitMissionPart(&p);
         p.actorGoal = 1;
         p.targetCount = (int32_t)c.targets.size();
         for (size_t t = 0; t < c.targets.size(); t++) {
-            p.targets[t].x = c.targets[t][0], p.targets[t].y = c.targets[t][1], p.targets[t].z = c.targets[t][2];
-            p.targets[t].radius = c.targets[t][3];
+            p.targets[t].point = VEK_Vec4(c.targets[t][0], c.targets[t][1], c.targets[t][2], c.targets[t][3]);
         }
         EXPECT_EQ(CheckTargetsReached(), c.expected);
     }
