@@ -1,0 +1,287 @@
+// The generated missions, their texts, voices and events through the game's
+// readers: no line is skipped, every key of the mission file and the goal
+// types the missions need are used, and each mission's set-up and clearing
+// leave the demo level's placements as they were.
+#include "building_models.h"
+#include "contentgen.h"
+#include "game_texts.h"
+#include "gl_test_window.h"
+#include "language.h"
+#include "line_tokens.h"
+#include "mission_block.h"
+#include "mission_file.h"
+#include "mission_load.h"
+#include "mission_seams.h"
+#include "mission_world.h"
+#include "model_lists.h"
+#include "placed_buildings.h"
+#include "profile.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "vek_physics.h"
+#include "vek_textfile.h"
+#include "vek_utils.h"
+#include "world_events.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kMissions = 6;
+const char* const kLanguages[] = {"en", "de"};
+
+// Every key of the mission file.
+const char* const kKeys[] = {
+    "#mission_time", "#reputation", "#fire_time_step", "#object_max", "#object_create", "#object_replace_max",
+    "#object_replace", "#force_pole_fire_max", "#force_pole_fire", "#manual_mapstartg", "#text_monitor",
+    "#mission_text_end", "#heli_support", "#add_buoy", "#part_max", "#set_part", "#rain", "#clouds", "#timeofday",
+    "#wind_speed", "#set_target", "#pole_fire_max", "#pole_fire_add", "#remove_rope", "#remove_object",
+    "#object_unreplace", "#target_actor_action", "#out_program_index", "#actor_out_part_index", "#search_point",
+    "#actor", "#actor_hero_index", "#type", "#time", "#point_time", "#rope_len", "#rescue_type", "#target_once",
+    "#target_copy", "#target_max", "#text_input_max", "#text_input_index", "#text", "#text_part_back", "#text_fail",
+    "#target_actor_max", "#target_actor_assign", "#target_actor_zombie", "#target_actor_stop_move",
+    "#target_actor_flare_help", "#target_point_type", "#target_object_index", "#event_explosion", "#target_point",
+    "#actor_target_point"};
+const int kGoalTypes[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 14, 15, 16, 17, 20, 21, 22, 23, 25, 30};
+
+std::unique_ptr<vektest::TempDir> sContent;
+std::vector<std::string> sTexts;  // the mission's texts, as the text list holds them
+
+// The mission text list of one file: lines "#n text" in order from #1.
+bool ReadTextList(const std::string& path, std::vector<std::string>* texts)
+{
+    FILE* f = VEK_OpenTextFile(path.c_str(), "r");
+    if (!f)
+        return false;
+    texts->clear();
+    bool ok = true;
+    VEK_ForEachDefinitionLine(f, [&](const std::string& line) {
+        if (line.empty())
+            return;
+        LineTokens t(line.c_str());
+        const std::string key = "#" + std::to_string(texts->size() + 1);
+        if (t.count != 2 || key != t[0])
+            ok = false;
+        else
+            texts->push_back(t[1]);
+    });
+    fclose(f);
+    return ok;
+}
+
+class MissionContent : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sContent = std::make_unique<vektest::TempDir>();
+        ASSERT_TRUE(contentgen::RunSteps(sContent->path(), {"level", "localization", "missions"}));
+#ifdef MISSION_SEED_DIR
+        // The fuzzers start from the generated files.
+        const std::string seeds = MISSION_SEED_DIR;
+        for (const char* d : {"/corpus_fuzz_mission_file", "/corpus_fuzz_event_file", "/corpus_fuzz_game_texts"})
+            vektest::MakeDirs(seeds + d);
+        for (int n = 1; n <= kMissions; ++n) {
+            const std::string m = "/data/level1/mission" + std::to_string(n);
+            vektest::WriteBytes(seeds + "/corpus_fuzz_mission_file/mission" + std::to_string(n) + ".txt",
+                                vektest::ReadBytes(sContent->path() + m + "/mission.txt"));
+            for (int e = 0; e < 2; ++e) {
+                const std::vector<uint8_t> bytes =
+                    vektest::ReadBytes(sContent->path() + m + "/event/event" + std::to_string(e) + ".txt");
+                if (!bytes.empty())
+                    vektest::WriteBytes(seeds + "/corpus_fuzz_event_file/m" + std::to_string(n) + "e" +
+                                            std::to_string(e) + ".txt",
+                                        bytes);
+            }
+        }
+        for (const char* lang : kLanguages)
+            vektest::WriteBytes(seeds + "/corpus_fuzz_game_texts/tutorial_" + lang + ".gam",
+                                vektest::ReadBytes(sContent->path() + "/localization/" + lang + "/data/tutorial.gam"));
+#endif
+    }
+    static void TearDownTestSuite() { sContent.reset(); }
+    void SetUp() override
+    {
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(sContent->path().c_str()), 0);
+        gCurrentLevel = 1;
+        gMissionDataSeams = {};
+        gMissionDataSeams.missionText = [](int32_t i) -> const char* {
+            return i >= 0 && (size_t)i < sTexts.size() ? sTexts[(size_t)i].c_str() : nullptr;
+        };
+        gTerrain.Create(25000, 25000, 1000, 1000);
+    }
+    void TearDown() override
+    {
+        ClearMissionWorld();
+        gTerrain.Clear();
+        gMissionDataSeams = {};
+        ASSERT_EQ(chdir(old_), 0);
+    }
+    char old_[4096];
+};
+
+TEST_F(MissionContent, EveryMissionTextAndEventFileReadsWithoutASkippedLine)
+{
+    std::set<std::string> keys;
+    std::set<int> types;
+    for (int n = 1; n <= kMissions; ++n) {
+        SCOPED_TRACE("mission " + std::to_string(n));
+        std::vector<std::vector<std::string>> perLanguage;
+        for (const char* lang : kLanguages) {
+            std::vector<std::string> texts;
+            ASSERT_TRUE(ReadTextList(std::string("localization/") + lang + "/data/level1/mission" + std::to_string(n) +
+                                         ".txt",
+                                     &texts))
+                << lang;
+            perLanguage.push_back(texts);
+        }
+        ASSERT_EQ(perLanguage[0].size(), perLanguage[1].size()) << "every language has every text";
+        for (const std::vector<std::string>& texts : perLanguage) {
+            sTexts = texts;
+            ASSERT_TRUE(ReadMissionFile(MissionFilePath(1, n).c_str()));
+            EXPECT_EQ(gMissionSkippedLines, 0);
+            ASSERT_GT(gMission.partCount, 0);
+            EXPECT_NE(gMission.monitorText, nullptr);
+            EXPECT_STRNE(gMission.messageText, "");
+            EXPECT_EQ(gMission.endTextIndex, 2) << "the end text is number 3";
+            for (int p = 0; p < gMission.partCount; ++p) {
+                const MissionPart& part = gMission.parts[p];
+                ASSERT_NE(part.text, nullptr) << "part " << p;
+                types.insert(part.type);
+                // The voices: the part text's and the end text's files, each text its own.
+                gMission.currentPart = p;
+                gMission.missionNumber = n;
+                EXPECT_TRUE(VEK_FileExists(MissionVoicePath(MissionVoiceNumber(false)).c_str())) << p;
+                if (part.partBackText) {
+                    gMission.partBackCount = 1;
+                    EXPECT_TRUE(VEK_FileExists(MissionVoicePath(MissionVoiceNumber(false)).c_str())) << p;
+                    gMission.partBackCount = 0;
+                }
+            }
+            EXPECT_TRUE(VEK_FileExists(MissionVoicePath(MissionVoiceNumber(true)).c_str()));
+            EXPECT_FALSE(VEK_FileExists(MissionVoicePath(3).c_str())) << "text 3 speaks through voice 2";
+            gMission.currentPart = 0;
+        }
+        // The keys the file uses.
+        std::string text;
+        ASSERT_TRUE(VEK_ReadTextFile(MissionFilePath(1, n), text));
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            LineTokens t(text.substr(at, end - at).c_str());
+            if (t.count > 0)
+                keys.insert(t[0]);
+            at = end + 1;
+        }
+
+        // Its event files, line by line through the event reader.
+        for (int e = 0;; ++e) {
+            const std::string path = "data/level1/mission" + std::to_string(n) + "/event/event" + std::to_string(e) + ".txt";
+            if (!VEK_FileExists(path.c_str()))
+                break;
+            std::string events;
+            ASSERT_TRUE(VEK_ReadTextFile(path, events));
+            WorldEvent ev = {};
+            VEK_ForEachDefinitionLine((const unsigned char*)events.data(), (int)events.size(), [&](const std::string& l) {
+                EXPECT_TRUE(ParseEventLine(&ev, l.c_str(), (int32_t)l.size())) << path << ": " << l;
+            });
+        }
+    }
+    for (const char* key : kKeys)
+        EXPECT_TRUE(keys.count(key)) << key;
+    for (int type : kGoalTypes)
+        EXPECT_TRUE(types.count(type)) << "type " << type;
+}
+
+TEST_F(MissionContent, EventTablesAndTutorialTexts)
+{
+    LoadGlobalEvents();
+    EXPECT_EQ(gGlobalEventCount, 2);
+    int flags = 0;
+    for (int i = 0; i < gEventCount; ++i)
+        flags |= gEvents[i].flags;
+    bool timed = false;
+    for (int n = 1; n <= kMissions; ++n) {
+        gMission.missionNumber = n;
+        LoadLevelEvents();
+        for (int i = gGlobalEventCount; i < gEventCount; ++i)
+            flags |= gEvents[i].flags;
+        timed |= gLevelHasTimedEvents != 0;
+        EXPECT_EQ(gLevelHasTimedEvents, n == 3) << n;
+    }
+    EXPECT_TRUE(timed);
+    for (int bit : {1, 2, 4, 8, 32, 64, 128, 256})
+        EXPECT_TRUE(flags & bit) << "flag " << bit;
+    gMission.missionNumber = 1;
+
+    for (const char* lang : kLanguages) {
+        std::string text;
+        ASSERT_TRUE(VEK_ReadTextFile(std::string("localization/") + lang + "/data/tutorial.gam", text)) << lang;
+        const std::vector<std::string> entries = ParseGameTexts(text.data(), text.size());
+        ASSERT_GT(entries.size(), 1u);
+        EXPECT_EQ(entries.back(), "-\n");
+        size_t total = 0;
+        for (const std::string& e : entries)
+            total += e.size();
+        EXPECT_EQ(total, text.size()) << "the '-' comes only in the last line";
+    }
+}
+
+TEST_F(MissionContent, EachMissionsSetUpAndClearingLeaveTheLevelAsItWas)
+{
+    vektest::GlTestWindow window;
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(CreatePhysicsWorld());
+    // The level's building models and its placements with their bodies.
+    std::string list;
+    ASSERT_TRUE(VEK_ReadTextFile("data/model.txt", list));
+    size_t at = 0;
+    while (at < list.size()) {
+        const size_t end = std::min(list.find('\n', at), list.size());
+        std::string line = list.substr(at, end - at);
+        if (line.rfind("#b_model", 0) == 0)
+            ParseModelListLine(&line[0], (int32_t)line.size(), 0);
+        at = end + 1;
+    }
+    ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_GT(gBuildingCount, 0);
+    CreateBuildingBodies();
+    const int32_t count = gBuildingCount;
+    std::vector<int32_t> models;
+    for (int i = 0; i < count; ++i)
+        models.push_back(gBuildings[i].modelIndex);
+    const int bodies = VEK_PHYSICS_WORLD->getNumCollisionObjects();
+
+    for (int n = 1; n <= kMissions; ++n) {
+        SCOPED_TRACE("mission " + std::to_string(n));
+        ASSERT_TRUE(ReadTextList("localization/en/data/level1/mission" + std::to_string(n) + ".txt", &sTexts));
+        ASSERT_TRUE(LoadMission(n));
+        int placed = 0;
+        for (int k = 0; k < gMission.createdObjectCount; ++k)
+            placed += gMission.createdObjects[k].kind == 1;
+        SetupMissionWorld();
+        EXPECT_EQ(gBuildingCount, count + placed);
+        EXPECT_EQ(gMission.placedObjectCount, placed) << "every building object of the mission has its model";
+        for (int k = 0; k < gMission.replacementCount; ++k)
+            EXPECT_EQ(gMission.replacements[k].replaced, 1) << "replacement " << k;
+        ClearMissionWorld();
+        ASSERT_EQ(gBuildingCount, count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(gBuildings[i].modelIndex, models[(size_t)i]) << i;
+        EXPECT_EQ(VEK_PHYSICS_WORLD->getNumCollisionObjects(), bodies);
+    }
+    DestroyBuildingBodies();
+    gBuildingCount = 0;
+    ReleaseListedModels(1);
+    VEK_DestroyPhysicsWorld();
+}
+
+}  // namespace

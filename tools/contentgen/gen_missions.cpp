@@ -1,0 +1,452 @@
+// The six missions of level 1 at the island's places: their mission files,
+// their texts per language with the spoken part texts, the tutorial texts,
+// and the world events of the level and of each mission.
+//
+// Text numbers of every mission: 1 the monitor text, 2 the failure text, 3 the
+// mission-end text (spoken by voice 2), the part texts from 4 on (each spoken
+// by the voice of its number), so that no two spoken texts share a file.
+#include "contentgen.h"
+#include "sound_synth.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using contentgen::Output;
+
+struct Text {
+    int number;
+    const char* en;
+    const char* de;
+    bool spoken;
+};
+
+struct Mission {
+    std::string file;         // mission.txt
+    std::vector<Text> texts;  // numbered from 1
+    std::vector<std::string> events;
+};
+
+// A placement of data/bdgs.ini.
+struct Placed {
+    int index;
+    uint32_t model;
+    float x, y, z;
+};
+
+std::vector<Placed> ReadPlacements(const Output& out)
+{
+    std::vector<Placed> list;
+    FILE* f = fopen(out.Path("data/bdgs.ini").c_str(), "rb");
+    if (!f)
+        return list;
+    uint32_t count = 0;
+    if (fread(&count, 4, 1, f) == 1) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t model = 0;
+            float m[16];
+            if (fread(&model, 4, 1, f) != 1 || fread(m, 64, 1, f) != 1)
+                break;
+            list.push_back({(int)i, model, m[12], m[13], m[14]});
+        }
+    }
+    fclose(f);
+    return list;
+}
+
+const Placed* FindPlaced(const std::vector<Placed>& list, uint32_t model)
+{
+    for (const Placed& p : list)
+        if (p.model == model)
+            return &p;
+    return nullptr;
+}
+
+std::string Format(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
+}
+
+// Building models of the generated lists.
+enum {
+    MODEL_BARN = 4, MODEL_CHURCH = 5, MODEL_LIGHTHOUSE = 6, MODEL_FENCE = 9, MODEL_WINDMILL = 12,
+    MODEL_BOAT_RED = 24, MODEL_BOAT_BLUE = 25, MODEL_SHED = 16, MODEL_PLANKS = 182,
+    MODEL_CRATE_BIG = 178, MODEL_FUEL_DRUM = 176, MODEL_WATER_TANK = 186,
+};
+
+struct Places {
+    float helipad[3], town[3], farm[3], lighthouse[3];
+    float shore[2], seaward[2];
+    float church[3], barn[3];
+    int boat = 0, fence = 0, shed = 0;
+    float fence_xz[2], shed_xz[2];
+    float quay[3];
+    // A point d out to sea from the harbour's shore, sideways s along it.
+    void Sea(float d, float s, float* x, float* z) const
+    {
+        *x = shore[0] + seaward[0] * d - seaward[1] * s;
+        *z = shore[1] + seaward[1] * d + seaward[0] * s;
+    }
+};
+
+bool FindPlaces(const Output& out, Places* p)
+{
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    memcpy(p->helipad, isl.helipad, sizeof p->helipad);
+    memcpy(p->town, isl.town, sizeof p->town);
+    memcpy(p->farm, isl.farm, sizeof p->farm);
+    memcpy(p->lighthouse, isl.lighthouse, sizeof p->lighthouse);
+    p->shore[0] = isl.harbour[0], p->shore[1] = isl.harbour[1];
+    p->seaward[0] = isl.harbour[2], p->seaward[1] = isl.harbour[3];
+    const std::vector<Placed> placed = ReadPlacements(out);
+    const Placed* church = FindPlaced(placed, MODEL_CHURCH);
+    const Placed* barn = FindPlaced(placed, MODEL_BARN);
+    const Placed* boat = FindPlaced(placed, MODEL_BOAT_RED);
+    const Placed* fence = FindPlaced(placed, MODEL_FENCE);
+    const Placed* shed = FindPlaced(placed, MODEL_SHED);
+    if (!church || !barn || !boat || !fence || !shed) {
+        fprintf(stderr, "missions: the level's placements are missing (the level step writes data/bdgs.ini)\n");
+        return false;
+    }
+    p->church[0] = church->x, p->church[1] = church->y, p->church[2] = church->z;
+    p->barn[0] = barn->x, p->barn[1] = barn->y, p->barn[2] = barn->z;
+    p->boat = boat->index;
+    p->quay[0] = boat->x, p->quay[1] = 1.5f, p->quay[2] = boat->z;
+    p->fence = fence->index;
+    p->fence_xz[0] = fence->x, p->fence_xz[1] = fence->z;
+    p->shed = shed->index;
+    p->shed_xz[0] = shed->x, p->shed_xz[1] = shed->z;
+    return true;
+}
+
+// The texts every mission shares the numbers of.
+void CommonTexts(Mission& m, const char* monitorEn, const char* monitorDe, const char* endEn, const char* endDe)
+{
+    m.texts.push_back({1, monitorEn, monitorDe, false});
+    m.texts.push_back({2, "Mission failed.", "Einsatz gescheitert.", false});
+    m.texts.push_back({3, endEn, endDe, true});
+}
+
+std::string Header(float rain, float clouds, float time, float wind, int reputation)
+{
+    return Format("#text_monitor #LTXT 1\n#mission_text_end #LTXT 3\n#reputation %d\n", reputation) +
+           Format("#rain %.2f\n#clouds %.2f\n#timeofday %.2f\n#wind_speed %.2f\n", rain, clouds, time, wind);
+}
+
+std::string Target(int t, float x, float y, float z, float r)
+{
+    return Format("#set_target %d\n#target_point %.1f %.1f %.1f %.1f\n", t, x, y, z, r);
+}
+
+// The first flight: engine, climb, hover, a round to the lighthouse, landing
+// and a walk around the helicopter.
+Mission FirstFlight(const Places& p)
+{
+    Mission m;
+    CommonTexts(m, "Rescue base: first flight", "Rettungsbasis: erster Flug", "Well flown. Welcome to the crew.",
+                "Gut geflogen. Willkommen in der Mannschaft.");
+    m.texts.push_back({4, "Start the engine with %s.", "Starte den Motor mit %s.", true});
+    m.texts.push_back({5, "Climb above fifty metres.", "Steige ueber fuenfzig Meter.", true});
+    m.texts.push_back({6, "Switch the hover mode on with %s.", "Schalte den Schwebemodus mit %s ein.", true});
+    m.texts.push_back({7, "Fly to the lighthouse and hold inside the ring for five seconds.",
+                       "Fliege zum Leuchtturm und halte dich fuenf Sekunden im Ring.", true});
+    m.texts.push_back({8, "Fly back and land on the helipad.", "Fliege zurueck und lande auf dem Landeplatz.", true});
+    m.texts.push_back({9, "Switch the engine off.", "Schalte den Motor aus.", true});
+    m.texts.push_back({10, "Get out of the helicopter.", "Steige aus dem Hubschrauber.", true});
+    m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurueck zum Hubschrauber.", true});
+    m.texts.push_back({12, "Get back in.", "Steige wieder ein.", true});
+    std::string f = Header(0, 0.1f, 180.5f, 0.5f, 10) + "#part_max 9\n";
+    const int types[9] = {20, 22, 23, 1, 1, 21, 17, 11, 14};
+    for (int i = 0; i < 9; ++i) {
+        f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i, types[i], 4 + i, i == 7 ? 0 : 1);
+        if (i == 0 || i == 2)
+            f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : 12);
+        if (i == 3) {
+            f += Format("#search_point %.1f %.1f\n#time 180\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
+                        p.lighthouse[0], p.lighthouse[2]);
+            f += Target(0, p.lighthouse[0], p.lighthouse[1] + 40, p.lighthouse[2], 30);
+        }
+        if (i == 4)
+            f += "#target_max 1\n" + Target(0, p.helipad[0], -1, p.helipad[2], 15);
+    }
+    m.file = f;
+    return m;
+}
+
+// A farmer is hurt: land at the farm, bring him to the church square, and the
+// doctor comes out to meet the helicopter at the base.
+Mission FarmRescue(const Places& p)
+{
+    Mission m;
+    CommonTexts(m, "Farm: a farmer is hurt", "Hof: ein Bauer ist verletzt", "The farmer is in good hands.",
+                "Der Bauer ist in guten Haenden.");
+    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there.",
+                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin.", true});
+    m.texts.push_back({5, "Land next to the barn and keep the engine off until they are on board.",
+                       "Lande neben der Scheune und lass den Motor aus, bis alle an Bord sind.", true});
+    m.texts.push_back({6, "Fly the farmer to the church square in town.",
+                       "Fliege den Bauern zum Kirchplatz in der Stadt.", true});
+    m.texts.push_back({7, "Back to the church: the farmer still needs the doctor.",
+                       "Zurueck zur Kirche: der Bauer braucht noch den Arzt.", true});
+    m.texts.push_back({8, "Land at the base. The doctor walks over to you.",
+                       "Lande an der Basis. Der Arzt kommt zu dir.", true});
+    std::string f = Header(0, 0.3f, 179.8f, 1.0f, 20) + "#mission_time 600\n#heli_support 1\n#heli_support 2\n";
+    f += "#part_max 4\n";
+    f += Format("#set_part 0\n#type 1\n#text #LTXT 4\n#text_fail #LTXT 2\n#actor 1\n#search_point %.1f %.1f\n",
+                p.farm[0], p.farm[2]);
+    f += "#target_max 1\n" + Target(0, p.farm[0], -1, p.farm[2], 60);
+    f += "#set_part 1\n#type 2\n#text #LTXT 5\n#actor 1\n#point_time 3\n#target_actor_action 1\n#target_max 1\n";
+    f += Target(0, p.barn[0] + 30, -1, p.barn[2], 30);
+    f += "#target_point_type 1\n#target_actor_max 2\n#target_actor_assign 0 0\n#target_actor_assign 1 1\n";
+    f += "#target_actor_flare_help 0 1\n#target_actor_stop_move 1 1\n";
+    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#text_part_back #LTXT 7\n#actor 1\n#target_actor_action 2\n";
+    f += "#out_program_index 2\n#actor_out_part_index 1\n#target_max 1\n";
+    f += Target(0, p.church[0] + 25, -1, p.church[2], 25);
+    f += Format("#actor_target_point %.1f -1 %.1f 4\n", p.church[0] + 8, p.church[2]);
+    f += "#set_part 3\n#type 25\n#text #LTXT 8\n#actor 1\n#target_max 1\n";
+    f += Target(0, p.helipad[0], -1, p.helipad[2], 15) + "#target_actor_max 1\n#target_actor_assign 0 2\n";
+    m.file = f;
+    m.events.push_back(Format("#flag 8\n#part 3\n#required 2\n#position %.1f, %.1f, %.1f, 60\n#target_index 2\n",
+                              p.helipad[0], p.helipad[1] + 10, p.helipad[2]));
+    return m;
+}
+
+// A grass fire by the farm: hook the water tank, fill it in the bay and put
+// the fire out.
+Mission ValleyFire(const Places& p)
+{
+    Mission m;
+    CommonTexts(m, "Valley: grass fire", "Tal: Grasbrand", "The fire is out. The farm is safe.",
+                "Das Feuer ist aus. Der Hof ist sicher.");
+    m.texts.push_back({4, "Smoke over the valley. Hook the water tank at the base.",
+                       "Rauch ueber dem Tal. Haenge den Wassertank an der Basis an.", true});
+    m.texts.push_back({5, "Fill the tank in the bay.", "Fuelle den Tank in der Bucht.", true});
+    m.texts.push_back({6, "Put the fire out by the farm.", "Loesche das Feuer beim Hof.", true});
+    m.texts.push_back({7, "Bring the tank back to the base.", "Bring den Tank zur Basis zurueck.", true});
+    const int fc = (int)((p.farm[0] + 300) / 25), fr = (int)((p.farm[2] + 200) / 25);
+    std::string f = Header(0, 0.05f, 179.0f, 3.0f, 30) + "#fire_time_step 60\n";
+    f += Format("#force_pole_fire_max 2\n#force_pole_fire 0 %d %d\n#force_pole_fire 1 %d %d\n", fc, fr, fc + 2, fr + 1);
+    const float tx = p.helipad[0] + 30, tz = p.helipad[2] + 20;
+    f += Format("#object_max 1\n#object_create 0 #b_model %d %.1f %.1f %.1f 0 0 0\n", MODEL_WATER_TANK, tx,
+                p.helipad[1] + 1.0f, tz);
+    f += "#part_max 4\n";
+    f += "#set_part 0\n#type 3\n#text #LTXT 4\n#actor 1\n#rope_len 12\n#pole_fire_max 3\n";
+    for (int k = 0; k < 3; ++k)
+        f += Format("#pole_fire_add %d %d %d\n", k, fc - 1 + k, fr - 1);
+    f += "#target_max 1\n" + Target(0, tx, -1, tz, 6) + "#target_object_index 0\n";
+    float sx, sz;
+    p.Sea(220, 0, &sx, &sz);
+    f += "#set_part 1\n#type 5\n#text #LTXT 5\n#actor 1\n#target_max 1\n" + Target(0, sx, 0, sz, 40);
+    f += Format("#set_part 2\n#type 6\n#text #LTXT 6\n#actor 1\n#search_point %.1f %.1f\n", fc * 25.0f, fr * 25.0f);
+    f += "#set_part 3\n#type 4\n#text #LTXT 7\n#actor 1\n#remove_rope 1\n#remove_object 1\n#target_max 1\n";
+    f += Target(0, tx, -1, tz, 12);
+    m.file = f;
+    // Fire from the barn when someone comes near it while the fire is fought,
+    // and the hay keeps catching fire as long as the helicopter is over it.
+    m.events.push_back(Format("#flag 3\n#part 2\n#required 0\n#position %.1f %.1f %.1f 25\n"
+                              "#target_pos %.1f %.1f %.1f 4\n",
+                              p.barn[0], p.barn[1], p.barn[2], p.barn[0] + 10, p.barn[1], p.barn[2]));
+    m.events.push_back(Format("#flag 256\n#part -1\n#required 2\n#position %.1f %.1f %.1f 150\n"
+                              "#target_pos %.1f %.1f %.1f 3\n#time1 8000\n#time2 20000\n",
+                              fc * 25.0f, p.farm[1], fr * 25.0f, fc * 25.0f, p.farm[1], fr * 25.0f));
+    return m;
+}
+
+// Cargo from the quay: a crate to the lighthouse, a leaking fuel drum out to sea.
+Mission HarbourCargo(const Places& p)
+{
+    Mission m;
+    CommonTexts(m, "Harbour: cargo", "Hafen: Fracht", "The quay is clear again.", "Der Kai ist wieder frei.");
+    m.texts.push_back({4, "Hook the big crate on the quay.", "Haenge die grosse Kiste am Kai an.", true});
+    m.texts.push_back({5, "Set the crate down at the lighthouse.", "Setze die Kiste am Leuchtturm ab.", true});
+    m.texts.push_back({6, "A fuel drum is leaking. Hook it.", "Ein Treibstofffass leckt. Haenge es an.", true});
+    m.texts.push_back({7, "Carry the drum out over the bay.", "Trage das Fass hinaus ueber die Bucht.", true});
+    m.texts.push_back({8, "Let the drum sink.", "Lass das Fass versinken.", true});
+    const float qx = p.quay[0], qz = p.quay[2];
+    std::string f = Header(0.6f, 0.8f, 181.5f, 2.0f, 25) + "#object_max 3\n";
+    f += Format("#object_create 0 #b_model %d %.1f 3 %.1f 0 0 0\n", MODEL_CRATE_BIG, qx + 12, qz);
+    f += Format("#object_create 1 #m_model 1 %.1f 0 %.1f 0 0 0\n", qx + 40, qz);  // a marker, not placed
+    f += Format("#object_create 2 #b_model %d %.1f 3 %.1f 0 90 0\n", MODEL_FUEL_DRUM, qx + 18, qz + 6);
+    f += Format("#object_replace_max 1\n#object_replace 0 %d %d\n", p.boat, MODEL_BOAT_BLUE);
+    f += "#part_max 5\n";
+    f += "#set_part 0\n#type 3\n#text #LTXT 4\n#actor 1\n#target_max 1\n";
+    f += Target(0, qx + 12, 3, qz, 6) + "#target_object_index 0\n";
+    f += "#set_part 1\n#type 4\n#text #LTXT 5\n#actor 1\n#point_time 2\n#object_unreplace 0\n#target_max 1\n";
+    f += Target(0, p.lighthouse[0] + 25, -1, p.lighthouse[2], 10);
+    f += "#set_part 2\n#type 3\n#text #LTXT 6\n#actor 1\n#target_max 1\n";
+    f += Target(0, qx + 18, 3, qz + 6, 6) + "#target_object_index 2\n";
+    f += Format("#event_explosion %.1f 3 %.1f 8\n", qx + 18, qz + 6);
+    float sx, sz;
+    p.Sea(400, 100, &sx, &sz);
+    f += "#set_part 3\n#type 9\n#text #LTXT 7\n#actor 1\n#target_max 1\n" + Target(0, sx, 20, sz, 60);
+    f += "#set_part 4\n#type 10\n#text #LTXT 8\n#actor 1\n#target_max 1\n" + Target(0, sx, 0, sz, 60);
+    m.file = f;
+    // The shed by the quay gives way when the helicopter comes down on it.
+    m.events.push_back(Format("#flag 4\n#part -1\n#required 2\n#position %.1f 10 %.1f 20\n#replace_index %d\n"
+                              "#replace_model_id %d\n",
+                              p.shed_xz[0], p.shed_xz[1], p.shed, MODEL_PLANKS));
+    return m;
+}
+
+// A sailor overboard: pick him up with the rope, then mark the wreck with buoys.
+Mission ManOverboard(const Places& p)
+{
+    Mission m;
+    CommonTexts(m, "Bay: man overboard", "Bucht: Mann ueber Bord", "The sailor is safe and the wreck is marked.",
+                "Der Seemann ist gerettet und das Wrack markiert.");
+    m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
+    m.texts.push_back({5, "A sailor fell overboard. Hover over him and lower the rescuer.",
+                       "Ein Seemann ist ueber Bord gegangen. Schwebe ueber ihm und lass den Retter herab.", true});
+    m.texts.push_back({6, "Fly him to the rescue base.", "Fliege ihn zur Rettungsbasis.", true});
+    m.texts.push_back({7, "Mark the wreck: drop a buoy in each of the two rings.",
+                       "Markiere das Wrack: wirf in jeden der zwei Ringe eine Boje.", true});
+    m.texts.push_back({8, "Check both rings once more from close by.",
+                       "Pruefe beide Ringe noch einmal aus der Naehe.", true});
+    float sx, sz, b1x, b1z, b2x, b2z;
+    p.Sea(700, -200, &sx, &sz);
+    p.Sea(900, 150, &b1x, &b1z);
+    p.Sea(940, 230, &b2x, &b2z);
+    std::string f = Header(0.2f, 0.6f, 180.2f, 4.0f, 40) + "#mission_time 420\n";
+    for (int k = 0; k < 3; ++k) {
+        float x, z;
+        p.Sea(300 + 150.0f * k, -60, &x, &z);
+        f += Format("#add_buoy %.1f 0 %.1f\n", x, z);
+    }
+    f += "#part_max 5\n";
+    f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n";
+    f += "#set_part 1\n#type 1\n#text #LTXT 5\n#text_fail #LTXT 2\n#time 300\n#actor 1\n#rescue_type 1\n";
+    f += "#actor_hero_index 3\n#rope_len 15\n#target_actor_action 1\n#target_max 1\n" + Target(0, sx, 0, sz, 12);
+    f += "#target_actor_max 1\n#target_actor_assign 0 4\n#target_actor_zombie 0 0\n";
+    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_actor_action 2\n#target_max 1\n";
+    f += Target(0, p.helipad[0], -1, p.helipad[2], 20);
+    f += "#set_part 3\n#type 30\n#text #LTXT 7\n#actor 1\n#target_max 2\n" + Target(0, b1x, 0, b1z, 15) +
+         Target(1, b2x, 0, b2z, 15);
+    f += "#set_part 4\n#type 1\n#text #LTXT 8\n#actor 1\n#target_copy 3\n#target_once 1\n#target_max 2\n";
+    m.file = f;
+    // Out past the skerries a storm stops the engine; the sailor waves once the
+    // helicopter is near.
+    float ex, ez;
+    p.Sea(3000, 0, &ex, &ez);
+    m.events.push_back(Format("#flag 128\n#required 2\n#position %.1f 100 %.1f 400\n", ex, ez));
+    m.events.push_back(Format("#flag 8\n#part 1\n#required 2\n#position %.1f 20 %.1f 200\n#target_index 4\n", sx, sz));
+    return m;
+}
+
+// On the ground around the harbour: the car, the boat, and back to a helicopter.
+Mission HarbourVehicles(const Places& p)
+{
+    Mission m;
+    CommonTexts(m, "Harbour: vehicles", "Hafen: Fahrzeuge", "You know every vehicle of the base now.",
+                "Du kennst jetzt jedes Fahrzeug der Basis.");
+    m.texts.push_back({4, "Leave the helicopter.", "Verlasse den Hubschrauber.", true});
+    m.texts.push_back({5, "Take the car by the harbour.", "Nimm das Auto am Hafen.", true});
+    m.texts.push_back({6, "Drive to the church.", "Fahre zur Kirche.", true});
+    m.texts.push_back({7, "Take the boat at the quay.", "Nimm das Boot am Kai.", true});
+    m.texts.push_back({8, "Steer the boat to the lighthouse.", "Steuere das Boot zum Leuchtturm.", true});
+    m.texts.push_back({9, "Get back into a helicopter.", "Steige wieder in einen Hubschrauber.", true});
+    float sx, sz;
+    p.Sea(-40, 60, &sx, &sz);  // on the quay road
+    std::string f = Header(0, 0.2f, 182.0f, 1.5f, 15) + Format("#manual_mapstartg %.1f %.1f 90\n", sx, sz);
+    f += "#part_max 6\n";
+    const int types[6] = {17, 15, 1, 16, 1, 14};
+    for (int i = 0; i < 6; ++i)
+        f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i, types[i], 4 + i, i == 0 ? 0 : 1);
+    f += "#set_part 2\n#target_max 1\n" + Target(0, p.church[0] + 25, -1, p.church[2], 20);
+    f += "#set_part 4\n#target_max 1\n" + Target(0, p.lighthouse[0] + 60, 0, p.lighthouse[2] + 60, 50);
+    m.file = f;
+    return m;
+}
+
+std::string TextFile(const Mission& m, bool german)
+{
+    std::string text;
+    for (const Text& t : m.texts)
+        text += Format("#%d \"%s\"\n", t.number, german ? t.de : t.en);
+    return text;
+}
+
+const char* const kTutorialEn[] = {
+    "Welcome to the rescue base.",
+    "The workstation in the hangar lists the missions of the island.",
+    "Hold the collective to climb and let go to sink.",
+    "Press the hover key and the helicopter holds its height.",
+    "The map shows the targets of the running part.",
+    "Land gently: keep the speed low over the ground.",
+    "-",
+};
+const char* const kTutorialDe[] = {
+    "Willkommen an der Rettungsbasis.",
+    "Der Arbeitsplatz im Hangar zeigt die Einsaetze der Insel.",
+    "Halte den Kollektivhebel zum Steigen und lass los zum Sinken.",
+    "Mit der Schwebetaste haelt der Hubschrauber seine Hoehe.",
+    "Die Karte zeigt die Ziele des laufenden Abschnitts.",
+    "Lande sanft: halte die Fahrt ueber dem Boden gering.",
+    "-",
+};
+
+bool WriteVoice(Output& out, const std::string& path, const char* text)
+{
+    const int rate = 22050;
+    sound_synth::Samples s = sound_synth::Speak(text, rate, 165, 50);
+    if (s.empty())
+        s = sound_synth::Sine(440.0f, 0.4f, rate, 0.3f);  // no speech engine: a short tone stands in
+    sound_synth::Fade(s, 0.01f, 0.05f, rate);
+    sound_synth::Normalize(s, 0.8f);
+    return out.WriteBinary(path, sound_synth::EncodeWav16(s, 1, rate));
+}
+
+bool WriteMissions(Output& out)
+{
+    Places p;
+    if (!FindPlaces(out, &p))
+        return false;
+    const Mission missions[6] = {FirstFlight(p), FarmRescue(p), ValleyFire(p), HarbourCargo(p), ManOverboard(p),
+                                 HarbourVehicles(p)};
+    bool ok = true;
+    for (int n = 1; n <= 6; ++n) {
+        const Mission& m = missions[n - 1];
+        const std::string folder = Format("data/level1/mission%d/", n);
+        ok &= out.WriteText(folder + "mission.txt", m.file);
+        ok &= out.WriteText(Format("localization/en/data/level1/mission%d.txt", n), TextFile(m, false));
+        ok &= out.WriteText(Format("localization/de/data/level1/mission%d.txt", n), TextFile(m, true));
+        for (const Text& t : m.texts)
+            if (t.spoken)
+                ok &= WriteVoice(out, folder + Format("voices/%d.wav", t.number == 3 ? 2 : t.number), t.en);
+        for (size_t e = 0; e < m.events.size(); ++e)
+            ok &= out.WriteText(folder + Format("event/event%d.txt", (int)e), m.events[e]);
+    }
+
+    // The level's own events: the farm gate lifts for cars, the windmill
+    // turns when someone comes near the farm.
+    ok &= out.WriteText("data/global event/event0.txt",
+                        Format("#flag 64\n#required 1\n#position %.1f 2 %.1f 12\n#target_index %d\n"
+                               "#animation_speed 1.5\n#animation_frame_end 0\n",
+                               p.fence_xz[0], p.fence_xz[1], p.fence));
+    ok &= out.WriteText("data/global event/event1.txt",
+                        Format("#flag 32\n#required 0\n#position %.1f %.1f %.1f 120\n#animation_model_id %d\n"
+                               "#animation_loop 1\n#animation_speed 1\n#animation_frame_beg 1\n#animation_frame_end 0\n",
+                               p.farm[0], p.farm[1], p.farm[2], MODEL_WINDMILL));
+
+    std::string en, de;
+    for (const char* line : kTutorialEn)
+        en += std::string(line) + "\n";
+    for (const char* line : kTutorialDe)
+        de += std::string(line) + "\n";
+    ok &= out.WriteText("localization/en/data/tutorial.gam", en);
+    ok &= out.WriteText("localization/de/data/tutorial.gam", de);
+    return ok;
+}
+
+}  // namespace
+
+static contentgen::Step sMissions("missions", 60, WriteMissions);  // after the level's placements
