@@ -38,6 +38,7 @@
 #include "mission_block.h"
 #include "world_events.h"
 #include "game_loop.h"
+#include "mission_seams.h"
 #include "wind.h"
 #include "world_effects.h"
 #include "vek_utils.h"
@@ -230,6 +231,7 @@ bool StartGame(int argc, char** argv)
     LoadGlobalEvents();
     ResetMissionState();
     gGameLoopSeams.missionWind = [] { return gMission.windKey; };
+    gMissionDataSeams.scriptFont = [] { return gFontScript; };
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {

@@ -319,3 +319,69 @@ TEST_F(MissionFile, PartKeysBeforeTheFirstSetPartReachNoPartOfTheMissionBefore)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MissionPeople, PickUpCopiesAtMostTwentyOfTheReachedTargetsPeople)
+{
+    FreeMissionParts();
+    AllocateMissionParts(1);
+    gMission.currentPart = 0;
+    MissionPart& part = gMission.parts[0];
+    part.targetActorAction = 1;
+    part.targetCount = 2;
+    MissionTarget& t = part.targets[1];
+    t.actorCount = 26;
+    t.options = (TargetActorOptions*)calloc(26, sizeof(TargetActorOptions));
+    for (int i = 0; i < 26; ++i)
+        t.options[i].person = i < 25 ? i : -1;  // the last slot places no person
+    for (MissionPerson& p : gMissionPeople)
+        p = {};
+    for (int i = 0; i < 25; ++i)
+        gMissionPeople[i].active = gMissionPeople[i].visible = 1;
+    gMissionPeople[3].active = 0;
+    gMissionPeople[30].active = gMissionPeople[30].released = gMissionPeople[30].visible = 1;
+    gMissionPeople[30].moveMode = 2;
+    gMission.holding = 1;
+    gMission.reachedTarget = 1;
+
+    PickUpTargetPeople();
+    EXPECT_EQ(gMission.holding, 0);
+    EXPECT_EQ(gMissionPeople[30].visible, 0) << "released people leave the world";
+    EXPECT_EQ(gMissionPeople[30].released, 0);
+    EXPECT_EQ(gMissionPeople[30].moveMode, 0);
+    EXPECT_EQ(part.carriedCount, MISSION_CARRIED_CAPACITY);
+    EXPECT_EQ(part.carriedOptions[3].person, 4) << "an inactive person is not carried";
+    EXPECT_EQ(gMissionPeople[24].visible, 0) << "picked up, though the carried list was full";
+    EXPECT_EQ(gMissionPeople[3].visible, 1);
+
+    gMission.reachedTarget = -1;
+    part.carriedCount = 0;
+    PickUpTargetPeople();
+    EXPECT_EQ(part.carriedCount, 0) << "no reached target";
+    FreeMissionParts();
+    for (MissionPerson& p : gMissionPeople)
+        p = {};
+}
+
+TEST(MissionPeople, AnimationIsTakenOverOnlyWhenItChanges)
+{
+    static std::vector<std::pair<int, bool>> calls;
+    gCopyPersonAnimationSeam = [](MissionPerson*, int32_t a, bool randomStart) { calls.push_back({a, randomStart}); };
+    MissionPerson p = {};
+    p.animation = 4;
+    struct Case {
+        int a, animation;
+        size_t calls;
+    } cases[] = {{-1, 4, 0}, {4, 4, 0}, {1, 1, 1}, {10, 10, 2}, {2, 2, 3}, {11, 11, 4}};
+    for (const Case& c : cases) {
+        SetPersonAnimation(&p, c.a);
+        EXPECT_EQ(p.animation, c.animation) << c.a;
+        EXPECT_EQ(calls.size(), c.calls) << c.a;
+    }
+    const std::vector<std::pair<int, bool>> expected = {{1, true}, {10, true}, {2, false}, {11, true}};
+    EXPECT_EQ(calls, expected);
+    gCopyPersonAnimationSeam = nullptr;
+}
+
+}  // namespace
