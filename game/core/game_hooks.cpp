@@ -19,3 +19,9 @@ FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
+
+FrameSeam gPumpTestPanelHook = nullptr;
+TestPanelSwitchHook gShowTestPanelHook = nullptr;
+FrameSeam gRefillTestPanelListsHook = nullptr;
+FrameQuerySeam gCameraBoxCheckedHook = nullptr;
+TestPanelSwitchHook gSetUndoButtonHook = nullptr;

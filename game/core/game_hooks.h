@@ -26,6 +26,12 @@
 //   gReleaseHelicoptersHook,
 //   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
+//   gPumpTestPanelHook             core: input_manager        frame: InstallFrameSeams (the test panel's kit)
+//                                  (PollInput)
+//   gShowTestPanelHook,
+//   gRefillTestPanelListsHook      the game keys (F12)        frame: InstallFrameSeams (the test panel)
+//   gCameraBoxCheckedHook          the camera update          frame: InstallFrameSeams (the test panel)
+//   gSetUndoButtonHook             the map editor             frame: InstallFrameSeams (the test panel)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -80,3 +86,14 @@ extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
 // The hull position (x, z) of the active helicopter; false without one.
 typedef bool (*BodyFocusHook)(float* x, float* z);
 extern BodyFocusHook gHeliFocusHook;
+
+// The test panel's window on the game thread: its pending events run inside
+// PollInput. The F12 key shows or hides it and, once shown, has the Program
+// page refill its lists; the camera asks for its "Camera" box; the map editor
+// enables and disables its "Undo" button.
+extern FrameSeam gPumpTestPanelHook;
+typedef void (*TestPanelSwitchHook)(bool on);
+extern TestPanelSwitchHook gShowTestPanelHook;
+extern FrameSeam gRefillTestPanelListsHook;
+extern FrameQuerySeam gCameraBoxCheckedHook;
+extern TestPanelSwitchHook gSetUndoButtonHook;
