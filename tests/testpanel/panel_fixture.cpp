@@ -75,6 +75,18 @@ void TypeOver(PanelControl* field, const std::string& text)
     PanelUserType(field, text.substr(1));
 }
 
+void ExpectTabChangeAt(size_t first)
+{
+    ASSERT_GE(gPanelSeamMessages.size(), first + 2);
+    for (size_t i = first; i < first + 2; ++i) {
+        const PanelSeamMessage& m = gPanelSeamMessages[i];
+        EXPECT_EQ(gTestPanel.form, m.form);
+        EXPECT_EQ(PANEL_MSG_NOTIFY, m.message);
+        EXPECT_EQ(gTestPanel.tabs->id, m.id);
+        EXPECT_EQ(i == first ? PANEL_TAB_CHANGING : PANEL_TAB_CHANGED, m.code);
+    }
+}
+
 std::string Shown(const PanelControl* combo)
 {
     if (combo->selected < 0 || combo->selected >= (int32_t)combo->items.size())

@@ -34,6 +34,9 @@ protected:
 
 // The developer selects a field's whole text and types over it.
 void TypeOver(PanelControl* field, const std::string& text);
+// The main form's seam heard a tab change (-552, then -551) starting at
+// message first.
+void ExpectTabChangeAt(size_t first);
 // The item a combo box shows, "" for none.
 std::string Shown(const PanelControl* combo);
 

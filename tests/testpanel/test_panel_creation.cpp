@@ -182,12 +182,8 @@ TEST_F(PanelTest, TheMainFormsSeamHearsTabsMenusAndTheCloseBox)
     PanelUserClose(gTestPanel.form);
     PanelUserClick(gBodyPage.save);
     ASSERT_EQ(5u, gPanelSeamMessages.size());
+    ExpectTabChangeAt(0);
     const PanelSeamMessage* m = gPanelSeamMessages.data();
-    EXPECT_EQ(gTestPanel.form, m[0].form);
-    EXPECT_EQ(PANEL_MSG_NOTIFY, m[0].message);
-    EXPECT_EQ(gTestPanel.tabs->id, m[0].id);
-    EXPECT_EQ(PANEL_TAB_CHANGING, m[0].code);
-    EXPECT_EQ(PANEL_TAB_CHANGED, m[1].code);
     EXPECT_EQ(PANEL_MSG_COMMAND, m[2].message);
     EXPECT_EQ(331, m[2].id);
     EXPECT_EQ(PANEL_MSG_CLOSE, m[3].message);

@@ -149,13 +149,8 @@ TEST_F(PanelScreenTest, TabChangesAndTheCloseBoxReachTheMainForm)
     EXPECT_EQ(3, gtk_notebook_get_current_page(GTK_NOTEBOOK(Widget(gTestPanel.tabs))));
     gtk_window_close(GTK_WINDOW(Widget(gTestPanel.form)));
     ASSERT_TRUE(PumpUntil([] { return gPanelSeamMessages.size() >= 3; }));
-    const PanelSeamMessage* m = gPanelSeamMessages.data();
-    EXPECT_EQ(gTestPanel.form, m[0].form);
-    EXPECT_EQ(PANEL_MSG_NOTIFY, m[0].message);
-    EXPECT_EQ(gTestPanel.tabs->id, m[0].id);
-    EXPECT_EQ(PANEL_TAB_CHANGING, m[0].code);
-    EXPECT_EQ(PANEL_TAB_CHANGED, m[1].code);
-    EXPECT_EQ(PANEL_MSG_CLOSE, m[2].message);
+    ExpectTabChangeAt(0);
+    EXPECT_EQ(PANEL_MSG_CLOSE, gPanelSeamMessages[2].message);
     // The window is never destroyed by its close box.
     EXPECT_TRUE(GTK_IS_WINDOW(Widget(gTestPanel.form)));
     EXPECT_TRUE(Mapped());
