@@ -21,3 +21,9 @@ LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
 FrameSeam gLoadLevelEventsHook = nullptr;
 FrameQuerySeam gMissionHasOilSlickHook = nullptr;
+
+FrameSeam gPumpTestPanelHook = nullptr;
+TestPanelSwitchHook gShowTestPanelHook = nullptr;
+FrameSeam gRefillTestPanelListsHook = nullptr;
+FrameQuerySeam gCameraBoxCheckedHook = nullptr;
+TestPanelSwitchHook gSetUndoButtonHook = nullptr;

@@ -29,6 +29,12 @@
 //   gLoadLevelEventsHook,
 //   gMissionHasOilSlickHook        world: level_loader        frame: InstallFrameSeams (missions' world events
 //                                                             and mission block)
+//   gPumpTestPanelHook             core: input_manager        frame: InstallFrameSeams (the test panel's kit)
+//                                  (PollInput)
+//   gShowTestPanelHook,
+//   gRefillTestPanelListsHook      the game keys (F12)        frame: InstallFrameSeams (the test panel)
+//   gCameraBoxCheckedHook          the camera update          frame: InstallFrameSeams (the test panel)
+//   gSetUndoButtonHook             the map editor             frame: InstallFrameSeams (the test panel)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -89,3 +95,13 @@ extern BodyFocusHook gHeliFocusHook;
 // slick (type 30).
 extern FrameSeam gLoadLevelEventsHook;
 extern FrameQuerySeam gMissionHasOilSlickHook;
+// The test panel's window on the game thread: its pending events run inside
+// PollInput. The F12 key shows or hides it and, once shown, has the Program
+// page refill its lists; the camera asks for its "Camera" box; the map editor
+// enables and disables its "Undo" button.
+extern FrameSeam gPumpTestPanelHook;
+typedef void (*TestPanelSwitchHook)(bool on);
+extern TestPanelSwitchHook gShowTestPanelHook;
+extern FrameSeam gRefillTestPanelListsHook;
+extern FrameQuerySeam gCameraBoxCheckedHook;
+extern TestPanelSwitchHook gSetUndoButtonHook;

@@ -1,5 +1,7 @@
 #include "input_manager.h"
 
+#include "game_hooks.h"
+
 #include "settings.h"
 #include "text_tables.h"
 #include "vek_joystick.h"
@@ -148,6 +150,7 @@ void ShutdownInput()
 void PollInput()
 {
     VEK_ProcessMessages(&sInputMessage);
+    CallFrameSeam(gPumpTestPanelHook);
     if (gControllerMode != 0 && !gPad && gControllerPresent)
         VEK_PollJoysticks();
 }

@@ -618,6 +618,8 @@ void RenderFrame()
 
     if (gFreeCameraOnSeam && gFreeCameraOnSeam())
         Seam(gFrameRendererSeams.developerViews);
+    // The test panel's Config views, whatever the camera.
+    DrawDebugSectorViews(gCamera.x, gCamera.z);
     ProfileSection("keys: ");
 
     SetMaterial();

@@ -5,10 +5,12 @@
 #include "editor_mode.h"
 #include "game_hooks.h"
 #include "mission_block.h"
+#include "panel_pages.h"
 #include "post_processing.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
+#include "test_panel.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "water_particles.h"
@@ -38,4 +40,13 @@ void InstallFrameSeams()
                 return true;
         return false;
     };
+    gPumpTestPanelHook = PumpPanelKit;
+    gShowTestPanelHook = ShowTestPanel;
+    gRefillTestPanelListsHook = [] {
+        FillProgramList();
+        FillPointList();
+        FillAnimDataList();
+    };
+    gCameraBoxCheckedHook = IsCameraBoxChecked;
+    gSetUndoButtonHook = SetUndoButtonState;
 }

@@ -44,6 +44,7 @@
 #include "vek_utils.h"
 #include "vek_window.h"
 #include "terrain_fires.h"
+#include "test_panel.h"
 #include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
@@ -167,6 +168,7 @@ bool StartGame(int argc, char** argv)
     InitUserFolders();  // also empties the log and sends stdout and stderr into it
     LoadSettings();
     InitDisplayModeTable();
+    CreateTestPanel();
 
     LoadLanguageList();
     if (!LoadLanguage()) {

@@ -9,7 +9,9 @@
 #include "settings.h"
 #include "shadow_cascade_config.h"
 #include "world_programs.h"
+#include "terrain_fires.h"
 #include "terrain_grid.h"
+#include "vek_grid.h"
 #include "vek_texture_cache.h"
 
 TerrainDrawSet gTerrainDrawSet;
@@ -246,4 +248,48 @@ void DrawTerrainGridPoints(const VEK_TerrainData* grid) {
             glVertex3f(cell.x, cell.height + 0.01f, cell.z);
         }
     glEnd();
+}
+
+void DrawGridCells(const VEK_Grid* grid, float x, float z, float range) {
+    int32_t i0, j0, i1, j1;
+    VEK_GetGridCellRange(grid, x, z, range, &i0, &j0, &i1, &j1);
+    const float sx = VEK_GetGridCellSizeX(grid), sz = VEK_GetGridCellSizeZ(grid);
+    for (int32_t i = i0; i < i1; ++i)
+        for (int32_t j = j0; j < j1; ++j) {
+            const float x0 = i * sx, x1 = i * sx + sx, z0 = j * sz, z1 = j * sz + sz;
+            glBegin(GL_LINE_LOOP);
+            glVertex3f(x0, 0.0f, z1);
+            glVertex3f(x0, 0.0f, z0);
+            glVertex3f(x1, 0.0f, z0);
+            glVertex3f(x1, 0.0f, z1);
+            glEnd();
+            if (VEK_GetGridItemCount(VEK_GetGridCellUnchecked(grid, i, j)) != 0)
+                continue;
+            glBegin(GL_LINES);
+            glVertex3f(x0, 0.0f, z0);
+            glVertex3f(x1, 0.0f, z1);
+            glVertex3f(x1, 0.0f, z0);
+            glVertex3f(x0, 0.0f, z1);
+            glEnd();
+        }
+}
+
+void DrawDebugSectorViews(float cameraX, float cameraZ) {
+    const bool sector = gDebugSectorView == 1 && gDebugSector && gDebugSector->grid;
+    const bool points = gDebugTerrainData == 1;
+    if (!sector && !points)
+        return;
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (points) {
+        glPointSize(2.0f);
+        DrawTerrainGridPoints(&gTerrain);
+        glPointSize(1.0f);
+    }
+    if (sector)
+        DrawGridCells(gDebugSector->grid, cameraX, cameraZ, gDebugSector->range);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
 }

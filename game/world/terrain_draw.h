@@ -7,6 +7,7 @@
 #include "vek_model.h"
 
 class VEK_TerrainData;
+struct VEK_Grid;
 
 // The models the terrain passes draw, handed over by level loading; a null
 // model is not drawn.
@@ -46,6 +47,13 @@ void DrawTerrainNormals();
 void DrawTerrainDepth();
 void DrawSeaBottom();
 void DrawTerrainGridPoints(const VEK_TerrainData* grid);
+// The grid's cells within range of (x, z) outlined at height 0, the empty
+// ones crossed out.
+void DrawGridCells(const VEK_Grid* grid, float x, float z, float range);
+// The test panel's Config views: the debug sector's cells around the camera
+// (x, z) while gDebugSectorView is set, the terrain grid's points while
+// gDebugTerrainData is set; white, without depth test or textures.
+void DrawDebugSectorViews(float cameraX, float cameraZ);
 
 // Stores m transposed as the matrix the passes upload to "modelview".
 void StoreModelMatrixTransposed(const float m[16]);

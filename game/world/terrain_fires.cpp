@@ -192,13 +192,23 @@ void FreeTreeGrid()
     gTreeGrid.grid = nullptr;
 }
 
+TreeGridBlock* gDebugSector = nullptr;
+uint8_t gDebugSectorView = 0;
+uint8_t gDebugTerrainData = 0;
+
+void RebuildTreeGridForTerrain()
+{
+    RebuildTreeGrid(&gTreeGrid, (float)gTerrain.columns * gTerrain.cellSizeX,
+                    (float)gTerrain.rows * gTerrain.cellSizeZ, (int32_t)gTrees.size() + 1);
+    SetTreeGridCallbacks();
+    FillTreeGrid();
+}
+
 void BuildTreeGridForTerrain()
 {
     gTreeGrid.columns = 20;
     gTreeGrid.rows = 20;
     gTreeGrid.range = 2000.0f;
-    RebuildTreeGrid(&gTreeGrid, (float)gTerrain.columns * gTerrain.cellSizeX,
-                    (float)gTerrain.rows * gTerrain.cellSizeZ, (int32_t)gTrees.size() + 1);
-    SetTreeGridCallbacks();
-    FillTreeGrid();
+    RebuildTreeGridForTerrain();
+    gDebugSector = &gTreeGrid;
 }

@@ -34,5 +34,15 @@ void RebuildTreeGrid(TreeGridBlock* block, float width, float depth, int32_t cap
 void SetTreeGridCallbacks();
 void FillTreeGrid();
 void FreeTreeGrid();
-// The level build's three calls over gTerrain with room for every tree.
+// The grid's three calls over gTerrain at the block's current cell counts,
+// with room for every tree.
+void RebuildTreeGridForTerrain();
+// The level build's: the block back at 20 x 20 cells and range 2000, the
+// grid rebuilt, and the debug sector pointed at it.
 void BuildTreeGridForTerrain();
+
+// The sector that the developer's grid view outlines and the test panel
+// edits: null until the terrain data has been generated, then &gTreeGrid.
+extern TreeGridBlock* gDebugSector;
+extern uint8_t gDebugSectorView;   // 1: outline the sector's cells near the camera
+extern uint8_t gDebugTerrainData;  // 1: draw the terrain grid's points

@@ -167,3 +167,25 @@ TEST_F(Pictures, SkyDomeTexturesRunUpFromTheHorizon)
         }
     }
 }
+
+TEST(PanelIcon, AWhiteHelicopterOnARoundBadge)
+{
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"panelicon"}));
+    // The window toolkit reads the alpha as stored, which the engine's reader
+    // gives with start-up's setting.
+    VEK_SetImageInvertAlpha(true);
+    VEK_Image* im = VEK_LoadImage(dir.file("gfx/panelicon.png").c_str());
+    VEK_SetImageInvertAlpha(false);
+    ASSERT_NE(nullptr, im);
+    ASSERT_EQ(48, im->width);
+    ASSERT_EQ(48, im->height);
+    ASSERT_EQ(4, im->bytesPerPixel);
+    auto at = [im](int x, int y) { return &im->pixels[((size_t)y * im->width + x) * 4]; };
+    EXPECT_EQ(0, at(0, 0)[3]);    // outside the badge
+    EXPECT_EQ(255, at(24, 44)[3]);  // badge below the skids
+    EXPECT_LT(at(24, 44)[0], 80);
+    EXPECT_GT(at(20, 27)[0], 230);  // the cabin
+    EXPECT_GT(at(30, 16)[0], 230);  // the rotor
+    VEK_FreeImage(im);
+}
