@@ -19,3 +19,6 @@ FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
+HeliSpinUpHook gHeliSpinUpHook = nullptr;
+FrameSeam gLoadGameTextsHook = nullptr;
+FrameSeam gLoadTutorialTextsHook = nullptr;

@@ -26,6 +26,12 @@
 //   gReleaseHelicoptersHook,
 //   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
+//   gHeliSpinUpHook                core: text_tables          frame: InstallFrameSeams (vehicles' active helicopter)
+//                                  (PushHudMessage)
+//   gLoadGameTextsHook,
+//   gLoadTutorialTextsHook         core: localisation         the mission data ("texts.gam", "tutorial.gam"),
+//                                  (ReloadLocalisation);      when it lands
+//                                  main: start-up
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -80,3 +86,13 @@ extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
 // The hull position (x, z) of the active helicopter; false without one.
 typedef bool (*BodyFocusHook)(float* x, float* z);
 extern BodyFocusHook gHeliFocusHook;
+
+// The rotor spin-up level (0 to 20) of the helicopter the player controls;
+// false when there is none.
+typedef bool (*HeliSpinUpHook)(float* level);
+extern HeliSpinUpHook gHeliSpinUpHook;
+
+// The language's game texts and tutorial texts, (re)read for the current
+// language.
+extern FrameSeam gLoadGameTextsHook;
+extern FrameSeam gLoadTutorialTextsHook;

@@ -11,6 +11,7 @@
 #include "terrain_shadow_map.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
+#include "vehicle_instance.h"
 #include "water_particles.h"
 
 void InstallFrameSeams()
@@ -30,4 +31,12 @@ void InstallFrameSeams()
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
+
+    // The program's shell: HUD messages need a flying helicopter.
+    gHeliSpinUpHook = [](float* level) {
+        if (!gActiveHeli)
+            return false;
+        *level = gActiveHeli->rotorSpeed;
+        return true;
+    };
 }

@@ -23,7 +23,6 @@ extern float gDaylightLevel;
 extern float gSecondLightPosition[4];
 extern float gFlightWarningTimer;
 extern float gNoticeTimer;
-extern float gHudMessageRepeatTimer;
 
 // Steps the loop takes into parts that are not built yet: each does nothing
 // (queries answer "no") until its part installs a function.

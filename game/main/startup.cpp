@@ -12,6 +12,7 @@
 #include "model_draw.h"
 #include "language.h"
 #include "loading_screen.h"
+#include "localisation.h"
 #include "physics_start.h"
 #include "log.h"
 #include "profile.h"
@@ -55,10 +56,6 @@
 
 uint8_t gQuit = 0;
 
-uint32_t gFontMenu = 0;
-uint32_t gFontScript = 0;
-uint32_t gFontMini = 0;
-
 // Frees the scene's objects so that vehicles and ragdolls go before the
 // physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
 // gRopeChain join with their code.
@@ -78,16 +75,6 @@ static bool ScanDeveloperMode(int argc, char** argv)
         if (strstr(argv[i], "tarpkin"))
             return true;
     return false;
-}
-
-static void LoadLanguageFonts()
-{
-    const std::string folder = LocalizedPath("gfx/fonts/");
-    const int32_t glyphSize = (int32_t)(gScreenWidth * 48 * 0.001);
-    gFontMenu = LoadFont(LocalizedPath("gfx/fonts/font_menu.png").c_str(), folder.c_str(), glyphSize);
-    gFontScript = LoadFont(LocalizedPath("gfx/fonts/font_script.png").c_str(), folder.c_str(), glyphSize);
-    gFontMini = LoadFont(LocalizedPath("gfx/fonts/font_mini.png").c_str(), folder.c_str(), glyphSize);
-    SetTextFont(gFontScript, 1);
 }
 
 static void Set2DProjection()

@@ -3,8 +3,9 @@
 // benchmark.
 #include <cstdint>
 
+#include "localisation.h"
+
 extern uint8_t gQuit;
-extern uint32_t gFontMenu, gFontScript, gFontMini;
 
 // Everything from the settings to the loaded assets, render targets and world
 // buffers. A start-up failure logs its line and ends the process.
