@@ -22,3 +22,4 @@ BodyFocusHook gHeliFocusHook = nullptr;
 HeliSpinUpHook gHeliSpinUpHook = nullptr;
 FrameSeam gLoadGameTextsHook = nullptr;
 FrameSeam gLoadTutorialTextsHook = nullptr;
+PlayVideoBlockingHook gPlayVideoBlockingHook = nullptr;

@@ -32,6 +32,8 @@
 //   gLoadTutorialTextsHook         core: localisation         the mission data ("texts.gam", "tutorial.gam"),
 //                                  (ReloadLocalisation);      when it lands
 //                                  main: start-up
+//   gPlayVideoBlockingHook         core: asset_lists          the front end's film player, when it lands
+//                                  (the start-up films)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -96,3 +98,8 @@ extern HeliSpinUpHook gHeliSpinUpHook;
 // language.
 extern FrameSeam gLoadGameTextsHook;
 extern FrameSeam gLoadTutorialTextsHook;
+
+// Plays an opened film full screen until it ends or the player presses Esc.
+struct VideoPlayer;
+typedef void (*PlayVideoBlockingHook)(VideoPlayer* player, int32_t width, int32_t height);
+extern PlayVideoBlockingHook gPlayVideoBlockingHook;

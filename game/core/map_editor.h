@@ -19,3 +19,7 @@ struct MapEditorState {
 };
 
 extern MapEditorState gMapEditorState;
+
+// Start-up's reset of the choices: selection off, mode and model 0, nothing
+// selected.
+void ResetMapEditorSelection();

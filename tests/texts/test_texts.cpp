@@ -1,5 +1,6 @@
 // Mission texts, the HUD message history and the game-text formatter.
 #include "game_hooks.h"
+#include "loading_screen.h"
 #include "player_state.h"
 #include "test_util.h"
 #include "text_tables.h"
@@ -200,6 +201,26 @@ TEST(GameText, OnlyPercentSIsSubstituted)
         EXPECT_EQ(FormatGameText(c.text, c.args), c.expected);
     }
     EXPECT_EQ(FormatGameText(nullptr, {"A"}), "");
+}
+
+TEST(AddonFolders, FreeingTheFoldersKeepsThePresentFlag)
+{
+    ClearAddonState();
+    FreeAddonList();
+    EXPECT_TRUE(ParseAddonLine("#plane \"models/a\"", 18));
+    EXPECT_TRUE(ParseAddonLine("#PLANE models/b", 15));
+    gAddonPresent = 1;
+    ASSERT_EQ(gAddonFolderCount, 2);
+    FreeAddonFolders();
+    EXPECT_EQ(gAddonFolderCount, 0);
+    EXPECT_TRUE(gAddonFolders.empty());
+    EXPECT_EQ(gAddonPresent, 1);
+    // The next list starts from an empty table.
+    EXPECT_TRUE(ParseAddonLine("#plane models/c", 15));
+    ASSERT_EQ(gAddonFolderCount, 1);
+    EXPECT_EQ(gAddonFolders[0], "models/c");
+    FreeAddonList();
+    EXPECT_EQ(gAddonPresent, 0);
 }
 
 // Seeds for the fuzz drivers: real mission texts and formatter inputs.
