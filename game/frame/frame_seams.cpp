@@ -2,10 +2,13 @@
 
 #include "active_vehicle.h"
 #include "bucket_rope.h"
+#include "developer_views.h"
 #include "editor_mode.h"
+#include "frame_renderer.h"
 #include "game_hooks.h"
 #include "mission_block.h"
 #include "post_processing.h"
+#include "screen_texts.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
@@ -39,4 +42,9 @@ void InstallFrameSeams()
         *level = gActiveHeli->rotorSpeed;
         return true;
     };
+    // ... and the frame's screen texts and game steps, developer views and editor picking.
+    gFrameRendererSeams.screenTextsAndGameSteps = RunScreenTextsAndGameSteps;
+    gFrameRendererSeams.developerViews = RunDeveloperViews;
+    gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
+    gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
 }

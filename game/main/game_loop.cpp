@@ -47,7 +47,6 @@ float gCameraAngleSum = 0.0f;
 int32_t gSectorRebuildStep = 0;
 int32_t gForceSectorRebuild = 0;
 float gWaterGridCameraX = 0.0f, gWaterGridCameraZ = 0.0f;
-double gStartPoint[2] = {179.6, 182.6};
 float gDaylightLevel = 1.3f;
 float gSecondLightPosition[4] = {2400.0f, 2100.0f, 200.0f, 1.0f};
 float gFlightWarningTimer = 0.0f;

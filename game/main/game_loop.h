@@ -5,6 +5,7 @@
 // day-time lighting from the time of day, draws the frame and swaps.
 #include <cstdint>
 
+#include "day_lighting.h"  // gStartPoint
 #include "frame_rate.h"
 
 extern uint32_t gFrameTickMs;
@@ -18,7 +19,6 @@ extern float gCameraAngleSum;
 extern int32_t gSectorRebuildStep;
 extern int32_t gForceSectorRebuild;   // level building sets it to 2
 extern float gWaterGridCameraX, gWaterGridCameraZ;
-extern double gStartPoint[2];         // time-of-day angle a, and a + 3
 extern float gDaylightLevel;
 extern float gSecondLightPosition[4];
 extern float gFlightWarningTimer;
