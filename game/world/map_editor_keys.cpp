@@ -59,6 +59,9 @@ void RotationKeys(float s, float f)
     MapEditorState& e = gMapEditorState;
     float* angles[3] = {&e.rotationX, &e.rotationY, &e.rotationZ};
     const int32_t keys[3] = {kX, kY, kZ};
+    // The latches clear while the button is up, whichever axis key is held.
+    if (!VEK_IsMouseButtonDown(kMouseMiddle))
+        sLatch.snap[0] = sLatch.snap[1] = sLatch.snap[2] = 0;
     int axis = -1;
     for (int i = 0; i < 3 && axis < 0; ++i)
         if (VEK_IsKeyDown(keys[i]))
