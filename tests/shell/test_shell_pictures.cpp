@@ -10,6 +10,7 @@
 #include "image_writers.h"
 #include "input_manager.h"
 #include "language.h"
+#include "map_description.h"
 #include "localisation.h"
 #include "log.h"
 #include "map_editor.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -226,6 +228,31 @@ TEST_F(ShellPictures, PhysicsViewOfShapesAndBoxes)
     EXPECT_GT(Count(px, 0.0f, 0.5f, 0.0f, 1.0f, red), 200);
     EXPECT_EQ(Count(px, 0.5f, 1.0f, 0.0f, 1.0f, red), 0);
     EXPECT_GT(Count(px, 0.5f, 1.0f, 0.0f, 1.0f, white), 200);
+}
+
+int sGameTextLoads = 0, sTutorialLoads = 0;
+
+TEST_F(ShellPictures, ReloadLocalisationTakesTheOtherLanguage)
+{
+    ASSERT_GE(gLanguageCount, 2);
+    gLoadGameTextsHook = [] { ++sGameTextLoads; };
+    gLoadTutorialTextsHook = [] { ++sTutorialLoads; };
+    strcpy(gMapName, "old\n");
+    gLanguage = 1;
+    ReloadLocalisation();
+    gLoadGameTextsHook = gLoadTutorialTextsHook = nullptr;
+    EXPECT_EQ(sGameTextLoads, 1);
+    EXPECT_EQ(sTutorialLoads, 1);
+    EXPECT_NE(gTextureIds[3], 0u);  // the language's logo
+    EXPECT_NE(gFontMini, 0u);
+    EXPECT_NE(std::string(gMapName), "old\n");
+    ASSERT_NE(gPadInputNames[0], nullptr);
+    // The German menu and key names are in.
+    EXPECT_EQ(std::string(gMenuTexts[29].longText).substr(0, 11), "Freier Flug");
+    VEK_DeleteTexture(gTextureIds[3]);
+    gTextureIds[3] = 0;
+    FreePadInputNames();
+    gLanguage = 0;
 }
 
 }  // namespace

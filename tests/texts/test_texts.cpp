@@ -1,4 +1,5 @@
 // Mission texts, the HUD message history and the game-text formatter.
+#include "contentgen.h"
 #include "game_hooks.h"
 #include "loading_screen.h"
 #include "player_state.h"
@@ -221,6 +222,41 @@ TEST(AddonFolders, FreeingTheFoldersKeepsThePresentFlag)
     EXPECT_EQ(gAddonFolders[0], "models/c");
     FreeAddonList();
     EXPECT_EQ(gAddonPresent, 0);
+}
+
+// The generated "texts.gam" of each language: the lines the frame fills hold
+// exactly their "%s" marks, and no line before the end holds the '-' that
+// ends the file.
+TEST(GameText, GeneratedTextsHoldTheirMarks)
+{
+    TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"localization"}));
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        std::string text = vektest::ReadText(dir.file(std::string("localization/") + code + "/data/texts.gam"));
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);  // Windows-made lines
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 26u);
+        EXPECT_EQ(lines.back(), "-");
+        auto marks = [](const std::string& s) {
+            size_t n = 0;
+            for (size_t p = s.find("%s"); p != std::string::npos; p = s.find("%s", p + 2))
+                ++n;
+            return n;
+        };
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].find('-'), std::string::npos) << i;
+            EXPECT_FALSE(lines[i].empty()) << i;
+            EXPECT_EQ(marks(lines[i]), i == 22 ? 1u : (i == 23 || i == 24 ? 2u : 0u)) << i;
+        }
+        // Filled as the frame fills them.
+        EXPECT_NE(FormatGameText(lines[23].c_str(), {"R", "ESCAPE"}).find("ESCAPE"), std::string::npos);
+    }
 }
 
 // Seeds for the fuzz drivers: real mission texts and formatter inputs.
