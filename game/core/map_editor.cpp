@@ -25,3 +25,15 @@ static float sPlacementBackup[16];
 void SaveMatrixBackup() { memcpy(sPlacementBackup, gMapEditorState.placementMatrix, sizeof sPlacementBackup); }
 
 void RestoreMatrixBackup() { memcpy(gMapEditorState.placementMatrix, sPlacementBackup, sizeof sPlacementBackup); }
+
+bool EditorKeyPress(uint8_t* latch, bool down)
+{
+    if (!down) {
+        *latch = 0;
+        return false;
+    }
+    if (*latch)
+        return false;
+    *latch = 1;
+    return true;
+}

@@ -35,3 +35,7 @@ extern int32_t gEditorCursorPoint[2];
 // The placement matrix kept aside while a grid of buildings is placed.
 void SaveMatrixBackup();
 void RestoreMatrixBackup();
+
+// An edge-triggered key with its own latch: true on the first frame it is
+// down; the latch clears while it is up.
+bool EditorKeyPress(uint8_t* latch, bool down);

@@ -17,6 +17,7 @@
 #include "render_state.h"
 #include "screen_size.h"
 #include "screen_textures.h"
+#include "seam_call.h"
 #include "settings.h"
 #include "terrain_draw.h"
 #include "terrain_grid.h"
@@ -49,21 +50,7 @@ DeveloperViewSeams gDeveloperViewSeams = {};
 
 namespace {
 
-bool Ask(bool (*f)()) { return f && f(); }
 int32_t Count(int32_t (*f)()) { return f ? f() : 0; }
-
-// One latch per edge-triggered key: the first frame it is down.
-bool Press(uint8_t* latch, bool down)
-{
-    if (!down) {
-        *latch = 0;
-        return false;
-    }
-    if (*latch)
-        return false;
-    *latch = 1;
-    return true;
-}
 
 uint8_t sF1Latch, sF2Latch, sF3Latch, sFireLatch;
 
@@ -303,11 +290,11 @@ void RunDeveloperViews()
         if (!gEditorMode)
             return;
     }
-    if (Press(&sF1Latch, VEK_IsKeyDown(0x70)))
+    if (EditorKeyPress(&sF1Latch, VEK_IsKeyDown(0x70)))
         gPhysicsViewShapesA = !gPhysicsViewShapesA;
-    if (Press(&sF2Latch, VEK_IsKeyDown(0x71)))
+    if (EditorKeyPress(&sF2Latch, VEK_IsKeyDown(0x71)))
         gPhysicsViewShapesB = !gPhysicsViewShapesB;
-    if (Press(&sF3Latch, VEK_IsKeyDown(0x72)))
+    if (EditorKeyPress(&sF3Latch, VEK_IsKeyDown(0x72)))
         gPhysicsViewBoxes = !gPhysicsViewBoxes;
     if (gPhysicsViewShapesA || gPhysicsViewShapesB || gPhysicsViewBoxes)
         DrawPhysicsDebug(0, gPhysicsViewShapesA, gPhysicsViewShapesB, gPhysicsViewBoxes);
@@ -428,7 +415,7 @@ void UpdateEditorPicking()
     glLoadIdentity();
     gluPerspective(gViewProjection.fieldOfView, aspect, gViewProjection.nearPlane, gViewProjection.farPlane);
     glMatrixMode(GL_MODELVIEW);
-    if (Press(&sFireLatch, VEK_IsKeyDown(5) || VEK_IsKeyDown(0x46)) && gTerrain.cellSizeX > 0.0f &&
+    if (EditorKeyPress(&sFireLatch, VEK_IsKeyDown(5) || VEK_IsKeyDown(0x46)) && gTerrain.cellSizeX > 0.0f &&
         gTerrain.cellSizeZ > 0.0f) {
         ToggleCellFire((int32_t)((float)(int32_t)gEditorPickPoint[0] / gTerrain.cellSizeX),
                        (int32_t)((float)(int32_t)gEditorPickPoint[2] / gTerrain.cellSizeZ));

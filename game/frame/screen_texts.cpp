@@ -17,6 +17,7 @@
 #include "quad_draw.h"
 #include "screen_size.h"
 #include "screen_textures.h"
+#include "seam_call.h"
 #include "settings.h"
 #include "ship_instance.h"
 #include "text_tables.h"
@@ -44,17 +45,6 @@ uint8_t gIntroVoiceStarted = 0;
 ScreenTextSeams gScreenTextSeams = {};
 
 namespace {
-
-template <typename F, typename... A>
-void Seam(F* f, A... a)
-{
-    if (f)
-        f(a...);
-}
-bool Ask(bool (*f)())
-{
-    return f && f();
-}
 
 const char* GameText(int32_t index)
 {

@@ -14,6 +14,7 @@
 #include "map_description.h"
 #include "map_editor.h"
 #include "profiler.h"
+#include "quad_draw.h"
 #include "vehicle_def.h"
 #include "model_draw.h"
 #include "language.h"
@@ -163,26 +164,11 @@ static uint32_t ShowSplashPicture()
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 600, 0, 320, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    Begin2D(600, 320);
     glCullFace(GL_FRONT);
     glEnable(GL_CULL_FACE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    static const float kCorners[8] = {0, 0, 0, 320, 600, 320, 600, 0};
-    static const float kTexCoords[8] = {0, 1, 0, 0, 1, 0, 1, 1};
-    glBindTexture(GL_TEXTURE_2D, logo);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, kCorners);
-    glTexCoordPointer(2, GL_FLOAT, 0, kTexCoords);
-    glDrawArrays(GL_QUADS, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    DrawTexturedQuad2D(logo, 0, 1, 1, 0, 0, 600, 0, 320);
     VEK_SwapGLBuffers();
     return logo;
 }
@@ -193,13 +179,7 @@ static void PushLoadingState()
 {
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, gScreenWidth, gScreenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, gScreenWidth, 0, gScreenHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    Begin2D((float)gScreenWidth, (float)gScreenHeight);
     glCullFace(GL_FRONT);
     glEnable(GL_CULL_FACE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -216,10 +196,7 @@ static void PushLoadingState()
 
 static void PopLoadingState()
 {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    End2D();
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -23,19 +23,6 @@ enum : int32_t {
 };
 enum { kMouseMiddle = 1, kWheelUp = 3, kWheelDown = 4 };
 
-// One latch per edge-triggered input: true on the first frame it is down.
-bool Press(uint8_t* latch, bool down)
-{
-    if (!down) {
-        *latch = 0;
-        return false;
-    }
-    if (*latch)
-        return false;
-    *latch = 1;
-    return true;
-}
-
 struct Latches {
     uint8_t f5, f6, f7, f8, f9, add, subtract, multiply;
     uint8_t snap[3];
@@ -69,7 +56,7 @@ void RotationKeys(float s, float f)
     if (axis < 0)
         return;
     float& a = *angles[axis];
-    if (Press(&sLatch.snap[axis], VEK_IsMouseButtonDown(kMouseMiddle)))
+    if (EditorKeyPress(&sLatch.snap[axis], VEK_IsMouseButtonDown(kMouseMiddle)))
         a = SnapEditorAngle(a);
     const float step = s * e.rotationStep * f;
     if (VEK_IsMouseButtonDown(kWheelUp)) {
@@ -112,35 +99,35 @@ void HandleMapEditorKeys()
     const bool shift = VEK_IsKeyDown(kShift);
     const float s = EditorKeySpeed(VEK_IsKeyDown(kCtrl), shift);
 
-    if (Press(&sLatch.f5, VEK_IsKeyDown(kF5)))
+    if (EditorKeyPress(&sLatch.f5, VEK_IsKeyDown(kF5)))
         e.calcNormal = !e.calcNormal;
-    if (Press(&sLatch.f6, VEK_IsKeyDown(kF6)))
+    if (EditorKeyPress(&sLatch.f6, VEK_IsKeyDown(kF6)))
         e.autoGround = !e.autoGround;
-    if (Press(&sLatch.f7, VEK_IsKeyDown(kF7)))
+    if (EditorKeyPress(&sLatch.f7, VEK_IsKeyDown(kF7)))
         e.forceGround = !e.forceGround;
 
     if (e.mode == 0) {
-        if (Press(&sLatch.add, VEK_IsKeyDown(kNumAdd))) {
+        if (EditorKeyPress(&sLatch.add, VEK_IsKeyDown(kNumAdd))) {
             if (++e.selectedBuilding >= gBuildingCount)
                 e.selectedBuilding = 0;
         }
-        if (Press(&sLatch.subtract, VEK_IsKeyDown(kNumSubtract))) {
+        if (EditorKeyPress(&sLatch.subtract, VEK_IsKeyDown(kNumSubtract))) {
             if (--e.selectedBuilding < 0)
                 e.selectedBuilding = gBuildingCount - 1;
         }
-        if (Press(&sLatch.f8, VEK_IsKeyDown(kF8))) {
+        if (EditorKeyPress(&sLatch.f8, VEK_IsKeyDown(kF8))) {
             if (shift)
                 DropAllBuildingsByRay();
             else
                 DropAllBuildingsToTerrain();
         }
-        if (Press(&sLatch.f9, VEK_IsKeyDown(kF9))) {
+        if (EditorKeyPress(&sLatch.f9, VEK_IsKeyDown(kF9))) {
             if (shift)
                 DropBuildingByRay(e.selectedBuilding);
             else
                 DropBuildingToTerrain(e.selectedBuilding);
         }
-        if (Press(&sLatch.multiply, VEK_IsKeyDown(kNumMultiply)))
+        if (EditorKeyPress(&sLatch.multiply, VEK_IsKeyDown(kNumMultiply)))
             MoveCameraToBuilding(e.selectedBuilding);
     }
 
