@@ -232,6 +232,9 @@ void ClearAddonState()
 {
     gAddonPresent = 0;
     ResetAircraftChoice();
+    // The count is the table's size: the names go with it, or a second list
+    // would come after the first.
+    gAddonFolders.clear();
     gAddonFolderCount = 0;
 }
 

@@ -220,6 +220,11 @@ TEST(AddonFolders, FreeingTheFoldersKeepsThePresentFlag)
     EXPECT_TRUE(ParseAddonLine("#plane models/c", 15));
     ASSERT_EQ(gAddonFolderCount, 1);
     EXPECT_EQ(gAddonFolders[0], "models/c");
+    // Clearing the state before a new list leaves no old name in the table.
+    ClearAddonState();
+    EXPECT_TRUE(ParseAddonLine("#plane models/d", 15));
+    ASSERT_EQ(gAddonFolderCount, 1);
+    EXPECT_EQ(gAddonFolders[0], "models/d");
     FreeAddonList();
     EXPECT_EQ(gAddonPresent, 0);
 }
