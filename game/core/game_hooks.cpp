@@ -27,3 +27,7 @@ TestPanelSwitchHook gShowTestPanelHook = nullptr;
 FrameSeam gRefillTestPanelListsHook = nullptr;
 FrameQuerySeam gCameraBoxCheckedHook = nullptr;
 TestPanelSwitchHook gSetUndoButtonHook = nullptr;
+HeliSpinUpHook gHeliSpinUpHook = nullptr;
+FrameSeam gLoadGameTextsHook = nullptr;
+FrameSeam gLoadTutorialTextsHook = nullptr;
+PlayVideoBlockingHook gPlayVideoBlockingHook = nullptr;

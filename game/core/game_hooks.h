@@ -35,6 +35,14 @@
 //   gRefillTestPanelListsHook      the game keys (F12)        frame: InstallFrameSeams (the test panel)
 //   gCameraBoxCheckedHook          the camera update          frame: InstallFrameSeams (the test panel)
 //   gSetUndoButtonHook             the map editor             frame: InstallFrameSeams (the test panel)
+//   gHeliSpinUpHook                core: text_tables          frame: InstallFrameSeams (vehicles' active helicopter)
+//                                  (PushHudMessage)
+//   gLoadGameTextsHook,
+//   gLoadTutorialTextsHook         core: localisation         the mission data ("texts.gam", "tutorial.gam"),
+//                                  (ReloadLocalisation);      when it lands
+//                                  main: start-up
+//   gPlayVideoBlockingHook         core: asset_lists          the front end's film player, when it lands
+//                                  (the start-up films)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -105,3 +113,17 @@ extern TestPanelSwitchHook gShowTestPanelHook;
 extern FrameSeam gRefillTestPanelListsHook;
 extern FrameQuerySeam gCameraBoxCheckedHook;
 extern TestPanelSwitchHook gSetUndoButtonHook;
+// The rotor spin-up level (0 to 20) of the helicopter the player controls;
+// false when there is none.
+typedef bool (*HeliSpinUpHook)(float* level);
+extern HeliSpinUpHook gHeliSpinUpHook;
+
+// The language's game texts and tutorial texts, (re)read for the current
+// language.
+extern FrameSeam gLoadGameTextsHook;
+extern FrameSeam gLoadTutorialTextsHook;
+
+// Plays an opened film full screen until it ends or the player presses Esc.
+struct VideoPlayer;
+typedef void (*PlayVideoBlockingHook)(VideoPlayer* player, int32_t width, int32_t height);
+extern PlayVideoBlockingHook gPlayVideoBlockingHook;

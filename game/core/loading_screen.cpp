@@ -224,13 +224,17 @@ std::vector<std::string> gAddonFolders;
 int32_t gAddonFolderCount = 0;
 uint8_t gAddonPresent = 0;
 
-// Seam: the aircraft issue owns gAircraftIndex and gAircraftMode and resets them here.
-static void ResetAircraftChoice() {}
+// Seams: the aircraft issue owns gAircraftIndex and gAircraftMode and resets them here.
+static void ResetAircraftIndex() {}
+static void ResetAircraftChoice() { ResetAircraftIndex(); }
 
 void ClearAddonState()
 {
     gAddonPresent = 0;
     ResetAircraftChoice();
+    // The count is the table's size: the names go with it, or a second list
+    // would come after the first.
+    gAddonFolders.clear();
     gAddonFolderCount = 0;
 }
 
@@ -273,10 +277,16 @@ void LoadAddonList()
     gAddonPresent = gAddonFolderCount > 0 ? 1 : 0;
 }
 
-void FreeAddonList()
+void FreeAddonFolders()
 {
     gAddonFolders.clear();
     gAddonFolderCount = 0;
+    ResetAircraftIndex();
+}
+
+void FreeAddonList()
+{
+    FreeAddonFolders();
     ResetAircraftChoice();
     gAddonPresent = 0;
 }

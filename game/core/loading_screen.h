@@ -52,6 +52,8 @@ bool ParseAddonLine(const char* line, int32_t length);
 void LoadAddonList();
 int32_t ReadAddonFile(const char* path);
 void FreeAddonList();
+// Only the folder names (and the aircraft index); the present flag stays.
+void FreeAddonFolders();
 void ClearAddonState();
 
 // The level-load step that loads the map textures and, for a new map, the

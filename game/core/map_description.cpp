@@ -16,14 +16,29 @@ int32_t gWeatherMode = 0;
 float gMapUnusedValues[3];
 MapDescList gMapDescLists[MAP_DESC_LIST_COUNT];
 
+// The first line, at most 49 characters with its line feed, when it reads.
+static void ReadMapNameLine(FILE* f)
+{
+    char line[MAP_NAME_SIZE];
+    if (fgets(line, sizeof line, f))
+        memcpy(gMapName, line, strlen(line) + 1);
+}
+
+void ReadMapName(const char* path)
+{
+    FILE* f = VEK_OpenTextFile(path, "r");
+    if (!f)
+        return;
+    ReadMapNameLine(f);
+    fclose(f);
+}
+
 void ReadMapIni(const char* path)
 {
     FILE* f = VEK_OpenTextFile(path, "r");
     if (!f)
         return;
-    char line[MAP_NAME_SIZE];
-    if (fgets(line, sizeof line, f))
-        memcpy(gMapName, line, strlen(line) + 1);
+    ReadMapNameLine(f);
     float* targets[11] = {&gMapHeliStart[0],   &gMapHeliStart[1],   &gMapHeliStart[2],    &gMapPlayerStart[0],
                           &gMapPlayerStart[1], &gMapPlayerStart[2], &gTerrainTextureScale, nullptr,
                           &gMapUnusedValues[0], &gMapUnusedValues[1], &gMapUnusedValues[2]};

@@ -26,4 +26,7 @@ extern MapDescList gMapDescLists[MAP_DESC_LIST_COUNT];
 void ReadMapDescription();
 // The two halves, from given paths.
 void ReadMapIni(const char* path);
+// Only the map name: the first line of "map.ini"; a missing file leaves
+// gMapName as it was.
+void ReadMapName(const char* path);
 void ReadMapDescLists(const char* path);

@@ -19,3 +19,23 @@ struct MapEditorState {
 };
 
 extern MapEditorState gMapEditorState;
+
+// Start-up's reset of the choices: selection off, mode and model 0, nothing
+// selected.
+void ResetMapEditorSelection();
+
+// Where the editor's picker hit while the left button was held (x, y, z, 1),
+// with the hit normal beside it.
+extern float gEditorPickPoint[4];
+extern float gEditorPickNormal[4];
+// Pick at the stored screen point instead of the window centre.
+extern uint8_t gEditorCursorPick;
+extern int32_t gEditorCursorPoint[2];
+
+// The placement matrix kept aside while a grid of buildings is placed.
+void SaveMatrixBackup();
+void RestoreMatrixBackup();
+
+// An edge-triggered key with its own latch: true on the first frame it is
+// down; the latch clears while it is up.
+bool EditorKeyPress(uint8_t* latch, bool down);

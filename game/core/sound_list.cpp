@@ -122,3 +122,19 @@ void LoadSounds()
     }
     LogText("loading music - done");
 }
+
+void PrepareFlightSounds(bool flying)
+{
+    if (flying) {
+        for (int slot : {3, 17, 4})
+            VEK_SetSoundVolume(&gSoundEffects[slot], 0.0f);
+        for (int slot : {3, 17, 5, 6, 7, 14, 15, 16, 8})
+            VEK_SetSoundReferenceDistance(&gSoundEffects[slot], 12.5f);
+        VEK_SetSoundReferenceDistance(&gSoundEffects[0], 5.0f);
+        VEK_SetSoundReferenceDistance(&gSoundEffects[1], 2.0f);
+    }
+    for (int slot : {2, 18, 13, 19}) {
+        VEK_PlaySound2D(&gSoundEffects[slot]);
+        VEK_SetSoundVolume(&gSoundEffects[slot], 0.0f);
+    }
+}

@@ -32,6 +32,7 @@
 #include "render_state.h"
 #include "screen_size.h"
 #include "screen_textures.h"
+#include "seam_call.h"
 #include "settings.h"
 #include "world_programs.h"
 #include "shadow_cascade_config.h"
@@ -55,18 +56,6 @@ float gMoonPosition[3] = {0.0f, -100000.0f, 0.0f};
 FrameRendererSeams gFrameRendererSeams = {};
 
 namespace {
-
-// Calls a seam when its part has installed it.
-template <typename F, typename... A>
-void Seam(F* f, A... a)
-{
-    if (f)
-        f(a...);
-}
-bool Ask(bool (*f)())
-{
-    return f && f();
-}
 
 void UpdateCamera()
 {

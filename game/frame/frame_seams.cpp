@@ -2,17 +2,22 @@
 
 #include "active_vehicle.h"
 #include "bucket_rope.h"
+#include "developer_views.h"
 #include "editor_mode.h"
+#include "frame_renderer.h"
 #include "game_hooks.h"
 #include "mission_block.h"
 #include "panel_pages.h"
 #include "post_processing.h"
+#include "screen_texts.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
 #include "test_panel.h"
+#include "game_texts.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
+#include "vehicle_instance.h"
 #include "water_particles.h"
 #include "world_events.h"
 
@@ -34,6 +39,8 @@ void InstallFrameSeams()
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;
+    gLoadGameTextsHook = LoadGameTexts;
+    gLoadTutorialTextsHook = LoadTutorialTexts;
     gMissionHasOilSlickHook = [] {
         for (int32_t p = 0; gMission.parts && p < gMission.partCount; ++p)
             if (gMission.parts[p].type == 30)
@@ -49,4 +56,17 @@ void InstallFrameSeams()
     };
     gCameraBoxCheckedHook = IsCameraBoxChecked;
     gSetUndoButtonHook = SetUndoButtonState;
+
+    // The program's shell: HUD messages need a flying helicopter.
+    gHeliSpinUpHook = [](float* level) {
+        if (!gActiveHeli)
+            return false;
+        *level = gActiveHeli->rotorSpeed;
+        return true;
+    };
+    // ... and the frame's screen texts and game steps, developer views and editor picking.
+    gFrameRendererSeams.screenTextsAndGameSteps = RunScreenTextsAndGameSteps;
+    gFrameRendererSeams.developerViews = RunDeveloperViews;
+    gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
+    gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
 }

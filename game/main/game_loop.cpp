@@ -11,6 +11,7 @@
 #include "fog_banks.h"
 #include "fast_math.h"
 #include "frame_renderer.h"
+#include "text_tables.h"
 #include "game_hooks.h"
 #include "frame_timer.h"
 #include "game_clock.h"
@@ -50,7 +51,6 @@ float gDaylightLevel = 1.3f;
 float gSecondLightPosition[4] = {2400.0f, 2100.0f, 200.0f, 1.0f};
 float gFlightWarningTimer = 0.0f;
 float gNoticeTimer = 0.0f;
-float gHudMessageRepeatTimer = 0.0f;
 GameLoopSeams gGameLoopSeams = {};
 
 namespace {

@@ -5,8 +5,8 @@
 // day-time lighting from the time of day, draws the frame and swaps.
 #include <cstdint>
 
+#include "day_lighting.h"  // gStartPoint
 #include "frame_rate.h"
-#include "weather_state.h"  // gStartPoint
 
 extern uint32_t gFrameTickMs;
 extern uint32_t gPausedTotalMs;
@@ -23,7 +23,6 @@ extern float gDaylightLevel;
 extern float gSecondLightPosition[4];
 extern float gFlightWarningTimer;
 extern float gNoticeTimer;
-extern float gHudMessageRepeatTimer;
 
 // Steps the loop takes into parts that are not built yet: each does nothing
 // (queries answer "no") until its part installs a function.

@@ -1,6 +1,7 @@
 // Program entry: start-up, then the game loop until the player closes the
-// window or presses Esc, then shutdown. Until the menu and the flight start
-// exist, the loop flies the demo flight over the demo level.
+// window or presses Esc, then the quit sequence, which ends the process with
+// code 0. Until the menu and the flight start exist, the loop flies the demo
+// flight over the demo level.
 #include "demo_flight.h"
 #include "game_loop.h"
 #include "log.h"
@@ -47,6 +48,6 @@ int main(int argc, char** argv)
             LogText("first frame drawn");
         }
     }
-    ShutdownGame();
+    QuitGame();
     return 0;
 }

@@ -9,9 +9,17 @@
 #include "input_manager.h"
 #include "island_draw_start.h"
 #include "building_draw.h"
+#include "buildings.h"
+#include "flares.h"
+#include "map_description.h"
+#include "map_editor.h"
+#include "profiler.h"
+#include "quad_draw.h"
+#include "vehicle_def.h"
 #include "model_draw.h"
 #include "language.h"
 #include "loading_screen.h"
+#include "localisation.h"
 #include "physics_start.h"
 #include "log.h"
 #include "profile.h"
@@ -37,6 +45,7 @@
 #include "vek_texture_cache.h"
 #include "mission_block.h"
 #include "world_events.h"
+#include "game_texts.h"
 #include "game_loop.h"
 #include "mission_seams.h"
 #include "wind.h"
@@ -51,6 +60,7 @@
 #include "vehicle_instance.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +68,6 @@
 #include <string>
 
 uint8_t gQuit = 0;
-
-uint32_t gFontMenu = 0;
-uint32_t gFontScript = 0;
-uint32_t gFontMini = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
 // physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
@@ -84,24 +90,12 @@ static bool ScanDeveloperMode(int argc, char** argv)
     return false;
 }
 
-static void LoadLanguageFonts()
-{
-    const std::string folder = LocalizedPath("gfx/fonts/");
-    const int32_t glyphSize = (int32_t)(gScreenWidth * 48 * 0.001);
-    gFontMenu = LoadFont(LocalizedPath("gfx/fonts/font_menu.png").c_str(), folder.c_str(), glyphSize);
-    gFontScript = LoadFont(LocalizedPath("gfx/fonts/font_script.png").c_str(), folder.c_str(), glyphSize);
-    gFontMini = LoadFont(LocalizedPath("gfx/fonts/font_mini.png").c_str(), folder.c_str(), glyphSize);
-    SetTextFont(gFontScript, 1);
-}
+StartupSeams gStartupSeams = {};
 
-static void Set2DProjection()
+static void CallStartupSeam(void (*seam)())
 {
-    glViewport(0, 0, gScreenWidth, gScreenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, gScreenWidth, 0, gScreenHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    if (seam)
+        seam();
 }
 
 // The render targets and framebuffers, then the world's vertex buffers and
@@ -148,6 +142,83 @@ void StopWorldRendering()
     DeleteRenderTargetTextures();
 }
 
+// ---- Start-up steps ------------------------------------------------------------
+
+// The splash picture, drawn once in the 600 x 300 splash window while the
+// sounds load; its texture is deleted at the teardown.
+static uint32_t ShowSplashPicture()
+{
+    VEK_SetImageInvertAlpha(true);
+    glShadeModel(GL_SMOOTH);
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    const uint32_t logo = VEK_LoadTexture("gfx/logo/smallscreen.png");
+    glViewport(0, 0, 600, 320);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1.875, 0.01, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glAlphaFunc(GL_GREATER, 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(600, 320);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawTexturedQuad2D(logo, 0, 1, 1, 0, 0, 600, 0, 320);
+    VEK_SwapGLBuffers();
+    return logo;
+}
+
+// The 2D state of the loading phase; both matrices stay pushed until the
+// map description is in.
+static void PushLoadingState()
+{
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, gScreenWidth, gScreenHeight);
+    Begin2D((float)gScreenWidth, (float)gScreenHeight);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    VEK_DisableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilter(GL_LINEAR);
+    // The fonts measure their glyphs by drawing them textured and blended
+    // and reading the alpha back.
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
+}
+
+static void PopLoadingState()
+{
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+}
+
+// The menu's helicopter and the remembered choices; then the profile screen
+// and the menu decide whether the game starts or the player quits.
+static void RunFrontEnd()
+{
+    CallStartupSeam(gStartupSeams.clearMenuMusicFlag);
+    CallStartupSeam(gStartupSeams.setupCredits);
+    LoadMenuHelicopter(0, 1);
+    CallStartupSeam(gStartupSeams.rememberMenuHelicopters);
+    if (gStartupSeams.runProfileScreen && gStartupSeams.runProfileScreen() == 10)
+        gQuit = 1;
+    else if (gStartupSeams.runMenu)
+        gQuit = gStartupSeams.runMenu(0);
+}
+
 bool StartGame(int argc, char** argv)
 {
     gDevMode = ScanDeveloperMode(argc, argv) ? 1 : 0;
@@ -176,7 +247,7 @@ bool StartGame(int argc, char** argv)
         SaveLanguage();
     }
 
-    // Splash window: the driver is asked for its capabilities while it shows.
+    // ---- Splash window: the driver is asked for its capabilities while it shows.
     VEK_CreateGLWindow("Rotorfall", 600, 300, 32, VEK_WINDOW_BORDERLESS);
     WriteLogHeader();
     glewInit();
@@ -200,16 +271,15 @@ bool StartGame(int argc, char** argv)
         LogText("no sound support");
     LogText("sound initialized");
 
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    VEK_SwapGLBuffers();
+    const uint32_t splash = ShowSplashPicture();
     LoadSounds();
 
+    VEK_DeleteTexture(splash);
     VEK_DestroyTextureCache();
     VEK_FreeDisplayModes();
     VEK_KillGLWindow();
 
-    // The game window, from the settings.
+    // ---- The game window, from the settings.
     VEK_EnumDisplayModes(0, 0, 32, 60);
     uint32_t flags = VEK_WINDOW_MULTISAMPLE | VEK_WINDOW_SHARED_CONTEXT;
     if (gWindowMode == 1) {
@@ -229,9 +299,12 @@ bool StartGame(int argc, char** argv)
     InitGLState(gScreenWidth, gScreenHeight);
     LogText("Window created - parameters setup OK");
 
+    // ---- Texts.
     LoadMenuTexts();
+    LoadGameTexts();
+    LoadTutorialTexts();
     LoadGlobalEvents();
-    ResetMissionState();
+    ClearTextTables();
     gGameLoopSeams.missionWind = [] { return gMission.windKey; };
     gMissionDataSeams.scriptFont = [] { return gFontScript; };
 
@@ -243,9 +316,15 @@ bool StartGame(int argc, char** argv)
     }
     LogText((std::string("Status: Using GLEW ") + (const char*)glewGetString(GLEW_VERSION) + "\n").c_str());
     gFboSupported = CheckFboSupport() ? 1 : 0;
+    if (!glewIsSupported("GL_VERSION_2_0")) {
+        FatalStartup(nullptr);
+        return false;
+    }
 
     ClearAddonState();
-    LoadAddonList();  // the aircraft issue picks the ninth aircraft when the list is long
+    LoadAddonList();
+    if (gAddonPresent && gAddonFolderCount > 8 && gStartupSeams.setAircraftIndex)
+        gStartupSeams.setAircraftIndex(8);
 
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
@@ -253,12 +332,21 @@ bool StartGame(int argc, char** argv)
     InstallShaderMessageLog();
     LoadAllShaders();
     LogText("shaders loaded");
+    if (!glewIsSupported("GL_ARB_vertex_buffer_object")) {
+        FatalStartup("vbo not supported");
+        return false;
+    }
 
-    // Model options: buffers and vertex arrays, draw hooks always called, no silhouettes.
+    // Model options: buffers and vertex arrays, draw hooks always called, no
+    // silhouettes; textures named with their low-detail suffix and ".dds".
+    // The physics world makes the renderer's quadric.
     VEK_InitModelSettings(1);
     VEK_SetAlwaysCallDrawHooks(1);
     VEK_SetSilhouetteData(0);
     VEK_SetSilhouetteCache(1);
+    VEK_SetSilhouetteBuffers(1);
+    VEK_SetTextureNameSuffix("_low");
+    VEK_SetTextureExtension(".dds");
 
     if (!CreatePhysicsWorld()) {
         FatalStartup("physic error");
@@ -282,22 +370,19 @@ bool StartGame(int argc, char** argv)
     // once at load the same texels cost a third less on the textured surfaces.
     VEK_SetDecodeCompressedTextures(IsSoftwareRenderer() && !getenv("VEK_KEEP_DXT"));
     LogText("texture manager created");
+    VEK_ShowMouseCursor(false);
+    VEK_SetMouseClamp(true);
     srand((unsigned)time(nullptr));
 
-    // 2D state for loading: the fonts measure their glyphs by drawing them
-    // textured and blended and reading the alpha back.
-    Set2DProjection();
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glAlphaFunc(GL_GREATER, 0);
-    glEnable(GL_ALPHA_TEST);
-    glCullFace(GL_FRONT);
-    glEnable(GL_CULL_FACE);
+    // ---- Loading: fonts, films, the loading screen and the fixed assets.
+    PushLoadingState();
     LoadLanguageFonts();
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    for (BuildingBodySlot& slot : gBuildingBodies)
+        slot.body = nullptr;
 
+    InitProfilerClock();
     // The loading screen runs on its worker while the fixed assets load; the
     // world issues add their vertex buffers between these two calls.
     PlayIntroAndShowLoading();
@@ -310,14 +395,42 @@ bool StartGame(int argc, char** argv)
     TakeFrameImages();
     // The building passes draw through the game's per-group model draws.
     gBuildingModelDraws = BuildingModelDraws{DrawModelShaded, DrawModelShadedB, DrawModelShadedC, DrawModelShadedD};
+
+    VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+    VEK_SetTextureWrap(GL_REPEAT);
+    ReadMapDescription();
+    ResetMapEditorSelection();
+    PopLoadingState();
+    ResetMissionState();
+
+    // ---- The front end, then the flight sounds and the flare groups in every case.
+    RunFrontEnd();
+    PrepareFlightSounds(gQuit == 0);
+    ApplyFlareGroupPresets(gTextureIds[46]);
+    if (gQuit) {
+        QuitGame();
+        return false;
+    }
     return true;
+}
+
+void QuitGame()
+{
+    for (int i = 0; i < 2; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        VEK_SwapGLBuffers();
+    }
+    ShutdownGame();
 }
 
 void ShutdownGame()
 {
     LogText("Shutdown");
     ShutdownInput();
+    FreeAddonList();
     FreePadInputNames();
+    FreeMissionTexts();
     FreeFonts();
     StopWorldRendering();
     FreeAllShaders();
@@ -334,4 +447,5 @@ void ShutdownGame()
     VEK_KillGLWindow();
     // SDL itself is left to the process exit: unloading the GL driver here
     // only turns the driver's own bookkeeping into anonymous leak reports.
+    VEK_Exit(0);
 }

@@ -3,8 +3,9 @@
 // benchmark.
 #include <cstdint>
 
+#include "localisation.h"
+
 extern uint8_t gQuit;
-extern uint32_t gFontMenu, gFontScript, gFontMini;
 
 // Everything from the settings to the loaded assets, render targets and world
 // buffers. A start-up failure logs its line and ends the process.
@@ -15,5 +16,20 @@ void StartWorldRendering();
 // Releases what StartWorldRendering made.
 void StopWorldRendering();
 // Frees every subsystem's buffers, shaders, render targets, sounds, models
-// and the window.
+// and the window, then ends the process with code 0 through the replaceable
+// exit (it returns only when a test replaced the exit).
 void ShutdownGame();
+// The quit sequence: two cleared frames, then ShutdownGame.
+void QuitGame();
+
+// Start-up's calls into parts that are not built yet. Each does nothing (the
+// screens answer "go on") until its owner installs a function.
+struct StartupSeams {
+    void (*setAircraftIndex)(int32_t);  // the add-on aircraft chosen when the list is long
+    void (*clearMenuMusicFlag)();       // the menu starts its music once it is clear
+    void (*setupCredits)();
+    void (*rememberMenuHelicopters)();  // the menus' two remembered selections = gSelectedHelicopter
+    int32_t (*runProfileScreen)();      // 10: quit
+    uint8_t (*runMenu)(int32_t);        // non-zero: quit
+};
+extern StartupSeams gStartupSeams;

@@ -8,6 +8,7 @@
 #include "mission_world.h"
 #include "terrain_fires.h"
 #include "terrain_grid.h"
+#include "text_tables.h"
 #include "vek_textfile.h"
 #include "vek_utils.h"
 #include "weather_state.h"
@@ -19,7 +20,15 @@
 #include <cstdlib>
 #include <cstring>
 
-MissionDataSeams gMissionDataSeams = {};
+namespace {
+const char* MissionTextAt(int32_t index)
+{
+    return index >= 0 && index < gMissionTextCount && gMissionTexts ? gMissionTexts[index] : nullptr;
+}
+}  // namespace
+
+// The text list is a core service, so it is there from the start; tests swap it.
+MissionDataSeams gMissionDataSeams = {LoadMissionTexts, MissionTextAt};
 int32_t gMissionSkippedLines = 0;
 
 namespace {

@@ -3,4 +3,3 @@
 float gCloudiness = 0.0f;
 float gRainAmount = 0.0f;
 uint8_t gMapWeatherMode = 0;
-double gStartPoint[2] = {179.6, 182.6};

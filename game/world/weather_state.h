@@ -5,4 +5,4 @@ extern float gCloudiness;  // 0 .. 1
 extern float gRainAmount;  // 0 .. 1
 #include <cstdint>
 extern uint8_t gMapWeatherMode;  // the map's own weather: non-zero silences the rain loop
-extern double gStartPoint[2];  // time-of-day angle a, and a + 3
+#include "day_lighting.h"  // gStartPoint, the time of day

@@ -42,6 +42,7 @@ static void VEK_ThreadMain(VEK_Thread* thread)
     }
     if ((thread->flags.load() & VEK_THREAD_SHARED_CONTEXT) && hooks.release)
         hooks.release();
+    thread->ended = 1;
 }
 
 void VEK_StartThread(VEK_Thread* thread, VEK_ThreadJob job, uint32_t flags)
@@ -52,6 +53,7 @@ void VEK_StartThread(VEK_Thread* thread, VEK_ThreadJob job, uint32_t flags)
     thread->sleepMs = 0;
     thread->flags = flags;
     thread->job = job;
+    thread->ended = 0;
     thread->handle = std::thread(VEK_ThreadMain, thread);
 }
 
@@ -84,3 +86,43 @@ VEK_Thread* VEK_SetThreadJob(VEK_Thread* thread, VEK_ThreadJob job)
 }
 
 bool VEK_IsThreadRunning(const VEK_Thread* thread) { return thread->handle.joinable(); }
+
+bool VEK_WaitForThread(VEK_Thread* thread, uint32_t ms)
+{
+    if (!thread->handle.joinable())
+        return true;
+    for (uint32_t i = 0; i <= ms; ++i) {
+        if (thread->ended.load()) {
+            thread->handle.join();
+            return true;
+        }
+        VEK_SleepMs(1);
+    }
+    return false;
+}
+
+void VEK_LockInit(VEK_Lock* lock)
+{
+    if (lock && !lock->mutex)
+        lock->mutex = new std::mutex;
+}
+
+void VEK_LockDelete(VEK_Lock* lock)
+{
+    if (!lock)
+        return;
+    delete lock->mutex;
+    lock->mutex = nullptr;
+}
+
+void VEK_LockEnter(VEK_Lock* lock)
+{
+    if (lock && lock->mutex)
+        lock->mutex->lock();
+}
+
+void VEK_LockLeave(VEK_Lock* lock)
+{
+    if (lock && lock->mutex)
+        lock->mutex->unlock();
+}

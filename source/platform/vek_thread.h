@@ -4,6 +4,7 @@
 // thread and are atomic; nothing is ever killed: stopping waits for the thread.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 struct VEK_Thread;
@@ -19,6 +20,7 @@ struct VEK_Thread {
     std::atomic<uint32_t> sleepMs{0};
     std::thread handle;
     std::atomic<VEK_ThreadJob> job{nullptr};
+    std::atomic<uint8_t> ended{0};  // the thread has left its loop
     void* user = nullptr;
 };
 
@@ -41,4 +43,19 @@ bool VEK_WaitForThreadJob(VEK_Thread* thread, uint32_t ms);
 // jobs poll stop between their steps.
 void VEK_StopThread(VEK_Thread* thread);
 VEK_Thread* VEK_SetThreadJob(VEK_Thread* thread, VEK_ThreadJob job);
+// True when the thread has ended within ms (checked ms + 1 times, 1 ms
+// apart); it is then joined. False leaves a running thread running: nothing
+// is killed. A thread never started counts as ended.
+bool VEK_WaitForThread(VEK_Thread* thread, uint32_t ms);
 bool VEK_IsThreadRunning(const VEK_Thread* thread);
+
+// A lock around shared text and records: a mutex made by VEK_LockInit and
+// destroyed by VEK_LockDelete. Entering or leaving a lock that was never made
+// does nothing.
+struct VEK_Lock {
+    std::mutex* mutex = nullptr;
+};
+void VEK_LockInit(VEK_Lock* lock);
+void VEK_LockDelete(VEK_Lock* lock);
+void VEK_LockEnter(VEK_Lock* lock);
+void VEK_LockLeave(VEK_Lock* lock);

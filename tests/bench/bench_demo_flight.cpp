@@ -57,6 +57,7 @@
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
+#include "vek_hooks.h"
 #include "test_util.h"
 #include "vek_utils.h"
 
@@ -257,6 +258,8 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     SavedStdStreams streams;
     char name[] = "rotorfall";
     char* argv[] = {name, nullptr};
+    // Shutdown ends the process; each benchmark still reports after it.
+    VEK_SetExitHook([](int) {});
     const bool started = StartGame(1, argv);
     srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
     if (started)

@@ -1,5 +1,6 @@
 // Starts the real program from the run folder on the generated content with a
-// fresh user folder, waits until its debug log holds the start-up header and
+// fresh user folder, reads its splash picture back, waits until its debug log
+// holds the start-up header and
 // milestones and the demo flight has drawn its first frame, reads the window
 // back from the X server, then asks the program to end and checks that it
 // ends cleanly.
@@ -95,6 +96,15 @@ bool HasMilestonesInOrder(const std::string& log)
     return true;
 }
 
+// The number of different colours of a picture.
+size_t Colours(const WindowPicture& picture)
+{
+    std::map<uint32_t, size_t> colours;
+    for (size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+        ++colours[(uint32_t)picture.rgb[i] << 16 | (uint32_t)picture.rgb[i + 1] << 8 | picture.rgb[i + 2]];
+    return colours.size();
+}
+
 }  // namespace
 
 TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
@@ -115,8 +125,35 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
         _exit(127);
     }
 
+    // The splash window shows the title picture while the sounds load: catch
+    // it before the game window replaces it.
+    WindowPicture splash;
     int status = 0;
     bool exitedEarly = false;
+    const bool splashSeen = PollUntil(
+        [&] {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exitedEarly = true;
+                return true;
+            }
+            return CaptureWindowByTitle("Rotorfall", &splash) && splash.width == 600 && Colours(splash) >= 32;
+        },
+        12000, 5000);  // up to a minute, every 5 ms
+    if (exitedEarly) {
+        ADD_FAILURE() << "the program ended during its splash; status " << status << "\n" << ReadText(log);
+        return;
+    }
+    EXPECT_TRUE(splashSeen) << "no splash picture in a 600 x 300 window";
+    if (splashSeen) {
+        if (const char* keep = std::getenv("VEK_SMOKE_SPLASH"))
+            WritePpm(keep, splash);
+        // The title is white over the sky.
+        size_t white = 0;
+        for (size_t i = 0; i + 2 < splash.rgb.size(); i += 3)
+            white += splash.rgb[i] > 230 && splash.rgb[i + 1] > 230 && splash.rgb[i + 2] > 230;
+        EXPECT_GT(white, 2000u) << "no title on the splash";
+    }
+
     const bool headerSeen = PollUntil(
         [&] {
             if (waitpid(pid, &status, WNOHANG) == pid) {

@@ -292,3 +292,47 @@ TEST_F(SoundList, ContentStaysSmall)
 }
 
 }  // namespace
+
+namespace {
+
+// The pool slot playing the record, -1 for none.
+int SlotOf(const VEK_Sound* record)
+{
+    for (int i = 0; i < VEK_SOUND_SOURCE_COUNT; ++i)
+        if (VEK_SOUND_SOURCES[i].owner == record)
+            return i;
+    return -1;
+}
+
+TEST_F(SoundList, FlightSoundsStartSilentAlsoWhenThePlayerQuits)
+{
+    for (bool flying : {false, true}) {
+        SCOPED_TRACE(flying ? "flying" : "quit");
+        LoadSounds();
+        const float engineDistance = gSoundEffects[3].referenceDistance;
+        PrepareFlightSounds(flying);
+        // The engine start and stop sounds play, silent, in every case.
+        for (int slot : {2, 18, 13, 19}) {
+            const int s = SlotOf(&gSoundEffects[slot]);
+            ASSERT_GE(s, 0) << "effect " << slot;
+            ALint state = 0;
+            alGetSourcei(VEK_SOUND_SOURCES[s].source, AL_SOURCE_STATE, &state);
+            EXPECT_EQ(state, AL_PLAYING) << "effect " << slot;
+            EXPECT_EQ(VEK_GetSlotGain(s), 0.0f) << "effect " << slot;
+        }
+        // The loops and distances only for a flight.
+        EXPECT_EQ(gSoundEffects[3].gain, flying ? 0.0f : 1.0f);
+        EXPECT_EQ(gSoundEffects[3].referenceDistance, flying ? 12.5f : engineDistance);
+        EXPECT_EQ(gSoundEffects[8].referenceDistance, flying ? 12.5f : 1.0f);
+        if (flying) {
+            EXPECT_EQ(gSoundEffects[0].referenceDistance, 5.0f);
+            EXPECT_EQ(gSoundEffects[1].referenceDistance, 2.0f);
+        }
+        for (VEK_Sound& s : gSoundEffects)
+            VEK_FreeSound(&s);
+        for (VEK_Sound& s : gMusic)
+            VEK_FreeSound(&s);
+    }
+}
+
+}  // namespace

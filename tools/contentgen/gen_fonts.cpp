@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -169,7 +170,124 @@ bool WriteFonts(contentgen::Output& out)
     return ok;
 }
 
+// ---- The splash picture ----------------------------------------------------------
+
+float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float SmoothStep(float a, float b, float x)
+{
+    const float t = Clamp01((x - a) / (b - a));
+    return t * t * (3 - 2 * t);
+}
+float Hash(int x) { return (float)((uint32_t)(x * 374761393u + 668265263u) * 2246822519u >> 8) / 16777216.0f; }
+// Smooth value noise along one axis.
+float Noise1(float x)
+{
+    const int i = (int)std::floor(x);
+    const float f = x - (float)i, t = f * f * (3 - 2 * f);
+    return Hash(i) + (Hash(i + 1) - Hash(i)) * t;
+}
+float Ridge(float x)
+{
+    float v = 0, a = 0.5f, f = 1;
+    for (int o = 0; o < 5; ++o, a *= 0.5f, f *= 2.1f)
+        v += a * Noise1(x * f + 17.0f * o);
+    return v;
+}
+
+// The game's name over the island at dusk-blue summer light: sky, the ridge
+// with its snow patches, dark forest on the lower slopes, the sea, and the
+// title in white with a dark rim. 1024 x 512, shown at 600 x 320.
+bool WriteSplash(contentgen::Output& out)
+{
+    const int w = 1024, h = 512;
+    std::vector<uint8_t> rgba((size_t)w * h * 4);
+    const float horizon = 0.70f;  // of the height, from the top
+    for (int y = 0; y < h; ++y) {
+        const float v = (float)y / h;
+        for (int x = 0; x < w; ++x) {
+            const float u = (float)x / w;
+            float r, g, b;
+            if (v < horizon) {  // sky, paler towards the horizon
+                const float t = v / horizon;
+                r = 0.32f + 0.5f * t, g = 0.52f + 0.36f * t, b = 0.78f + 0.16f * t;
+            } else {  // sea, darker towards the viewer, with glints
+                const float t = (v - horizon) / (1 - horizon);
+                const float wave = 0.04f * std::sin(u * 180 + 40 * t * t) * (1 - t);
+                r = 0.08f + wave, g = 0.34f - 0.14f * t + wave, b = 0.42f - 0.12f * t + wave;
+            }
+            // The island: a long ridge with a peak, rising from the sea.
+            const float island = SmoothStep(0.08f, 0.2f, u) * SmoothStep(0.95f, 0.8f, u);
+            const float peak = std::exp(-std::pow((u - 0.58f) / 0.12f, 2.0f));
+            const float top = horizon - island * (0.1f + 0.16f * Ridge(u * 6) + 0.2f * peak);
+            if (v > top && v < horizon + 0.005f && island > 0.01f) {
+                const float height = (horizon - v) / 0.42f;  // 0 at the sea
+                const float d = (v - top) * h;               // pixels below the skyline
+                const float summit = (horizon - top) / 0.42f;  // the skyline's height here
+                const float snow = summit > 0.62f && d < 4 + 14 * Ridge(u * 40) * (summit - 0.62f) * 5 ? 1.0f : 0.0f;
+                const float forest = SmoothStep(0.18f, 0.05f, height) * (0.6f + 0.4f * Ridge(u * 90));
+                r = 0.38f - 0.2f * forest, g = 0.42f - 0.1f * forest, b = 0.4f - 0.22f * forest;
+                r += (0.92f - r) * snow, g += (0.94f - g) * snow, b += (0.97f - b) * snow;
+                const float haze = 0.35f * (1 - SmoothStep(0.0f, 0.5f, height));  // distance haze
+                r += (0.6f - r) * haze * 0.4f, g += (0.75f - g) * haze * 0.4f, b += (0.85f - b) * haze * 0.4f;
+            }
+            uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+            p[0] = (uint8_t)(Clamp01(r) * 255), p[1] = (uint8_t)(Clamp01(g) * 255), p[2] = (uint8_t)(Clamp01(b) * 255);
+            p[3] = 255;
+        }
+    }
+
+    // The title, centred in the upper sky.
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    const std::string path = FindFace("DejaVuSans-Bold.ttf");
+    if (FT_Init_FreeType(&library) != 0 || path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        fprintf(stderr, "splash: no title face\n");
+        if (library) FT_Done_FreeType(library);
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, 120);
+    const char* title = "ROTORFALL";
+    int width = 0;
+    for (const char* c = title; *c; ++c)
+        if (FT_Load_Char(face, (FT_ULong)*c, FT_LOAD_DEFAULT) == 0) width += (int)(face->glyph->advance.x >> 6);
+    std::vector<uint8_t> ink((size_t)w * h, 0);
+    int penX = (w - width) / 2;
+    const int baseline = 190;
+    for (const char* c = title; *c; ++c) {
+        if (FT_Load_Char(face, (FT_ULong)*c, FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        for (int y = 0; y < (int)g->bitmap.rows; ++y)
+            for (int x = 0; x < (int)g->bitmap.width; ++x) {
+                const int px = penX + g->bitmap_left + x, py = baseline - g->bitmap_top + y;
+                if (px >= 0 && px < w && py >= 0 && py < h)
+                    ink[(size_t)py * w + px] = std::max(ink[(size_t)py * w + px], g->bitmap.buffer[y * g->bitmap.pitch + x]);
+            }
+        penX += (int)(g->advance.x >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int rim = 0;  // a dark rim four pixels wide, a soft shadow below
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const int nx = x + dx, ny = y + dy - 3;
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && dx * dx + dy * dy <= 16)
+                        rim = std::max(rim, (int)ink[(size_t)ny * w + nx]);
+                }
+            const float a = ink[(size_t)y * w + x] / 255.0f, shade = 0.6f * rim / 255.0f;
+            uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+            for (int k = 0; k < 3; ++k) {
+                const float dark = p[k] * (1 - shade) + 20 * shade;
+                p[k] = (uint8_t)(dark * (1 - a) + 250 * a);
+            }
+        }
+    return contentgen::WritePng(out, "gfx/logo/smallscreen.png", rgba.data(), w, h, true);
+}
+
 }  // namespace
+
+static contentgen::Step sSplash("splash", 30, WriteSplash);
 
 // After the localisation step, whose language list it reads.
 static contentgen::Step sFonts("fonts", 30, WriteFonts);

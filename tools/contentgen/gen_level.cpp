@@ -235,6 +235,15 @@ Image Picture(const std::string& path) {
             else if (Has(path, "mud")) c[0] = 0.35f * n + 0.2f, c[1] = 0.28f * n + 0.15f, c[2] = 0.12f;
             else c[0] = 0.05f + 0.1f * n, c[1] = 0.3f + 0.15f * n, c[2] = 0.35f + 0.1f * n;
         });
+    } else if (path == "gfx/meters/keysback.png") {
+        // The key help's backdrop: a dark, see-through panel with a light rim.
+        im = Image(64, 256);
+        im.Fill([](float u, float v, float* c) {
+            const float edge = std::min(std::min(u, 1 - u) * 64, std::min(v, 1 - v) * 256);
+            const bool rim = edge < 2.0f;
+            c[0] = rim ? 0.75f : 0.04f, c[1] = rim ? 0.82f : 0.08f, c[2] = rim ? 0.9f : 0.14f;
+            c[3] = rim ? 0.8f : 0.62f;
+        });
     } else if (Has(path, "meters/") || Has(path, "clock") || Has(path, "compass")) {
         Dial(im, s);
     } else if (path == "gfx/frame.png") {

@@ -5,6 +5,7 @@
 #include "contentgen.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,77 @@ const Language kGerman = {
 
 const Language* const kLanguages[] = {&kEnglish, &kGerman};
 
+// "texts.gam": the game texts by line. The hints of a mission part near its
+// point are lines 0 to 11 by the part's type less one (4, 5 and 9 also near a
+// search point), line 13 the search point's own; 10 warns at the edge of the
+// map, 14 names the cockpit view, 15 the searchlight; 22 asks for the get-in
+// key (one %s), 23 offers free flight's restart (two %s), 24 is the failure
+// message (two %s). No line may hold a '-': it ends the file.
+const char* const kGameTextsEn[] = {
+    "Land next to the people waiting for help.",                 // 0
+    "Hover above the person and lower the rope.",                // 1
+    "Land beside the building.",                                 // 2
+    "Set the load down on the marked spot.",                     // 3
+    "Land on the marked spot.",                                  // 4
+    "Fly low over the fire and release the water.",              // 5
+    "Hook the cargo to the rope.",                               // 6
+    "Follow the marked route.",                                  // 7
+    "Bring the people to the hospital.",                         // 8
+    "Land on the deck of the ship.",                             // 9
+    "You are leaving the island. Turn back.",                    // 10
+    "Search the area for the missing person.",                   // 11
+    "Welcome aboard.",                                           // 12
+    "Search the area below for people in need.",                 // 13
+    "Cockpit view",                                              // 14
+    "Searchlight on",                                            // 15
+    "Searchlight off",                                           // 16
+    "The engine is starting.",                                   // 17
+    "Hover hold on",                                             // 18
+    "Hover hold off",                                            // 19
+    "The rope is too short.",                                    // 20
+    "Everyone is on board.",                                     // 21
+    "Press %s to get in.",                                       // 22
+    "Press %s to try again or %s to leave free flight.",         // 23
+    "%s %s",                                                     // 24
+};
+const char* const kGameTextsDe[] = {
+    "Lande neben den Wartenden.",                                // 0
+    "Schwebe ueber der Person und lass das Seil herab.",         // 1
+    "Lande neben dem Gebaeude.",                                 // 2
+    "Setze die Last auf der markierten Stelle ab.",              // 3
+    "Lande auf der markierten Stelle.",                          // 4
+    "Fliege tief ueber das Feuer und lass das Wasser ab.",       // 5
+    "Haenge die Fracht an das Seil.",                            // 6
+    "Folge der markierten Strecke.",                             // 7
+    "Bringe die Personen ins Krankenhaus.",                      // 8
+    "Lande auf dem Deck des Schiffes.",                          // 9
+    "Du verlaesst die Insel. Kehre um.",                         // 10
+    "Suche das Gebiet nach der vermissten Person ab.",           // 11
+    "Willkommen an Bord.",                                       // 12
+    "Suche das Gebiet unter dir nach Hilfesuchenden ab.",        // 13
+    "Cockpitansicht",                                            // 14
+    "Suchscheinwerfer an",                                       // 15
+    "Suchscheinwerfer aus",                                      // 16
+    "Der Motor startet.",                                        // 17
+    "Schwebehalten an",                                          // 18
+    "Schwebehalten aus",                                         // 19
+    "Das Seil ist zu kurz.",                                     // 20
+    "Alle sind an Bord.",                                        // 21
+    "Druecke %s zum Einsteigen.",                                // 22
+    "Druecke %s fuer einen neuen Versuch oder %s zum Verlassen.", // 23
+    "%s %s",                                                     // 24
+};
+
+std::string GameTexts(const char* code)
+{
+    const bool german = std::string(code) == "de";
+    std::string text;
+    for (const char* line : german ? std::vector<const char*>(std::begin(kGameTextsDe), std::end(kGameTextsDe))
+                                   : std::vector<const char*>(std::begin(kGameTextsEn), std::end(kGameTextsEn)))
+        text += std::string(line) + "\n";
+    return text + "-\n";
+}
+
 std::string Lines(const std::vector<const char*>& lines)
 {
     std::string out;
@@ -348,6 +420,7 @@ bool WriteLocalization(contentgen::Output& out)
         ok &= out.WriteText(dir + "menu.gam", Lines(lang->words) + "-\n" + Lines(lang->texts) + "-\n" +
                                                   Lines(lang->stats) + "-\n" + Lines(lang->sheet) + "-\n");
         ok &= out.WriteText(dir + "keys.gam", Lines(lang->actions) + "-\n");
+        ok &= out.WriteText(dir + "texts.gam", GameTexts(lang->code));
         ok &= out.WriteText(dir + "keyname.ini", KeyNames(*lang));
         ok &= out.WriteText(dir + "xb_input_name.ini", Lines(lang->padNames));
         ok &= out.WriteText(dir + "map.ini", MapIni(*lang, isl));

@@ -1,0 +1,277 @@
+// Mission texts, the HUD message history and the game-text formatter.
+#include "contentgen.h"
+#include "game_hooks.h"
+#include "loading_screen.h"
+#include "player_state.h"
+#include "test_util.h"
+#include "text_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using vektest::TempDir;
+using vektest::WriteBytes;
+
+namespace {
+
+// Mission text files as the content writes them (CR LF lines).
+struct MissionTexts : ::testing::Test {
+    TempDir dir;
+    void TearDown() override { FreeMissionTexts(); }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(WriteBytes(path, text));
+        return path;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < gMissionTextCount; ++i)
+            out.push_back(gMissionTexts[i] ? gMissionTexts[i] : "<null>");
+        return out;
+    }
+};
+
+TEST_F(MissionTexts, KeysMustFollowInSequence)
+{
+    struct Case {
+        const char* file;
+        std::vector<std::string> texts;
+    } cases[] = {
+        // #4 is out of sequence and skipped; #3 then matches.
+        {"#1 \"one\"\r\n#2 \"two\"\r\n#4 \"four\"\r\n#3 \"three\"\r\n", {"one", "two", "three"}},
+        {"#2 \"only two\"\r\n", {}},              // #1 is expected first
+        {"#01 \"zero one\"\r\n", {}},             // compared as text
+        {"#1\r\n#1 \"after\"\r\n", {"after"}},    // #1 without a text is skipped
+        {"#1 lower\r\n#2 \"Two words\" tail\r\n", {"lower", "Two words"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LoadMissionTexts(Write("m.txt", c.file).c_str()));
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(gMissionTextScanCount, gMissionTextCount);
+        EXPECT_EQ(gMissionTexts == nullptr, c.texts.empty());
+    }
+}
+
+TEST_F(MissionTexts, MissingFileKeepsTheOldListAndLongLinesAreCut)
+{
+    ASSERT_TRUE(LoadMissionTexts(Write("a.txt", "#1 kept\r\n").c_str()));
+    EXPECT_FALSE(LoadMissionTexts(dir.file("missing.txt").c_str()));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"kept"});
+
+    // A line longer than 255 characters keeps its first 255.
+    const std::string word(400, 'w');
+    ASSERT_TRUE(LoadMissionTexts(Write("b.txt", "#1 " + word + "\r\n#2 next\r\n").c_str()));
+    ASSERT_EQ(gMissionTextCount, 2);
+    EXPECT_EQ(strlen(gMissionTexts[0]), (size_t)TEXT_FILE_LINE_LIMIT - 3);
+    EXPECT_STREQ(gMissionTexts[1], "next");
+}
+
+// The history, with a helicopter whose rotor level the test sets.
+float sSpinUp = 20.0f;
+bool sHaveHeli = true;
+bool FakeSpinUp(float* level)
+{
+    *level = sSpinUp;
+    return sHaveHeli;
+}
+
+struct HudHistory : ::testing::Test {
+    void SetUp() override
+    {
+        gHeliSpinUpHook = FakeSpinUp;
+        sSpinUp = 20.0f;
+        sHaveHeli = true;
+        gPlayerOnFoot = 0;
+        ClearHudMessages();
+        gHudMessages[1].timer = 0.0f;
+        gHudMessageRepeatTimer = 0.0f;
+    }
+    void TearDown() override
+    {
+        gHeliSpinUpHook = nullptr;
+        gPlayerOnFoot = 0;
+    }
+    static std::vector<std::string> Lines()
+    {
+        std::vector<std::string> out;
+        for (const HudMessage& m : gHudMessages)
+            out.push_back(m.text);
+        return out;
+    }
+};
+
+TEST_F(HudHistory, ElevenTextsKeepTheLastTenNewestFirst)
+{
+    for (int i = 0; i < 11; ++i)
+        PushHudMessage(("text " + std::to_string(i)).c_str());
+    const std::vector<std::string> lines = Lines();
+    for (int i = 0; i < HUD_MESSAGE_COUNT; ++i)
+        EXPECT_EQ(lines[i], "text " + std::to_string(10 - i));
+    EXPECT_FLOAT_EQ(gHudMessages[0].timer, 100.0f);
+    EXPECT_FLOAT_EQ(gHudMessages[1].timer, 5.0f);
+    EXPECT_FLOAT_EQ(gHudMessageRepeatTimer, 200.0f);
+}
+
+TEST_F(HudHistory, RepeatRefreshesOnlyAfterTheRepeatTimer)
+{
+    PushHudMessage("land here");
+    gHudMessages[0].timer = 40.0f;
+    gHudMessages[1].timer = 1.0f;
+    gHudMessageRepeatTimer = 120.0f;  // still running: nothing changes
+    PushHudMessage("land here");
+    EXPECT_FLOAT_EQ(gHudMessages[0].timer, 40.0f);
+    EXPECT_FLOAT_EQ(gHudMessages[1].timer, 1.0f);
+    EXPECT_EQ(Lines()[1], "");
+
+    gHudMessageRepeatTimer = 0.0f;  // ran out: timers refresh, no new line
+    PushHudMessage("land here");
+    EXPECT_FLOAT_EQ(gHudMessages[0].timer, 100.0f);
+    EXPECT_FLOAT_EQ(gHudMessages[1].timer, 5.0f);
+    EXPECT_FLOAT_EQ(gHudMessageRepeatTimer, 200.0f);
+    EXPECT_EQ(Lines()[0], "land here");
+    EXPECT_EQ(Lines()[1], "");
+}
+
+TEST_F(HudHistory, NothingIsPostedUnlessFlyingASpunUpHelicopter)
+{
+    struct Case {
+        const char* what;
+        uint8_t onFoot;
+        bool heli;
+        float spinUp;
+        bool posted;
+    } cases[] = {
+        {"walking", 1, true, 20.0f, false},
+        {"no helicopter", 0, false, 20.0f, false},
+        {"spinning up", 0, true, 19.9f, false},
+        {"spun up", 0, true, 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearHudMessages();
+        gPlayerOnFoot = c.onFoot;
+        sHaveHeli = c.heli;
+        sSpinUp = c.spinUp;
+        PushHudMessage("hello");
+        EXPECT_EQ(Lines()[0], c.posted ? "hello" : "");
+    }
+    gHeliSpinUpHook = nullptr;  // no hook: nobody flies
+    ClearHudMessages();
+    gPlayerOnFoot = 0;
+    PushHudMessage("hello");
+    EXPECT_EQ(Lines()[0], "");
+}
+
+TEST_F(HudHistory, LongTextIsCutTo99Characters)
+{
+    const std::string text(150, 'x');
+    PushHudMessage(text.c_str());
+    EXPECT_EQ(Lines()[0], text.substr(0, 99));
+    // The same long text again is the same line, not a new one.
+    gHudMessageRepeatTimer = 50.0f;
+    PushHudMessage(text.c_str());
+    EXPECT_EQ(Lines()[1], "");
+}
+
+TEST(GameText, OnlyPercentSIsSubstituted)
+{
+    struct Case {
+        const char* text;
+        std::initializer_list<const char*> args;
+        const char* expected;
+    } cases[] = {
+        {"Press %s to get in", {"E"}, "Press E to get in"},
+        {"%s or %s", {"F", "ESCAPE"}, "F or ESCAPE"},
+        {"%d %n %x %p", {"A"}, "%d %n %x %p"},  // never read as a printf format
+        {"100% done %s", {"A"}, "100% done A"},
+        {"lone %", {"A"}, "lone %"},
+        {"%%s", {"A"}, "%A"},
+        {"%s and %s", {"one"}, "one and %s"},  // too few arguments
+        {"%s", {nullptr}, ""},
+        {"no args %s", {}, "no args %s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatGameText(c.text, c.args), c.expected);
+    }
+    EXPECT_EQ(FormatGameText(nullptr, {"A"}), "");
+}
+
+TEST(AddonFolders, FreeingTheFoldersKeepsThePresentFlag)
+{
+    ClearAddonState();
+    FreeAddonList();
+    EXPECT_TRUE(ParseAddonLine("#plane \"models/a\"", 18));
+    EXPECT_TRUE(ParseAddonLine("#PLANE models/b", 15));
+    gAddonPresent = 1;
+    ASSERT_EQ(gAddonFolderCount, 2);
+    FreeAddonFolders();
+    EXPECT_EQ(gAddonFolderCount, 0);
+    EXPECT_TRUE(gAddonFolders.empty());
+    EXPECT_EQ(gAddonPresent, 1);
+    // The next list starts from an empty table.
+    EXPECT_TRUE(ParseAddonLine("#plane models/c", 15));
+    ASSERT_EQ(gAddonFolderCount, 1);
+    EXPECT_EQ(gAddonFolders[0], "models/c");
+    // Clearing the state before a new list leaves no old name in the table.
+    ClearAddonState();
+    EXPECT_TRUE(ParseAddonLine("#plane models/d", 15));
+    ASSERT_EQ(gAddonFolderCount, 1);
+    EXPECT_EQ(gAddonFolders[0], "models/d");
+    FreeAddonList();
+    EXPECT_EQ(gAddonPresent, 0);
+}
+
+// The generated "texts.gam" of each language: the lines the frame fills hold
+// exactly their "%s" marks, and no line before the end holds the '-' that
+// ends the file.
+TEST(GameText, GeneratedTextsHoldTheirMarks)
+{
+    TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"localization"}));
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        std::string text = vektest::ReadText(dir.file(std::string("localization/") + code + "/data/texts.gam"));
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);  // Windows-made lines
+            lines.push_back(text.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 26u);
+        EXPECT_EQ(lines.back(), "-");
+        auto marks = [](const std::string& s) {
+            size_t n = 0;
+            for (size_t p = s.find("%s"); p != std::string::npos; p = s.find("%s", p + 2))
+                ++n;
+            return n;
+        };
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].find('-'), std::string::npos) << i;
+            EXPECT_FALSE(lines[i].empty()) << i;
+            EXPECT_EQ(marks(lines[i]), i == 22 ? 1u : (i == 23 || i == 24 ? 2u : 0u)) << i;
+        }
+        // Filled as the frame fills them.
+        EXPECT_NE(FormatGameText(lines[23].c_str(), {"R", "ESCAPE"}).find("ESCAPE"), std::string::npos);
+    }
+}
+
+// Seeds for the fuzz drivers: real mission texts and formatter inputs.
+TEST(GameText, WritesFuzzSeeds)
+{
+    const std::string root = VEK_CORPUS_ROOT;
+    ASSERT_TRUE(vektest::MakeDirs(root + "/corpus_missiontexts"));
+    ASSERT_TRUE(vektest::MakeDirs(root + "/corpus_gametext"));
+    EXPECT_TRUE(WriteBytes(root + "/corpus_missiontexts/seed1", std::string("#1 \"Fly to the farm\"\r\n#2 \"Land\"\r\n#4 x\r\n#3 y\r\n")));
+    EXPECT_TRUE(WriteBytes(root + "/corpus_gametext/seed1", std::string("Press %s to get in\n%s - %s %d %n %")));
+}
+
+}  // namespace
