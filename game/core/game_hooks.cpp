@@ -19,3 +19,12 @@ FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
+
+DrawShadedHook gDrawPlayerModelHook = nullptr;
+FrameSeam gDrawPlayerModelGeometryHook = nullptr;
+FrameSeam gDrawPlayerModelShadedHook = nullptr;
+RagdollBoneHook gPlayerRagdollBoneHook = nullptr;
+ActorModelHook gActorModelHook = nullptr;
+DrawVehicleAtHook gDrawCarHook = nullptr;
+DrawVehicleAtHook gDrawShipHook = nullptr;
+CarPositionsHook gCarPositionsHook = nullptr;

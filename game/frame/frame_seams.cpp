@@ -3,7 +3,12 @@
 #include "active_vehicle.h"
 #include "bucket_rope.h"
 #include "editor_mode.h"
+#include "frame_renderer.h"
 #include "game_hooks.h"
+#include "heli_draw.h"
+#include "nearest_vehicle.h"
+#include "screen_overlays.h"
+#include "searchlight_cone.h"
 #include "mission_block.h"
 #include "post_processing.h"
 #include "sun_flare.h"
@@ -11,6 +16,7 @@
 #include "terrain_shadow_map.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
+#include "water_decals.h"
 #include "water_particles.h"
 
 void InstallFrameSeams()
@@ -30,4 +36,26 @@ void InstallFrameSeams()
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
+    InstallHelicopterDrawSeams();
+}
+
+void InstallHelicopterDrawSeams()
+{
+    FrameRendererSeams& s = gFrameRendererSeams;
+    s.drawVehicles = [](uint8_t mirror, float shadow, uint8_t b4r, uint8_t refr) {
+        DrawVehicles(mirror, shadow, b4r, refr);
+    };
+    s.drawNearestVehicle = [](uint8_t mirror, float shadow, uint8_t b4r, uint8_t refr) {
+        DrawNearestVehicle(mirror, shadow, b4r, refr);
+    };
+    s.drawVehiclesRaysPass = DrawVehiclesRaysPass;
+    s.drawVehiclesGeometry = DrawVehiclesGeometry;
+    s.findNearestVehicle = FindNearestVehicle;
+    s.enableSearchlightLight = EnableSearchlightLight;
+    s.drawSearchlightCone = DrawSearchlightCone;
+    s.updateWaterDecals = UpdateWaterDecals;
+    s.drawResetRing = DrawResetRing;
+    s.drawScreenFade = DrawScreenFade;
+    gDrawVehiclesNormalsSeam = DrawVehiclesNormals;
+    gDrawVehicleGlassMasksSeam = DrawVehicleGlassMasks;
 }
