@@ -134,6 +134,17 @@ void DefinitionSubject(VehicleDef* def, const VEK_Matrix& matrix, HeliDrawSubjec
         out->doors[d] = {&def->doors[d].doorModel, 0, matrix};
 }
 
+// The instance's list for the pass in sList; the scene it was built with.
+HeliDrawScene BuildInstanceList(VehicleInstance* heli, HeliPass pass, float mirror, float shadow, float b4r,
+                                float refr)
+{
+    HeliDrawSubject subject;
+    GatherHeliDrawSubject(heli, &subject);
+    const HeliDrawScene scene = CurrentHeliDrawScene(mirror, shadow, b4r, refr);
+    BuildHeliDrawList(pass, subject, scene, sList);
+    return scene;
+}
+
 template <typename PerInstance>
 void ForEachInstance(PerInstance draw)
 {
@@ -275,13 +286,10 @@ void DrawVehicle(VehicleInstance* heli, float mirror, float shadow, float b4r, f
         glDisable(GL_ALPHA_TEST);
         return;
     }
-    HeliDrawSubject subject;
-    GatherHeliDrawSubject(heli, &subject);
-    const HeliDrawScene scene = CurrentHeliDrawScene(mirror, shadow, b4r, refr);
-    BuildHeliDrawList(HELI_PASS_FULL, subject, scene, sList);
+    const HeliDrawScene scene = BuildInstanceList(heli, HELI_PASS_FULL, mirror, shadow, b4r, refr);
     if (!sList.empty()) {
         BindUnit(2, StartTextureByPath("gfx/env2.dds"));
-        BindUnit(1, MaterialTexture(subject.hull, kUnit4Slot));
+        BindUnit(1, MaterialTexture(&heli->hullModel, kUnit4Slot));
         glActiveTexture(GL_TEXTURE0);
         WalkHeliDrawList(sList, scene);
     }
@@ -302,10 +310,7 @@ void DrawVehicleRaysGeometry(VehicleInstance* heli)
 {
     if (gAircraftMode)
         return;
-    HeliDrawSubject subject;
-    GatherHeliDrawSubject(heli, &subject);
-    const HeliDrawScene scene = CurrentHeliDrawScene(0, 0, 0, 0);
-    BuildHeliDrawList(HELI_PASS_RAYS, subject, scene, sList);
+    const HeliDrawScene scene = BuildInstanceList(heli, HELI_PASS_RAYS, 0, 0, 0, 0);
     WalkHeliDrawList(sList, scene);
     glEnable(GL_CULL_FACE);
 }
@@ -320,10 +325,7 @@ void DrawVehicleShadowGeometry(VehicleInstance* heli)
 {
     if (gAircraftMode)
         return;
-    HeliDrawSubject subject;
-    GatherHeliDrawSubject(heli, &subject);
-    const HeliDrawScene scene = CurrentHeliDrawScene(0, 0, 0, 0);
-    BuildHeliDrawList(HELI_PASS_SHADOW, subject, scene, sList);
+    const HeliDrawScene scene = BuildInstanceList(heli, HELI_PASS_SHADOW, 0, 0, 0, 0);
     WalkHeliDrawList(sList, scene);
 }
 
@@ -337,10 +339,7 @@ void DrawVehicleNormalPass(VehicleInstance* heli)
 {
     if (gAircraftMode)
         return;
-    HeliDrawSubject subject;
-    GatherHeliDrawSubject(heli, &subject);
-    const HeliDrawScene scene = CurrentHeliDrawScene(0, 0, 0, 0);
-    BuildHeliDrawList(HELI_PASS_NORMALS, subject, scene, sList);
+    const HeliDrawScene scene = BuildInstanceList(heli, HELI_PASS_NORMALS, 0, 0, 0, 0);
     if (!sList.empty()) {
         BindUnit(1, StartTextureByPath("gfx/zeronmap.png"));
         glActiveTexture(GL_TEXTURE0);

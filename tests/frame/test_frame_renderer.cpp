@@ -209,6 +209,17 @@ protected:
         return p;
     }
 
+    // Window position of a world point through the current matrices.
+    static std::array<int, 2> ProjectToWindow(float x, float y, float z)
+    {
+        GLdouble mv[16], pr[16], wx, wy, wz;
+        const GLint vp[4] = {0, 0, kSize, kSize};
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
+        return {(int)wx, (int)wy};
+    }
+
     static void SaveWindowPng(const std::string& name)
     {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -424,15 +435,11 @@ TEST_F(FrameRendererTest, BuildingCastsItsCascadeShadowOnTheGround)
     // The mean brightness of 5 x 5 window pixels around a ground point (the
     // ground's texture is grainy at this scale).
     auto brightness = [](float x, float z) {
-        GLdouble mv[16], pr[16], wx, wy, wz;
-        const GLint vp[4] = {0, 0, kSize, kSize};
-        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-        glGetDoublev(GL_PROJECTION_MATRIX, pr);
-        gluProject(x, 8.0, z, mv, pr, vp, &wx, &wy, &wz);
+        const std::array<int, 2> w = ProjectToWindow(x, 8.0f, z);
         int sum = 0;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
-                const auto p = WindowPixel((int)wx + dx, (int)wy + dy);
+                const auto p = WindowPixel(w[0] + dx, w[1] + dy);
                 sum += p[0] + p[1] + p[2];
             }
         return sum / 75.0f;
@@ -528,12 +535,7 @@ protected:
     static std::array<int, 2> Project(float x, float y, float z)
     {
         FrameView();
-        GLdouble mv[16], pr[16], wx, wy, wz;
-        const GLint vp[4] = {0, 0, kSize, kSize};
-        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-        glGetDoublev(GL_PROJECTION_MATRIX, pr);
-        gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
-        return {(int)wx, (int)wy};
+        return ProjectToWindow(x, y, z);
     }
     std::array<float, 3> HullCentre() const
     {
