@@ -209,6 +209,19 @@ protected:
         return p;
     }
 
+    // The frame's view of the camera on the GL stack, as the passes see it.
+    static void FrameView()
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glViewport(0, 0, kSize, kSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, 1.0, 0.05, 200000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ApplyCameraStateView();
+        VEK_ExtractFrustum(&gFrustum);
+    }
     // Window position of a world point through the current matrices.
     static std::array<int, 2> ProjectToWindow(float x, float y, float z)
     {
@@ -426,12 +439,7 @@ TEST_F(FrameRendererTest, BuildingCastsItsCascadeShadowOnTheGround)
     SaveWindowPng("frame_building_shadow.png");
 
     // Where world points land in the window, with the frame's own view.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 0.05, 200000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyCameraStateView();
+    FrameView();
     // The mean brightness of 5 x 5 window pixels around a ground point (the
     // ground's texture is grainy at this scale).
     auto brightness = [](float x, float z) {
@@ -518,19 +526,6 @@ protected:
         }
     }
 
-    // The frame's view of the camera on the GL stack, as the passes see it.
-    static void FrameView()
-    {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glViewport(0, 0, kSize, kSize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60.0, 1.0, 0.05, 200000.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        ApplyCameraStateView();
-        VEK_ExtractFrustum(&gFrustum);
-    }
     // Window position of a world point in the frame's view.
     static std::array<int, 2> Project(float x, float y, float z)
     {
