@@ -665,6 +665,14 @@ bool WriteCockpit(const std::string& dir, const Shape& s)
     const float a[3] = {w * 0.8f, py0, pz}, b[3] = {-w * 0.8f, py0, pz}, c[3] = {-w * 0.8f, py1, pz},
                 d[3] = {w * 0.8f, py1, pz};
     m.Quad(panel, a, b, c, d, 0, 1, 1, 0);  // faces the pilots (-z)
+    // What the pilots see of the cabin: the glare shield over the panel, the
+    // windscreen posts, the roof and the bulkhead behind the seats.
+    m.Box(inside, -w * 0.85f, py1, pz - 0.05f, w * 0.85f, py1 + 0.06f, pz + 0.35f, 0, 0, 0.5f, 0.5f);
+    for (int side = -1; side <= 1; side += 2)
+        m.Box(inside, side * w * 0.9f - 0.04f, py1, f + 0.25f, side * w * 0.9f + 0.04f, s.top - 0.08f, f + 0.33f, 0, 0,
+              0.5f, 0.5f);
+    m.Box(inside, -w, s.top - 0.12f, s.cabinBack + 0.3f, w, s.top - 0.06f, f + 0.3f, 0, 0.5f, 0.5f, 1.0f);
+    m.Box(inside, -w, floorY, s.cabinBack + 0.3f, w, s.top - 0.12f, s.cabinBack + 0.36f, 0, 0.5f, 0.5f, 1.0f);
     return m.Save(dir + "/vehicle_add3.ms3d");
 }
 
