@@ -31,3 +31,12 @@ HeliSpinUpHook gHeliSpinUpHook = nullptr;
 FrameSeam gLoadGameTextsHook = nullptr;
 FrameSeam gLoadTutorialTextsHook = nullptr;
 PlayVideoBlockingHook gPlayVideoBlockingHook = nullptr;
+
+DrawShadedHook gDrawPlayerModelHook = nullptr;
+FrameSeam gDrawPlayerModelGeometryHook = nullptr;
+FrameSeam gDrawPlayerModelShadedHook = nullptr;
+RagdollBoneHook gPlayerRagdollBoneHook = nullptr;
+ActorModelHook gActorModelHook = nullptr;
+DrawVehicleAtHook gDrawCarHook = nullptr;
+DrawVehicleAtHook gDrawShipHook = nullptr;
+CarPositionsHook gCarPositionsHook = nullptr;

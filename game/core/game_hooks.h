@@ -43,6 +43,13 @@
 //                                  main: start-up
 //   gPlayVideoBlockingHook         core: asset_lists          the front end's film player, when it lands
 //                                  (the start-up films)
+//   gDrawPlayerModelHook,
+//   gDrawPlayerModelGeometryHook,
+//   gDrawPlayerModelShadedHook,
+//   gPlayerRagdollBoneHook,
+//   gActorModelHook                vehicles: heli_draw        the player and actor drawers, when they land
+//   gDrawCarHook, gDrawShipHook,
+//   gCarPositionsHook              vehicles: nearest_vehicle  the car and ship drawers, when they land
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -127,3 +134,27 @@ extern FrameSeam gLoadTutorialTextsHook;
 struct VideoPlayer;
 typedef void (*PlayVideoBlockingHook)(VideoPlayer* player, int32_t width, int32_t height);
 extern PlayVideoBlockingHook gPlayVideoBlockingHook;
+// The player's character in the vehicle passes: drawn shaded with the four
+// shading values, as shadow geometry, and into the normal target.
+typedef void (*DrawShadedHook)(float mirror, float shadow, float b4r, float refr);
+extern DrawShadedHook gDrawPlayerModelHook;
+extern FrameSeam gDrawPlayerModelGeometryHook;
+extern FrameSeam gDrawPlayerModelShadedHook;
+
+struct VEK_Matrix;
+struct VEK_Ms3d_model;
+// The transform of the player's ragdoll bone 0; false while there is no ragdoll.
+typedef bool (*RagdollBoneHook)(VEK_Matrix* out);
+extern RagdollBoneHook gPlayerRagdollBoneHook;
+// The model of a program actor (seated passengers); null when unknown.
+typedef VEK_Ms3d_model* (*ActorModelHook)(int32_t actor);
+extern ActorModelHook gActorModelHook;
+
+// One ground vehicle or ship drawn apart as the vehicle nearest the camera.
+typedef void (*DrawVehicleAtHook)(int32_t index, float a, float b, float c, float d);
+extern DrawVehicleAtHook gDrawCarHook;
+extern DrawVehicleAtHook gDrawShipHook;  // gets the first, second and fourth value
+// The ground vehicles' body positions for the nearest-vehicle choice: writes
+// up to capacity (x, y, z) triples and returns how many.
+typedef int32_t (*CarPositionsHook)(float* xyz, int32_t capacity);
+extern CarPositionsHook gCarPositionsHook;

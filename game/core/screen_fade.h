@@ -24,3 +24,7 @@ inline void StartScreenFade(int32_t action)
     gScreenFade.step = 0.05f;
     gScreenFade.action = action;
 }
+
+// False while the fade's action is one that the vehicle updates must not
+// race with the use key (getting in or out, and the hook actions 14 to 17).
+bool IsPartCodeActive();

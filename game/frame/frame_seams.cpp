@@ -6,6 +6,10 @@
 #include "editor_mode.h"
 #include "frame_renderer.h"
 #include "game_hooks.h"
+#include "heli_draw.h"
+#include "nearest_vehicle.h"
+#include "screen_overlays.h"
+#include "searchlight_cone.h"
 #include "mission_block.h"
 #include "panel_pages.h"
 #include "post_processing.h"
@@ -18,6 +22,7 @@
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
+#include "water_decals.h"
 #include "water_particles.h"
 #include "world_events.h"
 
@@ -69,4 +74,26 @@ void InstallFrameSeams()
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
+    InstallHelicopterDrawSeams();
+}
+
+void InstallHelicopterDrawSeams()
+{
+    FrameRendererSeams& s = gFrameRendererSeams;
+    s.drawVehicles = [](uint8_t mirror, float shadow, uint8_t b4r, uint8_t refr) {
+        DrawVehicles(mirror, shadow, b4r, refr);
+    };
+    s.drawNearestVehicle = [](uint8_t mirror, float shadow, uint8_t b4r, uint8_t refr) {
+        DrawNearestVehicle(mirror, shadow, b4r, refr);
+    };
+    s.drawVehiclesRaysPass = DrawVehiclesRaysPass;
+    s.drawVehiclesGeometry = DrawVehiclesGeometry;
+    s.findNearestVehicle = FindNearestVehicle;
+    s.enableSearchlightLight = EnableSearchlightLight;
+    s.drawSearchlightCone = DrawSearchlightCone;
+    s.updateWaterDecals = UpdateWaterDecals;
+    s.drawResetRing = DrawResetRing;
+    s.drawScreenFade = DrawScreenFade;
+    gDrawVehiclesNormalsSeam = DrawVehiclesNormals;
+    gDrawVehicleGlassMasksSeam = DrawVehicleGlassMasks;
 }

@@ -1,3 +1,7 @@
 #pragma once
 // Fills the hooks of game_hooks.h whose owners have landed.
 void InstallFrameSeams();
+// The helicopters' passes, the nearest vehicle, the searchlight, the water
+// decals and the 2D overlays into the frame renderer's seams (part of
+// InstallFrameSeams).
+void InstallHelicopterDrawSeams();

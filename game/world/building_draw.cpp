@@ -8,6 +8,7 @@
 #include "building_models.h"
 #include "deferred_lighting.h"
 #include "frame_view.h"
+#include "model_visibility.h"
 #include "placed_buildings.h"
 #include "settings.h"
 #include "world_programs.h"
@@ -19,7 +20,7 @@
 #include "world_render_state.h"
 
 std::vector<BuildingDrawSource> gBuildingDrawSources;
-BuildingVisibilityTest gBuildingVisibilityTest = BuildingVisibleInView;
+BuildingVisibilityTest gBuildingVisibilityTest = IsModelVisible;
 BuildingModelDraws gBuildingModelDraws;
 BuildingTextures gBuildingTextures;
 int32_t gBuildingDrawCount = 0;
@@ -38,10 +39,6 @@ void RefreshBuildingDrawSources() {
         s.alphaZero = groups && !groups->empty() ? groups->front().alphaZero : 0;
         s.displacement = 0;  // the model lists mark no displacement groups yet
     }
-}
-
-bool BuildingVisibleInView(const VEK_Ms3d_model*, const VEK_Matrix&) {
-    return true;
 }
 
 int32_t BuildingLevelOfDetail(int32_t lodCount, float distance) {

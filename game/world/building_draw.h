@@ -42,8 +42,7 @@ struct BuildingPassEntry {
 
 // The model's visibility in the view (a bounding-sphere frustum test).
 typedef bool (*BuildingVisibilityTest)(const VEK_Ms3d_model* model, const VEK_Matrix& matrix);
-// Seam until the frame's frustum test is in: every building in range counts as visible.
-bool BuildingVisibleInView(const VEK_Ms3d_model* model, const VEK_Matrix& matrix);
+// IsModelVisible (model_visibility.h); tests may replace it.
 extern BuildingVisibilityTest gBuildingVisibilityTest;
 
 // -1 (full model) closer than 50 or without levels, else min(trunc(d / 50), n) - 1.

@@ -22,6 +22,12 @@
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 //
+// For the helicopter's pictures, VEK_DEMO_HELI="lift,rotor,searchlight" raises
+// the player's helicopter (instance 0, standing on the helipad) by lift
+// metres, holds its rotor speed (20 is full speed: the blur disc) and switches
+// its searchlight on (1) as the active helicopter, and VEK_DEMO_DAYTIME holds
+// the time-of-day angle (183.5 is night).
+//
 // VEK_DEMO_FRAMES=n measures n frames instead of 600 (VEK_DEMO_FROM=m from the
 // path's frame m on, e.g. 100 for the forest stretch); VEK_DEMO_SHADERS names a
 // shader folder to use instead of the source tree's; VEK_DEMO_TABLE names a
@@ -60,6 +66,10 @@
 #include "vek_hooks.h"
 #include "test_util.h"
 #include "vek_utils.h"
+#include "active_vehicle.h"
+#include "vehicle_instance.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
 
 namespace {
 
@@ -417,8 +427,58 @@ bool ParseShots(const char* list, std::vector<Shot>* shots)
 
 DemoFlightPose sShotPose;
 
+// The helicopter held for the shots: bodies at their spawn places plus lift.
+struct ShotHeli {
+    bool on = false;
+    float lift = 0, rotor = 0;
+    int searchlight = 0;
+    double daytime = -1;
+    VEK_Matrix spawn[3];
+};
+ShotHeli sShotHeli;
+
+VEK_PhysicObject* ShotHeliBody(VehicleInstance* h, int i)
+{
+    return i == 0 ? h->hullBody : i == 1 ? h->mainRotorBody : h->tailRotorBody;
+}
+
+void TakeShotHeli()
+{
+    if (const char* t = getenv("VEK_DEMO_DAYTIME"))
+        sShotHeli.daytime = atof(t);
+    const char* spec = getenv("VEK_DEMO_HELI");
+    if (!spec || !gVehicleInstances || gVehicleInstanceCount < 1)
+        return;
+    sShotHeli.on = sscanf(spec, "%f,%f,%d", &sShotHeli.lift, &sShotHeli.rotor, &sShotHeli.searchlight) == 3;
+    VehicleInstance* h = &gVehicleInstances[0];
+    for (int i = 0; i < 3; ++i)
+        if (VEK_PhysicObject* o = ShotHeliBody(h, i); o && o->body)
+            VEK_GetBodyTransform(&sShotHeli.spawn[i], o->body);
+    printf("helicopter 0 at %.2f %.2f %.2f\n", sShotHeli.spawn[0][12], sShotHeli.spawn[0][13], sShotHeli.spawn[0][14]);
+}
+
+void HoldShotHeli()
+{
+    if (sShotHeli.daytime >= 0)
+        gStartPoint[0] = sShotHeli.daytime;
+    if (!sShotHeli.on || !gVehicleInstances || gVehicleInstanceCount < 1)
+        return;
+    VehicleInstance* h = &gVehicleInstances[0];
+    for (int i = 0; i < 3; ++i)
+        if (VEK_PhysicObject* o = ShotHeliBody(h, i); o && o->body) {
+            VEK_Matrix m = sShotHeli.spawn[i];
+            m[13] += sShotHeli.lift;
+            VEK_SetBodyTransform(o->body, m);
+        }
+    h->rotorSpeed = sShotHeli.rotor;
+    h->searchlightOn = (uint8_t)sShotHeli.searchlight;
+    if (sShotHeli.searchlight)
+        gActiveHeli = h;
+}
+
 void HoldShotCamera()
 {
+    HoldShotHeli();
     ApplyDemoFlightPose(sShotPose);
 }
 
@@ -427,6 +487,7 @@ void HoldShotCamera()
 bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
 {
     gGameLoopSeams.updateGameFrame = HoldShotCamera;
+    TakeShotHeli();
     const int w = gScreenWidth, h = gScreenHeight;
     std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
     for (const Shot& shot : shots) {

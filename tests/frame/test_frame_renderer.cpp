@@ -21,6 +21,21 @@
 #include "day_lighting.h"
 #include "demo_flight.h"
 #include "frame_renderer.h"
+#include "frame_seams.h"
+#include "heli_draw.h"
+#include "nearest_vehicle.h"
+#include "active_vehicle.h"
+#include "screen_fade.h"
+#include "screen_overlays.h"
+#include "vehicle_level.h"
+#include "vehicle_physics.h"
+#include "vek_physics.h"
+#include "vek_glutil.h"
+#include "level_loader.h"
+#include "vek_physics_body.h"
+#include "vek_physic_object.h"
+#include "fast_math.h"
+#include "world_programs.h"
 #include "game_hooks.h"
 #include "building_draw.h"
 #include "building_models.h"
@@ -100,7 +115,7 @@ protected:
     {
         sRunDir.reset(new vektest::TempDir());
         const std::string root = sRunDir->path();
-        ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces", "atmosphere"}));
+        ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces", "atmosphere", "helicopters"}));
         std::error_code ec;
         std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", root + "/shader", ec);
         ASSERT_FALSE(ec) << ec.message();
@@ -192,6 +207,30 @@ protected:
         std::array<uint8_t, 4> p{};
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
         return p;
+    }
+
+    // The frame's view of the camera on the GL stack, as the passes see it.
+    static void FrameView()
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glViewport(0, 0, kSize, kSize);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, 1.0, 0.05, 200000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ApplyCameraStateView();
+        VEK_ExtractFrustum(&gFrustum);
+    }
+    // Window position of a world point through the current matrices.
+    static std::array<int, 2> ProjectToWindow(float x, float y, float z)
+    {
+        GLdouble mv[16], pr[16], wx, wy, wz;
+        const GLint vp[4] = {0, 0, kSize, kSize};
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
+        return {(int)wx, (int)wy};
     }
 
     static void SaveWindowPng(const std::string& name)
@@ -336,7 +375,7 @@ TEST_F(FrameRendererTest, SkyAboveAndSeaBelowReachTheWindowFromTheSceneColour)
         EXPECT_GT(sky[2], sky[0]) << "the sky is blue";
         EXPECT_GT(sky[0] + sky[1] + sky[2], 200) << "and bright";
         EXPECT_GT(sea[2], sea[0]) << "the sea is blue";
-        EXPECT_GT(sea[0] + sea[1] + sea[2], 60) << "the sea is not black";
+        EXPECT_GT(sea[0] + sea[1] + sea[2], 60) << "the sea is not grey";
         EXPECT_NE(land, sea) << "the island stands in the sea";
         const auto corner = WindowPixel(3, 3);
         if (c.framebuffers) {
@@ -400,24 +439,15 @@ TEST_F(FrameRendererTest, BuildingCastsItsCascadeShadowOnTheGround)
     SaveWindowPng("frame_building_shadow.png");
 
     // Where world points land in the window, with the frame's own view.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 0.05, 200000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ApplyCameraStateView();
+    FrameView();
     // The mean brightness of 5 x 5 window pixels around a ground point (the
     // ground's texture is grainy at this scale).
     auto brightness = [](float x, float z) {
-        GLdouble mv[16], pr[16], wx, wy, wz;
-        const GLint vp[4] = {0, 0, kSize, kSize};
-        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-        glGetDoublev(GL_PROJECTION_MATRIX, pr);
-        gluProject(x, 8.0, z, mv, pr, vp, &wx, &wy, &wz);
+        const std::array<int, 2> w = ProjectToWindow(x, 8.0f, z);
         int sum = 0;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
-                const auto p = WindowPixel((int)wx + dx, (int)wy + dy);
+                const auto p = WindowPixel(w[0] + dx, w[1] + dy);
                 sum += p[0] + p[1] + p[2];
             }
         return sum / 75.0f;
@@ -441,6 +471,263 @@ TEST_F(FrameRendererTest, BuildingCastsItsCascadeShadowOnTheGround)
     VEK_SetShadowCasterCallback(nullptr);
     gShadowCascadeConfig = saved;
     VEK_ResizeShadowCascades(saved.mapSize);
+}
+
+// ---- Helicopters -------------------------------------------------------------------------------
+
+// The light helicopter loaded as the level helicopter onto the flat island
+// in a physics world of its own; the view looks straight down on it.
+class HeliFrameTest : public FrameRendererTest {
+protected:
+    void SetUp() override
+    {
+        FrameRendererTest::SetUp();
+        ASSERT_TRUE(CreatePhysicsWorld());
+        AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+        gVehicleInstanceCount = 0;
+        gVehicleDefCount = 0;
+        gLevelHeliLoaded = 0;
+        VEK_InitModelSettings(1);  // buffers, as the program loads its models
+        const float start[3] = {0.0f, -600.0f, 30.0f};
+        LoadLevelHelicopter(0, start);
+        ASSERT_EQ(gVehicleInstanceCount, 1);
+        heli_ = &gVehicleInstances[0];
+        ASSERT_NE(heli_->hullBody, nullptr);
+        // The flat island's top is 8 m over the terrain grid's flat heights.
+        Lift(8.0f);
+        gNearestVehicle = {NEAREST_NONE, 0};
+        gCamera = CameraState{0, GroundY() + 14.0f, -600, 0, 90, 0};
+    }
+    void TearDown() override
+    {
+        gActiveHeli = nullptr;
+        gSearchlightOnHook = nullptr;
+        gDrawVehiclesNormalsSeam = nullptr;
+        gDrawVehicleGlassMasksSeam = nullptr;
+        gNearestVehicle = {NEAREST_NONE, 0};
+        ReleaseLevelHelicopters();
+        FreeVehicleInstances();
+        FreeVehicleDefs();
+        gLevelHeliLoaded = 0;
+        VEK_DestroyPhysicsWorld();
+        FrameRendererTest::TearDown();
+    }
+    static float GroundY() { return 8.0f; }
+    // Moves the hull and its rotor bodies up by dy.
+    void Lift(float dy)
+    {
+        for (VEK_PhysicObject* o : {heli_->hullBody, heli_->mainRotorBody, heli_->tailRotorBody}) {
+            if (!o || !o->body)
+                continue;
+            VEK_Matrix m;
+            VEK_GetBodyTransform(&m, o->body);
+            m[13] += dy;
+            VEK_SetBodyTransform(o->body, m);
+        }
+    }
+
+    // Window position of a world point in the frame's view.
+    static std::array<int, 2> Project(float x, float y, float z)
+    {
+        FrameView();
+        return ProjectToWindow(x, y, z);
+    }
+    std::array<float, 3> HullCentre() const
+    {
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, heli_->hullBody->body);
+        const float* c = heli_->hullModel.boundCentre;
+        return {m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
+                m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]};
+    }
+    static std::vector<uint8_t> Window()
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        std::vector<uint8_t> px(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    // How many pixels of a square around (x, y) differ by more than 24 in a channel.
+    static int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x, int y, int r)
+    {
+        int n = 0;
+        for (int j = std::max(0, y - r); j <= std::min(kSize - 1, y + r); ++j)
+            for (int i = std::max(0, x - r); i <= std::min(kSize - 1, x + r); ++i)
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(a[(j * kSize + i) * 4 + k] - b[(j * kSize + i) * 4 + k]) > 24) {
+                        ++n;
+                        break;
+                    }
+        return n;
+    }
+    VehicleInstance* heli_ = nullptr;
+};
+
+// The helicopter drawn through the frame's seams changes the picture where
+// its bounding sphere projects and leaves the far corners alone; every pass
+// ends without a GL error, at rest and with the rotor at full speed.
+TEST_F(HeliFrameTest, HelicopterShowsWhereItsSphereProjects)
+{
+    gGraphicsLevel = 2;
+    // Start-up installed the helicopter seams: first a frame without them.
+    gFrameRendererSeams = FrameRendererSeams{};
+    gDrawVehiclesNormalsSeam = nullptr;
+    gDrawVehicleGlassMasksSeam = nullptr;
+    Frame();
+    const std::vector<uint8_t> without = Window();
+    InstallHelicopterDrawSeams();
+    for (float speed : {0.0f, 20.0f}) {
+        SCOPED_TRACE(speed);
+        heli_->rotorSpeed = speed;
+        Frame();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        SaveWindowPng(speed > 0 ? "frame_heli_fast.png" : "frame_heli.png");
+        EXPECT_EQ(gNearestVehicle.kind, NEAREST_HELI) << "the only vehicle is the nearest";
+        const std::vector<uint8_t> with = Window();
+        const std::array<float, 3> c = HullCentre();
+        const std::array<int, 2> at = Project(c[0], c[1], c[2]);
+        ASSERT_GE(at[0], 8);
+        ASSERT_LT(at[0], kSize - 8);
+        EXPECT_GT(Changed(without, with, at[0], at[1], 3), 30) << "the hull covers the centre ";
+        EXPECT_LE(Changed(without, with, 2, 2, 1), 1) << "a far corner stays";
+    }
+}
+
+// GL state on return from the full draw as the frame expects it, and no GL
+// error after any pass; the nearest helicopter is left out of the vehicle
+// list only, the geometry passes draw it.
+TEST_F(HeliFrameTest, PassesLeaveTheStateAndSkipTheNearestOnlyInTheList)
+{
+    const std::array<float, 3> c = HullCentre();
+    const std::array<int, 2> at = Project(c[0], c[1], c[2]);
+    auto cleared = [] {
+        FrameView();
+        glClearColor(0.5f, 0.5f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearColor(1, 1, 1, 1);
+    };
+    cleared();
+    const std::vector<uint8_t> grey = Window();
+
+    cleared();
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_ALPHA_TEST);
+    glActiveTexture(GL_TEXTURE3);
+    DrawVehicles(0, 0.4f, 0, 0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint unit = 0, program = -1, depthMask = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(unit, GL_TEXTURE0);
+    EXPECT_EQ(program, 0);
+    EXPECT_EQ(depthMask, GL_TRUE);
+    EXPECT_GT(Changed(grey, Window(), at[0], at[1], 3), 15) << "drawn in the list";
+
+    gNearestVehicle = {NEAREST_HELI, 0};
+    struct Pass {
+        const char* name;
+        void (*draw)();
+        bool drawn;
+    };
+    const Pass passes[] = {
+        {"list", [] { DrawVehicles(0, 0.4f, 0, 0); }, false},
+        {"nearest", [] { DrawNearestVehicle(0, 0.4f, 0, 0); }, true},
+        {"rays", DrawVehiclesRaysPass, true},
+        {"shadow casters", DrawVehiclesGeometry, true},
+        {"normals", DrawVehiclesNormals, true},
+        {"glass", DrawVehicleGlassMasks, true},
+    };
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.name);
+        cleared();
+        p.draw();
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        // The glass covers only the windscreen: the whole window is looked at.
+        EXPECT_EQ(Changed(grey, Window(), kSize / 2, kSize / 2, kSize / 2) > 0, p.drawn);
+    }
+
+    // The menu doors and the placement preview draw without error too.
+    cleared();
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, heli_->hullBody->body);
+    DrawPlacementHelicopter(&gVehicleDefs[0], m, 0, 0, 0, 0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_GT(Changed(grey, Window(), at[0], at[1], 3), 15) << "the preview shows the hull";
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    DrawMenuHelicopter(m);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// At night the active helicopter's searchlight, pointed straight down from
+// 30 m, brightens the terrain under it through GL light 1.
+TEST_F(HeliFrameTest, SearchlightBrightensTheTerrainBelowIt)
+{
+    VEK_Matrix m = VEK_MakeRotationZ(1.5707963f);  // the local z axis turned to -y
+    m[12] = 0;
+    m[13] = GroundY() + 30.0f;
+    m[14] = -600;
+    VEK_SetBodyTransform(heli_->hullBody->body, m);
+    heli_->searchlightJoint = -1;
+    heli_->searchlightMatrix = m;
+    ASSERT_LT(m[9], -0.99f);
+    gActiveHeli = heli_;
+    gSearchlightOnHook = [] { return IsSearchlightOn(gActiveHeli); };
+    gFrameRendererSeams.enableSearchlightLight = EnableSearchlightLight;
+    gDarkness = 0.9f;
+    gCamera = CameraState{0, GroundY() + 60.0f, -600, 0, 90, 0};
+    gGraphicsLevel = 1;
+    float lit[2];
+    for (int on = 0; on < 2; ++on) {
+        heli_->searchlightOn = (uint8_t)on;
+        Frame();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        SaveWindowPng(on ? "frame_searchlight_on.png" : "frame_searchlight_off.png");
+        const std::array<int, 2> at = Project(0, GroundY(), -600);
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto p = WindowPixel(at[0] + dx, at[1] + dy);
+                sum += p[0] + p[1] + p[2];
+            }
+        lit[on] = sum / 27.0f;
+    }
+    EXPECT_GT(lit[1], lit[0] + 20.0f) << "off " << lit[0] << ", on " << lit[1];
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1)) << "the frame switches the light off after each draw";
+}
+
+// A fade level of 0 draws nothing and leaves blending and the depth test as
+// they were; a fade draws grey over the window and ends with blending off
+// and the depth test on.
+TEST_F(FrameRendererTest, ScreenFadeAtZeroLeavesTheState)
+{
+    const ScreenFade saved = gScreenFade;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Begin2D(kSize, kSize);
+    for (bool blend : {false, true}) {
+        blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        gScreenFade.level = 0.0f;
+        DrawScreenFade();
+        EXPECT_EQ(glIsEnabled(GL_BLEND), (GLboolean)blend);
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    }
+    EXPECT_EQ(WindowPixel(32, 32)[0], 255);
+    gScreenFade.level = 1.0f;
+    gScreenFade.texture = 0;
+    DrawScreenFade();
+    End2D();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_LT(WindowPixel(32, 32)[0], 5) << "faded to grey";
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    gScreenFade = saved;
 }
 
 }  // namespace

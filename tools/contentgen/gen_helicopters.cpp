@@ -591,7 +591,10 @@ bool WriteRotor(const std::string& path, float radius, int blades, bool tail, Ro
 {
     Mesh m;
     const float opacity = kind == RotorKind::Slow ? 1.0f : kind == RotorKind::Fast ? 0.45f : 0.18f;
-    const int mat = m.AddMaterial({"rotor", {0.9f, 0.9f, 0.9f}, "rotor.dds", "", opacity});
+    // The programs take the transparency from the texture: the fast blades
+    // and the disc have their own, mostly see-through ones.
+    const char* texture = kind == RotorKind::Slow ? "rotor.dds" : kind == RotorKind::Fast ? "rotor_fast.dds" : "rotor_disc.dds";
+    const int mat = m.AddMaterial({"rotor", {0.9f, 0.9f, 0.9f}, texture, "", opacity});
     const float spin = reversed ? -1.0f : 1.0f;
     if (kind == RotorKind::Disc) {
         const int g = m.Group("disc", mat);
@@ -662,6 +665,14 @@ bool WriteCockpit(const std::string& dir, const Shape& s)
     const float a[3] = {w * 0.8f, py0, pz}, b[3] = {-w * 0.8f, py0, pz}, c[3] = {-w * 0.8f, py1, pz},
                 d[3] = {w * 0.8f, py1, pz};
     m.Quad(panel, a, b, c, d, 0, 1, 1, 0);  // faces the pilots (-z)
+    // What the pilots see of the cabin: the glare shield over the panel, the
+    // windscreen posts, the roof and the bulkhead behind the seats.
+    m.Box(inside, -w * 0.85f, py1, pz - 0.05f, w * 0.85f, py1 + 0.06f, pz + 0.35f, 0, 0, 0.5f, 0.5f);
+    for (int side = -1; side <= 1; side += 2)
+        m.Box(inside, side * w * 0.9f - 0.04f, py1, f + 0.25f, side * w * 0.9f + 0.04f, s.top - 0.08f, f + 0.33f, 0, 0,
+              0.5f, 0.5f);
+    m.Box(inside, -w, s.top - 0.12f, s.cabinBack + 0.3f, w, s.top - 0.06f, f + 0.3f, 0, 0.5f, 0.5f, 1.0f);
+    m.Box(inside, -w, floorY, s.cabinBack + 0.3f, w, s.top - 0.12f, s.cabinBack + 0.36f, 0, 0.5f, 0.5f, 1.0f);
     return m.Save(dir + "/vehicle_add3.ms3d");
 }
 
@@ -699,12 +710,13 @@ struct Picture {
     int size;
     std::vector<uint8_t> rgba;
     explicit Picture(int n) : size(n), rgba((size_t)n * n * 4, 255) {}
-    void Set(int x, int y, Rgb c)
+    void Set(int x, int y, Rgb c, float alpha = 1.0f)
     {
         uint8_t* p = &rgba[((size_t)y * size + x) * 4];
         p[0] = (uint8_t)std::clamp(c.r * 255.0f, 0.0f, 255.0f);
         p[1] = (uint8_t)std::clamp(c.g * 255.0f, 0.0f, 255.0f);
         p[2] = (uint8_t)std::clamp(c.b * 255.0f, 0.0f, 255.0f);
+        p[3] = (uint8_t)std::clamp(alpha * 255.0f, 0.0f, 255.0f);
     }
 };
 
@@ -817,6 +829,36 @@ Picture RotorPaint(int size)
     });
 }
 
+// The blades at speed: the blade paint, half see-through.
+Picture FastRotorPaint(int size)
+{
+    Picture img = RotorPaint(size);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 120;
+    return img;
+}
+
+// The blur disc, u running from the hub (0) to the rim (0.95): faint grey
+// that thickens outwards, the tips' yellow band as a ring, clear at the hub
+// and past the rim.
+Picture RotorDiscPaint(int size)
+{
+    Picture img(size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const float u = (x + 0.5f) / size;
+            const float n = 0.9f + 0.1f * TileNoise(u * size, (y + 0.5f), size, 17);
+            float a = u < 0.1f ? u * 0.9f : 0.09f + 0.12f * u;
+            Rgb c = {0.22f * n, 0.22f * n, 0.24f * n};
+            if (u > 0.86f && u < 0.93f) {
+                c = {0.9f * n, 0.75f * n, 0.15f * n};
+                a = 0.3f;
+            }
+            if (u >= 0.93f) a *= std::max(0.0f, (1.0f - u) / 0.07f);
+            img.Set(x, y, c, a * n);
+        }
+    return img;
+}
+
 Picture Downscaled(const Picture& src, int size)
 {
     Picture out(size);
@@ -835,6 +877,11 @@ Picture Downscaled(const Picture& src, int size)
 bool Dds(Output& out, const std::string& path, const Picture& p)
 {
     return WriteDds(out, path, p.rgba.data(), p.size, p.size, DxtFormat::Dxt1, true);
+}
+
+bool DdsWithAlpha(Output& out, const std::string& path, const Picture& p)
+{
+    return WriteDds(out, path, p.rgba.data(), p.size, p.size, DxtFormat::Dxt5, true);
 }
 
 // ---- Text files --------------------------------------------------------------------------
@@ -962,6 +1009,8 @@ bool WriteHelicopter(Output& out, const HelicopterType& t, const Shape& s)
     ok &= Dds(out, rel + "interior_spec.dds", Downscaled(interior, 32));
     ok &= Dds(out, rel + "instruments.dds", Instruments(256));
     ok &= Dds(out, rel + "rotor.dds", RotorPaint(64));
+    ok &= DdsWithAlpha(out, rel + "rotor_fast.dds", FastRotorPaint(64));
+    ok &= DdsWithAlpha(out, rel + "rotor_disc.dds", RotorDiscPaint(64));
     return ok;
 }
 

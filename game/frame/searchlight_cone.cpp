@@ -1,0 +1,87 @@
+#include "searchlight_cone.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include "active_vehicle.h"
+#include "asset_lists.h"
+#include "heli_draw.h"
+#include "quad_draw.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "shader_bank.h"
+#include "vek_physic_object.h"
+#include "vek_physics.h"
+#include "vek_physics_body.h"
+
+namespace {
+
+void Attach(uint32_t texture)
+{
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+}
+
+void BindUnit(int unit, uint32_t texture)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
+void DrawSearchlightCone()
+{
+    VehicleInstance* heli = gActiveHeli;
+    if (!heli || !heli->searchlightOn || !heli->hullBody || !heli->hullBody->body)
+        return;
+    Attach(gScreenTexture6);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The beam follows the hull, turned by the light's pitch and yaw, as the
+    // helicopter update places it.
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, heli->hullBody->body);
+    const VEK_Matrix pitch = VEK_MakeRotationZ(heli->searchlightPitch * 0.0174532924f);
+    const VEK_Matrix yaw = VEK_MakeRotationY(heli->searchlightYaw * 0.0174532924f);
+    m = VEK_MultiplyMatrices(&pitch, &m);
+    m = VEK_MultiplyMatrices(&yaw, &m);
+    heli->searchlightMatrix = m;
+    float at[4];
+    SearchlightPosition(heli, at);
+    m.m[12] = at[0];
+    m.m[13] = at[1];
+    m.m[14] = at[2];
+
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glDepthMask(GL_FALSE);
+    glCullFace(GL_BACK);
+    BindUnit(1, StartTextureByPath("gfx/searchlightnoise_NRM.png"));
+    BindUnit(0, StartTextureByPath("gfx/searchlight.png"));
+    glPushMatrix();
+    glMultMatrixf(m.m);
+    UseSlightShader(0.002f);
+    if (gQuadric)
+        gluCylinder(gQuadric, 0.01, 0.2 * heli->searchlightBeam, 10.0, 16, 1);
+    glUseProgram(0);
+    glPopMatrix();
+    glCullFace(GL_FRONT);
+
+    const int w = gScreenWidth, h = gScreenHeight;
+    Attach(gScreenTexture5);
+    glDisable(GL_DEPTH_TEST);
+    Begin2D((float)w, (float)h);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    BindUnit(1, StartTextureByPath("gfx/searchlight_NRM.png"));
+    BindUnit(0, gScreenTexture6);
+    UseSlightShader(0.002f);
+    DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, (float)w, 0, (float)h);
+    glUseProgram(0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    End2D();
+    glClearColor(1, 1, 1, 1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The rings that ships leave on the water: each grows and turns a little
+// every frame and goes once it is larger than 4.
+#include <vector>
+
+struct WaterDecal {
+    float x, z;
+    float size;
+    float growth;  // per frame
+    float angle;   // degrees
+    float spin;    // degrees per frame
+};
+
+extern std::vector<WaterDecal> gWaterDecals;
+
+// One frame at gFrameFactor: angle and size step on; a decal past 4 is
+// replaced by the last one, which is then first updated in the next frame.
+void UpdateWaterDecals();
+void UpdateWaterDecalsBy(std::vector<WaterDecal>& decals, float frameFactor);
+// The mission start empties the list.
+void ClearWaterDecals();
