@@ -362,6 +362,20 @@ void SearchlightLight(int32_t on)
     Seam(gFrameRendererSeams.enableSearchlightLight, on);
 }
 
+// The dome as if at the far plane, where the ground's depth (drawn first)
+// has left the cleared depth: it does not write depth, so only the pixels it
+// shades change, and the ground covers the rest afterwards anyway.
+void SkyBehindTheGround()
+{
+    GLint func = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glDepthRange(1.0, 1.0);
+    glDepthFunc(GL_LEQUAL);
+    DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+    glDepthFunc((GLenum)func);
+    glDepthRange(0.0, 1.0);
+}
+
 void MainSceneSection(const FrameImages& img)
 {
     const int32_t w = gScreenWidth, h = gScreenHeight;
@@ -377,7 +391,8 @@ void MainSceneSection(const FrameImages& img)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UpdateCamera();
     Lights0();
-    DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+    DrawTerrainDepthFirst();
+    SkyBehindTheGround();
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glColor4f(1, 1, 1, 0.0001f * gMoonPosition[1]);
