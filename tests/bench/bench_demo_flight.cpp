@@ -393,6 +393,7 @@ void WarmUp()
 struct Shot {
     std::string name;
     DemoFlightPose pose;
+    double seconds = -1.0;  // along the flight, for a pose taken once the level stands; -1: the pose given
 };
 
 // The shots VEK_DEMO_SHOTS asks for; false on an entry it cannot read.
@@ -416,7 +417,7 @@ bool ParseShots(const char* list, std::vector<Shot>* shots)
         if (!own && sscanf(entry.c_str(), "%lf", &seconds) != 1)
             return false;
         if (!own)
-            p = DemoFlightPoseAt(seconds * kDemoFlightSpeed);
+            shot.seconds = seconds;
         shots->push_back(shot);
         entry.clear();
     }
@@ -438,7 +439,8 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
     const int w = gScreenWidth, h = gScreenHeight;
     std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
     for (const Shot& shot : shots) {
-        sShotPose = shot.pose;
+        // The flight's height reads the ground, which only the loaded level has.
+        sShotPose = shot.seconds >= 0.0 ? DemoFlightPoseAt(shot.seconds * kDemoFlightSpeed) : shot.pose;
         for (int i = 0; i < 12; ++i)
             RunSteppedFrame();
         glReadBuffer(GL_BACK);
@@ -448,8 +450,8 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
         const std::string path = dir + "/shot_" + shot.name + ".png";
         if (!contentgen::WritePng(path, flipped.data(), w, h, false))
             return false;
-        printf("%s (camera %.0f %.0f %.0f, heading %.0f)\n", path.c_str(), shot.pose.x, shot.pose.y, shot.pose.z,
-               shot.pose.heading);
+        printf("%s (camera %.0f %.0f %.0f, heading %.0f)\n", path.c_str(), sShotPose.x, sShotPose.y, sShotPose.z,
+               sShotPose.heading);
     }
     return true;
 }
