@@ -19,6 +19,7 @@ varying float atlasLeft;
 varying float heightInPuff;
 varying float ground;
 varying float size;
+varying vec3 view;
 
 // Distance along the view axis of a window depth, by the projection in use.
 float eyeDistance(float d)
@@ -60,6 +61,9 @@ void main()
     float lowland = smoothstep(10.0, 60.0, ground) * (1.0 - smoothstep(250.0, 500.0, ground));
     float near = smoothstep(60.0, 500.0, dist);
     float far = 1.0 - 0.8 * smoothstep(2500.0, 12000.0, dist);
-    float alpha = t.a * round * 0.25 * lowland * softness() * near * far;
+    // A low layer is deep seen along the ground and thin seen from above.
+    float steep = abs(normalize(view).y);
+    float layer = mix(1.0, 0.35, smoothstep(0.1, 0.6, steep));
+    float alpha = t.a * round * 0.25 * lowland * softness() * near * far * layer;
     gl_FragColor = vec4(mistLight(t.rgb), alpha);
 }

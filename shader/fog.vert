@@ -13,6 +13,7 @@ varying float atlasLeft;  // the left edge of the puff's column in the atlas
 varying float heightInPuff;
 varying float ground;
 varying float size;
+varying vec3 view;  // world-space direction from the eye
 void main()
 {
     size = abs(gl_Vertex.x);
@@ -22,6 +23,7 @@ void main()
     vec4 e = gl_ModelViewMatrix * vec4(centre, 1.0);
     e.xy += corner * vec2(size, size * 0.34);
     eye = e.xyz;
+    view = mat3(gl_ModelViewMatrixInverse) * e.xyz;
     float turn = gl_Vertex.w * 0.017453292;
     uv = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * (corner * 0.5) + 0.5;
     atlasLeft = corner.x > 0.0 ? gl_MultiTexCoord0.x - 0.25 : gl_MultiTexCoord0.x;

@@ -15,3 +15,7 @@ GlassMaskSeam gDrawVehicleGlassMasksSeam = nullptr;
 
 SearchlightOnHook gSearchlightOnHook = nullptr;
 PickRopeJointHook gPickRopeJointHook = nullptr;
+FrameSeam gResetHelicoptersHook = nullptr;
+FrameSeam gReleaseHelicoptersHook = nullptr;
+LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
+BodyFocusHook gHeliFocusHook = nullptr;

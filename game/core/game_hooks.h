@@ -22,6 +22,10 @@
 //   gSearchlightOnHook             world: world_programs      frame: InstallFrameSeams (vehicles' active helicopter)
 //   gPickRopeJointHook             vehicles: active_vehicle   frame: InstallFrameSeams (missions' rope group
 //                                  (getting in)               of the running part)
+//   gResetHelicoptersHook,
+//   gReleaseHelicoptersHook,
+//   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
+//   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -64,3 +68,15 @@ extern SearchlightOnHook gSearchlightOnHook;
 // current part's rope kind; does nothing otherwise.
 typedef void (*PickRopeJointHook)();
 extern PickRopeJointHook gPickRopeJointHook;
+
+// The level loaders' helicopter steps: every helicopter parked at its spawn,
+// every instance released, and the chosen helicopter (number) loaded and
+// placed at the map's start (x, z, heading in degrees).
+extern FrameSeam gResetHelicoptersHook;
+extern FrameSeam gReleaseHelicoptersHook;
+typedef void (*LoadLevelHelicopterHook)(int32_t number, const float start[3]);
+extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
+
+// The hull position (x, z) of the active helicopter; false without one.
+typedef bool (*BodyFocusHook)(float* x, float* z);
+extern BodyFocusHook gHeliFocusHook;

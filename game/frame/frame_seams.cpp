@@ -9,6 +9,8 @@
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
+#include "vehicle_level.h"
+#include "vehicle_physics.h"
 #include "water_particles.h"
 
 void InstallFrameSeams()
@@ -24,4 +26,8 @@ void InstallFrameSeams()
         if (const MissionPart* part = CurrentMissionPart())
             FindRopeGroup(part->ropeKind);
     };
+    gResetHelicoptersHook = AddVehiclesPhysics;
+    gReleaseHelicoptersHook = ReleaseLevelHelicopters;
+    gLoadLevelHelicopterHook = LoadLevelHelicopter;
+    gHeliFocusHook = ActiveHelicopterFocus;
 }

@@ -16,6 +16,7 @@
 #include "game_loop.h"
 #include "level_loader.h"
 #include "loading_screen.h"
+#include "map_description.h"
 #include "log.h"
 #include "profiler.h"
 #include "settings.h"
@@ -204,6 +205,8 @@ void StartDemoFlight()
     // As a level start does: the map's textures (the tree atlas and the
     // terrain normals among them) and its building models before the level.
     LoadMapBuildings();
+    // The start points, as the menu reads them before a level load.
+    ReadMapDescription();
     LoadMap(1);
     // The flare groups exist once the level's models are in.
     ApplyFlareGroupPresets(gLightDistFlareTexture);

@@ -9,7 +9,6 @@ Mission gMission = [] {
 MissionPerson gMissionPeople[MISSION_PEOPLE_CAPACITY] = {};
 ProgramActorTable gProgramActors = {};
 int32_t gSelectedProgram = 0;
-btTypedConstraint* gCargoHookJoint = nullptr;
 
 MissionPart* CurrentMissionPart()
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "mission_person.h"
+#include "vehicle_physics.h"  // gCargoHookJoint
 
 class btTypedConstraint;
 
@@ -59,7 +60,6 @@ extern Mission gMission;
 extern MissionPerson gMissionPeople[MISSION_PEOPLE_CAPACITY];
 extern ProgramActorTable gProgramActors;
 extern int32_t gSelectedProgram;
-extern btTypedConstraint* gCargoHookJoint;  // load-to-hooked-object joint, null when nothing is hooked
 
 // The current part, or null when the index is outside the parts.
 MissionPart* CurrentMissionPart();

@@ -183,6 +183,16 @@ bool ReadHoistData(VehicleDef* def, const char* path, int32_t slot)
     return true;
 }
 
+void ReleaseVehicleDoor(VehicleDoor* door)
+{
+    door->childLink = nullptr;
+    door->childDoor = -1;
+    door->request = 0;
+    door->openAmount = 0.0f;
+    VEK_ReleaseModel(&door->doorModel, 0);
+    VEK_ReleaseModel(&door->boardingAnimation, 0);
+}
+
 void FreeVehicleDef(VehicleDef* def)
 {
     delete def->flightParams;
@@ -197,14 +207,8 @@ void FreeVehicleDef(VehicleDef* def)
     VEK_ReleaseModel(&def->pathModel, 0);
     // Every record, not only those below the counts: a gap in the door files
     // leaves a loaded door past doorCount, which must not outlive the release.
-    for (VehicleDoor& door : def->doors) {
-        door.childLink = nullptr;
-        door.childDoor = -1;
-        door.request = 0;
-        door.openAmount = 0.0f;
-        VEK_ReleaseModel(&door.doorModel, 0);
-        VEK_ReleaseModel(&door.boardingAnimation, 0);
-    }
+    for (VehicleDoor& door : def->doors)
+        ReleaseVehicleDoor(&door);
     for (PassengerSeat& seat : def->seats) {
         seat.actor = -1;
         VEK_ReleaseModel(&seat.seatAnimation, 0);

@@ -128,6 +128,9 @@ void LoadMenuHelicopter(int32_t number, uint8_t reload);
 std::string HelicopterFolder(int32_t number);  // "models/vehicles/vehicle%02d"
 
 // ---- Release ------------------------------------------------------------------------
+// A door shut, unlinked and without its models (the torn-off body is the
+// instance's to destroy).
+void ReleaseVehicleDoor(VehicleDoor* door);
 // Empties one definition (models, flight parameters, door and seat contents)
 // so that its record can be loaded again; its values stay.
 void FreeVehicleDef(VehicleDef* def);

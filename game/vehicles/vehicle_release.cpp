@@ -1,6 +1,34 @@
-#include "vehicle_instance.h"
+#include "vehicle_physics.h"
+#include "vek_flight_model.h"
+#include "vek_physics.h"
 
-// Seam: the hinges, bodies, torn-off doors and flight model join with the
-// helicopters' physics; until then the pool releases the record's models
-// itself when a record leaves.
-void ReleaseVehiclePhysics(VehicleInstance* heli) { (void)heli; }
+void ReleaseVehiclePhysics(VehicleInstance* heli)
+{
+    if (!heli)
+        return;
+    heli->defValues = nullptr;
+    VEK_ReleaseModel(&heli->hullModel, 0);
+    VEK_ReleaseModel(&heli->glassModel, 0);
+    for (VEK_Ms3d_model& m : heli->addModels)
+        VEK_ReleaseModel(&m, 0);
+    for (int32_t d = 0; d < heli->doorCount && d < VEHICLE_DOOR_CAPACITY; d++) {
+        ReleaseVehicleDoor(&heli->doors[d]);
+        DestroyVehicleBody(&heli->doors[d].looseBody);
+    }
+    for (int32_t i = 0; i < heli->seatCount && i < PASSENGER_SEAT_CAPACITY; i++) {
+        heli->seats[i].actor = -1;
+        VEK_ReleaseModel(&heli->seats[i].seatAnimation, 0);
+    }
+    // Constraints before the bodies they hold.
+    RemoveVehicleConstraint(&heli->mainRotorHinge);
+    RemoveVehicleConstraint(&heli->tailRotorHinge);
+    RemoveVehicleConstraint(&heli->ropeConstraint);
+    DestroyVehicleBody(&heli->hullBody);
+    DestroyVehicleBody(&heli->mainRotorBody);
+    DestroyVehicleBody(&heli->tailRotorBody);
+    if (heli->flightModel) {
+        VEK_DestroyFlightModel(heli->flightModel);
+        delete heli->flightModel;
+        heli->flightModel = nullptr;
+    }
+}

@@ -5,6 +5,7 @@
 #include "dev_mode.h"
 #include "fast_math.h"
 #include "frame_rate.h"
+#include "game_hooks.h"
 #include "loading_screen.h"
 #include "asset_lists.h"
 #include "building_models.h"
@@ -68,12 +69,24 @@ static void CreateRopeAndPlayer(float, float, float) {}
 static void ResetPerLevelState() {}
 static void LoadMissionActors() {}
 static bool MissionHasOilSlick() { return false; }
-// Vehicle issue: AddVehiclesPhysics, releasing every helicopter, car and ship,
-// LoadVehicleDef into the level helicopter's record with SpawnVehicleInstance,
-// and LoadVehiclePlacement.
-static void ResetVehicles() {}
-static void LoadLevelHelicopter(int32_t, const float*) {}
+// Seams until the cars and ships exist: their release at the level build.
+static void ReleaseCarsAndShips() {}
+// Seam: the placement file of the level's further vehicles.
 static void LoadVehiclePlacement(const char*) {}
+
+static void ResetVehicles()
+{
+    CallFrameSeam(gResetHelicoptersHook);
+    RefreshLoadingScreen();
+    CallFrameSeam(gReleaseHelicoptersHook);
+    ReleaseCarsAndShips();
+}
+
+static void LoadLevelHelicopter(int32_t number, const float* start)
+{
+    if (gLoadLevelHelicopterHook)
+        gLoadLevelHelicopterHook(number, start);
+}
 
 void SetLoadingStatus(const char* text)
 {

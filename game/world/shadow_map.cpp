@@ -52,14 +52,8 @@ void VEK_DeleteShadowMap()
     gShadowMapFramebuffer = gShadowMapTexture = 0;
 }
 
-void LoadShadowTextureMatrix()
+void BindShadowMapTextureMatrix(const double cameraInverse[16])
 {
-    if (!gFboSupported)
-        return;
-    glPushMatrix();
-    double cameraView[16], cameraInverse[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, cameraView);
-    InvertRigidMatrixD(cameraView, cameraInverse);
     glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, gShadowMapTexture);
     glMatrixMode(GL_TEXTURE);
@@ -70,6 +64,17 @@ void LoadShadowTextureMatrix()
     glMultMatrixd(gShadowLightView);
     glMultMatrixd(cameraInverse);
     glMatrixMode(GL_MODELVIEW);
+}
+
+void LoadShadowTextureMatrix()
+{
+    if (!gFboSupported)
+        return;
+    glPushMatrix();
+    double cameraView[16], cameraInverse[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, cameraView);
+    InvertRigidMatrixD(cameraView, cameraInverse);
+    BindShadowMapTextureMatrix(cameraInverse);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);

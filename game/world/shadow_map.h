@@ -10,6 +10,9 @@ extern double gShadowLightProjection[16], gShadowLightView[16];
 void VEK_CreateShadowMap();
 void VEK_DeleteShadowMap();
 void LoadShadowTextureMatrix();
+// Unit 6 active with the map bound, and its texture matrix from the camera's
+// eye space (given as the view's rigid inverse) into the map; model-view mode after.
+void BindShadowMapTextureMatrix(const double cameraInverse[16]);
 // Renders into the 2048 x 2048 shadow map from a light camera at eye looking
 // at target: perspective 60 degrees with the intro camera, else 35 degrees,
 // else (perspective) a view that narrows as the camera nears the ground.

@@ -96,16 +96,7 @@ void VEK_SetShadowMapTextureMatrix()
 {
     glGetDoublev(GL_MODELVIEW_MATRIX, VEK_SHADOW_CAMERA_VIEW);
     InvertRigidMatrixD(VEK_SHADOW_CAMERA_VIEW, VEK_SHADOW_CAMERA_VIEW + 16);
-    glActiveTexture(GL_TEXTURE6);
-    glBindTexture(GL_TEXTURE_2D, gShadowMapTexture);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glTranslated(0.5, 0.5, 0.5);
-    glScaled(0.5, 0.5, 0.5);
-    glMultMatrixd(gShadowLightProjection);
-    glMultMatrixd(gShadowLightView);
-    glMultMatrixd(VEK_SHADOW_CAMERA_VIEW + 16);
-    glMatrixMode(GL_MODELVIEW);
+    BindShadowMapTextureMatrix(VEK_SHADOW_CAMERA_VIEW + 16);
     glActiveTexture(GL_TEXTURE0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "camera_state.h"
 #include "day_lighting.h"
+#include "game_hooks.h"
 #include "game_clock.h"
 #include "world_programs.h"
 #include "start_textures.h"
@@ -35,11 +36,12 @@ void SpawnTreeFireParticle(bool nearKind, float x, float y, float z)
     SpawnWaterParticle(0, px, y, pz, size, life, heading, pitch, speed, 1.0f, 1.0f);
 }
 
-// Seam until the player on foot and the vehicles exist: the walking player's
-// body, the aircraft, the active helicopter, car or ship, in that order.
-static bool ControlledBodyFocus(float* /*x*/, float* /*z*/)
+// The walking player's body, the aircraft, the active helicopter, car or
+// ship, in that order; the player on foot, the aircraft, cars and ships are
+// seams until they exist.
+static bool ControlledBodyFocus(float* x, float* z)
 {
-    return false;
+    return gHeliFocusHook && gHeliFocusHook(x, z);
 }
 
 void UpdateTrees()

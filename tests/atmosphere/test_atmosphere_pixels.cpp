@@ -268,6 +268,20 @@ TEST_F(AtmospherePixels, FogSettlesInTheValleysAndFadesIntoTheGround) {
     EXPECT_LT(mist(100, 1520), open / 4);
     EXPECT_GE(mist(100, 1900), open - 2);
     sceneAt(0);
+    // Seen from 1500 straight above, the same bank is a thin veil.
+    gFogPuffs[0] = FogPuff{0, 100, 0, 0, 0, 0, 440, 0, 0.25f, 0, 0, 0, 0, 0.002f};
+    gCamera.y = 1600;
+    gCamera.pitch = 90;
+    CullFogPuffs();
+    UpdateFogPuffs();
+    UpdateFogPuffs();
+    View(1, 100000, 0.2f);
+    glRotatef(90, 1, 0, 0);
+    glTranslatef(0, -1600, 0);
+    DrawFog();
+    const int above = Grey(32, 32) - 51;
+    EXPECT_GT(above, 0);
+    EXPECT_LT(above, open * 0.6);
 }
 
 // The puffs the buffers leave out are the ones the programs would draw as

@@ -392,8 +392,9 @@ void WarmUp()
 
 struct Shot {
     std::string name;
-    DemoFlightPose pose;
-    double seconds = -1.0;  // along the flight, for a pose taken once the level stands; -1: the pose given
+    double seconds;       // along the flight, when `own` is clear
+    bool own;
+    DemoFlightPose pose;  // the camera of its own
 };
 
 // The shots VEK_DEMO_SHOTS asks for; false on an entry it cannot read.
@@ -409,15 +410,11 @@ bool ParseShots(const char* list, std::vector<Shot>* shots)
         }
         if (entry.empty())
             continue;
-        Shot shot;
-        shot.name = entry;
+        Shot shot = {entry, 0.0, false, {}};
         DemoFlightPose& p = shot.pose;
-        double seconds = 0.0;
-        const bool own = sscanf(entry.c_str(), "%f,%f,%f,%f,%f", &p.x, &p.y, &p.z, &p.heading, &p.pitch) == 5;
-        if (!own && sscanf(entry.c_str(), "%lf", &seconds) != 1)
+        shot.own = sscanf(entry.c_str(), "%f,%f,%f,%f,%f", &p.x, &p.y, &p.z, &p.heading, &p.pitch) == 5;
+        if (!shot.own && sscanf(entry.c_str(), "%lf", &shot.seconds) != 1)
             return false;
-        if (!own)
-            shot.seconds = seconds;
         shots->push_back(shot);
         entry.clear();
     }
@@ -439,8 +436,9 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
     const int w = gScreenWidth, h = gScreenHeight;
     std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
     for (const Shot& shot : shots) {
-        // The flight's height reads the ground, which only the loaded level has.
-        sShotPose = shot.seconds >= 0.0 ? DemoFlightPoseAt(shot.seconds * kDemoFlightSpeed) : shot.pose;
+        // A place on the flight takes its height from the level's ground, so
+        // only now that the level is loaded.
+        sShotPose = shot.own ? shot.pose : DemoFlightPoseAt(shot.seconds * kDemoFlightSpeed);
         for (int i = 0; i < 12; ++i)
             RunSteppedFrame();
         glReadBuffer(GL_BACK);

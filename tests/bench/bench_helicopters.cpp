@@ -1,9 +1,11 @@
 // A level's helicopter share, warm: the model list's five "#h_model" lines
 // release and load the five generated helicopter types again (models, their
 // textures through the cache, doors, seats, hoists, flight parameters), as
-// every level load after the first does.
+// every level load after the first does. And the physics world with a full
+// pool of generated helicopters standing, or with their rotors falling off.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -14,7 +16,10 @@
 #include "model_lists.h"
 #include "test_util.h"
 #include "vehicle_def.h"
+#include "vehicle_instance.h"
+#include "vehicle_physics.h"
 #include "vek_model_options.h"
+#include "vek_physics.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 
@@ -61,5 +66,70 @@ void BM_HelicopterDefinitionsWarmLoad(benchmark::State& state)
     std::filesystem::current_path(cwd);
 }
 BENCHMARK(BM_HelicopterDefinitionsWarmLoad)->Unit(benchmark::kMillisecond);
+
+// World steps of 1/60 s with 20 helicopters of the five types on a ground
+// slab, a few metres apart: standing (0) or with every rotor detached (1).
+void BM_HelicopterWorldStep(benchmark::State& state)
+{
+    static GeneratedHelicopters content;
+    vektest::GlTestWindow window(32, 32);
+    if (!content.ok || !window.ok() || !CreatePhysicsWorld()) {
+        state.SkipWithError("no content, window or world");
+        return;
+    }
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(content.dir.path());
+    const std::string userFolder = gUserFolder;
+    gUserFolder = content.dir.path();
+    VEK_CreateTextureCache();
+    VEK_InitModelSettings(1);
+    InstallVehicleDefLoaders();
+    LoadModelListFile("data/model.txt", 0);
+    AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    gVehicleInstanceCount = 0;
+
+    btBoxShape* slabShape = new btBoxShape(btVector3(200, 1, 200));
+    VEK_Matrix slabAt = VEK_SetMatrixIdentity();
+    slabAt[13] = -1.0f;
+    VEK_PhysicObject* slab = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, slabShape, 0.0f, slabAt);
+    for (int i = 0; i < VEHICLE_INSTANCE_CAPACITY && gVehicleDefCount > 0; i++) {
+        VehicleDef* def = &gVehicleDefs[i % gVehicleDefCount];
+        VEK_Matrix m = VEK_SetMatrixIdentity();
+        m[12] = (float)(i % 5) * 25.0f - 50.0f;
+        m[13] = std::fabs(def->hullModel.boundMin[1]) + 0.25f;
+        m[14] = (float)(i / 5) * 25.0f - 40.0f;
+        SpawnVehicleInstance(def, m);
+    }
+    AddVehiclesPhysics();
+    // Kept from sleeping, as the helicopter update does every frame.
+    for (int i = 0; i < gVehicleInstanceCount; i++) SetVehicleBodiesActivation(&gVehicleInstances[i], 0);
+    for (int k = 0; k < 60; k++) VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    if (state.range(0) == 1)
+        for (int i = 0; i < gVehicleInstanceCount; i++) DetachVehicleRotors(&gVehicleInstances[i]);
+    int steps = 0;
+    for (auto _ : state) {
+        VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+        // Falling rotors come to rest within seconds: put them back on
+        // their hinges and off again every two seconds.
+        if (state.range(0) == 1 && ++steps % 120 == 0)
+            for (int i = 0; i < gVehicleInstanceCount; i++) {
+                AddVehiclePhysics(&gVehicleInstances[i]);
+                SetVehicleBodiesActivation(&gVehicleInstances[i], 0);
+                DetachVehicleRotors(&gVehicleInstances[i]);
+            }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["helicopters"] = gVehicleInstanceCount;
+
+    FreeVehicleInstances();
+    delete slab;
+    FreeVehicleDefs();
+    VEK_DestroyPhysicsWorld();
+    VEK_InitModelSettings(0);
+    VEK_DestroyTextureCache();
+    gUserFolder = userFolder;
+    std::filesystem::current_path(cwd);
+}
+BENCHMARK(BM_HelicopterWorldStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -159,9 +159,10 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
         waitpid(pid, &status, 0);
         FAIL() << "the program did not end after SIGTERM";
     }
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string text = ReadText(log);
+    // The program's standard error goes to its log, sanitizer reports too.
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
     EXPECT_TRUE(HasLogHeader(text)) << text;
     EXPECT_TRUE(HasMilestonesInOrder(text)) << text;
     EXPECT_NE(text.find("\nShutdown"), std::string::npos) << text;

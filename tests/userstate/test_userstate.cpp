@@ -789,6 +789,7 @@ TEST_F(UserState, MapDescLists)
 TEST_F(UserState, GeneratedLocalisationLoadsThroughTheReaders)
 {
     ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"localization", "mapdesc"}));
+    const contentgen::IslandLayout island = contentgen::BuildIslandLayout();
     LoadLanguageList();
     ASSERT_EQ(gLanguageCount, 2);
     EXPECT_STREQ(gLanguages[0].code, "en");
@@ -830,7 +831,9 @@ TEST_F(UserState, GeneratedLocalisationLoadsThroughTheReaders)
 
         ReadMapDescription();
         EXPECT_STREQ(gMapName, e.map);
-        EXPECT_FLOAT_EQ(gMapHeliStart[0], 12480.0f);
+        // The helicopter starts at the centre of the harbour helipad.
+        EXPECT_NEAR(gMapHeliStart[0], island.helipad[0], 0.05f);
+        EXPECT_NEAR(gMapHeliStart[1], island.helipad[2], 0.05f);
         EXPECT_FLOAT_EQ(gMapPlayerStart[2], 90.0f);
         EXPECT_FLOAT_EQ(gTerrainTextureScale, 1.0f);
         EXPECT_EQ(gWeatherMode, 0);

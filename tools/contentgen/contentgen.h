@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "island_layout.h"
+
 namespace contentgen {
 
 // Where the content goes, and the writers every step uses. Paths are relative
@@ -54,5 +56,6 @@ const std::vector<StepInfo>& Steps();
 
 // Runs every step (or only the named ones) into the folder; false when any failed.
 bool RunSteps(const std::string& root, const std::vector<std::string>& only);
+
 
 }  // namespace contentgen

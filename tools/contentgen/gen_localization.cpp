@@ -4,6 +4,7 @@
 // names fit their 17 characters, labels 39, map.ini labels and values 10.
 #include "contentgen.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -313,11 +314,16 @@ std::string KeyNames(const Language& lang)
     return out;
 }
 
-std::string MapIni(const Language& lang)
+std::string MapIni(const Language& lang, const contentgen::IslandLayout& isl)
 {
+    // The player's helicopter stands on the centre of the harbour helipad.
+    char heliX[16], heliZ[16], heliDir[16];
+    snprintf(heliX, sizeof heliX, "%.1f", isl.helipad[0]);
+    snprintf(heliZ, sizeof heliZ, "%.1f", isl.helipad[2]);
+    snprintf(heliDir, sizeof heliDir, "%.1f", isl.helipadHeading);
     // Label and value lines hold at most 10 characters each.
     const char* pairs[11][2] = {
-        {"heli x", "12480.0"}, {"heli z", "12520.0"}, {"heli dir", "90.0"},
+        {"heli x", heliX}, {"heli z", heliZ}, {"heli dir", heliDir},
         {"player x", "12460.0"}, {"player z", "12540.0"}, {"player dir", "90.0"},
         {"tex scale", "1.0"}, {"weather", "0"}, {"reserved", "0.0"}, {"reserved", "0.0"}, {"reserved", "0.0"},
     };
@@ -334,6 +340,7 @@ bool WriteLocalization(contentgen::Output& out)
         codes += std::string(lang->code) + "\n";
         names += std::string(lang->name) + "\n";
     }
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
     bool ok = out.WriteText("localization/lang.ini", codes + "-\n" + names + "-\n");
     ok &= out.WriteText("localization/default.ini", "en\n");
     for (const Language* lang : kLanguages) {
@@ -343,7 +350,7 @@ bool WriteLocalization(contentgen::Output& out)
         ok &= out.WriteText(dir + "keys.gam", Lines(lang->actions) + "-\n");
         ok &= out.WriteText(dir + "keyname.ini", KeyNames(*lang));
         ok &= out.WriteText(dir + "xb_input_name.ini", Lines(lang->padNames));
-        ok &= out.WriteText(dir + "map.ini", MapIni(*lang));
+        ok &= out.WriteText(dir + "map.ini", MapIni(*lang, isl));
     }
     return ok;
 }

@@ -747,6 +747,9 @@ IslandLayout BuildIslandLayout() {
         outs[i][2] = sites[i]->at.z;
     }
     l.harbour[0] = t.harbour.x, l.harbour[1] = t.harbour.z, l.harbour[2] = t.harbourOut.x, l.harbour[3] = t.harbourOut.z;
+    // The pad's helicopter faces the harbour bay's shore.
+    const Point shore = ShorePoint(kHarbourAngle);
+    l.helipadHeading = std::atan2(shore.x - t.helipad.at.x, shore.z - t.helipad.at.z) * 57.29578f;
     l.heights = t.h;
     l.verts = kVerts;
     l.spacing = kSpacing;

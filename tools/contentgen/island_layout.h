@@ -1,13 +1,15 @@
 #pragma once
 // The island's places, for the generators that build on them (buildings,
-// vegetation): each site as x, flattened height, z, the harbour, and the
-// height grid the terrain model is made from.
+// vegetation, the map description): each site as x, flattened height, z,
+// the harbour, the helipad's heading and the height grid the terrain model
+// is made from.
 #include <vector>
 
 namespace contentgen {
 
 struct IslandLayout {
     float town[3], helipad[3], farm[3], lighthouse[3];
+    float helipadHeading;        // degrees about y from the pad out over the bay (0 faces +z)
     float harbour[4];            // the water's edge nearest the town (x, z) and the direction out to sea (x, z)
     std::vector<float> heights;  // verts x verts, index z * verts + x
     int verts;

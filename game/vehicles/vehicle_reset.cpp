@@ -1,0 +1,77 @@
+#include "camera_state.h"
+#include "vehicle_physics.h"
+#include "vek_flight_model.h"
+#include "vek_physics.h"
+
+namespace {
+
+// An open door shown shut at once, without the closing animation.
+void ShutDoor(VehicleDoor* door)
+{
+    if (!door || door->openAmount <= 0.0f)
+        return;
+    door->openAmount = 0.0f;
+    door->request = 0;
+    VEK_SetAnimationFrame(&door->doorModel, 1.0f);
+    VEK_UpdateSkinnedVertices(&door->doorModel);
+}
+
+}  // namespace
+
+void AddVehiclePhysics(VehicleInstance* heli)
+{
+    heli->pilot = -1;
+    heli->engineStartup = 0.0f;
+    heli->enginePower = 0.0f;
+    heli->engineOn = 0;
+    for (float& c : heli->controlState)
+        c = 0.0f;
+    heli->rotorSpeed = 0.0f;
+    heli->hoverMode = 0;
+    heli->hookedSlot = -1;
+    heli->searchlightOn = 0;
+    heli->searchlightYaw = 0.0f;
+    heli->searchlightPitch = 10.0f;
+
+    DetachHoistRope(heli);
+    VEK_ClearFlightInputs(heli->flightModel);
+    heli->passengerCount = 0;
+    for (int32_t i = 0; i < heli->seatCount && i < PASSENGER_SEAT_CAPACITY; i++)
+        heli->seats[i].actor = -1;
+    const int32_t doorCount = heli->doorCount < VEHICLE_DOOR_CAPACITY ? heli->doorCount : VEHICLE_DOOR_CAPACITY;
+    for (int32_t d = 0; d < doorCount; d++) {
+        if (heli->doors[d].openAmount <= 0.0f)
+            continue;
+        ShutDoor(&heli->doors[d]);
+        ShutDoor(heli->doors[d].childLink);
+    }
+
+    if (!heli->hullBody || !heli->hullBody->body)
+        return;
+    VehicleDef* def = heli->defIndex >= 0 && heli->defIndex < VEHICLE_DEF_CAPACITY ? &gVehicleDefs[heli->defIndex]
+                                                                                   : nullptr;
+    if (def)
+        VEK_CopyVertexPositions(&heli->hullModel, &def->hullModel);
+    for (int32_t d = 0; d < doorCount; d++) {
+        VehicleDoor& door = heli->doors[d];
+        DestroyVehicleBody(&door.looseBody);
+        if (def)
+            VEK_CopyVertexPositions(&door.doorModel, &def->doors[d].doorModel);
+    }
+    btRigidBody* hull = heli->hullBody->body;
+    VEK_SetBodyTransform(hull, heli->spawnMatrix);
+    VEK_SetBodyLinearVelocity(hull, 0, 0, 0);
+    VEK_SetBodyAngularVelocity(hull, 0, 0, 0);
+    VEK_SetBodyGravity(hull, btVector3(0, -10, 0));
+    DetachVehicleRotors(heli);
+    CreateVehicleBodies(heli);
+    SetVehicleBodiesActivation(heli, 1);
+}
+
+void AddVehiclesPhysics()
+{
+    gCockpitViewStarted = 0;
+    gCrashState = 0;
+    for (int32_t i = 0; i < gVehicleInstanceCount; i++)
+        AddVehiclePhysics(&gVehicleInstances[i]);
+}
