@@ -392,7 +392,9 @@ void MainSceneSection(const FrameImages& img)
     UpdateCamera();
     Lights0();
     DrawTerrainDepthFirst();
+    ProfileDetail("T prepass: ");
     SkyBehindTheGround();
+    ProfileDetail("T sky: ");
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glColor4f(1, 1, 1, 0.0001f * gMoonPosition[1]);
@@ -405,6 +407,7 @@ void MainSceneSection(const FrameImages& img)
     DrawWaterPlane();
     glDepthMask(GL_TRUE);
     DrawWaterPlaneDepth();
+    ProfileDetail("T water: ");
     glFogf(GL_FOG_DENSITY, 0.0001f * gCloudiness + 0.00001f);
     UpdateFogShaderParams();
     glDisable(GL_LIGHT1);
@@ -432,17 +435,23 @@ void MainSceneSection(const FrameImages& img)
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(0, 0);
     glDisable(GL_LIGHT1);
+    ProfileDetail("T terrain: ");
     DrawTreeBillboards();
+    ProfileDetail("T treebb: ");
     Seam(gFrameRendererSeams.drawShips, (uint8_t)0, gStrength, (uint8_t)0);
     DrawBuildings(gStrength);
+    ProfileDetail("T buildings: ");
     DrawWaterGrid();
+    ProfileDetail("T watergrid: ");
     glDepthMask(GL_FALSE);
     UseWatercircleShader();
     BindUnit(1, gScreenDepthStencilTexture);
     Seam(gFrameRendererSeams.drawWaterDecals);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
+    ProfileDetail("T decals: ");
     DrawTreeModels(0, 0, gStrength);
+    ProfileDetail("T treemodels: ");
     glDisable(GL_BLEND);
     Seam(gFrameRendererSeams.drawActors, (uint8_t)0, (uint8_t)0);
     Seam(gFrameRendererSeams.drawBuoys);
@@ -475,6 +484,7 @@ void OutsideView(bool onFoot)
         DrawGrass(gStrength);
     ProfileSection("grass: ");
     DrawClouds(0);
+    ProfileDetail("C clouds: ");
     DrawFog();
     ProfileSection("clouds: ");
     if (Ask(gFrameRendererSeams.missionActive))
@@ -499,7 +509,9 @@ void OutsideView(bool onFoot)
     if (!gPaused)
         UpdateFlareGroupBlink();
     ProjectLights(true);
+    ProfileDetail("F sprites: ");
     DrawWaterParticles();
+    ProfileDetail("F waterparticles: ");
     DrawParticleEffects();
     ProfileSection("flares: ");
     glEnable(GL_BLEND);
@@ -714,7 +726,9 @@ void RenderFrame()
         glEnable(GL_BLEND);
         glEnable(GL_ALPHA_TEST);
         ApplyBloom();
+        ProfileDetail("P bloom: ");
         ApplyFramePass();
+        ProfileDetail("P framepass: ");
         CompositeLightRays();
         CompositeSsao();
     }
@@ -757,5 +771,6 @@ void RenderFrame()
         FullQuad(gScreenTexture5, w, h);
     }
     End2D();
+    ProfileDetail("present: ");
     glEnable(GL_DEPTH_TEST);
 }

@@ -30,7 +30,11 @@
 // drawing it queued rather than the wait of a later one (the frame rate then
 // drops a little: the driver no longer overlaps one section with the next),
 // and gives each section the processor time of all threads it took, which
-// another process's load disturbs far less than the clock.
+// another process's load disturbs far less than the clock. With laps the
+// frame's big sections are split into their draws as well: a line with a
+// one-letter prefix ("T sky: ", "C clouds: ", "F sprites: ", "P bloom: ")
+// is a part of the next "terrain render: ", "clouds: ", "flares: " or
+// "postprocess: " line, and "present: " is the copy into the window.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
