@@ -9,17 +9,16 @@ uniform vec2 persp;
 uniform float scale;
 uniform vec2 rozm;
 uniform float clouds_col;
-uniform vec3 sunpos;
-uniform float dist_sun_cloud;
 uniform float y_cloud_shadow;
 uniform float top_cloud_light;
 varying vec3 eye;
 varying vec2 uv;
 varying float atlasLeft;
 varying float heightInPuff;
-varying float ground;
 varying float size;
 varying vec3 view;
+varying float lowland;  // fog.vert
+varying float silver;
 
 // Distance along the view axis of a window depth, by the projection in use.
 float eyeDistance(float d)
@@ -41,9 +40,6 @@ float softness()
 // stands in front of the sun.
 vec3 mistLight(vec3 tex)
 {
-    vec3 toSun = normalize(sunpos - (gl_ModelViewMatrixInverse * vec4(eye, 1.0)).xyz);
-    float behind = max(dot(normalize(gl_ModelViewMatrixInverse[2].xyz) * -1.0, toSun), 0.0);
-    float silver = pow(behind, 8.0) * (1.0 - dist_sun_cloud);
     float top = mix(mix(y_cloud_shadow, 1.0, 0.6), 1.0, heightInPuff) * top_cloud_light;
     return tex * clouds_col * max(top, 0.3) * 0.92 + vec3(1.0, 0.95, 0.8) * silver * clouds_col;
 }
@@ -57,8 +53,6 @@ void main()
         discard;
     vec4 t = texture2D(dtexture, vec2(atlasLeft + clamp(uv.x, 0.02, 0.98) * 0.25, uv.y));
     float dist = length(eye);
-    // Valleys and lower slopes: none over the sea and the shore, none on the tops.
-    float lowland = smoothstep(10.0, 60.0, ground) * (1.0 - smoothstep(250.0, 500.0, ground));
     float near = smoothstep(60.0, 500.0, dist);
     float far = 1.0 - 0.8 * smoothstep(2500.0, 12000.0, dist);
     // A low layer is deep seen along the ground and thin seen from above.

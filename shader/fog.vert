@@ -11,14 +11,20 @@ varying vec3 eye;
 varying vec2 uv;          // across the quad, 0..1, turned by the rotation
 varying float atlasLeft;  // the left edge of the puff's column in the atlas
 varying float heightInPuff;
-varying float ground;
 varying float size;
 varying vec3 view;  // world-space direction from the eye
+// What a puff keeps across its quad, worked out at the corners: its share of
+// the lowland (its ground is one height) and the glow in front of the sun,
+// whose direction from a puff 80 km away barely turns across it.
+varying float lowland;
+varying float silver;
+uniform vec3 sunpos;
+uniform float dist_sun_cloud;
 void main()
 {
     size = abs(gl_Vertex.x);
     vec2 corner = vec2(sign(gl_Vertex.x), sign(gl_MultiTexCoord0.y));
-    ground = gl_MultiTexCoord0.w;
+    float ground = gl_MultiTexCoord0.w;
     vec3 centre = vec3(gl_Color.r, ground + gl_Color.g + size * 0.12, gl_Color.b);
     vec4 e = gl_ModelViewMatrix * vec4(centre, 1.0);
     e.xy += corner * vec2(size, size * 0.34);
@@ -29,4 +35,9 @@ void main()
     atlasLeft = corner.x > 0.0 ? gl_MultiTexCoord0.x - 0.25 : gl_MultiTexCoord0.x;
     heightInPuff = corner.y * 0.5 + 0.5;
     gl_Position = gl_ProjectionMatrix * e;
+    // Valleys and lower slopes: none over the sea and the shore, none on the tops.
+    lowland = smoothstep(10.0, 60.0, ground) * (1.0 - smoothstep(250.0, 500.0, ground));
+    vec3 toSun = normalize(sunpos - (gl_ModelViewMatrixInverse * e).xyz);
+    float behind = max(dot(normalize(gl_ModelViewMatrixInverse[2].xyz) * -1.0, toSun), 0.0);
+    silver = pow(behind, 8.0) * (1.0 - dist_sun_cloud);
 }

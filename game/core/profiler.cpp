@@ -126,6 +126,12 @@ void ProfileSection(const char* name)
     ++gProfilerSectionCount;
 }
 
+void ProfileDetail(const char* name)
+{
+    if (sSectionWait)
+        ProfileSection(name);
+}
+
 float GetProfilerSectionTime(int32_t index)
 {
     if (index >= gProfilerSectionCount)

@@ -26,6 +26,10 @@ double GetSeconds();
 float LapTimer();
 void BeginProfilerFrame();
 void ProfileSection(const char* name);
+// A finer section point inside one of the frame's own sections, taken only
+// while a section wait is set (a benchmark's laps): the developer table keeps
+// the frame's own sections.
+void ProfileDetail(const char* name);
 float GetProfilerSectionTime(int32_t index);
 void DrawProfiler(int32_t x, int32_t y);
 // Starts the engine's frame timer; ends the program when there is no

@@ -351,6 +351,20 @@ void SearchlightLight(int32_t on)
     Seam(gFrameRendererSeams.enableSearchlightLight, on);
 }
 
+// The dome as if at the far plane, where the ground's depth (drawn first)
+// has left the cleared depth: it does not write depth, so only the pixels it
+// shades change, and the ground covers the rest afterwards anyway.
+void SkyBehindTheGround()
+{
+    GLint func = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glDepthRange(1.0, 1.0);
+    glDepthFunc(GL_LEQUAL);
+    DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+    glDepthFunc((GLenum)func);
+    glDepthRange(0.0, 1.0);
+}
+
 void MainSceneSection(const FrameImages& img)
 {
     const int32_t w = gScreenWidth, h = gScreenHeight;
@@ -366,7 +380,10 @@ void MainSceneSection(const FrameImages& img)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     UpdateCamera();
     Lights0();
-    DrawSkyDome(gCamera.x, gCamera.y, gCamera.z);
+    DrawTerrainDepthFirst();
+    ProfileDetail("T prepass: ");
+    SkyBehindTheGround();
+    ProfileDetail("T sky: ");
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glColor4f(1, 1, 1, 0.0001f * gMoonPosition[1]);
@@ -379,6 +396,7 @@ void MainSceneSection(const FrameImages& img)
     DrawWaterPlane();
     glDepthMask(GL_TRUE);
     DrawWaterPlaneDepth();
+    ProfileDetail("T water: ");
     glFogf(GL_FOG_DENSITY, 0.0001f * gCloudiness + 0.00001f);
     UpdateFogShaderParams();
     glDisable(GL_LIGHT1);
@@ -406,17 +424,23 @@ void MainSceneSection(const FrameImages& img)
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(0, 0);
     glDisable(GL_LIGHT1);
+    ProfileDetail("T terrain: ");
     DrawTreeBillboards();
+    ProfileDetail("T treebb: ");
     Seam(gFrameRendererSeams.drawShips, (uint8_t)0, gStrength, (uint8_t)0);
     DrawBuildings(gStrength);
+    ProfileDetail("T buildings: ");
     DrawWaterGrid();
+    ProfileDetail("T watergrid: ");
     glDepthMask(GL_FALSE);
     UseWatercircleShader();
     BindUnit(1, gScreenDepthStencilTexture);
     Seam(gFrameRendererSeams.drawWaterDecals);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
+    ProfileDetail("T decals: ");
     DrawTreeModels(0, 0, gStrength);
+    ProfileDetail("T treemodels: ");
     glDisable(GL_BLEND);
     Seam(gFrameRendererSeams.drawActors, (uint8_t)0, (uint8_t)0);
     Seam(gFrameRendererSeams.drawBuoys);
@@ -449,6 +473,7 @@ void OutsideView(bool onFoot)
         DrawGrass(gStrength);
     ProfileSection("grass: ");
     DrawClouds(0);
+    ProfileDetail("C clouds: ");
     DrawFog();
     ProfileSection("clouds: ");
     if (Ask(gFrameRendererSeams.missionActive))
@@ -473,7 +498,9 @@ void OutsideView(bool onFoot)
     if (!gPaused)
         UpdateFlareGroupBlink();
     ProjectLights(true);
+    ProfileDetail("F sprites: ");
     DrawWaterParticles();
+    ProfileDetail("F waterparticles: ");
     DrawParticleEffects();
     ProfileSection("flares: ");
     glEnable(GL_BLEND);
@@ -690,7 +717,9 @@ void RenderFrame()
         glEnable(GL_BLEND);
         glEnable(GL_ALPHA_TEST);
         ApplyBloom();
+        ProfileDetail("P bloom: ");
         ApplyFramePass();
+        ProfileDetail("P framepass: ");
         CompositeLightRays();
         CompositeSsao();
     }
@@ -733,5 +762,6 @@ void RenderFrame()
         FullQuad(gScreenTexture5, w, h);
     }
     End2D();
+    ProfileDetail("present: ");
     glEnable(GL_DEPTH_TEST);
 }

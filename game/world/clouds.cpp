@@ -111,6 +111,11 @@ void UploadStream(uint32_t buffer, const float* data, size_t floats)
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(floats * sizeof(float)), data, GL_DYNAMIC_DRAW);
 }
 
+bool CloudPuffShows(const CloudPuff& c)
+{
+    return c.height + c.offsetY > kCloudLowestShowingBase;
+}
+
 void BuildCloudBuffers()
 {
     const float k = 0.4f * gWind.strength * gFrameFactor;
@@ -134,6 +139,8 @@ void BuildCloudBuffers()
         const float dz = c.centreZ + c.offsetZ - gCamera.z;
         c.facingAngle = FastAtan2(dx, dz) + 3.1415927f;
         c.elevationAngle = FastAtan2(dy, FastSqrt(dx * dx + dz * dz));
+        if (!CloudPuffShows(c))
+            continue;
         const float s = c.size;
         const float streamA[12] = {s, e, c.centreZ, -s, e, c.centreZ, -s, e, c.centreZ, s, e, c.centreZ};
         const float streamB[16] = {c.atlasU0, -a, c.centreX, c.height, c.atlasU1, -a, c.centreX, c.height,

@@ -37,6 +37,12 @@ struct PuffBuffers {
     std::vector<float> a, b, c;
 };
 
+// The clouds program fades out a puff whose middle sits at 200 m or lower
+// (it stood as a grey curtain on the coast): such a puff draws nothing, and
+// the buffers leave it out rather than shade its quad for nothing.
+const float kCloudLowestShowingBase = 200.0f;
+bool CloudPuffShows(const CloudPuff& c);
+
 extern CloudPuff gClouds[CLOUD_PUFF_COUNT];
 extern float gCloudCount;  // active puffs, rewritten by every cull
 extern VisiblePuffList gVisibleClouds;

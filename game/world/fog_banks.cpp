@@ -91,6 +91,11 @@ void SortVisibleFogPuffs()
                      [](int32_t a, int32_t b) { return gFogPuffs[a].cameraDistance > gFogPuffs[b].cameraDistance; });
 }
 
+bool FogPuffShows(const FogPuff& f)
+{
+    return f.groundHeight > kFogLowestShowingGround && f.groundHeight < kFogHighestShowingGround;
+}
+
 void UpdateFogPuffs()
 {
     PuffBuffers& b = gFogBuffers;
@@ -107,6 +112,8 @@ void UpdateFogPuffs()
         const float dx = x - gCamera.x, dy = y - gCamera.y, dz = z - gCamera.z;
         f.facingAngle = FastAtan2(dx, dz) + 3.1415927f;
         f.elevationAngle = FastAtan2(dy, FastSqrt(dx * dx + dz * dz));
+        if (!FogPuffShows(f))
+            continue;
         const float s = f.size;
         const float streamA[16] = {s, e, f.centreZ, r, -s, e, f.centreZ, r, -s, e, f.centreZ, r, s, e, f.centreZ, r};
         const float streamB[16] = {f.atlasU0, -a, f.centreX, f.groundHeight, f.atlasU1, -a, f.centreX, f.groundHeight,

@@ -30,6 +30,13 @@ enum {
     FOG_PLACEMENT_TRIES = 1000,
 };
 
+// The mist program keeps a puff to the valleys and lower slopes: none where
+// its ground lies at 10 m or lower (the sea, the shore) or at 500 m or higher
+// (the tops). Such a puff draws nothing, and the buffers leave it out rather
+// than shade its quad for nothing.
+const float kFogLowestShowingGround = 10.0f, kFogHighestShowingGround = 500.0f;
+bool FogPuffShows(const FogPuff& f);
+
 extern FogPuff gFogPuffs[FOG_PUFF_COUNT];
 extern float gFogPuffCount;  // set to 2400 by every cull
 extern VisiblePuffList gVisibleFogPuffs;

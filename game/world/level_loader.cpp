@@ -18,6 +18,7 @@
 #include "terrain_draw.h"
 #include "terrain_grid.h"
 #include "terrain_shadow_map.h"
+#include "terrain_tiles.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
 #include "vek_physics_query.h"
@@ -219,6 +220,7 @@ static void HandOverTerrainModels()
     gTerrainDrawSet.bottom = LoadedOrNull(&gMapParts[3]);
     gTerrainDrawSet.barriers = LoadedOrNull(&gMapParts[4]);
     gTerrainDrawSet.fields = LoadedOrNull(&gBuildingModels[23]);
+    ForgetTerrainTiles();
     InvalidateTerrainShadowMap();
 }
 

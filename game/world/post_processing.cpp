@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 
 #include <utility>
+#include <vector>
 
 uint8_t gSsaoEnabled = 1;
 uint8_t gSsaoShowOnly = 0;
@@ -91,6 +92,123 @@ void MotionBlurSteps()
     FullScreenOpaque(QUAD_KEEP_TEXTURE);
     Unbind();
     TakeScratchAsScene();
+}
+
+
+// The frame pass blurs by the overlay's alpha; where that is zero its result
+// is the scene's own pixel. Between the centres of four clear texels the
+// filtered alpha is exactly zero, so those cells are copied and the pass's
+// program runs on the rest (cells on the texture's border, which its wrap
+// may mix with the far edge, stay with the program), when the overlay is
+// stretched over the screen as it is in the game. Quads in pixels with
+// their texture coordinates, four corners each, for the two draws.
+struct FrameOverlaySplit {
+    std::vector<float> clearCorners, clearCoords, blurCorners, blurCoords;
+};
+
+void AddCell(std::vector<float>* corners, std::vector<float>* coords, float x0, float x1, float y0, float y1, float w,
+             float h)
+{
+    const float xy[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
+    corners->insert(corners->end(), xy, xy + 8);
+    for (int i = 0; i < 8; i += 2) {
+        coords->push_back(xy[i] / w);
+        coords->push_back(xy[i + 1] / h);
+    }
+}
+
+FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
+{
+    FrameOverlaySplit split;
+    glBindTexture(GL_TEXTURE_2D, overlay);
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    std::vector<uint8_t> alpha;
+    if (tw > 1 && th > 1) {
+        alpha.resize((size_t)tw * th);
+        GLint pack = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    }
+    const float fw = (float)w, fh = (float)h;
+    // Shrunk onto the screen, the overlay's smaller levels would mix a clear
+    // texel with its neighbours.
+    if (alpha.empty() || tw > w || th > h) {
+        AddCell(&split.blurCorners, &split.blurCoords, 0, fw, 0, fh, fw, fh);
+        return split;
+    }
+    auto clear = [&](int i, int j) {
+        if (i < 0 || j < 0 || i + 1 >= tw || j + 1 >= th)
+            return false;
+        const uint8_t* a = &alpha[(size_t)j * tw + i];
+        return (a[0] | a[1] | a[tw] | a[tw + 1]) == 0;
+    };
+    // Cell i runs from texel centre i to centre i + 1; cells -1 and tw - 1
+    // reach the screen's edges.
+    auto edgeX = [&](int i) { return i < 0 ? 0.0f : i >= tw ? fw : (i + 0.5f) * fw / tw; };
+    auto edgeY = [&](int j) { return j < 0 ? 0.0f : j >= th ? fh : (j + 0.5f) * fh / th; };
+    for (int j = -1; j < th; ++j) {
+        const float y0 = edgeY(j), y1 = edgeY(j + 1);
+        for (int i = -1; i < tw;) {
+            const bool c = clear(i, j);
+            int end = i + 1;
+            while (end < tw && clear(end, j) == c)
+                ++end;
+            AddCell(c ? &split.clearCorners : &split.blurCorners, c ? &split.clearCoords : &split.blurCoords,
+                    edgeX(i), edgeX(end), y0, y1, fw, fh);
+            i = end;
+        }
+    }
+    return split;
+}
+
+void DrawCells(const std::vector<float>& corners, const std::vector<float>& coords)
+{
+    if (corners.empty())
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
+    glDrawArrays(GL_QUADS, 0, (GLsizei)(corners.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+// The normal path's draw: the program where the overlay blurs, a plain copy
+// of the scene where it is clear.
+void DrawFramePassSplit()
+{
+    const FrameOverlaySplit split = SplitByOverlay(gFrameOverlayTexture, gScreenWidth, gScreenHeight);
+    const bool blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    UseDofShader();
+    BindUnit(1, gFrameOverlayTexture);
+    BindUnit(0, SceneColor());
+    DrawCells(split.blurCorners, split.blurCoords);
+    Unbind();
+    // The copy: the scene's texel as it is, nothing else of the fixed path.
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    BindUnit(1, 0);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    DrawCells(split.clearCorners, split.clearCoords);
+    glPopAttrib();
+    BindUnit(1, gFrameOverlayTexture);
+    glActiveTexture(GL_TEXTURE0);
+    if (blending)
+        glEnable(GL_BLEND);
 }
 
 }  // namespace
@@ -191,11 +309,7 @@ void ApplyFramePass()
 {
     if (!Query(gIntroCameraOnSeam)) {
         Attach(PostScratch());
-        UseDofShader();
-        BindUnit(1, gFrameOverlayTexture);
-        BindUnit(0, SceneColor());
-        FullScreenOpaque(QUAD_KEEP_TEXTURE);
-        Unbind();
+        DrawFramePassSplit();
     } else {
         Attach(gScreenCopyTexture);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -12,6 +12,7 @@
 #include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "vek_grid.h"
+#include "terrain_tiles.h"
 #include "vek_texture_cache.h"
 
 TerrainDrawSet gTerrainDrawSet;
@@ -158,7 +159,7 @@ void DrawTerrain() {
     const float shadowStrength = gShadowCascadeConfig.strength;
     BindGroundUnits(true);
     UseTerrainnewShader(shadowStrength);
-    DrawLod0(set.terrain);
+    DrawTerrainMesh(set.terrain);
     if (set.timedEvents) {
         DrawLod0(set.lava);
         Bind(2, t.lava2Png);
@@ -220,15 +221,42 @@ void DrawTerrainNormalDepth() {
 
 void DrawTerrainNormals() {
     glBindTexture(GL_TEXTURE_2D, gTerrainTextures.normal);
-    DrawLod0(gTerrainDrawSet.terrain);
+    DrawTerrainMesh(gTerrainDrawSet.terrain);
     DrawLod0(gTerrainDrawSet.lava);
 }
 
 void DrawTerrainDepth() {
     UseTerrainblackShader();
-    DrawLod0(gTerrainDrawSet.terrain);
+    DrawTerrainMesh(gTerrainDrawSet.terrain);
     DrawLod0(gTerrainDrawSet.lava);
     glUseProgram(0);
+}
+
+void DrawTerrainDepthFirst() {
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // Behind the ground's own depth (drawn with offset -1, -2), so that the
+    // ground passes over it whatever the rounding of either transform and of
+    // the edge clipped below.
+    glPolygonOffset(2.0f, 16.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    // The ground alone and only above the sea, with a margin for the rounding
+    // of an edge clipped there: below the sea's level the ground fades into
+    // the sea's plane, which must be drawn behind it; the surfaces built into
+    // the ground may let it show through.
+    const double aboveSea[4] = {0.0, 1.0, 0.0, -0.25};
+    glClipPlane(GL_CLIP_PLANE0, aboveSea);
+    glEnable(GL_CLIP_PLANE0);
+    DrawTerrainGround(gTerrainDrawSet.terrain);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopAttrib();
 }
 
 void DrawSeaBottom() {

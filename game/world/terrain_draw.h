@@ -45,6 +45,10 @@ void DrawTerrain();
 void DrawTerrainNormalDepth();
 void DrawTerrainNormals();
 void DrawTerrainDepth();
+// The ground's depth alone, a little behind the ground itself, before the
+// main view's sky and sea: everything the ground will cover fails the depth
+// test there and is never shaded, and the ground shades each pixel once.
+void DrawTerrainDepthFirst();
 void DrawSeaBottom();
 void DrawTerrainGridPoints(const VEK_TerrainData* grid);
 // The grid's cells within range of (x, z) outlined at height 0, the empty

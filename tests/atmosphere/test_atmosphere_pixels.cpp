@@ -284,6 +284,58 @@ TEST_F(AtmospherePixels, FogSettlesInTheValleysAndFadesIntoTheGround) {
     EXPECT_LT(above, open * 0.6);
 }
 
+// The puffs the buffers leave out are the ones the programs would draw as
+// nothing: their quads, put in the streams by hand, leave the view as it was,
+// while the same puff a little inside the bounds shows.
+TEST_F(AtmospherePixels, PuffsLeftOutOfTheBuffersWouldDrawNothing) {
+    // A mist puff 1500 ahead, its ground height patched into the streams.
+    for (FogPuff& f : gFogPuffs)
+        f = FogPuff{0, 0, 0, 1e6f, 0, 1e6f, 10, 0, 0.25f, 0, 0, 0, 0, 0.001f};
+    for (float ground : {kFogLowestShowingGround, kFogHighestShowingGround, 100.0f}) {
+        SCOPED_TRACE(ground);
+        gFogPuffs[0] = FogPuff{0, 100, 0, 0, 0, -1500, 440, 0, 0.25f, 0, 0, 0, 0, 0.002f};
+        gCamera.y = ground + 60;
+        CullFogPuffs();
+        UpdateFogPuffs();
+        UpdateFogPuffs();
+        ASSERT_EQ(gFogBuffers.vertexCount, 4);
+        for (int v = 0; v < 4; v++)
+            gFogBuffers.b[v * 4 + 3] = ground;
+        UploadStream(gFogBuffers.buffers[1], gFogBuffers.b.data(), gFogBuffers.b.size());
+        View(1, 100000, 0.2f);
+        glTranslatef(0, -gCamera.y, 0);
+        DrawFog();
+        if (ground == 100.0f)
+            EXPECT_GT(Changed(0.2f, 10), 100);
+        else
+            EXPECT_EQ(Changed(0.2f, 1), 0);
+        EXPECT_EQ(FogPuffShows(FogPuff{0, ground, 0, 0, 0, 0, 440, 0, 0.25f, 0, 0, 0, 0, 0}), ground == 100.0f);
+    }
+    // A cloud puff 3000 ahead whose middle sits at the lowest height shown or a little over it.
+    for (CloudPuff& p : gClouds)
+        p = CloudPuff{1e6f, 0, 1e6f, 0, 0, 0, 10, 0, 0.25f, 0, 0, 0};
+    for (float base : {kCloudLowestShowingBase, 700.0f}) {
+        SCOPED_TRACE(base);
+        gClouds[0] = CloudPuff{0, 1000, -3000, 0, 0, 0, 900, 0, 0.25f, 0, 0, 0};
+        gCamera.y = base;
+        CullAndSortClouds();
+        BuildCloudBuffers();
+        BuildCloudBuffers();
+        ASSERT_EQ(gCloudBuffers.vertexCount, 4);
+        for (int v = 0; v < 4; v++)
+            gCloudBuffers.b[v * 4 + 3] = base;
+        UploadStream(gCloudBuffers.buffers[1], gCloudBuffers.b.data(), gCloudBuffers.b.size());
+        View(1, 100000, 0.3f);
+        glTranslatef(0, -base, 0);
+        DrawClouds(0);
+        if (base == kCloudLowestShowingBase)
+            EXPECT_EQ(Changed(0.3f, 1), 0);
+        else
+            EXPECT_GT(Changed(0.3f, 10), 100);
+    }
+    CheckGl();
+}
+
 TEST_F(AtmospherePixels, RainSheetsAndSnowDraw) {
     gRainAmount = 1.0f;
     for (RainDrop& d : gRainDrops)

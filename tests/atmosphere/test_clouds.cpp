@@ -185,3 +185,28 @@ TEST_F(Clouds, StreamsCarryTheAnglesOfThePreviousBuild) {
     BuildCloudBuffers();
     EXPECT_EQ(gCloudBuffers.vertexCount, 0);
 }
+
+// A puff whose middle sits 200 up or lower drifts with the rest but leaves no
+// quad in the streams (the program fades it out completely).
+TEST_F(Clouds, PuffsTooLowToShowDriftButLeaveNoQuad) {
+    gWind.strength = 10;
+    gWind.heading = 270;
+    struct Case {
+        float height, offsetY;
+        bool shows;
+    };
+    const Case cases[] = {{150, 50, false}, {100, 101, true}, {-80, 0, false}, {1000, 0, true}};
+    gVisibleClouds.count = 0;
+    for (int i = 0; i < 4; i++) {
+        gClouds[i] = CloudPuff{1000, cases[i].height, 0, 0, cases[i].offsetY, 0, 100, 0, 0.25f, 0, 0, 0};
+        gVisibleClouds.indices[gVisibleClouds.count++] = i;
+    }
+    BuildCloudBuffers();
+    ASSERT_EQ(gCloudBuffers.vertexCount, 8);
+    EXPECT_EQ(gCloudBuffers.b[3], 100);  // the group heights of the two that show
+    EXPECT_EQ(gCloudBuffers.b[19], 1000);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(gClouds[i].centreX, 1004, 0.01f) << i;
+        EXPECT_EQ(CloudPuffShows(gClouds[i]), cases[i].shows) << i;
+    }
+}

@@ -128,3 +128,21 @@ TEST_F(Fog, PuffsTurnEveryFramePausedOrNotAndTheStreamsCarryThePreviousValues) {
     EXPECT_EQ(gFogBuffers.a[4], -420);
     EXPECT_EQ(gFogBuffers.a[2], 300);
 }
+
+// A puff over the sea or the shore, or on the tops, turns with the rest but
+// leaves no quad in the streams (the program would draw it as nothing).
+TEST_F(Fog, PuffsOutsideTheValleysTurnButLeaveNoQuad) {
+    const float grounds[] = {-5, kFogLowestShowingGround, 11, 499, kFogHighestShowingGround, 900};
+    gVisibleFogPuffs.count = 0;
+    for (int i = 0; i < 6; i++) {
+        gFogPuffs[i] = FogPuff{200, grounds[i], 300, 5000, 0, 7500, 420, 0.25f, 0.5f, 0, 0, 1234, 30, 0.002f};
+        gVisibleFogPuffs.indices[gVisibleFogPuffs.count++] = i;
+    }
+    gFrameFactor = 1;
+    UpdateFogPuffs();
+    ASSERT_EQ(gFogBuffers.vertexCount, 8);
+    EXPECT_EQ(gFogBuffers.b[3], 11);  // the ground heights of the two that show
+    EXPECT_EQ(gFogBuffers.b[19], 499);
+    for (int i = 0; i < 6; i++)
+        EXPECT_FLOAT_EQ(gFogPuffs[i].rotation, 30.002f) << i;
+}

@@ -36,7 +36,11 @@
 // drawing it queued rather than the wait of a later one (the frame rate then
 // drops a little: the driver no longer overlaps one section with the next),
 // and gives each section the processor time of all threads it took, which
-// another process's load disturbs far less than the clock.
+// another process's load disturbs far less than the clock. With laps the
+// frame's big sections are split into their draws as well: a line with a
+// one-letter prefix ("T sky: ", "C clouds: ", "F sprites: ", "P bloom: ")
+// is a part of the next "terrain render: ", "clouds: ", "flares: " or
+// "postprocess: " line, and "present: " is the copy into the window.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -148,6 +152,15 @@ double ProcessCpuSeconds()
 {
     timespec t = {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Processor seconds of the game's own thread: the driver's vertex work, its
+// binning and the game's own steps, which no rasterizer thread shares.
+double ThreadCpuSeconds()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
@@ -552,12 +565,15 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
         SetProfilerSectionWait(FinishGl);
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     const double cpuBefore = ProcessCpuSeconds();
+    const double mainBefore = ThreadCpuSeconds();
     for (auto _ : state)
         RunFrames(count, &frames, &sections, none, nullptr);
     if (!frames.empty()) {
         state.counters["cpu_ms_per_frame"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size();
-        printf("processor time of all threads: %.1f ms a frame\n",
-               1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size());
+        printf("processor time of all threads: %.1f ms a frame, of the game's own thread %.1f ms\n",
+               1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size(),
+               1000.0 * (ThreadCpuSeconds() - mainBefore) / (double)frames.size());
+        state.counters["main_thread_ms_per_frame"] = 1000.0 * (ThreadCpuSeconds() - mainBefore) / (double)frames.size();
     }
     ReportFrames(state, lowest ? "lowest settings" : "default settings", frames, sections);
     if (const char* table = getenv("VEK_DEMO_TABLE"))

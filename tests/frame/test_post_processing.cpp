@@ -6,6 +6,7 @@
 #include "day_lighting.h"
 #include "frame_view.h"
 #include "post_processing.h"
+#include "quad_draw.h"
 #include "render_state.h"
 #include "screen_size.h"
 #include "screen_textures.h"
@@ -302,6 +303,60 @@ TEST_F(PostProcessing, FramePassFollowsTheOverlay)
     ApplyFramePass();
     EXPECT_FLOAT_EQ(gTvTimer, 0.252f);
     EXPECT_GT(Contrast(Scene()), 1.0);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The frame pass runs its program only where the overlay blurs and copies
+// the scene where it is clear: pixel for pixel the program's own picture
+// over the whole screen, whatever the overlay's clear shape.
+TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
+{
+    gDepthOfField = 0;
+    const int n = 16;
+    struct Case {
+        const char* name;
+        std::function<bool(int x, int y)> blurs;
+    } cases[] = {
+        {"clear middle, blurred rim", [](int x, int y) { return std::hypot(x - 7.5, y - 7.5) > 5.0; }},
+        {"clear everywhere", [](int, int) { return false; }},
+        {"blurred everywhere", [](int, int) { return true; }},
+        {"one blurred texel in the middle", [](int x, int y) { return x == 8 && y == 7; }},
+    };
+    GLuint mask = 0;
+    glGenTextures(1, &mask);
+    glBindTexture(GL_TEXTURE_2D, mask);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gFrameOverlayTexture = mask;
+    const Painter noise = [](int x, int y, uint8_t* p) {
+        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(mask, n, n, [&](int x, int y, uint8_t* p) { Solid(255, 255, 255, c.blurs(x, y) ? 255 : 0)(x, y, p); });
+        // The program over the whole screen, into the scratch.
+        Fill(gScreenTexture5, kSize, kSize, noise);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture6, 0);
+        UseDofShader();
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, mask);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, gScreenTexture5);
+        DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, kSize, 0, kSize);
+        glUseProgram(0);
+        const auto whole = Read(gScreenTexture6, kSize, kSize);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
+
+        Fill(gScreenTexture5, kSize, kSize, noise);
+        ApplyFramePass();
+        const auto split = Scene();
+        int differing = 0;
+        for (size_t i = 0; i < split.size(); i += 4)
+            differing += split[i] != whole[i] || split[i + 1] != whole[i + 1] || split[i + 2] != whole[i + 2];
+        EXPECT_EQ(differing, 0);
+    }
+    gFrameOverlayTexture = overlay;
+    glDeleteTextures(1, &mask);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

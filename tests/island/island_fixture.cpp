@@ -19,6 +19,27 @@
 
 namespace islandtest {
 
+namespace {
+
+// The model through the engine's writer and back with buffers.
+bool SaveAndLoad(VEK_Ms3d_model* m, const std::string& path, const char* texture, uint32_t triangles,
+                 VEK_Ms3d_model* out) {
+    VEK_SetMaterialName(m, 0, "tile");
+    m->materials[0].transparency = 1.0f;
+    VEK_SetMaterialTextureName(m, 0, 0, texture);
+    VEK_FinishModel(m);
+    const bool saved = VEK_SaveMs3dFile(m, path.c_str());
+    VEK_FreeModel(m);
+    if (!saved) return false;
+    const uint8_t vbo = VEK_MODEL_OPTIONS.useVbo;
+    VEK_MODEL_OPTIONS.useVbo = 1;
+    const bool loaded = VEK_LoadModel(out, path.c_str(), 0) != 0 && VEK_GetTriangleCount(out) == triangles;
+    VEK_MODEL_OPTIONS.useVbo = vbo;
+    return loaded;
+}
+
+}  // namespace
+
 bool MakeTileModel(const std::string& path, const std::vector<FlatTile>& tiles, const char* texture,
                    VEK_Ms3d_model* out) {
     VEK_Ms3d_model m;
@@ -46,18 +67,38 @@ bool MakeTileModel(const std::string& path, const std::vector<FlatTile>& tiles, 
         const uint32_t list[2] = {2 * g, 2 * g + 1};
         VEK_SetGroupTriangles(&m, (int32_t)g, ("tile" + std::to_string(g)).c_str(), list, 2, t.material);
     }
-    VEK_SetMaterialName(&m, 0, "tile");
-    m.materials[0].transparency = 1.0f;
-    VEK_SetMaterialTextureName(&m, 0, 0, texture);
-    VEK_FinishModel(&m);
-    const bool saved = VEK_SaveMs3dFile(&m, path.c_str());
-    VEK_FreeModel(&m);
-    if (!saved) return false;
-    const uint8_t vbo = VEK_MODEL_OPTIONS.useVbo;
-    VEK_MODEL_OPTIONS.useVbo = 1;
-    const bool loaded = VEK_LoadModel(out, path.c_str(), 0) != 0 && VEK_GetTriangleCount(out) == 2 * n;
-    VEK_MODEL_OPTIONS.useVbo = vbo;
-    return loaded;
+    return SaveAndLoad(&m, path, texture, 2 * n, out);
+}
+
+bool MakeGridModel(const std::string& path, int n, float x0, float z0, float cell, float (*height)(float x, float z),
+                   const char* texture, VEK_Ms3d_model* out) {
+    VEK_Ms3d_model m;
+    const int side = n + 1;
+    VEK_AllocateModel(&m, (uint32_t)(side * side), (uint32_t)(2 * n * n), 1, 1, 0);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            float* p = m.vertices[i * side + j].position;
+            p[0] = x0 + cell * (float)i, p[2] = z0 + cell * (float)j, p[1] = height(p[0], p[2]);
+        }
+    std::vector<uint32_t> list;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const uint32_t a = (uint32_t)(i * side + j), b = a + (uint32_t)side, quads[2][3] = {{a, b + 1, b}, {a, a + 1, b + 1}};
+            for (const auto& q : quads) {
+                const uint32_t t = (uint32_t)list.size();
+                VEK_ModelTriangle& tri = m.triangles[t];
+                for (int c = 0; c < 3; ++c) {
+                    tri.vertexIndices[c] = q[c];
+                    tri.normals[c][0] = 0, tri.normals[c][1] = 1, tri.normals[c][2] = 0;
+                    tri.s[c] = (float)(q[c] / side) / (float)n;
+                    tri.t[c] = (float)(q[c] % side) / (float)n;
+                }
+                tri.smoothingGroup = 1;
+                list.push_back(t);
+            }
+        }
+    VEK_SetGroupTriangles(&m, 0, "ground", list.data(), (uint32_t)list.size(), 0);
+    return SaveAndLoad(&m, path, texture, (uint32_t)list.size(), out);
 }
 
 std::unique_ptr<vektest::TempDir> IslandGlTest::sRunDir;

@@ -29,6 +29,12 @@ struct FlatTile {
 bool MakeTileModel(const std::string& path, const std::vector<FlatTile>& tiles, const char* texture,
                    VEK_Ms3d_model* out);
 
+// A ground of n x n square cells of `cell` metres from (x0, z0), one group
+// with material 0, its height at each grid point from `height`; written and
+// loaded back as MakeTileModel does.
+bool MakeGridModel(const std::string& path, int n, float x0, float z0, float cell, float (*height)(float x, float z),
+                   const char* texture, VEK_Ms3d_model* out);
+
 class IslandGlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite();

@@ -1,7 +1,10 @@
 // The terrain passes drawn into a small target: the ground and a built-in
 // surface appear, a group without a material is skipped, the depth pass
 // writes depth, the sea bottom draws with its own program.
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "island_fixture.h"
 #include "day_lighting.h"
@@ -10,6 +13,7 @@
 #include "shadow_cascade_config.h"
 #include "terrain_draw.h"
 #include "terrain_grid.h"
+#include "terrain_tiles.h"
 #include "vek_model.h"
 #include "world_render_state.h"
 
@@ -177,6 +181,121 @@ TEST_F(TerrainDrawTest, FoamStripsAndGridPointsDrawOverTheGrid) {
     DeleteTerrainBuffers();
     EXPECT_EQ(gFoamVertexCount, 0);
     gTerrain.Clear();
+}
+
+// A ground rising along x through the sea's level: 40 x 40 cells of 25 m
+// from (-500, -500), from 20 m under the sea to 20 m over it.
+float Slope(float x, float) { return x * 0.04f; }
+
+class TerrainTilesTest : public TerrainDrawTest {
+protected:
+    void SetUp() override {
+        TerrainDrawTest::SetUp();
+        ASSERT_TRUE(islandtest::MakeGridModel("gfx/grid.ms3d", 40, -500, -500, 25, Slope, "lava.png", &grid_));
+        gTerrainDrawSet.terrain = &grid_;
+    }
+    void TearDown() override {
+        ForgetTerrainTiles();
+        VEK_FreeModel(&grid_);
+        TerrainDrawTest::TearDown();
+    }
+    // Corner k of group 0 as the draw preparation laid it out.
+    const float* CornerPosition(uint32_t k) const {
+        const VEK_ModelTriangle& t = grid_.triangles[grid_.groups[0].triangleIndices[k / 3]];
+        return grid_.vertices[t.vertexIndices[2 - k % 3]].position;
+    }
+    std::vector<float> DepthBuffer() const {
+        std::vector<float> d((size_t)kSize * kSize);
+        glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+        return d;
+    }
+    VEK_Ms3d_model grid_;
+};
+
+// Every triangle once, in tiles whose boxes hold them, each corner pointing
+// at a corner of the same place; a grid's corners share one index a vertex.
+TEST_F(TerrainTilesTest, TilesHoldEveryTriangleOnceWithSharedCorners) {
+    std::vector<uint32_t> indices;
+    std::vector<TerrainTile> tiles;
+    ASSERT_TRUE(BuildTerrainTiles(&grid_, &indices, &tiles));
+    ASSERT_EQ(indices.size(), grid_.groups[0].cornerCount);
+    EXPECT_EQ(tiles.size(), (size_t)TERRAIN_TILE_SIDE * TERRAIN_TILE_SIDE);  // 40 cells over 16 tiles a side
+    std::multiset<std::vector<float>> before, after;
+    for (uint32_t k = 0; k < indices.size(); k += 3) {
+        std::vector<float> a, b;
+        for (uint32_t j = 0; j < 3; ++j) {
+            a.insert(a.end(), CornerPosition(k + j), CornerPosition(k + j) + 3);
+            b.insert(b.end(), CornerPosition(indices[k + j]), CornerPosition(indices[k + j]) + 3);
+        }
+        before.insert(a);
+        after.insert(b);
+    }
+    EXPECT_TRUE(before == after);
+    uint32_t next = 0;
+    for (const TerrainTile& t : tiles) {
+        EXPECT_EQ(t.first, next);  // tiles follow each other
+        next = t.first + t.count;
+        for (uint32_t k = t.first; k < t.first + t.count; ++k) {
+            const float* p = CornerPosition(indices[k]);
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_GE(p[a], t.min[a]);
+                EXPECT_LE(p[a], t.max[a]);
+            }
+        }
+    }
+    EXPECT_EQ(next, indices.size());
+    EXPECT_EQ(std::set<uint32_t>(indices.begin(), indices.end()).size(), 41u * 41u);
+}
+
+// Drawn by the tiles in view the mesh gives the depth the whole mesh gives,
+// from a view that sees part of it and from one inside it; a mesh loaded in
+// the place of another gets tiles of its own.
+TEST_F(TerrainTilesTest, TilesInViewDrawWhatTheWholeMeshDraws) {
+    struct View {
+        float x, y, z, yaw, pitch;
+    };
+    const View views[] = {{-450, 60, 0, 90, 20}, {0, 300, 0, 0, 90}, {200, 30, 450, 10, 5}};
+    for (int round = 0; round < 2; ++round) {
+        for (const View& v : views) {
+            BeginView(1, 0, 1, v.x, v.y, v.z, v.yaw, v.pitch);
+            VEK_DrawModelLodGeometry(&grid_, 0);
+            const std::vector<float> whole = DepthBuffer();
+            BeginView(1, 0, 1, v.x, v.y, v.z, v.yaw, v.pitch);
+            DrawTerrainMesh(&grid_);
+            EXPECT_EQ(DepthBuffer(), whole) << v.x << " " << v.yaw;
+            EXPECT_LT(*std::min_element(whole.begin(), whole.end()), 1.0f);
+        }
+        ASSERT_EQ(gTerrainTiles.model, &grid_);
+        // The same record, reloaded with another height: new tiles.
+        VEK_FreeModel(&grid_);
+        ASSERT_TRUE(islandtest::MakeGridModel("gfx/grid.ms3d", 40, -500, -500, 25,
+                                              [](float x, float z) { return 5.0f - z * 0.03f; }, "lava.png", &grid_));
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The ground's depth drawn first covers the ground over the sea (behind the
+// ground's own depth) and leaves the cleared depth where the ground fades
+// into the sea, which must show through it; no colour, state as it was.
+TEST_F(TerrainTilesTest, DepthFirstCoversTheGroundAboveTheSeaOnly) {
+    BeginView(1, 0, 1, 0, 300, 0, 0, 90);  // the slope from above: x grows to the right
+    DrawTerrainDepthFirst();
+    const int c = kSize / 2;
+    EXPECT_LT(Depth(c + 10, c), 1.0f);  // about 100 m east: 4 m over the sea
+    EXPECT_EQ(Depth(c - 10, c), 1.0f);  // west: under the sea
+    EXPECT_TRUE(Cleared(Pixel(c + 10, c)));
+    const float first = Depth(c + 10, c);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    DrawTerrain();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    EXPECT_LT(Depth(c + 10, c), first);  // the ground passes over its depth drawn first
+    EXPECT_FALSE(Cleared(Pixel(c + 10, c)));
+    EXPECT_FALSE(Cleared(Pixel(c - 10, c)));
+    GLboolean mask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 }  // namespace

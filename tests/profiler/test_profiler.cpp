@@ -157,6 +157,37 @@ TEST_F(Profiler, SectionTimeLookupAndTheTableLimit)
     EXPECT_EQ(GetProfilerSectionTime(100), -1.0f);
 }
 
+// Finer points split a section only while a wait is set (the benchmark's
+// laps); without one the frame's sections keep their time and their places.
+TEST_F(Profiler, DetailPointsSplitASectionOnlyWhileAWaitIsSet)
+{
+    static int waits = 0;
+    waits = 0;
+    for (const bool waiting : {false, true}) {
+        SetProfilerSectionWait(waiting ? [] { ++waits; } : nullptr);
+        BeginProfilerFrame();
+        ProfileSection("start: ");
+        sTicks += 10;
+        ProfileDetail("sky: ");
+        sTicks += 30;
+        ProfileSection("terrain render: ");
+        SetProfilerSectionWait(nullptr);
+        if (!waiting) {
+            EXPECT_EQ(gProfilerSectionCount, 2);
+            EXPECT_EQ(std::string(gProfilerEntries[1].name), "terrain render: ");
+            EXPECT_FLOAT_EQ(gProfilerEntries[1].last, 40e-6f);
+            EXPECT_EQ(waits, 0);
+        } else {
+            ASSERT_EQ(gProfilerSectionCount, 3);
+            EXPECT_EQ(std::string(gProfilerEntries[1].name), "sky: ");
+            EXPECT_FLOAT_EQ(gProfilerEntries[1].last, 10e-6f);
+            EXPECT_EQ(std::string(gProfilerEntries[2].name), "terrain render: ");
+            EXPECT_FLOAT_EQ(gProfilerEntries[2].last, 30e-6f);
+            EXPECT_EQ(waits, 3);
+        }
+    }
+}
+
 struct Printed {
     int x, y;
     std::string text;
