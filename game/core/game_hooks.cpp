@@ -19,3 +19,4 @@ FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
+CrashHooks gCrashHooks = {};

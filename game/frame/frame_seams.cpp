@@ -3,12 +3,15 @@
 #include "active_vehicle.h"
 #include "bucket_rope.h"
 #include "editor_mode.h"
+#include "frame_renderer.h"
 #include "game_hooks.h"
 #include "mission_block.h"
+#include "object_fires.h"
 #include "post_processing.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
+#include "vehicle_crash.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "water_particles.h"
@@ -30,4 +33,6 @@ void InstallFrameSeams()
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
+    gFrameRendererSeams.updateBurningGround = UpdateBurningGround;
+    gFrameRendererSeams.projectFireLights = ProjectFireLights;
 }
