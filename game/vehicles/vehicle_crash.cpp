@@ -105,20 +105,11 @@ void WreckExplosion(const VEK_Matrix& m, uint8_t* searchlight)
     gCrashCount += 1;
     VEK_PlaySoundAtPosition(&gSoundEffects[SOUND_FIRE], p);
     VEK_SetSoundReferenceDistance(&gSoundEffects[SOUND_FIRE], kExplosionSoundDistance);
-    for (int i = 0; i < 50; i++) {
-        const float size = (rand() % 100) * 0.025f + 1.25f;
-        const float life = (float)(rand() % 50 + 100);
-        const float heading = (float)(rand() % 360), pitch = (float)((-rand()) % 120 - 30);
-        SpawnWaterParticle(0, p[0], p[1], p[2], size, life, heading, pitch, (rand() % 10) * 0.025f + 0.25f, 1, 1);
-    }
-    for (int i = 0; i < 20; i++) {
-        const int32_t kind = 2 + rand() % 3;
-        const float size = (rand() % 200) * 0.1f + 5.0f;
-        const float life = (float)(rand() % 50 + 100);
-        const float heading = (float)(rand() % 360), pitch = (float)((-rand()) % 120 - 30);
-        SpawnWaterParticle(kind, p[0], p[1], p[2], size, life, heading, pitch, (rand() % 10) * 0.0125f + 0.125f,
-                           1, 1);
-    }
+    static const ParticleRow kSmoke = {50, 0, 1, 100, 0.025f, 1.25f, 50, 100, 10, 0.025f, 0.25f, 1.0f, false};
+    static const ParticleRow kDebris = {20, 2, 3, 200, 0.1f, 5.0f, 50, 100, 10, 0.0125f, 0.125f, 1.0f, false};
+    const VEK_Vec4 at(p[0], p[1], p[2], 1.0f);
+    SpawnParticleRow(at, kSmoke);
+    SpawnParticleRow(at, kDebris);
     IgniteObject(m);
     AddExplosionShake(p[0], p[1], p[2]);
 }

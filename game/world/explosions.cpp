@@ -15,50 +15,35 @@ namespace {
 
 enum { EXPLOSION_SOUND_SLOT = 5 };
 
-float Heading() { return (float)(rand() % 360); }
-float Pitch() { return (float)((-rand()) % 120 - 30); }
-
-// The 100 particles of a burst; scatter(r) is the offset of the scattered
-// rows on x or z.
-template <typename Scatter>
-void BurstParticles(const VEK_Vec4& p, Scatter scatter)
-{
-    for (int i = 0; i < 50; i++) {
-        const float size = (rand() % 150) * 0.025f + 1.25f;
-        const float life = (float)(rand() % 50 + 20);
-        const float h = Heading(), pitch = Pitch();
-        SpawnWaterParticle(0, p.x, p.y, p.z, size, life, h, pitch, (rand() % 20) * 0.0125f + 0.125f, 1, 1);
-    }
-    for (int i = 0; i < 20; i++) {
-        const float size = (rand() % 100) * 0.015f + 1.0f;
-        const float life = (float)(rand() % 30 + 10);
-        const float h = Heading(), pitch = Pitch();
-        SpawnWaterParticle(0, p.x, p.y, p.z, size, life, h, pitch, (rand() % 20) * 0.015f + 0.15f, 1, 1);
-    }
-    for (int i = 0; i < 10; i++) {
-        const float x = p.x + scatter(rand()), z = p.z + scatter(rand());
-        const float size = (rand() % 100) * 0.07f + 4.0f;
-        const float life = (float)(rand() % 50 + 20);
-        const float h = Heading(), pitch = Pitch();
-        SpawnWaterParticle(0, x, p.y, z, size, life, h, pitch, (rand() % 10) * 0.005f + 0.05f, 1, 1);
-    }
-    for (int i = 0; i < 10; i++) {
-        const int32_t kind = 2 + rand() % 3;  // debris
-        const float size = (rand() % 100) * 0.07f + 4.0f;
-        const float life = (float)(rand() % 50 + 100);
-        const float h = Heading(), pitch = Pitch();
-        SpawnWaterParticle(kind, p.x, p.y, p.z, size, life, h, pitch, (rand() % 10) * 0.005f + 0.05f, 1, 1);
-    }
-    for (int i = 0; i < 10; i++) {
-        const float x = p.x + scatter(rand()), z = p.z + scatter(rand());
-        const float size = (rand() % 100) * 0.015f + 1.4f;
-        const float life = (float)(rand() % 30 + 20);
-        const float h = Heading(), pitch = Pitch();
-        SpawnWaterParticle(17, x, p.y, z, size, life, h, pitch, (rand() % 10) * 0.005f + 0.05f, 8.0f, 1);
-    }
-}
+// The five rows of a burst; the scattered rows take their offsets from
+// scatter. Sizes, lives and speeds as (r % mod) x scale + base.
+const ParticleRow kBurstRows[5] = {
+    {50, 0, 1, 150, 0.025f, 1.25f, 50, 20, 20, 0.0125f, 0.125f, 1.0f, false},
+    {20, 0, 1, 100, 0.015f, 1.0f, 30, 10, 20, 0.015f, 0.15f, 1.0f, false},
+    {10, 0, 1, 100, 0.07f, 4.0f, 50, 20, 10, 0.005f, 0.05f, 1.0f, true},
+    {10, 2, 3, 100, 0.07f, 4.0f, 50, 100, 10, 0.005f, 0.05f, 1.0f, false},  // debris
+    {10, 17, 1, 100, 0.015f, 1.4f, 30, 20, 10, 0.005f, 0.05f, 8.0f, true},
+};
 
 }  // namespace
+
+void SpawnParticleRow(const VEK_Vec4& p, const ParticleRow& row, int32_t scatterRange, int32_t scatterShift)
+{
+    for (int32_t i = 0; i < row.count; i++) {
+        const int32_t kind = row.kindSpread > 1 ? row.kind + rand() % row.kindSpread : row.kind;
+        float x = p.x, z = p.z;
+        if (row.scattered) {
+            x += (float)(rand() % scatterRange + scatterShift);
+            z += (float)(rand() % scatterRange + scatterShift);
+        }
+        const float size = (rand() % row.sizeMod) * row.sizeScale + row.sizeBase;
+        const float life = (float)(rand() % row.lifeMod + row.lifeBase);
+        const float heading = (float)(rand() % 360);
+        const float pitch = (float)((-rand()) % 120 - 30);
+        const float speed = (rand() % row.speedMod) * row.speedScale + row.speedBase;
+        SpawnWaterParticle(kind, x, p.y, z, size, life, heading, pitch, speed, row.growth, 1.0f);
+    }
+}
 
 void PlayOneOfThreeSounds(int32_t firstSlot, const float p[3])
 {
@@ -70,7 +55,8 @@ void SpawnExplosionBurst(VEK_Vec4 p)
 {
     const float at[3] = {p.x, p.y, p.z};
     PlayOneOfThreeSounds(EXPLOSION_SOUND_SLOT, at);
-    BurstParticles(p, [](int r) { return (float)(r % 20 - 10); });
+    for (const ParticleRow& row : kBurstRows)
+        SpawnParticleRow(p, row, 20, -10);
 }
 
 void SpawnFireBurst(VEK_Vec4 p, float spread)
@@ -80,7 +66,8 @@ void SpawnFireBurst(VEK_Vec4 p, float spread)
     // A spread below 1 (or not a number) scatters as 1 instead of dividing by 0.
     const float rounded = std::nearbyint(spread);
     const int n = rounded >= 1.0f && rounded < 1.0e6f ? (int)rounded : 1;
-    BurstParticles(p, [n](int r) { return (float)(r % n); });
+    for (const ParticleRow& row : kBurstRows)
+        SpawnParticleRow(p, row, n, 0);
 }
 
 void ClearBurningCells()

@@ -17,6 +17,22 @@ void SpawnExplosionBurst(VEK_Vec4 p);
 // nearest integer to spread; a spread below 1 scatters as 1.
 void SpawnFireBurst(VEK_Vec4 p, float spread);
 
+// One row of water particles at p, each with its own draws in this order:
+// kind, x and z offsets (scattered rows), size, life, heading r % 360, pitch
+// (-r) % 120 - 30, speed. A scattered row's offsets are r % range + shift.
+struct ParticleRow {
+    int32_t count;
+    int32_t kind, kindSpread;  // kind + r % kindSpread when kindSpread > 1
+    int32_t sizeMod;
+    float sizeScale, sizeBase;
+    int32_t lifeMod, lifeBase;
+    int32_t speedMod;
+    float speedScale, speedBase;
+    float growth;
+    bool scattered;
+};
+void SpawnParticleRow(const VEK_Vec4& p, const ParticleRow& row, int32_t scatterRange = 1, int32_t scatterShift = 0);
+
 // One of three sounds of consecutive effect slots at p (the first slot's
 // sound for choice 0).
 void PlayOneOfThreeSounds(int32_t firstSlot, const float p[3]);

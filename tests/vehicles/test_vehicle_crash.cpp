@@ -18,6 +18,7 @@
 #include "terrain_grid.h"
 #include "vehicle_crash.h"
 #include "vehicle_physics.h"
+#include "small_helicopter.h"
 #include "vehicles_fixture.h"
 #include "vek_physics_body.h"
 #include "vek_ragdoll.h"
@@ -100,22 +101,9 @@ protected:
         srand(3);
 
         VehicleDef& d = Def();
-        static_cast<VehicleValues&>(d) = VehicleValues{};
-        vehiclestest::BuildJointBox(&d.hullModel, 1.0f, {});
-        vehiclestest::BuildJointBox(&d.addModels[0], 0.5f, {});
-        vehiclestest::BuildJointBox(&d.addModels[1], 0.3f, {});
-        d.index = 0;
-        d.mass = 1000.0f;
-        d.mainRotorY = 2.0f;
-        d.secondRotorY = 0.5f;
-        d.secondRotorZ = -4.0f;
+        vehiclestest::BuildSmallHelicopterDef(d, {});
         d.cameraDistance = 10.0f;
-        d.doorCount = 2;
-        for (int i = 0; i < 2; i++) {
-            vehiclestest::BuildJointBox(&d.doors[i].doorModel, 0.4f, {{"hinge", "", {0, 0, 0}}});
-            strcpy(d.doors[i].doorModel.groups[0].name, "door");
-            d.doors[i].childDoor = -1;
-        }
+        for (int i = 0; i < 2; i++) strcpy(d.doors[i].doorModel.groups[0].name, "door");
     }
     void TearDown() override
     {
