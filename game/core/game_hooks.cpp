@@ -40,3 +40,4 @@ ActorModelHook gActorModelHook = nullptr;
 DrawVehicleAtHook gDrawCarHook = nullptr;
 DrawVehicleAtHook gDrawShipHook = nullptr;
 CarPositionsHook gCarPositionsHook = nullptr;
+CrashHooks gCrashHooks = {};

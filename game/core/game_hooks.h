@@ -50,6 +50,9 @@
 //   gActorModelHook                vehicles: heli_draw        the player and actor drawers, when they land
 //   gDrawCarHook, gDrawShipHook,
 //   gCarPositionsHook              vehicles: nearest_vehicle  the car and ship drawers, when they land
+//   gCrashHooks                    vehicles: vehicle_crash    the mission code (contact scan, failure, target,
+//                                  (crash and explosions)     the player's death, timed events) and the music
+//                                                             cues, when they land
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -158,3 +161,24 @@ extern DrawVehicleAtHook gDrawShipHook;  // gets the first, second and fourth va
 // up to capacity (x, y, z) triples and returns how many.
 typedef int32_t (*CarPositionsHook)(float* xyz, int32_t capacity);
 extern CarPositionsHook gCarPositionsHook;
+// What the helicopter crash and the vehicle explosions ask of the missions
+// and the music. Each may be null: no contact, nothing failed, no target,
+// no timed events, and the actions do nothing.
+struct VehicleInstance;
+class btRigidBody;
+struct CrashHooks {
+    // The contact scan of a helicopter (the mission's): fills the five bytes
+    // (rotor-not-cargo, hull, target, walker, rotor; cleared by the caller)
+    // and gives the largest counted impulse.
+    float (*scanVehicleContacts)(VehicleInstance* heli, btRigidBody* target, uint8_t contacts[5]);
+    void (*triggerMissionFail)();
+    bool (*missionFailed)();
+    // The current target's building body and its "#strength", while a hooked
+    // object hangs on the cargo load; false when there is none.
+    bool (*crashTarget)(btRigidBody** body, float* strength);
+    void (*killPlayerToRagdoll)();
+    bool (*levelHasTimedEvents)();
+    // While the flight music plays: stops it and plays the failed cue.
+    void (*flightMusicFailed)();
+};
+extern CrashHooks gCrashHooks;

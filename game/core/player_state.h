@@ -6,9 +6,15 @@
 #include <cstdint>
 
 #include "vek_model.h"
+#include "vek_ragdoll_def.h"
 
 class VEK_PhysicObject;
+class VEK_Ragdoll;
 
 extern uint8_t gPlayerOnFoot;
 extern VEK_PhysicObject* gPlayerBody;  // null while the player is not on foot
 extern VEK_Ms3d_model gPlayerModel;
+// The player thrown out of a crash or killed: null while there is none. The
+// definition is the people's ("data/ragdoll.ini").
+extern VEK_Ragdoll* gPlayerRagdoll;
+extern VEK_RagdollDef gPlayerRagdollDef;

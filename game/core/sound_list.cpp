@@ -110,6 +110,9 @@ void LoadSounds()
         Apply(&gSoundEffects[e.slot], e.settings);
         VEK_ProcessMessages(&sLoaderMessage);
     }
+    // The explosion and crash sounds carry as far as the wreck's fire.
+    for (int slot : {5, 6, 7, 14, 15, 16})
+        VEK_SetSoundReferenceDistance(&gSoundEffects[slot], 12.5f);
     LoadEngine(30, 31, "sfx/car_engine_start.wav", "sfx/car_engine.wav");
     LoadEngine(32, 33, "sfx/ship_engine_start.wav", "sfx/ship_engine.wav");
     LogText("loading sfx - done");

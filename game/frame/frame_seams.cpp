@@ -12,6 +12,7 @@
 #include "searchlight_cone.h"
 #include "mission_block.h"
 #include "panel_pages.h"
+#include "object_fires.h"
 #include "post_processing.h"
 #include "screen_texts.h"
 #include "sun_flare.h"
@@ -19,6 +20,7 @@
 #include "terrain_shadow_map.h"
 #include "test_panel.h"
 #include "game_texts.h"
+#include "vehicle_crash.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
@@ -96,4 +98,6 @@ void InstallHelicopterDrawSeams()
     s.drawScreenFade = DrawScreenFade;
     gDrawVehiclesNormalsSeam = DrawVehiclesNormals;
     gDrawVehicleGlassMasksSeam = DrawVehicleGlassMasks;
+    gFrameRendererSeams.updateBurningGround = UpdateBurningGround;
+    gFrameRendererSeams.projectFireLights = ProjectFireLights;
 }

@@ -63,6 +63,10 @@
 #include "demo_flight.h"
 #include "frame_timer.h"
 #include "game_loop.h"
+#include "fire_effects.h"
+#include "object_fires.h"
+#include "terrain_grid.h"
+#include "vek_physics.h"
 #include "profiler.h"
 #include "screen_size.h"
 #include "settings.h"
@@ -583,6 +587,47 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
 }
 BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_DemoFlight, default, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first stretch with a wreck burning ahead: an object fire ignited
+// on the ground 120 m along the path, its flames, smoke and light stepped as
+// the flight's frame step steps them.
+void WreckFrameStep()
+{
+    PlaceCameraByFrame();
+    VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    UpdateParticleEffects();
+    UpdateObjectFires();
+}
+
+void BM_DemoFlightWreck(benchmark::State& state, bool lowest)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(lowest, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    sFirstFrame = 0;
+    WarmUp();
+    const DemoFlightPose at = DemoFlightPoseAt(PathDistance(0) + 120.0);
+    VEK_Matrix m = VEK_SetMatrixIdentity();
+    m.m[12] = at.x;
+    m.m[13] = std::max(GetTerrainHeight(at.x, at.z), 0.0f) + 1.0f;
+    m.m[14] = at.z;
+    IgniteObject(m);
+    gGameLoopSeams.updateGameFrame = WreckFrameStep;
+    std::vector<double> frames;
+    SectionTotals sections;
+    std::vector<long> none;
+    for (auto _ : state)
+        RunFrames(kStretchFrames, &frames, &sections, none, nullptr);
+    ReportFrames(state, lowest ? "lowest settings, burning wreck" : "default settings, burning wreck", frames,
+                 sections);
+    RemoveAllObjectFires();
+    ShutdownGame();
+}
+BENCHMARK_CAPTURE(BM_DemoFlightWreck, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DemoFlightWreck, default, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 6000 frames at the lowest settings: the resident memory at frames 600 and
 // 6000 (the same path ten times over) must not grow.

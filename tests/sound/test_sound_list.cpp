@@ -96,7 +96,10 @@ TEST_F(SoundList, EverySlotIsFilledWithItsSettings)
         EXPECT_EQ(gSoundEffects[i].pitch, 2.0f) << i;
     for (int i : {30, 31, 32, 33})
         EXPECT_EQ(gSoundEffects[i].referenceDistance, 10.0f) << i;
-    EXPECT_EQ(gSoundEffects[5].referenceDistance, 1.0f);
+    // The explosion and crash sounds carry as far as a wreck's fire.
+    for (int i : {5, 6, 7, 14, 15, 16})
+        EXPECT_EQ(gSoundEffects[i].referenceDistance, 12.5f) << i;
+    EXPECT_EQ(gSoundEffects[8].referenceDistance, 1.0f);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(gMusic[i].looping, i <= 6 ? 1 : 0) << "music " << i;
 

@@ -9,10 +9,12 @@
 #include "level_loader.h"
 #include "physics_fixture.h"
 #include "test_util.h"
+#include "vehicle_crash.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
+#include "vek_physics_body.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,41 @@ TEST_F(GeneratedHelicopters, EachTypeStandsOnItsStartAndIsParkedIntactAgain)
         VEK_Matrix at;
         VEK_GetBodyTransform(&at, h->hullBody->body);
         for (int i = 0; i < 16; i++) EXPECT_NEAR(at[i], h->spawnMatrix[i], 1e-4f) << i;
+    }
+    ReleaseLevelHelicopters();
+    EXPECT_EQ(VEK_PHYSICS_WORLD->getNumConstraints(), 0);
+    EXPECT_EQ(VEK_PHYSICS_WORLD->getNumCollisionObjects(), 1) << "only the ground";
+}
+
+TEST_F(GeneratedHelicopters, EachTypeBreaksApartOnItsDoorGroupsAndBladeElementAndIsRebuilt)
+{
+    const float start[3] = {-20, 10, 0};
+    for (int n = 0; n < (int)contentgen::HelicopterTypes().size(); n++) {
+        SCOPED_TRACE(n);
+        ReleaseLevelHelicopters();
+        LoadLevelHelicopter(n, start);
+        ASSERT_EQ(gVehicleInstanceCount, 1);
+        VehicleInstance* h = &gVehicleInstances[0];
+        ASSERT_GT(VEK_GetChildModelCount(&h->addModels[0]), 0) << "blade elements";
+        ASSERT_GT(h->doorCount, 0);
+        ASSERT_TRUE(DetachVehicleRotors(h));
+        btRigidBody* hinged = h->mainRotorBody->body;
+        BreakVehicleApart(h, 1);
+        ASSERT_NE(h->mainRotorBody, nullptr);
+        EXPECT_NE(h->mainRotorBody->body, hinged);
+        EXPECT_NEAR(1.0f / h->mainRotorBody->body->getInvMass(), 60.0f, 1e-3f);
+        const btVector3 hull = h->hullBody->body->getWorldTransform().getOrigin();
+        for (int32_t d = 0; d < h->doorCount; d++) {
+            ASSERT_NE(h->doors[d].looseBody, nullptr) << "door " << d << " has its door group";
+            // The loose door starts where the door sits on the hull.
+            const btVector3 at = h->doors[d].looseBody->body->getWorldTransform().getOrigin();
+            EXPECT_LT((at - hull).length(), h->hullModel.boundRadius + 0.5f) << d;
+            EXPECT_GT((at - hull).length(), 0.3f) << d;
+        }
+        Step(30);
+        AddVehiclesPhysics();
+        EXPECT_NE(h->mainRotorHinge, nullptr);
+        for (int32_t d = 0; d < h->doorCount; d++) EXPECT_EQ(h->doors[d].looseBody, nullptr);
     }
     ReleaseLevelHelicopters();
     EXPECT_EQ(VEK_PHYSICS_WORLD->getNumConstraints(), 0);

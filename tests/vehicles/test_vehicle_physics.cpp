@@ -6,6 +6,7 @@
 #include "physics_fixture.h"
 #include "vehicle_level.h"
 #include "vehicle_physics.h"
+#include "small_helicopter.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_model.h"
 
@@ -38,18 +39,7 @@ protected:
         gPlayerMode = 0;
         gLookPitch = 10.0f;
         VehicleDef& d = Def();
-        static_cast<VehicleValues&>(d) = VehicleValues{};
-        vehiclestest::BuildJointBox(&d.hullModel, 1.0f, {{"light", "#reflector0 spot", {0, -1, 2}}});
-        vehiclestest::BuildJointBox(&d.addModels[0], 0.5f, {});
-        vehiclestest::BuildJointBox(&d.addModels[1], 0.3f, {});
-        d.index = 0;
-        d.mass = 1000.0f;
-        d.mainRotorY = 2.0f;
-        d.secondRotorY = 0.5f;
-        d.secondRotorZ = -4.0f;
-        d.doorCount = 2;
-        for (int i = 0; i < 2; i++) vehiclestest::BuildJointBox(&d.doors[i].doorModel, 0.4f, {{"hinge", "", {0, 0, 0}}});
-        d.doors[0].childDoor = -1;
+        vehiclestest::BuildSmallHelicopterDef(d, {{"light", "#reflector0 spot", {0, -1, 2}}});
         d.doors[1].childDoor = 0;
         d.seatCount = 1;
     }
