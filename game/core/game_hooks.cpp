@@ -21,3 +21,5 @@ LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
 FrameSeam gLoadLevelEventsHook = nullptr;
 FrameQuerySeam gMissionHasOilSlickHook = nullptr;
+FrameSeam gInitRopeRecordHook = nullptr;
+CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;

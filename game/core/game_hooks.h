@@ -29,6 +29,9 @@
 //   gLoadLevelEventsHook,
 //   gMissionHasOilSlickHook        world: level_loader        frame: InstallFrameSeams (missions' world events
 //                                                             and mission block)
+//   gInitRopeRecordHook,
+//   gCreateRopeAndPlayerHook       world: level_loader        frame: InstallFrameSeams (missions' rope chain
+//                                                             and player on foot)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -89,3 +92,10 @@ extern BodyFocusHook gHeliFocusHook;
 // slick (type 30).
 extern FrameSeam gLoadLevelEventsHook;
 extern FrameQuerySeam gMissionHasOilSlickHook;
+
+// The level loaders' rope and player steps: the rope records emptied once
+// before the first load; per load the rope model reloaded and the walking
+// player made at the start point (x, y, z, heading in degrees).
+extern FrameSeam gInitRopeRecordHook;
+typedef void (*CreateRopeAndPlayerHook)(float x, float y, float z, float heading);
+extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;

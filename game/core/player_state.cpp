@@ -3,3 +3,5 @@
 uint8_t gPlayerOnFoot = 0;
 VEK_PhysicObject* gPlayerBody = nullptr;
 VEK_Ms3d_model gPlayerModel;
+float gWalkBobRoll = 0.0f;
+float gWalkBobDrop = 0.0f;

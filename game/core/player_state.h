@@ -12,3 +12,7 @@ class VEK_PhysicObject;
 extern uint8_t gPlayerOnFoot;
 extern VEK_PhysicObject* gPlayerBody;  // null while the player is not on foot
 extern VEK_Ms3d_model gPlayerModel;
+// Head bob of the walking player: roll in degrees (the camera's roll while
+// walking) and a drop in world units taken off the walking eye height.
+extern float gWalkBobRoll;
+extern float gWalkBobDrop;

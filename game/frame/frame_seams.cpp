@@ -1,11 +1,15 @@
 #include "frame_seams.h"
 
+#include "frame_renderer.h"
+
 #include "active_vehicle.h"
 #include "bucket_rope.h"
 #include "editor_mode.h"
 #include "game_hooks.h"
 #include "mission_block.h"
+#include "player_on_foot.h"
 #include "post_processing.h"
+#include "rope_chain.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
@@ -32,6 +36,9 @@ void InstallFrameSeams()
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;
+    gInitRopeRecordHook = InitRopeRecord;
+    gCreateRopeAndPlayerHook = CreateRopeAndPlayer;
+    gFrameRendererSeams.playerOnFoot = [] { return gPlayerOnFoot != 0; };
     gMissionHasOilSlickHook = [] {
         for (int32_t p = 0; gMission.parts && p < gMission.partCount; ++p)
             if (gMission.parts[p].type == 30)

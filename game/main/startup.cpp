@@ -39,6 +39,7 @@
 #include "world_events.h"
 #include "game_loop.h"
 #include "mission_seams.h"
+#include "player_on_foot.h"
 #include "wind.h"
 #include "world_effects.h"
 #include "vek_utils.h"
@@ -231,6 +232,7 @@ bool StartGame(int argc, char** argv)
     LoadGlobalEvents();
     ResetMissionState();
     gGameLoopSeams.missionWind = [] { return gMission.windKey; };
+    gGameLoopSeams.keepWalkerClear = KeepWalkerClearOfWater;
     gMissionDataSeams.scriptFont = [] { return gFontScript; };
 
     const GLenum glewStatus = glewInit();

@@ -171,3 +171,12 @@ void PickUpTargetPeople()
             part->carriedOptions[part->carriedCount++] = t.options[i];
     }
 }
+
+int32_t CurrentTargetObject()
+{
+    const MissionPart* part = CurrentMissionPart();
+    if (!part) return -1;
+    int32_t t = gMission.hookedTarget;
+    if (t < 0 || t >= part->targetCount || t >= MISSION_TARGET_CAPACITY) return -1;
+    return part->targets[t].objectIndex;
+}

@@ -175,6 +175,8 @@ extern int32_t gSelectedProgram;
 
 // The current part, or null when there are no parts or the index is outside them.
 MissionPart* CurrentMissionPart();
+// The object index of the current part's current target, -1 when there is none.
+int32_t CurrentTargetObject();
 
 // The defaults of a freshly allocated part (zero-filled first).
 void InitMissionPart(MissionPart* part);
