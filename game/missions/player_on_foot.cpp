@@ -1,5 +1,6 @@
 #include "player_on_foot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "active_vehicle.h"
@@ -49,6 +50,7 @@ enum {
 };
 
 const float kMaxSlope = 15.0f;
+const float kFootBelowCentre = 0.95f;  // half the cylinder plus the radius
 const float kJumpReach = 1.1f;
 const float kJumpSpeed = 5.0f;
 const float kMaxFallSpeed = -30.0f;
@@ -79,10 +81,12 @@ void WalkMovement(btRigidBody* body)
     }
     const btVector3 from(r.x, r.y, r.z);
     const btVector3 d(r.x - gWalk.previous.x, r.y - gWalk.previous.y, r.z - gWalk.previous.z);
-    const float f = VEK_GetGroundSlope(VEK_PHYSICS_WORLD, from,
-                                       btVector3(gPlayerContactPoint.x, gPlayerContactPoint.y - 0.1f,
-                                                 gPlayerContactPoint.z),
-                                       kMaxSlope, d, nullptr);
+    // The ray starts inside the walker's own capsule and would end there too:
+    // it passes through the body and reaches at least 0.1 below the feet.
+    const float end = std::min(gPlayerContactPoint.y, p.y() - kFootBelowCentre) - 0.1f;
+    const float f = VEK_GetGroundSlopeSkipping(VEK_PHYSICS_WORLD, from,
+                                               btVector3(gPlayerContactPoint.x, end, gPlayerContactPoint.z),
+                                               kMaxSlope, d, body, nullptr);
 
     if (gLevelHasTimedEvents) {
         btVector3 hit, normal;
