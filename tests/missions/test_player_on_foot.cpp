@@ -17,6 +17,8 @@
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
 #include "vek_ragdoll.h"
+#include "vek_ragdoll_def.h"
+#include "vek_model.h"
 #include "water_surface.h"
 #include "world_events.h"
 
@@ -338,6 +340,115 @@ TEST_F(Walker, VecDistance3DIgnoresW)
 {
     EXPECT_NEAR(VecDistance3D(VEK_Vec4(1, 2, 3, 7), VEK_Vec4(4, 6, 3, -9)), 5.0f, 1e-3f);
     EXPECT_NEAR(VecDistance3D(VEK_Vec4(1, 2, 3, 0), VEK_Vec4(1, 2, 3, 1)), 0.0f, 1e-6f);
+}
+
+
+// The generated person and the people's ragdoll, made once for the binary.
+const std::string& PersonDir()
+{
+    static vektest::TempDir* dir = [] {
+        auto* d = new vektest::TempDir();
+        EXPECT_TRUE(contentgen::RunSteps(d->path(), {"person"}));
+        return d;
+    }();
+    return dir->path();
+}
+
+class Death : public Walker {
+protected:
+    void SetUp() override
+    {
+        Walker::SetUp();
+        VEK_InitModelSettings(0);  // no GL buffers: no context here
+        ASSERT_TRUE(VEK_LoadMs3dFile(&gPlayerModel, (PersonDir() + "/models/person.ms3d").c_str(), 0));
+        gRagdollDef = new VEK_RagdollDef;
+        VEK_InitRagdollDef(gRagdollDef);
+        ASSERT_TRUE(VEK_LoadRagdollDefFile(gRagdollDef, (PersonDir() + "/data/ragdoll.ini").c_str()));
+        Plane(0, VEK_CF_GROUND);
+    }
+    void TearDown() override
+    {
+        Release();
+        VEK_FreeRagdollDef(gRagdollDef);
+        delete gRagdollDef;
+        gRagdollDef = nullptr;
+        Walker::TearDown();
+    }
+};
+
+TEST_F(Death, RagdollCarriesTheWalkersMotionAndTheMissionFailsOnce)
+{
+    btRigidBody* body = Stand();
+    VEK_SetBodyLinearVelocity(body, 4, 1, -3);
+    KillPlayerToRagdoll();
+    EXPECT_EQ(gMissionFails, 1);
+    ASSERT_NE(gPlayerRagdoll, nullptr);
+    const int32_t bones = VEK_GetRagdollBoneCount(gPlayerRagdoll);
+    EXPECT_EQ(bones, gRagdollDef->count);
+    for (int32_t i = 0; i < bones; i++) {
+        SCOPED_TRACE(i);
+        btRigidBody* bone = VEK_GetRagdollBoneBody(gPlayerRagdoll, i);
+        EXPECT_XYZ_EQ(bone->getLinearVelocity(), btVector3(4, 1, -3));
+        EXPECT_XYZ_EQ(bone->getGravity(), btVector3(0, -7.5f, 0));
+        EXPECT_TRUE(bone->getCollisionFlags() & VEK_CF_GAME_OBJECT);
+        EXPECT_FLOAT_EQ(bone->getFriction(), 2.0f);
+    }
+    EXPECT_NE(gPlayerBody, nullptr) << "the walking body stays";
+
+    VEK_Ragdoll* first = gPlayerRagdoll;
+    KillPlayerToRagdoll();
+    EXPECT_EQ(gPlayerRagdoll, first) << "a second kill is ignored";
+    EXPECT_EQ(gMissionFails, 1);
+}
+
+TEST_F(Death, WithoutABodyTheMissionFailsAgainLater)
+{
+    KillPlayerToRagdoll();
+    EXPECT_EQ(gMissionFails, 1);
+    EXPECT_EQ(gPlayerRagdoll, nullptr);
+    KillPlayerToRagdoll();
+    EXPECT_EQ(gMissionFails, 2);
+}
+
+TEST_F(Death, ViewMatrixFromTheHeadBoneOnlyWithBodyAndRagdoll)
+{
+    VEK_Matrix m;
+    for (float& v : m.m) v = 42.0f;
+    VEK_Vec4 e(42, 42, 42, 42);
+    auto untouched = [&] {
+        for (float v : m.m)
+            if (v != 42.0f) return false;
+        return e.x == 42 && e.y == 42 && e.z == 42 && e.w == 42;
+    };
+    GetPlayerViewMatrix(&m, &e);
+    EXPECT_TRUE(untouched()) << "neither";
+    btRigidBody* body = Stand();
+    GetPlayerViewMatrix(&m, &e);
+    EXPECT_TRUE(untouched()) << "a body, no ragdoll";
+    KillPlayerToRagdoll();
+    VEK_Ragdoll* ragdoll = gPlayerRagdoll;
+    ASSERT_NE(ragdoll, nullptr);
+    gPlayerBody = nullptr;
+    GetPlayerViewMatrix(&m, &e);
+    EXPECT_TRUE(untouched()) << "a ragdoll, no body";
+    gPlayerBody = static_cast<VEK_PhysicObject*>(static_cast<VEK_BodyUserRecord*>(body->getUserPointer())->owner);
+
+    btRigidBody* head = VEK_GetRagdollBoneBody(ragdoll, 3);
+    btTransform t = head->getWorldTransform();
+    t.setRotation(btQuaternion(btVector3(0, 1, 0), 0.5f));
+    head->getMotionState()->setWorldTransform(t);
+    head->setWorldTransform(t);
+    GetPlayerViewMatrix(&m, &e);
+    VEK_Matrix expected;
+    VEK_GetBodyTransform(&expected, head);
+    for (int i = 0; i < 16; i++) EXPECT_FLOAT_EQ(m.m[i], expected.m[i]) << i;
+    btVector3 angles;
+    VEK_MatrixToBodyEuler(&angles, &expected);
+    EXPECT_FLOAT_EQ(e.x, angles.x());
+    EXPECT_NEAR(e.x, 0.5f / 0.017453292f, 1e-3f);
+    EXPECT_FLOAT_EQ(e.w, 42.0f) << "w is not written";
+    // The people's ragdoll gives the head as bone 3: the death camera's eye.
+    EXPECT_STREQ(gRagdollDef->bones[3].jointName, "head");
 }
 
 }  // namespace

@@ -239,16 +239,17 @@ void AddIdle(VEK_Ms3d_model* m) {
 // Limits in degrees about x, y, z relative to the parent bone, as the joint
 // constraint reads them: a bone turned by +a about an axis reads -a (a knee
 // bending the foot backwards turns +x and reads below 0). Every bone keeps
-// clear of its parent so overlapping shapes do not push apart.
+// clear of its parent so overlapping shapes do not push apart. Bone 3 is the
+// head: the dead player's camera looks from it.
 const char* kRagdoll =
     "; the people's ragdoll: one bone per joint of models/person.ms3d\n"
     "; #bone index joint kind shape-source parent material shape mass lo-x lo-y lo-z hi-x hi-y hi-z weight no-collide\n"
     "#init_bone 11\n"
     "#bone 0 pelvis #V_JOINT pelvis 0 #M_RUBBER #C_BOX 12 0 0 0 0 0 0 50 1\n"
     "#bone 1 chest #V_JOINT chest 0 #M_RUBBER #C_BOX 15 -30 -30 -20 30 30 20 50 1\n"
-    "#bone 2 head #V_JOINT head 1 #M_RUBBER #C_SPHERE 5 -40 -60 -30 40 60 30 50 1\n"
-    "#bone 3 upperarm_l #V_JOINT upperarm_l 1 #M_RUBBER #C_BOX 2.5 -90 -45 -80 90 45 10 50 1\n"
-    "#bone 4 forearm_l #V_JOINT forearm_l 3 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
+    "#bone 2 upperarm_l #V_JOINT upperarm_l 1 #M_RUBBER #C_BOX 2.5 -90 -45 -80 90 45 10 50 1\n"
+    "#bone 3 head #V_JOINT head 1 #M_RUBBER #C_SPHERE 5 -40 -60 -30 40 60 30 50 1\n"
+    "#bone 4 forearm_l #V_JOINT forearm_l 2 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
     "#bone 5 upperarm_r #V_JOINT upperarm_r 1 #M_RUBBER #C_BOX 2.5 -90 -45 -10 90 45 80 50 1\n"
     "#bone 6 forearm_r #V_JOINT forearm_r 5 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
     "#bone 7 thigh_l #V_JOINT thigh_l 0 #M_RUBBER #C_BOX 8 -30 -20 -45 90 20 10 50 1\n"
@@ -256,7 +257,7 @@ const char* kRagdoll =
     "#bone 9 thigh_r #V_JOINT thigh_r 0 #M_RUBBER #C_BOX 8 -30 -20 -10 90 20 45 50 1\n"
     "#bone 10 shin_r #V_JOINT shin_r 9 #M_RUBBER #C_BOX 5 -130 0 0 0 0 0 50 1\n"
     "; the head settles back upright\n"
-    "#spring_bone 2 #XYZ 30 0.5\n";
+    "#spring_bone 3 #XYZ 30 0.5\n";
 
 // Seeded value noise in 0..1 over a grid of the given cell size, tileable
 // across the image.
