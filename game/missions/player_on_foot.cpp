@@ -238,11 +238,7 @@ void RecreatePlayerBody(VEK_Matrix matrix) { CreatePlayerBody(matrix, 0.8f, 0.3f
 
 void DestroyPlayerBody()
 {
-    if (gPlayerBody) {
-        VEK_DestroyPhysicObject(gPlayerBody);
-        delete gPlayerBody;
-        gPlayerBody = nullptr;
-    }
+    DestroyVehicleBody(&gPlayerBody);
     if (gPlayerFlightModel) {
         VEK_DestroyFlightModel(gPlayerFlightModel);
         delete gPlayerFlightModel;
