@@ -241,6 +241,7 @@ void CheckLevelHandOver()
 }
 
 float gWalkActions[INPUT_ACTION_COUNT];
+btVector3 gWalkerCreatedAt(0, 0, 0);
 void ReadWalkAction(VEK_ActionCell* cell) { cell->value = gWalkActions[cell->binding]; }
 
 // The walking player stands 1.005 above the ground at the player start and
@@ -250,7 +251,7 @@ void CheckWalkerAndRope()
     ASSERT_NE(gPlayerBody, nullptr);
     ASSERT_NE(gPlayerFlightModel, nullptr);
     const float x = gMapPlayerStart[0], z = gMapPlayerStart[1];
-    const btVector3 start = gPlayerBody->body->getWorldTransform().getOrigin();
+    const btVector3 start = gWalkerCreatedAt;
     EXPECT_FLOAT_EQ(start.x(), x);
     EXPECT_FLOAT_EQ(start.y(), GetGroundHeight(x, z) + 1.005f);
     EXPECT_FLOAT_EQ(start.z(), z);
@@ -265,16 +266,15 @@ void CheckWalkerAndRope()
     }
     gInputManager = &map;
     gPlayerOnFoot = 1;
-    for (int frame = 0; frame < 60; frame++) {  // settle on the ground
+    auto frame = [] {  // the walker's share of the game frame and the loop after it
         UpdatePlayerOnFoot(-gLookHeading);
         VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
-    }
+        KeepWalkerClearOfWater();
+    };
+    for (int i = 0; i < 60; i++) frame();  // settle
     const btVector3 settled = gPlayerBody->body->getWorldTransform().getOrigin();
     gWalkActions[23] = 1.0f;
-    for (int frame = 0; frame < 60; frame++) {
-        UpdatePlayerOnFoot(-gLookHeading);
-        VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
-    }
+    for (int i = 0; i < 60; i++) frame();
     gInputManager = nullptr;
     gPlayerOnFoot = 0;
     // Forward is the body's -z, turned by the heading.
@@ -343,7 +343,11 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
 
     // The rope and the walking player, as the game installs them.
     gInitRopeRecordHook = InitRopeRecord;
-    gCreateRopeAndPlayerHook = CreateRopeAndPlayer;
+    gCreateRopeAndPlayerHook = [](float x, float y, float z, float heading) {
+        CreateRopeAndPlayer(x, y, z, heading);
+        if (gPlayerBody)  // before the loader lets the world settle
+            gWalkerCreatedAt = gPlayerBody->body->getWorldTransform().getOrigin();
+    };
 
     gLoadingProgress = 0;
     size_t logStart = folder.Log().size();
