@@ -242,6 +242,7 @@ void CheckLevelHandOver()
 
 float gWalkActions[INPUT_ACTION_COUNT];
 btVector3 gWalkerCreatedAt(0, 0, 0);
+float gWalkerGround = 0.0f;  // the ground under the start when the walker was made
 void ReadWalkAction(VEK_ActionCell* cell) { cell->value = gWalkActions[cell->binding]; }
 
 // The walking player stands 1.005 above the ground at the player start and
@@ -253,7 +254,7 @@ void CheckWalkerAndRope()
     const float x = gMapPlayerStart[0], z = gMapPlayerStart[1];
     const btVector3 start = gWalkerCreatedAt;
     EXPECT_FLOAT_EQ(start.x(), x);
-    EXPECT_FLOAT_EQ(start.y(), GetGroundHeight(x, z) + 1.005f);
+    EXPECT_FLOAT_EQ(start.y(), gWalkerGround + 1.005f);
     EXPECT_FLOAT_EQ(start.z(), z);
     EXPECT_FLOAT_EQ(gLookHeading, gMapPlayerStart[2]);
     EXPECT_GT(VEK_GetJointCount(&gPlayerModel), 7) << "the pilot cloned from global model 4";
@@ -345,6 +346,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     gInitRopeRecordHook = InitRopeRecord;
     gCreateRopeAndPlayerHook = [](float x, float y, float z, float heading) {
         CreateRopeAndPlayer(x, y, z, heading);
+        gWalkerGround = GetGroundHeight(x, z);
         if (gPlayerBody)  // before the loader lets the world settle
             gWalkerCreatedAt = gPlayerBody->body->getWorldTransform().getOrigin();
     };
