@@ -95,7 +95,8 @@ extern FrameQuerySeam gMissionHasOilSlickHook;
 
 // The level loaders' rope and player steps: the rope records emptied once
 // before the first load; per load the rope model reloaded and the walking
-// player made at the start point (x, y, z, heading in degrees).
+// player made anew at the start point (x, z, heading in degrees), 1.005 above
+// the ground there.
 extern FrameSeam gInitRopeRecordHook;
-typedef void (*CreateRopeAndPlayerHook)(float x, float y, float z, float heading);
+typedef void (*CreateRopeAndPlayerHook)(float x, float z, float heading);
 extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;

@@ -200,11 +200,7 @@ void UseKey()
 
 }  // namespace
 
-float VecDistance3D(VEK_Vec4 a, VEK_Vec4 b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return FastSqrt(dx * dx + dy * dy + dz * dz);
-}
+float VecDistance3D(VEK_Vec4 a, VEK_Vec4 b) { return Distance3D(a.x, a.y, a.z, b.x, b.y, b.z); }
 
 void LoadPlayerPhysics()
 {
@@ -257,13 +253,13 @@ void ReleasePlayerBody()
     VEK_ReleaseModel(&gPlayerModel, 0);
 }
 
-void CreateLevelPlayer(float x, float y, float z, float heading)
+void CreateLevelPlayer(float x, float z, float heading)
 {
     ReleasePlayerBody();
     LoadPlayerPhysics();
     gPlayerStartMatrix = VEK_SetMatrixIdentity();
     gPlayerStartMatrix.m[12] = x;
-    gPlayerStartMatrix.m[13] = y;
+    gPlayerStartMatrix.m[13] = GetGroundHeight(x, z) + 1.005f;
     gPlayerStartMatrix.m[14] = z;
     gLookHeading = heading;
     gLookPitch = 10.0f;

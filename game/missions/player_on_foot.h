@@ -34,9 +34,11 @@ void UpdatePlayerOnFoot(float heading);
 // Distance of x, y, z (w ignored).
 float VecDistance3D(VEK_Vec4 a, VEK_Vec4 b);
 
-// The level loaders' player step: parameters and model loaded, the start
-// matrix at (x, y, z) facing heading, the body created there.
-void CreateLevelPlayer(float x, float y, float z, float heading);
+// The level loaders' player step: the old body released, parameters and
+// model loaded, the start matrix 1.005 above the ground at (x, z) (measured
+// once the old body is gone, so it never stands on itself), the look turned
+// to heading, the body created there.
+void CreateLevelPlayer(float x, float z, float heading);
 // After the game frame: the body at least 0.3 above the water (the water
 // taken as no lower than -1); only its height changes.
 void KeepWalkerClearOfWater();

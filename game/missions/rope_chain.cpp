@@ -89,11 +89,11 @@ void InitRopeRecord()
     gCargo = CargoMemory();
 }
 
-void CreateRopeAndPlayer(float x, float y, float z, float heading)
+void CreateRopeAndPlayer(float x, float z, float heading)
 {
     ReleaseRopeModel();
     LoadRopeModel();
-    CreateLevelPlayer(x, y, z, heading);
+    CreateLevelPlayer(x, z, heading);
 }
 
 void LoadRopeModel()

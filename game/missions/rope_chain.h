@@ -27,5 +27,5 @@ void CreateRopeChain(int32_t frame, VEK_Matrix placement);
 // are damped.
 void UpdateRope();
 // The level loaders' step: the rope reloaded, then the walking player made
-// at (x, y, z) facing heading.
-void CreateRopeAndPlayer(float x, float y, float z, float heading);
+// anew at (x, z) facing heading.
+void CreateRopeAndPlayer(float x, float z, float heading);

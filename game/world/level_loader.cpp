@@ -62,10 +62,10 @@ static void ReloadLevelAircraft() {}
 // The rope and the walking player through the mission code's hooks; the HUD
 // messages and per-level flags, LoadPrograms and LoadWalkers join later.
 static void InitRopeRecord() { CallFrameSeam(gInitRopeRecordHook); }
-static void CreateRopeAndPlayer(float x, float y, float z, float heading)
+static void CreateRopeAndPlayer(float x, float z, float heading)
 {
     if (gCreateRopeAndPlayerHook)
-        gCreateRopeAndPlayerHook(x, y, z, heading);
+        gCreateRopeAndPlayerHook(x, z, heading);
 }
 static void ResetPerLevelState() {}
 static void LoadMissionActors()
@@ -312,7 +312,7 @@ static void PlaceCameraAndPlayer(bool rope)
     StartPoint(&x, &z, &heading);
     PlaceCamera(x, GetGroundHeight(x, z) + 50, z, heading);
     if (rope)
-        CreateRopeAndPlayer(x, GetGroundHeight(x, z) + 1.005f, z, heading);
+        CreateRopeAndPlayer(x, z, heading);
 }
 
 static void LoadVehicleFile(int32_t level)

@@ -344,11 +344,16 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
 
     // The rope and the walking player, as the game installs them.
     gInitRopeRecordHook = InitRopeRecord;
-    gCreateRopeAndPlayerHook = [](float x, float y, float z, float heading) {
-        CreateRopeAndPlayer(x, y, z, heading);
+    gCreateRopeAndPlayerHook = [](float x, float z, float heading) {
+        CreateRopeAndPlayer(x, z, heading);
+        if (!gPlayerBody)
+            return;
+        // The ground without the walker's own capsule, which the ground ray meets.
+        btRigidBody* body = gPlayerBody->body;
+        body->setCollisionFlags(body->getCollisionFlags() | VEK_CF_GAME_OBJECT);
         gWalkerGround = GetGroundHeight(x, z);
-        if (gPlayerBody)  // before the loader lets the world settle
-            gWalkerCreatedAt = gPlayerBody->body->getWorldTransform().getOrigin();
+        body->setCollisionFlags(body->getCollisionFlags() & ~VEK_CF_GAME_OBJECT);
+        gWalkerCreatedAt = body->getWorldTransform().getOrigin();  // before the loader lets the world settle
     };
 
     gLoadingProgress = 0;

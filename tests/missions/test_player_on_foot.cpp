@@ -3,6 +3,7 @@
 // player's death into a ragdoll with the camera that looks from its head.
 #include "active_vehicle.h"
 #include "asset_lists.h"
+#include "camera_state.h"
 #include "contentgen.h"
 #include "day_lighting.h"
 #include "editor_mode.h"
@@ -334,6 +335,20 @@ TEST_F(Walker, WaterFloorRaisesOnlyTheHeight)
     body->setCenterOfMassTransform(t);
     KeepWalkerClearOfWater();
     EXPECT_FLOAT_EQ(body->getWorldTransform().getOrigin().y(), floor + 1);
+}
+
+TEST_F(Walker, LevelPlayerStandsOnTheGroundNotOnItsOldBody)
+{
+    Plane(0);
+    CreateLevelPlayer(0, 0, 30.0f);
+    ASSERT_NE(gPlayerBody, nullptr);
+    EXPECT_FLOAT_EQ(gPlayerBody->body->getWorldTransform().getOrigin().y(), 1.005f);
+    EXPECT_FLOAT_EQ(gPlayerStartMatrix.m[13], 1.005f);
+    EXPECT_EQ(gLookHeading, 30.0f);
+    EXPECT_EQ(gLookPitch, 10.0f);
+    // A level rebuild: the old walker goes before the ground is measured.
+    CreateLevelPlayer(0, 0, 30.0f);
+    EXPECT_FLOAT_EQ(gPlayerBody->body->getWorldTransform().getOrigin().y(), 1.005f);
 }
 
 TEST_F(Walker, VecDistance3DIgnoresW)
