@@ -41,3 +41,5 @@ DrawVehicleAtHook gDrawCarHook = nullptr;
 DrawVehicleAtHook gDrawShipHook = nullptr;
 CarPositionsHook gCarPositionsHook = nullptr;
 CrashHooks gCrashHooks = {};
+FrameSeam gInitRopeRecordHook = nullptr;
+CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;

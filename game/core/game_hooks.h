@@ -53,6 +53,9 @@
 //   gCrashHooks                    vehicles: vehicle_crash    the mission code (contact scan, failure, target,
 //                                  (crash and explosions)     the player's death, timed events) and the music
 //                                                             cues, when they land
+//   gInitRopeRecordHook,
+//   gCreateRopeAndPlayerHook       world: level_loader        frame: InstallFrameSeams (missions' rope chain
+//                                                             and player on foot)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -182,3 +185,11 @@ struct CrashHooks {
     void (*flightMusicFailed)();
 };
 extern CrashHooks gCrashHooks;
+
+// The level loaders' rope and player steps: the rope records emptied once
+// before the first load; per load the rope model reloaded and the walking
+// player made anew at the start point (x, z, heading in degrees), 1.005 above
+// the ground there.
+extern FrameSeam gInitRopeRecordHook;
+typedef void (*CreateRopeAndPlayerHook)(float x, float z, float heading);
+extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;

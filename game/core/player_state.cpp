@@ -4,4 +4,5 @@ uint8_t gPlayerOnFoot = 0;
 VEK_PhysicObject* gPlayerBody = nullptr;
 VEK_Ms3d_model gPlayerModel;
 VEK_Ragdoll* gPlayerRagdoll = nullptr;
-VEK_RagdollDef gPlayerRagdollDef = {0, nullptr};
+float gWalkBobRoll = 0.0f;
+float gWalkBobDrop = 0.0f;

@@ -15,6 +15,9 @@ extern uint8_t gPlayerOnFoot;
 extern VEK_PhysicObject* gPlayerBody;  // null while the player is not on foot
 extern VEK_Ms3d_model gPlayerModel;
 // The player thrown out of a crash or killed: null while there is none. The
-// definition is the people's ("data/ragdoll.ini").
+// definition is the people's (gRagdollDef, "data/ragdoll.ini").
 extern VEK_Ragdoll* gPlayerRagdoll;
-extern VEK_RagdollDef gPlayerRagdollDef;
+// Head bob of the walking player: roll in degrees (the camera's roll while
+// walking) and a drop in world units taken off the walking eye height.
+extern float gWalkBobRoll;
+extern float gWalkBobDrop;

@@ -1,5 +1,7 @@
 #include "frame_seams.h"
 
+#include "frame_renderer.h"
+
 #include "active_vehicle.h"
 #include "bucket_rope.h"
 #include "developer_views.h"
@@ -15,6 +17,9 @@
 #include "object_fires.h"
 #include "post_processing.h"
 #include "screen_texts.h"
+#include "player_on_foot.h"
+#include "post_processing.h"
+#include "rope_chain.h"
 #include "sun_flare.h"
 #include "terrain_draw.h"
 #include "terrain_shadow_map.h"
@@ -25,6 +30,9 @@
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
 #include "water_decals.h"
+#include "contact_scan.h"
+#include "player_on_foot.h"
+#include "vek_physic_object.h"
 #include "water_particles.h"
 #include "world_events.h"
 
@@ -48,6 +56,9 @@ void InstallFrameSeams()
     gLoadLevelEventsHook = LoadLevelEvents;
     gLoadGameTextsHook = LoadGameTexts;
     gLoadTutorialTextsHook = LoadTutorialTexts;
+    gInitRopeRecordHook = InitRopeRecord;
+    gCreateRopeAndPlayerHook = CreateRopeAndPlayer;
+    gFrameRendererSeams.playerOnFoot = [] { return gPlayerOnFoot != 0; };
     gMissionHasOilSlickHook = [] {
         for (int32_t p = 0; gMission.parts && p < gMission.partCount; ++p)
             if (gMission.parts[p].type == 30)
@@ -77,6 +88,20 @@ void InstallFrameSeams()
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
     InstallHelicopterDrawSeams();
+    // The fires and the wreck, and what the crash asks of the missions.
+    gFrameRendererSeams.updateBurningGround = UpdateBurningGround;
+    gFrameRendererSeams.projectFireLights = ProjectFireLights;
+    gCrashHooks.scanVehicleContacts = [](VehicleInstance* heli, btRigidBody* target, uint8_t contacts[5]) {
+        VEK_PhysicObject* watched = nullptr;
+        if (target)
+            if (auto* record = static_cast<VEK_BodyUserRecord*>(target->getUserPointer()))
+                if (record->kind == VEK_BODY_KIND_PHYSIC_OBJECT)
+                    watched = static_cast<VEK_PhysicObject*>(record->owner);
+        return ScanVehicleContacts(heli, watched, &contacts[0], &contacts[1], &contacts[2], &contacts[3],
+                                   &contacts[4]);
+    };
+    gCrashHooks.killPlayerToRagdoll = KillPlayerToRagdoll;
+    gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
 }
 
 void InstallHelicopterDrawSeams()
@@ -98,6 +123,4 @@ void InstallHelicopterDrawSeams()
     s.drawScreenFade = DrawScreenFade;
     gDrawVehiclesNormalsSeam = DrawVehiclesNormals;
     gDrawVehicleGlassMasksSeam = DrawVehicleGlassMasks;
-    gFrameRendererSeams.updateBurningGround = UpdateBurningGround;
-    gFrameRendererSeams.projectFireLights = ProjectFireLights;
 }

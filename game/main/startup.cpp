@@ -48,6 +48,7 @@
 #include "game_texts.h"
 #include "game_loop.h"
 #include "mission_seams.h"
+#include "player_on_foot.h"
 #include "wind.h"
 #include "world_effects.h"
 #include "vek_utils.h"
@@ -306,6 +307,7 @@ bool StartGame(int argc, char** argv)
     LoadGlobalEvents();
     ClearTextTables();
     gGameLoopSeams.missionWind = [] { return gMission.windKey; };
+    gGameLoopSeams.keepWalkerClear = KeepWalkerClearOfWater;
     gMissionDataSeams.scriptFont = [] { return gFontScript; };
 
     const GLenum glewStatus = glewInit();

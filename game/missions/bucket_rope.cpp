@@ -42,16 +42,6 @@ bool BuildingBodyPosition(int32_t index, float out[3])
     return true;
 }
 
-// The object index of the current part's current target, -1 when there is none.
-int32_t CurrentTargetObject()
-{
-    const MissionPart* part = CurrentMissionPart();
-    if (!part) return -1;
-    int32_t t = gMission.hookedTarget;
-    if (t < 0 || t >= part->targetCount || t >= MISSION_TARGET_CAPACITY) return -1;
-    return part->targets[t].objectIndex;
-}
-
 }  // namespace
 
 void ReleaseBucketWater()

@@ -107,7 +107,7 @@ bool AllocateMissionParts(int32_t n)
         gMission.heliSupport = support;
     }
     gMission.partCount = 0;
-    if (n < 0)
+    if (n < 0 || n > MISSION_PART_LIMIT)
         return false;
     gMission.currentPart = 0;
     if (n == 0)
@@ -170,4 +170,13 @@ void PickUpTargetPeople()
         if (part->carriedCount < MISSION_CARRIED_CAPACITY)
             part->carriedOptions[part->carriedCount++] = t.options[i];
     }
+}
+
+int32_t CurrentTargetObject()
+{
+    const MissionPart* part = CurrentMissionPart();
+    if (!part) return -1;
+    int32_t t = gMission.hookedTarget;
+    if (t < 0 || t >= part->targetCount || t >= MISSION_TARGET_CAPACITY) return -1;
+    return part->targets[t].objectIndex;
 }

@@ -21,6 +21,7 @@ enum {
     MISSION_CARRIED_CAPACITY = 20,
     MISSION_OBJECT_CAPACITY = 20,   // created objects, replacements, forced fires, buoys
     MISSION_MESSAGE_SIZE = 512,
+    MISSION_PART_LIMIT = 1000,      // far beyond any mission; a corrupt count must not take the memory
 };
 
 struct TargetActorOptions {
@@ -175,11 +176,14 @@ extern int32_t gSelectedProgram;
 
 // The current part, or null when there are no parts or the index is outside them.
 MissionPart* CurrentMissionPart();
+// The object index of the current part's current target, -1 when there is none.
+int32_t CurrentTargetObject();
 
 // The defaults of a freshly allocated part (zero-filled first).
 void InitMissionPart(MissionPart* part);
 // Replaces the part array with n parts at their defaults; what was there is
-// freed first. False (no parts) for n below 0 or when memory runs out.
+// freed first. False (no parts) for n below 0 or above MISSION_PART_LIMIT, or
+// when memory runs out.
 bool AllocateMissionParts(int32_t n);
 // Frees the parts with their texts, pole fires and option arrays (a shared
 // array once), the monitor text; partCount and heliSupport 0.

@@ -1,5 +1,6 @@
 #include "mission_file.h"
 
+#include "explosions.h"
 #include "fire_dousing.h"
 #include "line_tokens.h"
 #include "log.h"
@@ -25,10 +26,12 @@ const char* MissionTextAt(int32_t index)
 {
     return index >= 0 && index < gMissionTextCount && gMissionTexts ? gMissionTexts[index] : nullptr;
 }
+void SetFireSpreadInterval(uint32_t ms) { gFireSpreadIntervalMs = ms; }
 }  // namespace
 
-// The text list is a core service, so it is there from the start; tests swap it.
-MissionDataSeams gMissionDataSeams = {LoadMissionTexts, MissionTextAt};
+// The text list and the burning ground lie on floors below, so they are there
+// from the start; tests swap them.
+MissionDataSeams gMissionDataSeams = {LoadMissionTexts, MissionTextAt, ClearBurningCells, SetFireSpreadInterval};
 int32_t gMissionSkippedLines = 0;
 
 namespace {
@@ -161,6 +164,8 @@ void AddBuoy(const Line& l)
 void PartMax(const Line& l)
 {
     const int32_t n = l.I(1);
+    if (n > MISSION_PART_LIMIT)
+        LogTextInt("Mission file: too many parts in #part_max, none kept: ", n);
     if (n >= 0)
         AllocateMissionParts(n);
 }

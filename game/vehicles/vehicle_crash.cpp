@@ -1,5 +1,7 @@
 #include "vehicle_crash.h"
 
+#include "asset_lists.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -70,10 +72,10 @@ void DestroyHelicopter(VehicleInstance* heli)
 // The player thrown out at M with the hull's speed.
 void ThrowOutPlayer(const VEK_Matrix& m, const btVector3& velocity)
 {
-    if (VEK_GetJointCount(&gPlayerModel) == 0 || !VEK_PHYSICS_WORLD)
+    if (VEK_GetJointCount(&gPlayerModel) == 0 || !VEK_PHYSICS_WORLD || !gRagdollDef)
         return;  // no walking player loaded: nobody to throw
     auto* ragdoll = new VEK_Ragdoll;
-    if (!VEK_CreateRagdoll(ragdoll, VEK_PHYSICS_WORLD, &gPlayerModel, &gPlayerRagdollDef, m, 0)) {
+    if (!VEK_CreateRagdoll(ragdoll, VEK_PHYSICS_WORLD, &gPlayerModel, gRagdollDef, m, 0)) {
         delete ragdoll;
         return;
     }

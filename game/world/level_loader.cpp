@@ -60,11 +60,14 @@ static void PlaceCamera(float x, float y, float z, float heading)
 }
 // Aircraft issue: ReleaseAircraft, and ReloadAircraft when gAircraftMode is set.
 static void ReloadLevelAircraft() {}
-// Mission issue: the rope model record, ReleaseRopeModel / LoadRopeModel, the
-// player body (CreatePlayerBody (matrix, 0.8, 0.3, 50)), the HUD messages and
-// per-level flags, LoadPrograms and LoadWalkers.
-static void InitRopeRecord() {}
-static void CreateRopeAndPlayer(float, float, float) {}
+// The rope and the walking player through the mission code's hooks; the HUD
+// messages and per-level flags, LoadPrograms and LoadWalkers join later.
+static void InitRopeRecord() { CallFrameSeam(gInitRopeRecordHook); }
+static void CreateRopeAndPlayer(float x, float z, float heading)
+{
+    if (gCreateRopeAndPlayerHook)
+        gCreateRopeAndPlayerHook(x, z, heading);
+}
 static void ResetPerLevelState() {}
 static void LoadMissionActors()
 {
@@ -311,7 +314,7 @@ static void PlaceCameraAndPlayer(bool rope)
     StartPoint(&x, &z, &heading);
     PlaceCamera(x, GetGroundHeight(x, z) + 50, z, heading);
     if (rope)
-        CreateRopeAndPlayer(x, GetGroundHeight(x, z) + 1.005f, z);
+        CreateRopeAndPlayer(x, z, heading);
 }
 
 static void LoadVehicleFile(int32_t level)

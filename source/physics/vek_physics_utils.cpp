@@ -67,6 +67,18 @@ float VEK_GetGroundSlope(btDynamicsWorld* world, btVector3 from, btVector3 to, f
     return factor;
 }
 
+float VEK_GetGroundSlopeSkipping(btDynamicsWorld* world, btVector3 from, btVector3 to, float maxAngle,
+                                 btVector3 direction, const btCollisionObject* skip, float* flatness) {
+    if (flatness) *flatness = 1.0f;
+    if (!world) return 1.0f;
+    VEK_PhysicClosestRayResultCallback ray(from, to, skip, 0);
+    world->rayTest(from, to, ray);
+    if (!ray.hasHit() || !btRigidBody::upcast(ray.m_collisionObject)) return 1.0f;
+    float factor = 1.0f;
+    SlopeFromNormal(ray.m_hitNormalWorld, maxAngle, direction, flatness, &factor);
+    return factor;
+}
+
 btRigidBody* VEK_GetBodyGroundSlope(btDynamicsWorld* world, btRigidBody* body, btVector3 from, btVector3 to,
                                     float maxAngle, float* flatness, float* factor, VEK_Vec4* hitPoint,
                                     VEK_Vec4* hitNormal) {

@@ -15,6 +15,10 @@
 // (or a hit that is no rigid body) gives 1 and flatness 1.
 float VEK_GetGroundSlope(btDynamicsWorld* world, btVector3 from, btVector3 to, float maxAngle, btVector3 direction,
                          float* flatness);
+// The same with the ray passing through one object (a walker's own body,
+// which a ray starting inside it would otherwise meet).
+float VEK_GetGroundSlopeSkipping(btDynamicsWorld* world, btVector3 from, btVector3 to, float maxAngle,
+                                 btVector3 direction, const btCollisionObject* skip, float* flatness);
 // The same along the body's linear velocity; the hit point and normal are
 // written on any hit, the slope values only over a rigid body, which is
 // returned (else null).

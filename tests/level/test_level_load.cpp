@@ -41,6 +41,14 @@
 #include "vek_physic_object.h"
 #include "vek_physics.h"
 #include "vek_texture_cache.h"
+#include "active_vehicle.h"
+#include "input_manager.h"
+#include "player_on_foot.h"
+#include "rope_chain.h"
+#include "vehicle_instance.h"
+#include "vehicle_physics.h"
+#include "vek_ragdoll.h"
+#include "vek_ragdoll_def.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +64,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+VEK_Matrix Placed(float x, float y, float z)
+{
+    VEK_Matrix m = VEK_SetMatrixIdentity();
+    m.m[12] = x, m.m[13] = y, m.m[14] = z;
+    return m;
+}
 
 bool LinesInOrder(const std::string& log, const std::vector<std::string>& lines, size_t from, std::string* missing)
 {
@@ -225,6 +240,69 @@ void CheckLevelHandOver()
     }
 }
 
+float gWalkActions[INPUT_ACTION_COUNT];
+btVector3 gWalkerCreatedAt(0, 0, 0);
+float gWalkerGround = 0.0f;  // the ground under the start when the walker was made
+void ReadWalkAction(VEK_ActionCell* cell) { cell->value = gWalkActions[cell->binding]; }
+
+// The walking player stands 1.005 above the ground at the player start and
+// walks forward on W; the rope model hangs as a chain under a helicopter.
+void CheckWalkerAndRope()
+{
+    ASSERT_NE(gPlayerBody, nullptr);
+    ASSERT_NE(gPlayerFlightModel, nullptr);
+    const float x = gMapPlayerStart[0], z = gMapPlayerStart[1];
+    const btVector3 start = gWalkerCreatedAt;
+    EXPECT_FLOAT_EQ(start.x(), x);
+    EXPECT_FLOAT_EQ(start.y(), gWalkerGround + 1.005f);
+    EXPECT_FLOAT_EQ(start.z(), z);
+    EXPECT_FLOAT_EQ(gLookHeading, gMapPlayerStart[2]);
+    EXPECT_GT(VEK_GetJointCount(&gPlayerModel), 7) << "the pilot cloned from global model 4";
+
+    VEK_ActionMap map(INPUT_ACTION_COUNT, 1);
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        VEK_SetActionBinding(&map, a, 0, a);
+        VEK_SetActionReader(&map, a, 0, ReadWalkAction);
+        gWalkActions[a] = 0.0f;
+    }
+    gInputManager = &map;
+    gPlayerOnFoot = 1;
+    auto frame = [] {  // the walker's share of the game frame and the loop after it
+        UpdatePlayerOnFoot(-gLookHeading);
+        VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f);
+        KeepWalkerClearOfWater();
+    };
+    for (int i = 0; i < 60; i++) frame();  // settle
+    const btVector3 settled = gPlayerBody->body->getWorldTransform().getOrigin();
+    gWalkActions[23] = 1.0f;
+    for (int i = 0; i < 60; i++) frame();
+    gInputManager = nullptr;
+    gPlayerOnFoot = 0;
+    // Forward is the body's -z, turned by the heading.
+    const btVector3 walked = gPlayerBody->body->getWorldTransform().getOrigin() - settled;
+    const float h = -gLookHeading * 0.017453292f;
+    const btVector3 forward(-std::sin(h), 0, -std::cos(h));
+    EXPECT_GT(walked.dot(forward), 1.0f) << walked.x() << " " << walked.z();
+
+    // A helicopter hull over the start: the chain hangs under it.
+    ASSERT_NE(gRopeRagdollDef, nullptr);
+    EXPECT_GT(gRopeRagdollDef->count, 0);
+    VehicleInstance heli;
+    VEK_PhysicObject* hull = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(1, 1, 2)), 0.0f,
+                                                             Placed(x, start.y() + 30, z));
+    heli.hullBody = hull;
+    gActiveHeli = &heli;
+    CreateRopeChain(2, Placed(x, start.y() + 25, z));
+    ASSERT_NE(gRopeChain, nullptr);
+    EXPECT_EQ(VEK_GetRagdollBoneCount(gRopeChain), gRopeRagdollDef->count);
+    EXPECT_NE(heli.ropeConstraint, nullptr);
+    DetachHoistRope(&heli);
+    EXPECT_EQ(gRopeChain, nullptr);
+    gActiveHeli = nullptr;
+    VEK_DestroyPhysicObject(hull);
+    delete hull;
+}
+
 TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
 {
     const std::string run = vektest::RunDir();
@@ -264,6 +342,20 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
         "update terrain sector", "update vbo", "drd tex cleared", "deleting previous physics buildings",
         "thinking", "update", "building physics", "rope created", "player created", "generate completed"};
 
+    // The rope and the walking player, as the game installs them.
+    gInitRopeRecordHook = InitRopeRecord;
+    gCreateRopeAndPlayerHook = [](float x, float z, float heading) {
+        CreateRopeAndPlayer(x, z, heading);
+        if (!gPlayerBody)
+            return;
+        // The ground without the walker's own capsule, which the ground ray meets.
+        btRigidBody* body = gPlayerBody->body;
+        body->setCollisionFlags(body->getCollisionFlags() | VEK_CF_GAME_OBJECT);
+        gWalkerGround = GetGroundHeight(x, z);
+        body->setCollisionFlags(body->getCollisionFlags() & ~VEK_CF_GAME_OBJECT);
+        gWalkerCreatedAt = body->getWorldTransform().getOrigin();  // before the loader lets the world settle
+    };
+
     gLoadingProgress = 0;
     size_t logStart = folder.Log().size();
     auto t0 = std::chrono::steady_clock::now();
@@ -285,6 +377,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
         EXPECT_NE(gBuildingBodies[i].body, nullptr) << "building " << i;
     EXPECT_FLOAT_EQ(gCamera.x, gMapPlayerStart[0]);  // the camera over the start point
     EXPECT_FLOAT_EQ(gCamera.pitch, 10.0f);
+    CheckWalkerAndRope();
     EXPECT_GE(gLitBuildings.size(), 6u);  // lighthouse, radio mast and the helipad's four lights
     EXPECT_GT(gBuildingModelInfos[12].groupSettings.size(), 0u);
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
@@ -403,6 +496,10 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     gBuildingDrawSources.clear();
     for (int32_t slot = 6; slot <= 9; ++slot)
         SetTreeModel(slot, nullptr);
+    ReleaseRopeModel();
+    ReleasePlayerBody();
+    gInitRopeRecordHook = nullptr;
+    gCreateRopeAndPlayerHook = nullptr;
     DestroyBuildingBodies();
     ReleaseLevelBodies();
     ReleaseListedModels(1);

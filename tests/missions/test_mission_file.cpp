@@ -231,6 +231,12 @@ TEST_F(MissionFile, MendedCountsAndIndices)
     EXPECT_EQ(gMission.partCount, 3);
     EXPECT_EQ(gMission.parts[2].targets[0].actorCount, 1);
 
+    // A corrupt part count takes no memory: no parts, the next keys skipped.
+    Parse({"#part_max 910233", "#set_part 0", "#type 5"});
+    EXPECT_EQ(gMission.partCount, 0);
+    EXPECT_EQ(gMission.parts, nullptr);
+    Parse({"#part_max 3", "#set_part 2", "#target_max 1", "#set_target 0", "#target_actor_max 1"});
+
     // A copied target shares its source's option array: clearing frees it once.
     gMission.parts[0].targets[0] = gMission.parts[2].targets[0];
     gMission.parts[0].targetCount = 1;

@@ -144,7 +144,7 @@ protected:
 
 TEST_F(Ragdoll, GeneratedPersonMatchesItsRagdollFiles) {
     ASSERT_EQ(def.count, 11);
-    EXPECT_EQ(person.jointCount, 11);
+    EXPECT_EQ(person.jointCount, 12);  // one bone per joint but the eyes, which carry no vertices
     EXPECT_TRUE(person.hasAnimation);
     EXPECT_EQ(person.totalFrames, 24);
     for (int32_t i = 0; i < def.count; i++) {
@@ -172,7 +172,7 @@ TEST_F(Ragdoll, GeneratedPersonMatchesItsRagdollFiles) {
 
     VEK_Ms3d_model idle;
     ASSERT_TRUE(VEK_LoadMs3dFile(&idle, (ContentDir() + "/models/person_idle.ms3d").c_str(), 0));
-    EXPECT_EQ(idle.jointCount, 11);
+    EXPECT_EQ(idle.jointCount, 12);
     EXPECT_EQ(idle.totalFrames, 48);
     // Mid-stride the legs are apart; idle keeps them together.
     VEK_SetAnimationFrame(&person, 6);
@@ -189,6 +189,35 @@ TEST_F(Ragdoll, GeneratedPersonMatchesItsRagdollFiles) {
 
 // The Done-when case: a walking person turns into a ragdoll that falls
 // without a jump, its bones follow the bodies and its joints keep their limits.
+TEST_F(Ragdoll, PilotSharesThePersonSkeletonWithTheEyesAtJoint7) {
+    VEK_Ms3d_model pilot;
+    ASSERT_TRUE(VEK_LoadMs3dFile(&pilot, (ContentDir() + "/models/people/pilot.ms3d").c_str(), 0));
+    // The vehicles' boarding and seat animations are made for the person
+    // and copied onto the pilot joint by joint.
+    ASSERT_EQ(pilot.jointCount, person.jointCount);
+    for (int j = 0; j < pilot.jointCount; j++) EXPECT_STREQ(pilot.joints[j].name, person.joints[j].name) << j;
+    EXPECT_STREQ(pilot.joints[7].name, "eyes");
+    // Above the head joint and in the face, which looks along +z.
+    EXPECT_EQ(pilot.joints[7].parentIndex, VEK_FindJoint(&pilot, "head"));
+    float eyes[3];
+    ASSERT_TRUE(VEK_GetJointRestPosition(&pilot, 7, eyes));
+    EXPECT_GT(eyes[1], 0.1f);
+    EXPECT_GT(eyes[2], 0.05f);
+    // Its flight suit lies beside it.
+    for (int g = 0; g < pilot.materialCount; g++) {
+        ASSERT_NE(pilot.materials[g].textureNames[0], nullptr);
+        VEK_Image* image = VEK_LoadImage((ContentDir() + "/models/people/" + pilot.materials[g].textureNames[0]).c_str());
+        ASSERT_NE(image, nullptr) << pilot.materials[g].textureNames[0];
+        VEK_FreeImage(image);
+    }
+    // The people's ragdoll builds on the pilot too (the dead player).
+    VEK_Ragdoll r;
+    ASSERT_TRUE(VEK_CreateRagdoll(&r, VEK_PHYSICS_WORLD, &pilot, &def, MakeMatrix(0, 1, 0, 0, 0, 1, 0), 0));
+    EXPECT_EQ(VEK_GetRagdollBoneCount(&r), def.count);
+    VEK_DestroyRagdoll(&r);
+    VEK_ReleaseModel(&pilot, 0);
+}
+
 TEST_F(Ragdoll, PosedPersonFallsWithoutAJump) {
     VEK_SetAnimationFrame(&person, 6);  // mid-stride
     const VEK_Matrix placement = MakeMatrix(0, 1, 0, 30, 5, 0.3f, -3);

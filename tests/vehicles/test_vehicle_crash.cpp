@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include "asset_lists.h"
+
 #include <cstring>
 #include <memory>
 
@@ -113,7 +115,11 @@ protected:
             delete gPlayerRagdoll;
             gPlayerRagdoll = nullptr;
         }
-        VEK_FreeRagdollDef(&gPlayerRagdollDef);
+        if (gRagdollDef) {
+            VEK_FreeRagdollDef(gRagdollDef);
+            delete gRagdollDef;
+            gRagdollDef = nullptr;
+        }
         VEK_FreeModel(&gPlayerModel);
         VEK_InitModel(&gPlayerModel);
         gActiveHeli = nullptr;
@@ -148,8 +154,9 @@ protected:
     {
         vehiclestest::BuildJointBox(&gPlayerModel, 0.3f, {{"root", "", {0, 0, 0}}});
         const char text[] = "#init_bone 1\n#bone 0 root #V_GROUP body 0 #M_WOOD #C_BOX 4 -10 -10 -10 10 10 10 0 1\n";
-        VEK_InitRagdollDef(&gPlayerRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFromMemory(&gPlayerRagdollDef, text, (int32_t)strlen(text)));
+        gRagdollDef = new VEK_RagdollDef;
+        VEK_InitRagdollDef(gRagdollDef);
+        ASSERT_TRUE(VEK_LoadRagdollDefFromMemory(gRagdollDef, text, (int32_t)strlen(text)));
     }
     static bool Destroyed(const VehicleInstance* h) { return !h->mainRotorHinge && gObjectFires.size() == 1u; }
     static int Bodies() { return VEK_PHYSICS_WORLD->getNumCollisionObjects(); }

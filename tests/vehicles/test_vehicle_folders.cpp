@@ -160,14 +160,14 @@ TEST_F(VehicleFolders, GeneratedTypesLoadWithTheGeneratorsValues)
             EXPECT_GE(d.doorJoints[k], 0);
             EXPECT_EQ(VEK_FindGroup(&door.doorModel, "door"), 0);
             EXPECT_GT(VEK_GetTotalFrames(&door.doorModel), 1);
-            EXPECT_EQ(VEK_GetJointCount(&door.boardingAnimation), 11);
+            EXPECT_EQ(VEK_GetJointCount(&door.boardingAnimation), 12);  // the person skeleton, eyes at joint 7
             EXPECT_EQ(door.usesPath, 1);
             EXPECT_EQ(door.pathJoint, 8 + k);
             EXPECT_EQ(door.childDoor, (t.doors > 3 && k == 2) ? 3 : -1);
         }
         EXPECT_EQ(VEK_GetJointCount(&d.pathModel), 8 + t.doors);
         EXPECT_EQ(d.seatCount, t.seats);
-        for (int k = 0; k < t.seats; k++) EXPECT_EQ(VEK_GetJointCount(&d.seats[k].seatAnimation), 11) << k;
+        for (int k = 0; k < t.seats; k++) EXPECT_EQ(VEK_GetJointCount(&d.seats[k].seatAnimation), 12) << k;
 
         // Every add-on for "#addedmesh" 4 and 5; the blade elements under the main rotor.
         for (int k = 0; k < VEHICLE_ADD_MODEL_COUNT; k++)

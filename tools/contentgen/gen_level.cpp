@@ -1352,6 +1352,7 @@ bool WriteLevel(Output& out) {
 
     // The lists.
     std::string global = "#m_model 1 models/buoy.ms3d\n#m_model 2 models/sphere.ms3d\n#m_model 3 models/!.ms3d\n"
+                         "#m_model 4 models/people/pilot.ms3d\n"
                          "#s_actor 0 models/people/pilot.ms3d\n#s_animation 0 models/people/walk.ms3d\n"
                          "#s_program 0 data/program/program0.txt\n#b_model 23 models/buildings/fields.ms3d\n";
     // Global slots 6 to 9: the four tree models, by variant.

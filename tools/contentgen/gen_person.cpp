@@ -1,5 +1,5 @@
 // The person model: a low-poly rescuer in an orange jacket and dark trousers
-// with an eleven-joint skeleton, its walk ("models/person.ms3d") and idle
+// with a twelve-joint skeleton (joint 7 at the eyes), its walk ("models/person.ms3d") and idle
 // ("models/person_idle.ms3d") animations, and the people's ragdoll
 // ("data/ragdoll.ini", "models/person_ragdoll.ini") that cuts it into one
 // bone per joint. 1 unit = 1 metre; the person stands on y = 0 facing +z.
@@ -31,6 +31,7 @@ const JointDef kJoints[] = {
     {"forearm_l", "upperarm_l", {0.28f, 1.18f, 0}},
     {"upperarm_r", "chest", {-0.28f, 1.48f, 0}},
     {"forearm_r", "upperarm_r", {-0.28f, 1.18f, 0}},
+    {"eyes", "head", {0, 1.72f, 0.1f}},  // no vertices: the pilot's cockpit view looks from joint 7
     {"thigh_l", "pelvis", {0.1f, 0.9f, 0}},
     {"shin_l", "thigh_l", {0.1f, 0.48f, 0}},
     {"thigh_r", "pelvis", {-0.1f, 0.9f, 0}},
@@ -57,12 +58,12 @@ const Part kParts[] = {
     {{-0.33f, 1.18f, -0.06f}, {-0.23f, 1.52f, 0.06f}, 5, kJacket},
     {{-0.325f, 0.9f, -0.05f}, {-0.235f, 1.18f, 0.05f}, 6, kJacket},
     {{-0.315f, 0.78f, -0.04f}, {-0.245f, 0.9f, 0.04f}, 6, kHead},
-    {{0.02f, 0.48f, -0.08f}, {0.18f, 0.9f, 0.08f}, 7, kLegs},   // thighs
-    {{0.03f, 0.08f, -0.07f}, {0.17f, 0.48f, 0.07f}, 8, kLegs},  // shins
-    {{0.03f, 0.0f, -0.08f}, {0.17f, 0.08f, 0.2f}, 8, kLegs},    // feet
-    {{-0.18f, 0.48f, -0.08f}, {-0.02f, 0.9f, 0.08f}, 9, kLegs},
-    {{-0.17f, 0.08f, -0.07f}, {-0.03f, 0.48f, 0.07f}, 10, kLegs},
-    {{-0.17f, 0.0f, -0.08f}, {-0.03f, 0.08f, 0.2f}, 10, kLegs},
+    {{0.02f, 0.48f, -0.08f}, {0.18f, 0.9f, 0.08f}, 8, kLegs},   // thighs
+    {{0.03f, 0.08f, -0.07f}, {0.17f, 0.48f, 0.07f}, 9, kLegs},  // shins
+    {{0.03f, 0.0f, -0.08f}, {0.17f, 0.08f, 0.2f}, 9, kLegs},    // feet
+    {{-0.18f, 0.48f, -0.08f}, {-0.02f, 0.9f, 0.08f}, 10, kLegs},
+    {{-0.17f, 0.08f, -0.07f}, {-0.03f, 0.48f, 0.07f}, 11, kLegs},
+    {{-0.17f, 0.0f, -0.08f}, {-0.03f, 0.08f, 0.2f}, 11, kLegs},
 };
 const int kPartCount = sizeof(kParts) / sizeof(kParts[0]);
 
@@ -96,9 +97,12 @@ void TexCoord(const Part& part, int index, const float* p, const float* n, float
     }
 }
 
+const char* const kPersonTextures[3] = {"person_jacket.png", "person_trousers.png", "person_skin.png"};
+const char* const kPilotTextures[3] = {"pilot_suit.png", "pilot_legs.png", "pilot_skin.png"};
+
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
 // flat outward normals, grouped by material.
-void BuildPerson(VEK_Ms3d_model* m) {
+void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextures) {
     VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, kJointCount);
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
@@ -134,7 +138,6 @@ void BuildPerson(VEK_Ms3d_model* m) {
     }
     const char* groupNames[3] = {"jacket", "legs", "head"};
     const char* materialNames[3] = {"jacket", "trousers", "skin"};
-    const char* textures[3] = {"person_jacket.png", "person_trousers.png", "person_skin.png"};
     for (int g = 0; g < 3; g++) {
         VEK_SetGroupTriangles(m, g, groupNames[g], groups[g].data(), (uint32_t)groups[g].size(), g);
         VEK_SetMaterialName(m, g, materialNames[g]);
@@ -209,10 +212,10 @@ void AddWalk(VEK_Ms3d_model* m) {
         {4, Cycle(frames, keys, elbow), {}},
         {5, Cycle(frames, keys, swing(-1, 0.35f)), {}},
         {6, Cycle(frames, keys, elbow), {}},
-        {7, Cycle(frames, keys, swing(-1, 0.45f)), {}},
-        {8, Cycle(frames, keys, knee(3.14159265f)), {}},
-        {9, Cycle(frames, keys, swing(1, 0.45f)), {}},
-        {10, Cycle(frames, keys, knee(0)), {}},
+        {8, Cycle(frames, keys, swing(-1, 0.45f)), {}},
+        {9, Cycle(frames, keys, knee(3.14159265f)), {}},
+        {10, Cycle(frames, keys, swing(1, 0.45f)), {}},
+        {11, Cycle(frames, keys, knee(0)), {}},
     };
     AddKeys(m, t, frames);
 }
@@ -239,16 +242,17 @@ void AddIdle(VEK_Ms3d_model* m) {
 // Limits in degrees about x, y, z relative to the parent bone, as the joint
 // constraint reads them: a bone turned by +a about an axis reads -a (a knee
 // bending the foot backwards turns +x and reads below 0). Every bone keeps
-// clear of its parent so overlapping shapes do not push apart.
+// clear of its parent so overlapping shapes do not push apart. Bone 3 is the
+// head: the dead player's camera looks from it.
 const char* kRagdoll =
     "; the people's ragdoll: one bone per joint of models/person.ms3d\n"
     "; #bone index joint kind shape-source parent material shape mass lo-x lo-y lo-z hi-x hi-y hi-z weight no-collide\n"
     "#init_bone 11\n"
     "#bone 0 pelvis #V_JOINT pelvis 0 #M_RUBBER #C_BOX 12 0 0 0 0 0 0 50 1\n"
     "#bone 1 chest #V_JOINT chest 0 #M_RUBBER #C_BOX 15 -30 -30 -20 30 30 20 50 1\n"
-    "#bone 2 head #V_JOINT head 1 #M_RUBBER #C_SPHERE 5 -40 -60 -30 40 60 30 50 1\n"
-    "#bone 3 upperarm_l #V_JOINT upperarm_l 1 #M_RUBBER #C_BOX 2.5 -90 -45 -80 90 45 10 50 1\n"
-    "#bone 4 forearm_l #V_JOINT forearm_l 3 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
+    "#bone 2 upperarm_l #V_JOINT upperarm_l 1 #M_RUBBER #C_BOX 2.5 -90 -45 -80 90 45 10 50 1\n"
+    "#bone 3 head #V_JOINT head 1 #M_RUBBER #C_SPHERE 5 -40 -60 -30 40 60 30 50 1\n"
+    "#bone 4 forearm_l #V_JOINT forearm_l 2 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
     "#bone 5 upperarm_r #V_JOINT upperarm_r 1 #M_RUBBER #C_BOX 2.5 -90 -45 -10 90 45 80 50 1\n"
     "#bone 6 forearm_r #V_JOINT forearm_r 5 #M_RUBBER #C_BOX 2 0 0 0 130 0 0 50 1\n"
     "#bone 7 thigh_l #V_JOINT thigh_l 0 #M_RUBBER #C_BOX 8 -30 -20 -45 90 20 10 50 1\n"
@@ -256,7 +260,7 @@ const char* kRagdoll =
     "#bone 9 thigh_r #V_JOINT thigh_r 0 #M_RUBBER #C_BOX 8 -30 -20 -10 90 20 45 50 1\n"
     "#bone 10 shin_r #V_JOINT shin_r 9 #M_RUBBER #C_BOX 5 -130 0 0 0 0 0 50 1\n"
     "; the head settles back upright\n"
-    "#spring_bone 2 #XYZ 30 0.5\n";
+    "#spring_bone 3 #XYZ 30 0.5\n";
 
 // Seeded value noise in 0..1 over a grid of the given cell size, tileable
 // across the image.
@@ -295,6 +299,27 @@ struct Image {
 float Cloth(int x, int y, int size, uint32_t seed) {
     const float twill = ((x + y) % 4 < 2) ? 1.0f : 0.93f;
     return twill * (0.85f + 0.15f * Noise(x, y, 16, size, seed)) * (0.96f + 0.04f * Noise(x, y, 2, size, seed + 1));
+}
+
+// The pilot's flight suit: the jacket's and trousers' weave and bands in
+// sage green, the boots kept.
+Image SuitImage(Image img) {
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+        uint8_t* px = &img.rgba[i];
+        const float r = px[0] / 255.0f, g = px[1] / 255.0f, b = px[2] / 255.0f;
+        if (r > 0.5f && g < 0.5f) {  // the signal orange becomes sage
+            const float c = r / 0.93f;
+            px[0] = (uint8_t)std::clamp(0.38f * c * 255.0f, 0.0f, 255.0f);
+            px[1] = (uint8_t)std::clamp(0.45f * c * 255.0f, 0.0f, 255.0f);
+            px[2] = (uint8_t)std::clamp(0.33f * c * 255.0f, 0.0f, 255.0f);
+        } else if (b > r && b > 0.15f) {  // the trousers' blue as well
+            const float c = b / 0.3f;
+            px[0] = (uint8_t)std::clamp(0.34f * c * 255.0f, 0.0f, 255.0f);
+            px[1] = (uint8_t)std::clamp(0.4f * c * 255.0f, 0.0f, 255.0f);
+            px[2] = (uint8_t)std::clamp(0.3f * c * 255.0f, 0.0f, 255.0f);
+        }
+    }
+    return img;
 }
 
 Image JacketImage() {
@@ -388,6 +413,17 @@ bool WritePerson(contentgen::Output& out) {
     ok &= contentgen::WritePng(out, "models/person_trousers.png", trousers.rgba.data(), trousers.size, trousers.size,
                                false);
     ok &= contentgen::WritePng(out, "models/person_skin.png", skin.rgba.data(), skin.size, skin.size, false);
+    // The player: the same figure in a flight suit.
+    VEK_Ms3d_model pilot;
+    BuildPerson(&pilot, kPilotTextures);
+    AddIdle(&pilot);
+    VEK_FinishModel(&pilot);
+    ok &= out.MakeDir("models/people");
+    ok &= VEK_SaveMs3dFile(&pilot, out.Path("models/people/pilot.ms3d").c_str());
+    const Image suit = SuitImage(jacket), legs = SuitImage(trousers);
+    ok &= contentgen::WritePng(out, "models/people/pilot_suit.png", suit.rgba.data(), suit.size, suit.size, false);
+    ok &= contentgen::WritePng(out, "models/people/pilot_legs.png", legs.rgba.data(), legs.size, legs.size, false);
+    ok &= contentgen::WritePng(out, "models/people/pilot_skin.png", skin.rgba.data(), skin.size, skin.size, false);
     ok &= out.WriteText("data/ragdoll.ini", kRagdoll);
     ok &= out.WriteText("models/person_ragdoll.ini", kRagdoll);
     return ok;
@@ -403,9 +439,9 @@ bool WritePersonAnimation(const std::string& path, const std::vector<PersonKey>&
     BuildPerson(&m);
     // Pelvis place and heading, and how far the legs and arms are bent, at each key.
     std::vector<Track> t(7);
-    const int joints[7] = {0, 3, 4, 5, 6, 7, 9};
+    const int joints[7] = {0, 3, 4, 5, 6, 8, 10};
     for (int i = 0; i < 7; i++) t[i].joint = joints[i];
-    Track shinL{8, {}, {}}, shinR{10, {}, {}};
+    Track shinL{9, {}, {}}, shinR{11, {}, {}};
     int frames = 1;
     for (const PersonKey& k : keys) {
         auto key = [&](float x, float y, float z) {
