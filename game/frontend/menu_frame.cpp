@@ -22,6 +22,7 @@ float gMenuSwing[3] = {30.0f, 20.0f, 20.0f};
 float gMenuStripeScroll;
 const float gMenuTextScale = 0.6f;
 uint8_t gMenuLeftLatch, gMenuRightLatch;
+uint32_t gMenuFontTextures[3];
 
 namespace {
 
@@ -303,4 +304,10 @@ void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
     const float side = 0.025f * w;
     const float top = (float)(h - mouseY);
     DrawTexturedQuad2D(gTextureIds[TEX_CURSOR], 0.0f, 1.0f, 0.0f, 1.0f, (float)mouseX, mouseX + side, top - side, top);
+}
+
+void SelectMenuFont(int32_t slot)
+{
+    if (slot >= 0 && slot < 3)
+        SetTextFont(gMenuFontTextures[slot], slot);
 }

@@ -80,6 +80,11 @@ std::vector<std::string> WrapTextLines(const char* text, float wrapWidth, float 
 // downwards from (x, y), measured with font 0, in the selected font.
 void DrawWrappedText(float x, float y, const char* text);
 
+// The font textures by slot (0 menu, 1 script, 2 mini), given by start-up
+// once the fonts are loaded, and the selection of one.
+extern uint32_t gMenuFontTextures[3];
+void SelectMenuFont(int32_t slot);
+
 // ---- drawing (the page's 2D view is set) ----
 // Binds gMenuFramebuffer, clears it to transparent white and sets the page's
 // 2D view with blending and the alpha test on; EndMenuPage restores the

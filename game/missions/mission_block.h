@@ -42,6 +42,7 @@ struct Mission {
     int32_t reachedTarget;  // -1 none
     float windKey;          // "#wind_speed", -1 when none
     MissionPart parts[MISSION_PART_CAPACITY];
+    uint8_t returnToMenu;  // the menu opens the pre-flight room at once
 };
 
 
