@@ -303,7 +303,8 @@ void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
 {
     const float side = 0.025f * w;
     const float top = (float)(h - mouseY);
-    DrawTexturedQuad2D(gTextureIds[TEX_CURSOR], 0.0f, 1.0f, 0.0f, 1.0f, (float)mouseX, mouseX + side, top - side, top);
+    // The picture upright: its top row at the cursor.
+    DrawTexturedQuad2D(gTextureIds[TEX_CURSOR], 0.0f, 1.0f, 1.0f, 0.0f, (float)mouseX, mouseX + side, top - side, top);
 }
 
 void SelectMenuFont(int32_t slot)

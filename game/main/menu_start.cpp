@@ -1,0 +1,43 @@
+#include "menu_start.h"
+
+#include "demo_flight.h"
+#include "menu.h"
+#include "menu_backdrop.h"
+#include "profile.h"
+#include "shadow_cascade_config.h"
+#include "startup.h"
+#include "vehicle_def.h"
+
+namespace {
+
+bool sDemoFlightLoaded;
+bool (*sQuitRequested)();
+
+bool QuitRequested() { return sQuitRequested && sQuitRequested(); }
+
+}  // namespace
+
+bool StartMenuFlight()
+{
+    gLastFlightWasMission = 0;
+    if (!sDemoFlightLoaded) {
+        StartDemoFlight();
+        sDemoFlightLoaded = true;
+    }
+    return true;
+}
+
+void PrepareMenu(bool (*quitRequested)())
+{
+    gMenuFontTextures[0] = gFontMenu;
+    gMenuFontTextures[1] = gFontScript;
+    gMenuFontTextures[2] = gFontMini;
+    sQuitRequested = quitRequested;
+    gMenuQuitRequestSeam = QuitRequested;
+    gMenuFlightStartSeam = StartMenuFlight;
+    gMenuShutdownSeam = ShutdownGame;
+    gApplyShadowQualitySeam = ApplyShadowQuality;
+    // A statistics file may name a helicopter the scale table has no entry
+    // for; the backdrop takes the nearest, and the folder is loaded as named.
+    LoadMenuHelicopter(gSelectedHelicopter, 1);
+}
