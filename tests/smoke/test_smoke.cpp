@@ -1,6 +1,7 @@
 // Starts the real program from the run folder on the generated content with a
-// fresh user folder, waits until its debug log holds the start-up header and
-// milestones and the demo flight has drawn its first frame, reads the window
+// fresh user folder, clicks the menu's flight row, waits until its debug log
+// holds the start-up header and milestones and the demo flight has drawn its
+// first frame, reads the window
 // back from the X server, then asks the program to end and checks that it
 // ends cleanly.
 #include "test_util.h"
@@ -117,6 +118,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
 
     int status = 0;
     bool exitedEarly = false;
+    int polls = 0;
     const bool headerSeen = PollUntil(
         [&] {
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -124,6 +126,11 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                 return true;
             }
             const std::string text = ReadText(log);
+            // Start-up ends in the menu: a click on its first row (the label of
+            // row 3 at rest, 300 x 202 of 1280 x 720) starts the flight.
+            if (text.find("main loading done") != std::string::npos &&
+                text.find("demo flight started") == std::string::npos && ++polls % 15 == 0)
+                ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 600);
             return HasLogHeader(text) && HasMilestonesInOrder(text);
         },
         2400, 100000);  // up to four minutes on a loaded machine under sanitizers

@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -90,4 +92,29 @@ bool WritePpm(const std::string& path, const WindowPicture& picture)
     std::fprintf(f, "P6\n%d %d\n255\n", picture.width, picture.height);
     const bool ok = std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), f) == picture.rgb.size();
     return std::fclose(f) == 0 && ok;
+}
+
+bool ClickInWindowByTitle(const std::string& title, float fx, float fy, int holdMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XErrorHandler old = XSetErrorHandler(IgnoreXErrors);
+    bool ok = false;
+    const Window window = FindByTitle(display, DefaultRootWindow(display), title, 0);
+    XWindowAttributes attributes;
+    if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        XWarpPointer(display, None, window, 0, 0, 0, 0, (int)(fx * attributes.width), (int)(fy * attributes.height));
+        XSync(display, False);
+        usleep(200000);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XSync(display, False);
+        usleep((useconds_t)holdMs * 1000);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XSync(display, False);
+        ok = true;
+    }
+    XSetErrorHandler(old);
+    XCloseDisplay(display);
+    return ok;
 }
