@@ -63,17 +63,6 @@ void BindEnvironment()
     glActiveTexture(GL_TEXTURE0);
 }
 
-void PushOrtho(int32_t w, int32_t h)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
 }  // namespace
 
 void StepMenuDrift(float frameFactor, int (*random)())
@@ -194,7 +183,7 @@ void RenderMenuBackdrop()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
-    PushOrtho(w, h);
+    Begin2D((float)w, (float)h);
     glEnable(GL_ALPHA_TEST);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

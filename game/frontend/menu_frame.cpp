@@ -213,19 +213,24 @@ void DrawWrappedText(float x, float y, const char* text)
         PrintText((int32_t)x, (int32_t)(y - 0.025f * gScreenHeight * i), lines[i].c_str(), 0, 0.38f);
 }
 
+void PushMenuOrtho(int32_t w, int32_t h, double nearPlane, double farPlane)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
 void BeginMenuPage(int32_t w, int32_t h)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, gMenuFramebuffer);
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1000.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushMenuOrtho(w, h, -1000.0, 1000.0);
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -233,10 +238,7 @@ void BeginMenuPage(int32_t w, int32_t h)
 
 void EndMenuPageMatrices()
 {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    End2D();
     glEnable(GL_DEPTH_TEST);
 }
 

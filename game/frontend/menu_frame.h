@@ -86,6 +86,9 @@ extern uint32_t gMenuFontTextures[3];
 void SelectMenuFont(int32_t slot);
 
 // ---- drawing (the page's 2D view is set) ----
+// Pushes an orthographic 0..w x 0..h projection with the given depth range
+// and an identity model-view (End2D pops both).
+void PushMenuOrtho(int32_t w, int32_t h, double nearPlane, double farPlane);
 // Binds gMenuFramebuffer, clears it to transparent white and sets the page's
 // 2D view with blending and the alpha test on; EndMenuPage restores the
 // matrices and binds the default framebuffer.

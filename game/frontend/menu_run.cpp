@@ -12,6 +12,7 @@
 #include "menu_backdrop.h"
 #include "music_cues.h"
 #include "profile.h"
+#include "quad_draw.h"
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "settings.h"
@@ -62,25 +63,6 @@ void DrawPage(const MenuState& s)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void PushScreenOrtho(int32_t w, int32_t h, double nearPlane, double farPlane)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, nearPlane, farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void PopMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
 MenuInput ReadMenuInput()
 {
     MenuInput in;
@@ -112,7 +94,7 @@ void DrawMenuFrame(const MenuState& s, float frameFactor)
     DrawPage(s);
 
     glDisable(GL_DEPTH_TEST);
-    PushScreenOrtho(w, h, -100.0, 10000.0);
+    PushMenuOrtho(w, h, -100.0, 10000.0);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
@@ -130,13 +112,13 @@ void DrawMenuFrame(const MenuState& s, float frameFactor)
     const std::string bottom = MenuText(75) + " " + kMakerAddress + ".";
     const int32_t width = (int32_t)(0.5 * 0.4 * MeasureTextWidth(bottom.c_str(), 1));
     PrintText((int32_t)(0.5f * w) - width, (int32_t)(0.01f * h), bottom.c_str(), 0, 0.4f);
-    PopMatrices();
+    End2D();
 
     // The panel in the menu's 3D view.
     DrawMenuPanel(w, h);
 
     SelectMenuFont(1);
-    PushScreenOrtho(w, h, -1.0, 1.0);
+    Begin2D((float)w, (float)h);
     glDisable(GL_DEPTH_TEST);
     if (gProfile >= 0 && gProfile < PROFILE_COUNT) {
         char name[PROFILE_NAME_SIZE + 1] = {};
@@ -157,7 +139,7 @@ void DrawMenuFrame(const MenuState& s, float frameFactor)
 
     glBindTexture(GL_TEXTURE_2D, gScreenTexture9);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-    PopMatrices();
+    End2D();
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
