@@ -2,7 +2,7 @@
 
 #include "demo_flight.h"
 #include "menu.h"
-#include "menu_backdrop.h"
+#include "music_cues.h"
 #include "profile.h"
 #include "shadow_cascade_config.h"
 #include "startup.h"
@@ -20,10 +20,14 @@ bool QuitRequested() { return sQuitRequested && sQuitRequested(); }
 bool StartMenuFlight()
 {
     gLastFlightWasMission = 0;
-    if (!sDemoFlightLoaded) {
-        StartDemoFlight();
-        sDemoFlightLoaded = true;
+    if (sDemoFlightLoaded) {
+        // The flight goes on: its sounds and music as on a resume.
+        ResumeFlightSounds();
+        return true;
     }
+    StopMenuMusic();
+    StartDemoFlight();
+    sDemoFlightLoaded = true;
     return true;
 }
 
