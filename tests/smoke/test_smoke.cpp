@@ -130,11 +130,11 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             // row 3 at rest, 300 x 202 of 1280 x 720) starts the flight. The
             // button stays down long enough for a slow frame to see it.
             if (text.find("main loading done") != std::string::npos &&
-                text.find("demo flight started") == std::string::npos && ++polls % 15 == 0)
+                text.find("demo flight started") == std::string::npos && ++polls % 20 == 0)
                 ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
             return HasLogHeader(text) && HasMilestonesInOrder(text);
         },
-        2400, 100000);  // up to four minutes on a loaded machine under sanitizers
+        3000, 100000);  // five minutes and the clicks on a loaded machine under sanitizers
     if (exitedEarly) {
         ADD_FAILURE() << "the program ended before its log header; status " << status << "\n" << ReadText(log);
         return;
