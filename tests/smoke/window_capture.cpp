@@ -107,6 +107,9 @@ bool WritePpm(const std::string& path, const WindowPicture& picture)
 bool ClickInWindowByTitle(const std::string& title, float fx, float fy, int holdMs)
 {
     return WithViewableWindow(title, [&](Display* display, Window window, const XWindowAttributes& attributes) {
+        // Focus first, as a window manager would on a click: without one, a
+        // window mapped later keeps it.
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XWarpPointer(display, None, window, 0, 0, 0, 0, (int)(fx * attributes.width), (int)(fy * attributes.height));
         XSync(display, False);
         usleep(200000);
