@@ -18,6 +18,6 @@ if [ $# -gt 0 ]; then
   exit
 fi
 run --benchmark_filter=-BM_DemoFlight
-for b in BM_DemoFlight/default/ BM_DemoFlight/lowest/ BM_DemoFlightMemory/; do
+for b in BM_DemoFlight/default/ BM_DemoFlight/lowest/ BM_DemoFlightMemory/ BM_DemoFlightMenu/; do
   run --benchmark_filter="$b"
 done

@@ -15,6 +15,7 @@ uint32_t gScreenCopyTexture = 0, gScreenDepthStencilTexture = 0;
 uint32_t gReducedTexture1 = 0, gReducedTexture2 = 0, gReducedTexture3 = 0, gReducedTexture4 = 0,
          gReducedTexture5 = 0, gReducedTexture6 = 0;
 uint32_t gQuarterTexture1 = 0, gQuarterTexture2 = 0, gQuarterTexture3 = 0, gQuarterTexture4 = 0;
+uint32_t gMenuPrevFrameTexture = 0;
 
 void ComputeRenderTargetSizes()
 {
@@ -50,6 +51,7 @@ const TargetRow kRows[] = {
     {&gReducedTexture6, REDUCED, VEK_RT_RGB},       {&gScreenDepthStencilTexture, SCREEN, VEK_RT_DEPTH_STENCIL},
     {&gQuarterTexture1, QUARTER, VEK_RT_RGB},       {&gQuarterTexture2, QUARTER, VEK_RT_RGB},
     {&gQuarterTexture3, QUARTER, VEK_RT_FLOAT_RGBA}, {&gQuarterTexture4, QUARTER, VEK_RT_DEPTH},
+    {&gMenuPrevFrameTexture, SCREEN, PLAIN_RGB},
 };
 
 uint32_t PlainTexture(int width, int height, GLenum format)

@@ -37,6 +37,7 @@
 // | 20  | gQuarterTexture2            | ambient occlusion blur                    | QW x QH | RGB, lin, repeat     |
 // | 21  | gQuarterTexture3            | normals and depth for the occlusion pass  | QW x QH | RGBA32F              |
 // | 22  | gQuarterTexture4            | depth of the occlusion geometry pass      | QW x QH | DEPTH_COMPONENT      |
+// | 23  | gMenuPrevFrameTexture       | the menu backdrop's last frame (its trail)| W x H | RGB, lin               |
 //
 // Framebuffers (render_state.h), each with a depth renderbuffer of its own;
 // passes attach colour textures of the same size as colour attachment 0:
@@ -63,10 +64,11 @@ extern uint32_t gScreenCopyTexture, gScreenDepthStencilTexture;
 extern uint32_t gReducedTexture1, gReducedTexture2, gReducedTexture3, gReducedTexture4, gReducedTexture5,
     gReducedTexture6;
 extern uint32_t gQuarterTexture1, gQuarterTexture2, gQuarterTexture3, gQuarterTexture4;
+extern uint32_t gMenuPrevFrameTexture;
 
 // The reduced and quarter sizes from gScreenWidth x gScreenHeight.
 void ComputeRenderTargetSizes();
-// The 22 textures of the table, in its order, with the texture options it
+// The 23 textures of the table, in its order, with the texture options it
 // gives; leaves the texture options as the last row set them.
 void CreateRenderTargetTextures();
 void DeleteRenderTargetTextures();

@@ -45,7 +45,6 @@
 uint8_t gPhysicsViewShapesA = 0;
 uint8_t gPhysicsViewShapesB = 0;
 uint8_t gPhysicsViewBoxes = 0;
-uint8_t gShowDebugInfo = 0;
 DeveloperViewSeams gDeveloperViewSeams = {};
 
 namespace {

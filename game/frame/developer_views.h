@@ -1,4 +1,5 @@
 #pragma once
+#include "key_latches.h"  // gShowDebugInfo, the developer's Home key
 // The developer's inspection aids: in the scene while the free camera is on,
 // the physics bodies, terrain points, the tree grid's cells and the markers;
 // over the finished frame in developer mode, the SSAO view and (Home) the
@@ -13,7 +14,6 @@ struct VEK_Grid;
 extern uint8_t gPhysicsViewShapesA;  // F1: shapes of physic objects (user record kind 2)
 extern uint8_t gPhysicsViewShapesB;  // F2: shapes of every other body
 extern uint8_t gPhysicsViewBoxes;    // F3: bounding boxes
-extern uint8_t gShowDebugInfo;       // the developer's Home key
 
 void DrawPhysicsDebug(uint8_t drawModels, uint8_t shapesKind2, uint8_t shapesOther, uint8_t boxes);
 // Each cell's outline at height 0 around (x, z), with an X over the empty ones.

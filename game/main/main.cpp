@@ -1,10 +1,14 @@
-// Program entry: start-up, then the game loop until the player closes the
-// window or presses Esc, then the quit sequence, which ends the process with
-// code 0. Until the menu and the flight start exist, the loop flies the demo
-// flight over the demo level.
-#include "demo_flight.h"
+// Program entry: start-up, the menu, then the game loop until the player
+// closes the window or quits from the menu, then shutdown. Esc in flight
+// opens the in-game menu. Until the flight start exists, the menu's flight is
+// the demo flight over the demo level.
+#include "dev_mode.h"
 #include "game_loop.h"
+#include "key_latches.h"
 #include "log.h"
+#include "menu.h"
+#include "menu_start.h"
+#include "music_cues.h"
 #include "screen_size.h"
 #include "startup.h"
 #include "vek_keys.h"
@@ -18,6 +22,8 @@ static volatile sig_atomic_t sQuitRequested;
 
 static void OnQuitSignal(int) { sQuitRequested = 1; }
 
+static bool QuitRequested() { return sQuitRequested != 0; }
+
 static void InstallQuitSignals()
 {
     struct sigaction action = {};
@@ -30,16 +36,25 @@ static void InstallQuitSignals()
 int main(int argc, char** argv)
 {
     InstallQuitSignals();
+    // Start-up ends in the menu, which starts the flight or quits.
+    gStartupSeams.clearMenuMusicFlag = [] { gMenuMusicPlaying = 0; };
+    gStartupSeams.runMenu = [](int32_t) -> uint8_t {
+        PrepareMenu(QuitRequested);
+        return RunMenu(false) ? 1 : 0;
+    };
     if (!StartGame(argc, argv))
         return 0;
-    StartDemoFlight();
     bool firstFrameDrawn = false;
 
     while (!sQuitRequested && !gQuit) {
-        // Esc belongs to the in-game menu; until it exists it ends the program.
         const int32_t windowEvent = VEK_GetWindowEvent();
-        if (windowEvent == VEK_EVENT_CLOSE || VEK_WasKeyPressed(27) || VEK_IsKeyDown(27))
+        if (windowEvent == VEK_EVENT_CLOSE)
             break;
+        // The in-game menu; the press that opens it does not close it.
+        if (!gDevMode && TakeKeyPress(VEK_IsKeyDown(27) != 0, &gEscLatch) && RunMenu(true)) {
+            gQuit = 1;
+            break;
+        }
         if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
             FollowWindowSize();
         RunGameFrame();

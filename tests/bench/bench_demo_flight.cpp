@@ -42,6 +42,7 @@
 // is a part of the next "terrain render: ", "clouds: ", "flares: " or
 // "postprocess: " line, and "present: " is the copy into the window.
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 #include <GL/glew.h>
 
@@ -60,6 +61,7 @@
 
 #include "contentgen.h"
 #include "image_writers.h"
+#include "day_lighting.h"
 #include "demo_flight.h"
 #include "frame_timer.h"
 #include "game_loop.h"
@@ -67,6 +69,8 @@
 #include "object_fires.h"
 #include "terrain_grid.h"
 #include "vek_physics.h"
+#include "menu.h"
+#include "menu_start.h"
 #include "profiler.h"
 #include "screen_size.h"
 #include "settings.h"
@@ -78,6 +82,7 @@
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "vek_window.h"
 
 namespace {
 
@@ -655,5 +660,49 @@ void BM_DemoFlightMemory(benchmark::State& state)
     ShutdownGame();
 }
 BENCHMARK(BM_DemoFlightMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The front-end menu at 1280 x 720 over the generated content: backdrop with
+// the helicopter, stripes, turned panel with a hovered row, cursor, swap.
+void BM_DemoFlightMenu(benchmark::State& state)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(false, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    PrepareMenu(nullptr);
+    MenuState menu;
+    SetMenuPerspective(gScreenWidth, gScreenHeight, 1000.0f);
+    OpenMenuState(&menu, false, gScreenWidth, gScreenHeight);
+    MenuInput hover;
+    hover.mouseX = 300 * gScreenWidth / 1280;
+    hover.mouseY = 240 * gScreenHeight / 720;  // the options row
+    const char* quick = getenv("VEK_DEMO_FRAMES");
+    const long count = quick && atol(quick) > 0 ? atol(quick) : 300;
+    auto frame = [&] {
+        StepMenuFrameRate(VEK_StepFrameTimer());
+        StepMenuFrame(&menu, hover, gFrameFactor);
+        DrawMenuFrame(menu, gFrameFactor);
+        VEK_SwapGLBuffers();
+    };
+    for (int i = 0; i < 30; ++i)
+        frame();
+    double seconds = 0.0;
+    for (auto _ : state) {
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < count; ++i)
+            frame();
+        glFinish();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (seconds > 0.0) {
+        state.counters["menu_fps"] = (double)count / seconds;
+        printf("menu at %d x %d: %.1f frames per second\n", gScreenWidth, gScreenHeight, (double)count / seconds);
+    }
+    ShutdownGame();
+}
+BENCHMARK(BM_DemoFlightMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

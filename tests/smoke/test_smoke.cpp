@@ -1,8 +1,8 @@
 // Starts the real program from the run folder on the generated content with a
-// fresh user folder, reads its splash picture back, waits until its debug log
-// holds the start-up header and
-// milestones and the demo flight has drawn its first frame, reads the window
-// back from the X server, then asks the program to end and checks that it
+// fresh user folder, reads its splash picture back, clicks the menu's flight
+// row, waits until its debug log holds the start-up header and milestones and
+// the flight has drawn its first frame, reads the window back from the X
+// server, then asks the program to end and checks that it
 // ends cleanly.
 #include "test_util.h"
 #include "window_capture.h"
@@ -154,6 +154,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
         EXPECT_GT(white, 2000u) << "no title on the splash";
     }
 
+    int polls = 0;
     const bool headerSeen = PollUntil(
         [&] {
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -161,9 +162,15 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                 return true;
             }
             const std::string text = ReadText(log);
+            // Start-up ends in the menu: a click on its first row (the label of
+            // row 3 at rest, 300 x 202 of 1280 x 720) starts the flight. The
+            // button stays down long enough for a slow frame to see it.
+            if (text.find("main loading done") != std::string::npos &&
+                text.find("demo flight started") == std::string::npos && ++polls % 20 == 0)
+                ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
             return HasLogHeader(text) && HasMilestonesInOrder(text);
         },
-        2400, 100000);  // up to four minutes on a loaded machine under sanitizers
+        3000, 100000);  // five minutes and the clicks on a loaded machine under sanitizers
     if (exitedEarly) {
         ADD_FAILURE() << "the program ended before its log header; status " << status << "\n" << ReadText(log);
         return;

@@ -13,3 +13,9 @@ struct WindowPicture {
 // False when there is no display or no window with that title.
 bool CaptureWindowByTitle(const std::string& title, WindowPicture* out);
 bool WritePpm(const std::string& path, const WindowPicture& picture);
+
+// Moves the pointer to (fx, fy), fractions of the window's width and height
+// from its top left corner, and holds the left button down for holdMs before
+// letting it go (the program reads held state once a frame). False when there
+// is no display or no such window.
+bool ClickInWindowByTitle(const std::string& title, float fx, float fy, int holdMs);

@@ -38,8 +38,8 @@ const Language kEnglish = {
         "Resolution",                                // 5
         "Graphics quality",                          // 6
         "Texture filtering",                         // 7
-        "Fullscreen",                                // 8
-        "Window",                                    // 9
+        "Full screen",                               // 8
+        "Windowed",                                  // 9
         "Post processing",                           // 10
         "Bloom",                                     // 11
         "View distance",                             // 12
@@ -53,7 +53,7 @@ const Language kEnglish = {
         "Music volume",                              // 20
         "Depth of field",                            // 21
         "Choose an entry with the mouse or the arrow keys and confirm with Enter. Changes to the "
-        "resolution take effect at the next start.",  // 22
+        "resolution and the window mode take effect at the next start.",  // 22
         "Key bindings",                              // 23
         "Keyboard",                                  // 24
         "Controller",                                // 25
@@ -167,7 +167,7 @@ const Language kGerman = {
         "Grafikqualitaet",                           // 6
         "Texturfilter",                              // 7
         "Vollbild",                                  // 8
-        "Fenster",                                   // 9
+        "Im Fenster",                                // 9
         "Nachbearbeitung",                           // 10
         "Ueberstrahlen",                             // 11
         "Sichtweite",                                // 12
@@ -181,7 +181,7 @@ const Language kGerman = {
         "Lautstaerke Musik",                         // 20
         "Tiefenschaerfe",                            // 21
         "Waehle einen Eintrag mit der Maus oder den Pfeiltasten und bestaetige mit Enter. Eine neue "
-        "Aufloesung gilt ab dem naechsten Start.",    // 22
+        "Aufloesung und die Fensterart gelten ab dem naechsten Start.",  // 22
         "Tastenbelegung",                            // 23
         "Tastatur",                                  // 24
         "Controller",                                // 25
