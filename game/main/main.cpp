@@ -1,7 +1,7 @@
 // Program entry: start-up, then the game loop until the player closes the
-// window or presses Esc, then shutdown. Until the menu and the flight start
-// exist, the loop flies the demo flight over the demo level.
-#include "demo_flight.h"
+// window or presses Esc, then shutdown. Until the menu exists, the program
+// starts on the helipad of the demo level.
+#include "flight_start.h"
 #include "game_loop.h"
 #include "log.h"
 #include "screen_size.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     InstallQuitSignals();
     if (!StartGame(argc, argv))
         return 0;
-    StartDemoFlight();
+    StartFlight();
     bool firstFrameDrawn = false;
 
     while (!sQuitRequested && !gQuit) {

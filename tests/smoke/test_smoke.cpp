@@ -1,6 +1,6 @@
 // Starts the real program from the run folder on the generated content with a
 // fresh user folder, waits until its debug log holds the start-up header and
-// milestones and the demo flight has drawn its first frame, reads the window
+// milestones and the flight has drawn its first frame, reads the window
 // back from the X server, then asks the program to end and checks that it
 // ends cleanly.
 #include "test_util.h"
@@ -78,7 +78,7 @@ const char* const kMilestones[] = {
     "loading models - done",
     "main loading done",
     "generate completed",
-    "demo flight started",
+    "flight started",
     "first frame drawn",
 };
 

@@ -53,14 +53,14 @@ const std::vector<HelicopterType>& HelicopterTypes()
 
 void HelicopterFlightParamsFor(const HelicopterType& type, VEK_FlightParams* p)
 {
-    // The light helicopter's numbers, with every force and torque gain grown
-    // with the mass so that each type hovers and turns alike.
+    // The light helicopter's numbers, with the force and torque scales and
+    // their drags grown with the mass, so that each type hovers at collective
+    // 0, climbs and turns alike.
     HelicopterFlightParams(p);
     const float k = type.mass / 1000.0f;
-    for (int slot = 0; slot < VEK_FLIGHT_SLOT_COUNT; slot++)
-        if (slot != VEK_FLIGHT_LINEAR_SPEED && slot != VEK_FLIGHT_LINEAR_FFORCE && slot != VEK_FLIGHT_ANGULAR_SPEED &&
-            slot != VEK_FLIGHT_ANGULAR_FFORCE)
-            p->slot[slot] *= k;
+    for (int slot : {VEK_FLIGHT_LINEAR_FFORCE, VEK_FLIGHT_LINEAR_FDRAG, VEK_FLIGHT_ANGULAR_FFORCE,
+                     VEK_FLIGHT_ANGULAR_FDRAG})
+        p->slot[slot] *= k;
 }
 
 namespace {
