@@ -2,6 +2,9 @@
 
 #include "active_vehicle.h"
 #include "bucket_rope.h"
+#include "camera_state.h"
+#include "frame_renderer.h"
+#include "player_state.h"
 #include "editor_mode.h"
 #include "game_hooks.h"
 #include "mission_block.h"
@@ -30,4 +33,5 @@ void InstallFrameSeams()
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
+    gFrameRendererSeams.cockpitView = [] { return gPlayerMode >= 2 && !gPlayerOnFoot; };
 }

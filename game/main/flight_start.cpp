@@ -38,6 +38,8 @@
 #include "vek_shadow_cascades.h"
 #include "vek_sound.h"
 
+FlightFrameSeams gFlightFrameSeams = {};
+
 namespace {
 
 void StartWorldSoundLoops()
@@ -128,6 +130,10 @@ void StepFlightFrame()
         VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);
     }
     UpdateGroundMarkerFade();
+    if (gFlightFrameSeams.updateObjectFires)
+        gFlightFrameSeams.updateObjectFires();
+    if (gFlightFrameSeams.updateCameraShake)
+        gFlightFrameSeams.updateCameraShake();
     if (!gEditorMode)
         UpdateControlledVehicle();
 }

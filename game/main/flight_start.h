@@ -5,6 +5,13 @@
 // are put into the world as the mission start does, and instance 0 is the
 // player's. Its frame step stands in for the mission's frame step.
 
+// Steps of the frame that other parts own; each does nothing while null.
+struct FlightFrameSeams {
+    void (*updateCameraShake)();  // the explosions' camera shake of this frame
+    void (*updateObjectFires)();  // burning objects and the spreading fire
+};
+extern FlightFrameSeams gFlightFrameSeams;
+
 // Loads the level, puts the player in helicopter 0, hides and clamps the
 // cursor, installs the camera, the keys, the frame step, the warnings and the
 // shadow casters, and starts the world's and the engine's sound loops.

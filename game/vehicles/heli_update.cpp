@@ -537,18 +537,21 @@ void UpdateVehicleInstance(VehicleInstance* h)
     CrossFadeEngineStartStop();                 // 17
 }
 
+void ShutVehicleDoor(VehicleDoor* door)
+{
+    if (!door || door->openAmount <= 0.0f)
+        return;
+    door->openAmount = 0.0f;
+    door->request = 0;
+    VEK_SetAnimationFrame(&door->doorModel, 1.0f);
+    VEK_UpdateSkinnedVertices(&door->doorModel);
+}
+
 void CloseVehicleDoors(VehicleInstance* heli)
 {
     for (int32_t d = 0; d < heli->doorCount && d < VEHICLE_DOOR_CAPACITY; d++) {
-        VehicleDoor* door = &heli->doors[d];
-        for (VehicleDoor* shut : {door, door->childLink}) {
-            if (!shut || shut->openAmount <= 0.0f)
-                continue;
-            shut->openAmount = 0.0f;
-            shut->request = 0;
-            VEK_SetAnimationFrame(&shut->doorModel, 1.0f);
-            VEK_UpdateSkinnedVertices(&shut->doorModel);
-        }
+        ShutVehicleDoor(&heli->doors[d]);
+        ShutVehicleDoor(heli->doors[d].childLink);
     }
 }
 

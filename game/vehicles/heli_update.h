@@ -9,6 +9,7 @@
 #include "vek_math.h"
 
 struct VehicleInstance;
+struct VehicleDoor;
 class btSoftBody;
 
 // Steps other parts own; each does nothing while null.
@@ -38,6 +39,9 @@ void UpdateVehicleInstances();
 void UpdateVehicleInstance(VehicleInstance* heli);
 
 // ---- Door requests and the cockpit's textures ----------------------------------
+// An open door (null or shut: nothing) shown shut at once, without the
+// closing animation.
+void ShutVehicleDoor(VehicleDoor* door);
 // Every door whose openAmount is above 0 (and its child) snaps shut; a door
 // still at 0 keeps its pending request.
 void CloseVehicleDoors(VehicleInstance* heli);

@@ -73,26 +73,52 @@ void BM_HelicopterDefinitionsWarmLoad(benchmark::State& state)
 }
 BENCHMARK(BM_HelicopterDefinitionsWarmLoad)->Unit(benchmark::kMillisecond);
 
+// The five types loaded from the generated content into a fresh physics
+// world with a full, empty pool; the destructor gives everything back.
+struct HelicopterWorld {
+    vektest::GlTestWindow window{32, 32};
+    std::string cwd, userFolder;
+    bool ok = false;
+    explicit HelicopterWorld(GeneratedHelicopters& content)
+    {
+        if (!content.ok || !window.ok() || !CreatePhysicsWorld())
+            return;
+        cwd = std::filesystem::current_path().string();
+        std::filesystem::current_path(content.dir.path());
+        userFolder = gUserFolder;
+        gUserFolder = content.dir.path();
+        VEK_CreateTextureCache();
+        VEK_InitModelSettings(1);
+        InstallVehicleDefLoaders();
+        LoadModelListFile("data/model.txt", 0);
+        AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+        gVehicleInstanceCount = 0;
+        ok = true;
+    }
+    ~HelicopterWorld()
+    {
+        if (!ok)
+            return;
+        FreeVehicleInstances();
+        FreeVehicleDefs();
+        VEK_DestroyPhysicsWorld();
+        VEK_InitModelSettings(0);
+        VEK_DestroyTextureCache();
+        gUserFolder = userFolder;
+        std::filesystem::current_path(cwd);
+    }
+};
+
 // World steps of 1/60 s with 20 helicopters of the five types on a ground
 // slab, a few metres apart: standing (0) or with every rotor detached (1).
 void BM_HelicopterWorldStep(benchmark::State& state)
 {
     static GeneratedHelicopters content;
-    vektest::GlTestWindow window(32, 32);
-    if (!content.ok || !window.ok() || !CreatePhysicsWorld()) {
+    HelicopterWorld world(content);
+    if (!world.ok) {
         state.SkipWithError("no content, window or world");
         return;
     }
-    const std::string cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(content.dir.path());
-    const std::string userFolder = gUserFolder;
-    gUserFolder = content.dir.path();
-    VEK_CreateTextureCache();
-    VEK_InitModelSettings(1);
-    InstallVehicleDefLoaders();
-    LoadModelListFile("data/model.txt", 0);
-    AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
-    gVehicleInstanceCount = 0;
 
     btBoxShape* slabShape = new btBoxShape(btVector3(200, 1, 200));
     VEK_Matrix slabAt = VEK_SetMatrixIdentity();
@@ -126,15 +152,8 @@ void BM_HelicopterWorldStep(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["helicopters"] = gVehicleInstanceCount;
-
     FreeVehicleInstances();
     delete slab;
-    FreeVehicleDefs();
-    VEK_DestroyPhysicsWorld();
-    VEK_InitModelSettings(0);
-    VEK_DestroyTextureCache();
-    gUserFolder = userFolder;
-    std::filesystem::current_path(cwd);
 }
 BENCHMARK(BM_HelicopterWorldStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -146,21 +165,11 @@ BENCHMARK(BM_HelicopterWorldStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_HelicoptersFlyingOneSecond(benchmark::State& state)
 {
     static GeneratedHelicopters content;
-    vektest::GlTestWindow window(32, 32);
-    if (!content.ok || !window.ok() || !CreatePhysicsWorld()) {
+    HelicopterWorld world(content);
+    if (!world.ok) {
         state.SkipWithError("no content, window or world");
         return;
     }
-    const std::string cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(content.dir.path());
-    const std::string userFolder = gUserFolder;
-    gUserFolder = content.dir.path();
-    VEK_CreateTextureCache();
-    VEK_InitModelSettings(1);
-    InstallVehicleDefLoaders();
-    LoadModelListFile("data/model.txt", 0);
-    AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
-    gVehicleInstanceCount = 0;
     auto place = [] {
         for (int i = 0; i < gVehicleInstanceCount; i++) {
             VehicleInstance* h = &gVehicleInstances[i];
@@ -192,14 +201,6 @@ void BM_HelicoptersFlyingOneSecond(benchmark::State& state)
         }
     }
     state.counters["helicopters"] = gVehicleInstanceCount;
-
-    FreeVehicleInstances();
-    FreeVehicleDefs();
-    VEK_DestroyPhysicsWorld();
-    VEK_InitModelSettings(0);
-    VEK_DestroyTextureCache();
-    gUserFolder = userFolder;
-    std::filesystem::current_path(cwd);
 }
 BENCHMARK(BM_HelicoptersFlyingOneSecond)->Unit(benchmark::kMillisecond);
 

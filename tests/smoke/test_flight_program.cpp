@@ -10,6 +10,7 @@
 // rotor at speed, and in the climb.
 #include "active_vehicle.h"
 #include "day_lighting.h"
+#include "event_push.h"
 #include "fast_math.h"
 #include "flight_start.h"
 #include "frame_timer.h"
@@ -66,15 +67,7 @@ void Frames(int n)
         Frame();
 }
 
-void Key(SDL_Scancode scancode, bool down)
-{
-    SDL_Event e = {};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    SDL_PushEvent(&e);
-}
+void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, down); }
 
 void Focus()
 {

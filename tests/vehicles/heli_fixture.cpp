@@ -34,6 +34,16 @@ void RecordFlightCalls()
     gHeliFlightOps.update = [](VEK_FlightModel*) { gCalls.push_back({'U', 0, 0, 0, 0}); };
 }
 
+void InstallKeyboardActions()
+{
+    delete gInputManager;
+    gInputManager = new VEK_ActionMap(INPUT_ACTION_COUNT, 1);
+    for (int32_t a = 0; a < INPUT_ACTION_COUNT; ++a)
+        VEK_SetActionReader(gInputManager, a, INPUT_COLUMN_KEYBOARD, ReadKeyboardAction);
+    gControllerMode = 0;
+    ResetActionBindings();
+}
+
 std::vector<Call> CallsOf(char op)
 {
     std::vector<Call> out;
@@ -72,12 +82,7 @@ void HeliTest::SetUp()
     d.flightParams = new VEK_FlightParams;
     d.flightParams->slot[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = 0.5f;
 
-    delete gInputManager;
-    gInputManager = new VEK_ActionMap(INPUT_ACTION_COUNT, 1);
-    for (int32_t a = 0; a < INPUT_ACTION_COUNT; ++a)
-        VEK_SetActionReader(gInputManager, a, INPUT_COLUMN_KEYBOARD, ReadKeyboardAction);
-    gControllerMode = 0;
-    ResetActionBindings();
+    InstallKeyboardActions();
     VEK_KeysReset();
     VEK_KeysBeginFrame();
 

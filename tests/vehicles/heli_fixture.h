@@ -19,6 +19,8 @@ struct Call {
     float x, y, z;
 };
 extern std::vector<Call> gCalls;
+// gInputManager: the keyboard column alone with the default keys.
+void InstallKeyboardActions();
 // The recorder in the table (the engine's model is not touched).
 void RecordFlightCalls();
 // Calls of one op in order.

@@ -8,6 +8,7 @@
 #include "game_clock.h"
 #include "gl_test_window.h"
 #include "heli_controls.h"
+#include "heli_fixture.h"
 #include "heli_update.h"
 #include "input_manager.h"
 #include "settings.h"
@@ -161,12 +162,7 @@ struct Pilot {
 
 TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
 {
-    delete gInputManager;
-    gInputManager = new VEK_ActionMap(INPUT_ACTION_COUNT, 1);
-    for (int32_t a = 0; a < INPUT_ACTION_COUNT; ++a)
-        VEK_SetActionReader(gInputManager, a, INPUT_COLUMN_KEYBOARD, ReadKeyboardAction);
-    gControllerMode = 0;
-    ResetActionBindings();
+    helitest::InstallKeyboardActions();
     SetDefaultSettings();
     gFrameFactor = 1.0f;
     gGroundMarkerFade = 1.0f;
