@@ -174,6 +174,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         LoadLevelHelicopter(n, start);
         ASSERT_EQ(gVehicleInstanceCount, 1);
         Pilot p{&gVehicleInstances[0]};
+        EXPECT_NEAR(EnginePowerCeiling(p.h), 1.2f, 0.05f) << "full collective at full power doubles the lift";
         ResetHeliControls();
         ResetHeliUpdate();
         // In the air at full rotor speed with the engine at power 1.
