@@ -962,7 +962,13 @@ bool WriteHelicopter(Output& out, const HelicopterType& t, const Shape& s)
     ok &= Dds(out, rel + "interior.dds", interior);
     ok &= Dds(out, rel + "interiorlow.dds", Downscaled(interior, 64));
     ok &= Dds(out, rel + "interior_spec.dds", Downscaled(interior, 32));
-    ok &= Dds(out, rel + "instruments.dds", Instruments(256));
+    const Picture instruments = Instruments(256);
+    ok &= Dds(out, rel + "instruments.dds", instruments);
+    // The cockpit at reduced resolution: the names with "_low" that the
+    // texture loader tries first while its name-suffix option is on.
+    ok &= Dds(out, rel + "interior_low.dds", Downscaled(interior, 64));
+    ok &= Dds(out, rel + "interior_spec_low.dds", Downscaled(interior, 16));
+    ok &= Dds(out, rel + "instruments_low.dds", Downscaled(instruments, 64));
     ok &= Dds(out, rel + "rotor.dds", RotorPaint(64));
     return ok;
 }
