@@ -209,7 +209,7 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     EXPECT_GT(HeadingChange(heading, Heading()), 0.0f) << "left pedal turns towards +x";
 
     // The recorded descent: collective down to about -12, sinking; near the
-    // ground back to about -3; then hands off until it rests.
+    // ground back to about -3; on the ground down, until it rests.
     Key(SDL_SCANCODE_S, true);
     FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= -12.0f; }, 100);
     Key(SDL_SCANCODE_S, false);
@@ -223,14 +223,16 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     Key(SDL_SCANCODE_W, true);
     FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] >= -3.0f; }, 50);
     Key(SDL_SCANCODE_W, false);
-    const bool landed = FlyUntil(
-        [&] {
-            return clearance() < 1.0f && VEK_GetBodyLinearVelocity(Hull()).length() < 0.1f;
-        },
-        600);
-    Frames(20);
+    const bool touched = FlyUntil([&] { return clearance() < 1.0f; }, 600);
+    EXPECT_TRUE(touched) << "clearance " << clearance();
+    // On the ground the collective goes down, so the weight rests on the skids.
+    Key(SDL_SCANCODE_S, true);
+    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= -20.0f; }, 100);
+    Key(SDL_SCANCODE_S, false);
+    const bool landed = FlyUntil([&] { return VEK_GetBodyLinearVelocity(Hull()).length() < 0.05f; }, 300);
+    Frames(10);
     const VEK_Matrix end = HullMatrix();
-    EXPECT_TRUE(landed) << "clearance " << clearance();
+    EXPECT_TRUE(landed) << "speed " << VEK_GetBodyLinearVelocity(Hull()).length();
     EXPECT_GT(end[5], std::cos(10.0f * 0.017453292f)) << "upright";
     EXPECT_LT(VEK_GetBodyLinearVelocity(Hull()).length(), 0.1f) << "at rest";
     EXPECT_LT(std::fabs(clearance()), 1.0f);
