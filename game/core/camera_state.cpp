@@ -5,6 +5,12 @@ VEK_Matrix gCameraMatrix = VEK_SetMatrixIdentity();
 
 void RebuildCameraMatrix()
 {
+    const float eye[3] = {gCamera.x, gCamera.y, gCamera.z};
+    RebuildCameraMatrixAt(eye);
+}
+
+void RebuildCameraMatrixAt(const float eye[3])
+{
     const float k = 0.0174532924f;
     // VEK_MakeRotationX turns about z, VEK_MakeRotationZ about x.
     VEK_Matrix m = VEK_MakeRotationY(3.14159265f);
@@ -14,9 +20,9 @@ void RebuildCameraMatrix()
     m = VEK_MultiplyMatrices(&m, &r);
     r = VEK_MakeRotationY(-gCamera.heading * k);
     m = VEK_MultiplyMatrices(&m, &r);
-    m.m[12] = gCamera.x;
-    m.m[13] = gCamera.y;
-    m.m[14] = gCamera.z;
+    m.m[12] = eye[0];
+    m.m[13] = eye[1];
+    m.m[14] = eye[2];
     gCameraMatrix = m;
 }
 

@@ -20,6 +20,8 @@ extern VEK_Matrix gCameraMatrix;
 // Rebuilds gCameraMatrix from gCamera, as every camera view ends: translation
 // to the eye, then heading, pitch and roll undone, then a half turn about y.
 void RebuildCameraMatrix();
+// The same with another eye (a shaken one).
+void RebuildCameraMatrixAt(const float eye[3]);
 
 // The camera's modes and look angles (degrees). The camera update owns them;
 // the vehicle cameras and the cockpit view read and reset them.

@@ -29,6 +29,14 @@ float ClampFloat(float value, float min, float max)
     return value;
 }
 
+float InverseLerpClamped(float a, float b, float x)
+{
+    if (x < a) return 0.0f;
+    if (x > b) return 1.0f;
+    if (b == a) return x <= a ? 0.0f : 1.0f;  // an empty range has no inside to divide
+    return (x - a) / (b - a);
+}
+
 int32_t ClampInt(int32_t value, int32_t min, int32_t max)
 {
     if (value < min)

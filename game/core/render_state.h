@@ -14,6 +14,8 @@
 
 float ClampFloat(float value, float min, float max);  // a NaN value comes back unchanged
 int32_t ClampInt(int32_t value, int32_t min, int32_t max);  // max when value >= max
+// 0 below a, 1 above b; for a == b, 0 when x <= a and 1 otherwise.
+float InverseLerpClamped(float a, float b, float x);
 
 // "GL_EXT_framebuffer_object" present and the bound framebuffer complete.
 bool CheckFboSupport();

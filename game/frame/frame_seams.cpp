@@ -5,6 +5,9 @@
 #include "active_vehicle.h"
 #include "bucket_rope.h"
 #include "developer_views.h"
+#include "camera_state.h"
+#include "frame_renderer.h"
+#include "player_state.h"
 #include "editor_mode.h"
 #include "frame_renderer.h"
 #include "game_hooks.h"
@@ -31,6 +34,14 @@
 #include "vehicle_instance.h"
 #include "water_decals.h"
 #include "contact_scan.h"
+#include "camera_shake.h"
+#include "game_camera.h"
+#include "heli_update.h"
+#include "player_state.h"
+#include "rope_chain.h"
+#include "screen_fade.h"
+#include "text_tables.h"
+#include "vehicle_crash.h"
 #include "player_on_foot.h"
 #include "vek_physic_object.h"
 #include "water_particles.h"
@@ -101,7 +112,50 @@ void InstallFrameSeams()
                                    &contacts[4]);
     };
     gCrashHooks.killPlayerToRagdoll = KillPlayerToRagdoll;
+    InstallFlightSeams();
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
+}
+
+// What the flying helicopter and the game camera ask of the other domains.
+void InstallFlightSeams()
+{
+    HeliUpdateSeams& h = gHeliUpdateSeams;
+    h.isPartCodeActive = IsPartCodeActive;
+    h.pushHudGameText = [](int32_t line) {
+        if (const char* text = GameText(line))
+            PushHudMessage(text);
+    };
+    h.contactTests = TestVehicleContacts;
+    h.dents = DentVehicleWreck;
+    h.burnGroundUnderWreck = IgniteGroundUnderWreck;
+    h.objectBelowAndLava = TestVehicleLava;
+    h.tearOffDoor = TearOffVehicleDoor;
+    h.createRopeChain = CreateRopeChain;
+    CameraSeams& c = gCameraSeams;
+    c.shakeOffset = [](float offset[3]) {
+        if (gCameraShake <= 0.0f)
+            return false;
+        for (int i = 0; i < 3; i++)
+            offset[i] = gCameraShakeOffset[i];
+        return true;
+    };
+    c.playerRagdoll = [] { return gPlayerRagdoll != nullptr; };
+    c.playerViewMatrix = [](VEK_Matrix* m, float euler[3]) {
+        VEK_Vec4 angles = {0, 0, 0, 0};
+        if (!gPlayerBody || !gPlayerRagdoll)
+            return false;
+        *m = VEK_SetMatrixIdentity();
+        GetPlayerViewMatrix(m, &angles);
+        euler[0] = angles.x;
+        euler[1] = angles.y;
+        euler[2] = angles.z;
+        return true;
+    };
+    c.walkBob = [](float* roll, float* drop) {
+        *roll = gWalkBobRoll;
+        *drop = gWalkBobDrop;
+    };
+    c.cameraBoxChecked = IsCameraBoxChecked;
 }
 
 void InstallHelicopterDrawSeams()
@@ -123,4 +177,5 @@ void InstallHelicopterDrawSeams()
     s.drawScreenFade = DrawScreenFade;
     gDrawVehiclesNormalsSeam = DrawVehiclesNormals;
     gDrawVehicleGlassMasksSeam = DrawVehicleGlassMasks;
+    gFrameRendererSeams.cockpitView = [] { return gPlayerMode >= 2 && !gPlayerOnFoot; };
 }

@@ -5,3 +5,6 @@ void InstallFrameSeams();
 // decals and the 2D overlays into the frame renderer's seams (part of
 // InstallFrameSeams).
 void InstallHelicopterDrawSeams();
+// The flying helicopter's and the game camera's calls into the crash, the
+// walking player, the texts and the test panel (part of InstallFrameSeams).
+void InstallFlightSeams();

@@ -127,18 +127,6 @@ void ApplyDemoFlightPose(const DemoFlightPose& pose)
     gCamera.roll = 0.0f;
 }
 
-namespace {
-
-void StartWorldSoundLoops()
-{
-    const float zero[3] = {0.0f, 0.0f, 0.0f};
-    for (int slot : {0, 1}) {
-        VEK_SetSoundLoop(&gSoundEffects[slot], true);
-        VEK_PlaySoundAt(&gSoundEffects[slot], zero, zero);
-    }
-}
-
-}  // namespace
 
 double DemoFlightLength()
 {
@@ -185,39 +173,4 @@ void PlaceDemoFlightCamera(double distance)
 {
     sDistance = distance;
     ApplyDemoFlightPose(DemoFlightPoseAt(distance));
-}
-
-void StepDemoFlight()
-{
-    if (!gPaused)
-        sDistance += kDemoFlightSpeed * gFrameFactor / 60.0f;
-    if (sDistance > DemoFlightLength())
-        sDistance -= DemoFlightLength();
-    const DemoFlightPose target = DemoFlightPoseAt(sDistance);
-    // The height follows smoothly so that the view does not jump at a cliff.
-    const float y = gCamera.y + (target.y - gCamera.y) * std::min(1.0f, 0.03f * gFrameFactor);
-    ApplyDemoFlightPose(target);
-    gCamera.y = std::max(y, SurfaceHeight(target.x, target.z) + 25.0f);
-}
-
-void StartDemoFlight()
-{
-    // As a level start does: the map's textures (the tree atlas and the
-    // terrain normals among them) and its building models before the level.
-    LoadMapBuildings();
-    // The start points, as the menu reads them before a level load.
-    ReadMapDescription();
-    LoadMap(1);
-    // The flare groups exist once the level's models are in.
-    ApplyFlareGroupPresets(gLightDistFlareTexture);
-    gApplyCameraViewSeam = ApplyCameraStateView;
-    gGameLoopSeams.updateGameFrame = StepDemoFlight;
-    // As the flight start does: the world's casters and the player's shadow quality.
-    VEK_SetShadowCasterCallback(DrawSceneCallback);
-    ApplyShadowQuality(gShadowLevel);
-    PlaceDemoFlightCamera(0.0);
-    gForceSectorRebuild = 2;
-    StartWorldSoundLoops();
-    InitProfilerClock();
-    LogText("demo flight started");
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The demo flight: until the menu and the flight start exist, the program goes
-// from its start-up into the demo level and shows it from a camera flying a
-// fixed loop over the island: out at sea towards the harbour town, over the
-// farm and the forest, up across the ridge, out over the eastern sea and back
-// round the lighthouse point. The flight start replaces it.
+// The demo flight's loop over the island: out at sea towards the harbour
+// town, over the farm and the forest, up across the ridge, out over the
+// eastern sea and back round the lighthouse point. The frame benchmark flies
+// its stretches and takes its screenshots along it.
 #include <cstdint>
 
 struct DemoFlightPoint {
@@ -35,11 +34,5 @@ void ApplyDemoFlightPose(const DemoFlightPose& pose);
 // replaces it.
 void ApplyCameraStateView();
 
-// Loads the demo level, gives the flare groups their presets, puts the camera
-// at the start of the loop, installs the camera view, the flight step and the
-// shadow casters, applies the shadow quality and starts the world's sound loops.
-void StartDemoFlight();
-// Advances the camera along the loop by the frame's share of its speed.
-void StepDemoFlight();
 // The camera at a given distance along the loop (benchmarks fly it by frame).
 void PlaceDemoFlightCamera(double distance);

@@ -1,7 +1,7 @@
-// Program entry: start-up, the menu, then the game loop until the player
-// closes the window or quits from the menu, then shutdown. Esc in flight
-// opens the in-game menu. Until the flight start exists, the menu's flight is
-// the demo flight over the demo level.
+// Program entry: start-up, which ends in the menu, then the game loop until
+// the player closes the window or quits from the menu, then shutdown. Esc in
+// flight opens the in-game menu (the game keys). Until the pre-flight room
+// exists, the menu's flight starts on the demo level's helipad.
 #include "dev_mode.h"
 #include "game_loop.h"
 #include "key_latches.h"
@@ -50,11 +50,6 @@ int main(int argc, char** argv)
         const int32_t windowEvent = VEK_GetWindowEvent();
         if (windowEvent == VEK_EVENT_CLOSE)
             break;
-        // The in-game menu; the press that opens it does not close it.
-        if (!gDevMode && TakeKeyPress(VEK_IsKeyDown(27) != 0, &gEscLatch) && RunMenu(true)) {
-            gQuit = 1;
-            break;
-        }
         if (windowEvent == VEK_EVENT_RESIZED || windowEvent == VEK_EVENT_MAXIMIZED)
             FollowWindowSize();
         RunGameFrame();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "demo_flight.h"
+#include "flight_start.h"
 #include "heli_draw.h"
 #include "menu_backdrop.h"
 #include "menu.h"
@@ -30,7 +30,7 @@ bool StartMenuFlight()
         return true;
     }
     StopMenuMusic();
-    StartDemoFlight();
+    StartFlight();
     sDemoFlightLoaded = true;
     return true;
 }

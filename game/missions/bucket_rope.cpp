@@ -149,14 +149,6 @@ float LerpClamped(float a, float b, float t)
     return a + t * (b - a);
 }
 
-float InverseLerpClamped(float a, float b, float x)
-{
-    if (x < a) return 0.0f;
-    if (x > b) return 1.0f;
-    if (b == a) return x <= a ? 0.0f : 1.0f;  // an empty range has no inside to divide
-    return (x - a) / (b - a);
-}
-
 float PlanarDistance(VEK_Vec4 p, VEK_Vec4 q)
 {
     float dx = p.x - q.x, dz = p.z - q.z;

@@ -3,6 +3,7 @@
 // developer camera placements and the clamped interpolation helpers.
 #include <cstdint>
 
+#include "render_state.h"  // InverseLerpClamped
 #include "vek_math.h"
 
 extern uint8_t gBucketReady;      // armed by the mission logic, cleared when a release ends
@@ -26,6 +27,4 @@ void PlaceCameraAtActor();
 void PlaceCameraAtMissionTarget();
 
 float LerpClamped(float a, float b, float t);
-// 0 below a, 1 above b; for a == b, 0 when x <= a and 1 otherwise.
-float InverseLerpClamped(float a, float b, float x);
 float PlanarDistance(VEK_Vec4 p, VEK_Vec4 q);

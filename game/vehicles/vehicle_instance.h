@@ -73,6 +73,7 @@ struct VehicleInstance {
     float searchlightPitch = 0.0f;
     float searchlightBeam = 0.0f;
     VEK_Matrix searchlightMatrix = {};
+    VEK_Vec4 searchlightPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     int32_t lastImpactTime = 0;
     uint8_t hullContact = 0;
     int32_t doorJoints[VEHICLE_DOOR_CAPACITY] = {};

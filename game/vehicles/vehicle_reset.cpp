@@ -1,22 +1,8 @@
 #include "camera_state.h"
+#include "heli_update.h"
 #include "vehicle_physics.h"
 #include "vek_flight_model.h"
 #include "vek_physics.h"
-
-namespace {
-
-// An open door shown shut at once, without the closing animation.
-void ShutDoor(VehicleDoor* door)
-{
-    if (!door || door->openAmount <= 0.0f)
-        return;
-    door->openAmount = 0.0f;
-    door->request = 0;
-    VEK_SetAnimationFrame(&door->doorModel, 1.0f);
-    VEK_UpdateSkinnedVertices(&door->doorModel);
-}
-
-}  // namespace
 
 void AddVehiclePhysics(VehicleInstance* heli)
 {
@@ -42,8 +28,8 @@ void AddVehiclePhysics(VehicleInstance* heli)
     for (int32_t d = 0; d < doorCount; d++) {
         if (heli->doors[d].openAmount <= 0.0f)
             continue;
-        ShutDoor(&heli->doors[d]);
-        ShutDoor(heli->doors[d].childLink);
+        ShutVehicleDoor(&heli->doors[d]);
+        ShutVehicleDoor(heli->doors[d].childLink);
     }
 
     if (!heli->hullBody || !heli->hullBody->body)

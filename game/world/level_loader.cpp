@@ -48,8 +48,7 @@ uint32_t gOilSlickTexture = 0;
 uint8_t gFreeFlightMode = 1;  // until missions exist every flight is free
 
 // ---- Seams: filled by the issues that build these services ------------------
-// The camera over the start point; the camera controller's look angles
-// (gLookHeading, gLookPitch) join here with the camera issue.
+// The camera over the start point, the look angles along the start heading.
 static void PlaceCamera(float x, float y, float z, float heading)
 {
     gCamera.x = x;
@@ -57,6 +56,8 @@ static void PlaceCamera(float x, float y, float z, float heading)
     gCamera.z = z;
     gCamera.heading = heading;
     gCamera.pitch = 10;
+    gLookHeading = heading;
+    gLookPitch = 10;
 }
 // Aircraft issue: ReleaseAircraft, and ReloadAircraft when gAircraftMode is set.
 static void ReloadLevelAircraft() {}

@@ -1,12 +1,15 @@
 // Whole game frames of the real demo level: the program's own start-up on
-// freshly generated content, a 1280 x 720 window, and the demo flight's camera
-// placed by frame number, so every run sees the same pictures.
+// freshly generated content, a 1280 x 720 window, and the player's helicopter
+// flown by a recorded input sequence with the chase camera following, so
+// every run sees the same pictures.
 //
-// The path: 600 frames are six stretches of 100 frames, each flown at 1 m a
-// frame (about the demo flight's own speed at 60 frames a second) and starting
-// at a sixth of the loop: out at sea towards the harbour, the farm and the
-// forest, the ridge, the eastern sea, the lighthouse point and the southern
-// coast. Longer runs repeat the 600 frames. Before the measured frames, 30
+// The path: 600 frames are six stretches of 100 frames, each starting at a
+// sixth of the demo flight's loop: out at sea towards the harbour, the farm
+// and the forest, the ridge, the eastern sea, the lighthouse point and the
+// southern coast. At the start of each stretch the helicopter is put there in
+// level flight along the loop at full rotor speed; then the same 100 frames
+// of keys fly it (forward cyclic, a banked turn with pedal, a climb, hands
+// off). Longer runs repeat the 600 frames. Before the measured frames, 30
 // frames over the first stretch let the driver compile its programs.
 //
 // The game starts once per process, so each benchmark runs in its own process:
@@ -52,6 +55,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,7 +66,15 @@
 #include "contentgen.h"
 #include "image_writers.h"
 #include "day_lighting.h"
+#include "active_vehicle.h"
 #include "demo_flight.h"
+#include "flight_start.h"
+#include "heli_controls.h"
+#include "vehicle_instance.h"
+#include "vehicle_physics.h"
+#include "vek_keys.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
 #include "frame_timer.h"
 #include "game_loop.h"
 #include "fire_effects.h"
@@ -88,8 +100,8 @@ namespace {
 
 const int kStretchFrames = 100;
 const int kStretches = 6;
-const double kMetresPerFrame = 1.0;
 const int kWarmUpFrames = 30;
+const float kStretchSpeed = 30.0f;  // m/s along the loop at each stretch's start
 
 // The game's clocks step by a sixtieth of a second a frame, whatever the
 // frame took: clouds, mist and trees move by the frame number, so every run
@@ -122,16 +134,66 @@ bool sGameStarted = false;
 long sFrame = 0;
 long sFirstFrame = 0;  // VEK_DEMO_FROM: where on the path the frames begin
 
-double PathDistance(long frame)
+// Where a stretch begins on the loop.
+double StretchDistance(long frame)
 {
     const long n = frame % (kStretchFrames * kStretches);
-    return (double)(n / kStretchFrames) * DemoFlightLength() / kStretches + (double)(n % kStretchFrames) * kMetresPerFrame;
+    return (double)(n / kStretchFrames) * DemoFlightLength() / kStretches;
 }
 
-// The loop's game step: the camera at this frame's place on the path.
-void PlaceCameraByFrame()
+// The player's helicopter at the stretch's start: level, along the loop, at
+// full rotor speed and flying; the rotors rebuilt on the moved hull.
+void PlaceHelicopterAtStretch(long frame)
 {
-    PlaceDemoFlightCamera(PathDistance(sFrame));
+    VehicleInstance* heli = gActiveHeli;
+    if (!heli || !heli->hullBody || !heli->hullBody->body)
+        return;
+    const DemoFlightPose pose = DemoFlightPoseAt(StretchDistance(frame));
+    // The pose's heading counts from -z; the hull's from +z.
+    const float yaw = (180.0f - pose.heading) * 0.017453292f;
+    VEK_Matrix m = VEK_MakeRotationY(yaw);
+    m[12] = pose.x;
+    m[13] = pose.y;
+    m[14] = pose.z;
+    btRigidBody* hull = heli->hullBody->body;
+    VEK_SetBodyTransform(hull, m);
+    VEK_SetBodyLinearVelocity(hull, std::sin(yaw) * kStretchSpeed, 0.0f, std::cos(yaw) * kStretchSpeed);
+    VEK_SetBodyAngularVelocity(hull, 0.0f, 0.0f, 0.0f);
+    CreateVehicleBodies(heli);
+    heli->engineOn = 1;
+    heli->engineStartup = 4.0f;
+    heli->rotorSpeed = 20.0f;
+    heli->enginePower = 1.0f;
+    heli->hoverMode = 0;
+    for (float& c : heli->controlState)
+        c = 0.0f;
+    heli->camHeading = std::fmod(180.0f - pose.heading + 180.0f + 360.0f, 360.0f);
+    heli->camPitch = 180.0f;
+}
+
+// The recorded keys of a stretch's frame: forward cyclic, a banked right
+// turn with pedal, a climb, then hands off.
+void PressStretchKeys(long frameInStretch)
+{
+    const bool forward = frameInStretch < 30;
+    const bool turn = frameInStretch >= 30 && frameInStretch < 60;
+    const bool climb = frameInStretch >= 60 && frameInStretch < 80;
+    VEK_KeysHandleKey(38, forward, true);  // cyclic forward
+    VEK_KeysHandleKey(39, turn, true);     // cyclic right
+    VEK_KeysHandleKey('D', turn, true);    // pedal right
+    VEK_KeysHandleKey('W', climb, true);   // collective up
+    VEK_KeysCopyHeldToSnapshot();
+}
+
+// The loop's game step: at a stretch's start the helicopter is put on the
+// loop; every frame its keys, then the flight's own frame step.
+void FlyByFrame()
+{
+    const long inStretch = sFrame % kStretchFrames;
+    if (inStretch == 0 || sFrame == sFirstFrame)
+        PlaceHelicopterAtStretch(sFrame);
+    PressStretchKeys(inStretch);
+    StepFlightFrame();
 }
 
 // The settings a player picks in the options menu. Default: the settings of a
@@ -295,7 +357,7 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     const bool started = StartGame(1, argv);
     srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
     if (started)
-        StartDemoFlight();
+        StartFlight();
     streams.Restore();
     if (!started) {
         *why = "start-up failed (see the log in the run folder)";
@@ -305,7 +367,7 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         *why = "the window is not 1280 x 720";
         return false;
     }
-    gGameLoopSeams.updateGameFrame = PlaceCameraByFrame;
+    gGameLoopSeams.updateGameFrame = FlyByFrame;
     StepClocksByFrames();
     return true;
 }
@@ -594,15 +656,7 @@ BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_DemoFlight, default, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first stretch with a wreck burning ahead: an object fire ignited
-// on the ground 120 m along the path, its flames, smoke and light stepped as
-// the flight's frame step steps them.
-void WreckFrameStep()
-{
-    PlaceCameraByFrame();
-    VEK_PHYSICS_WORLD->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
-    UpdateParticleEffects();
-    UpdateObjectFires();
-}
+// on the ground 120 m along the path; the flight's frame step burns it.
 
 void BM_DemoFlightWreck(benchmark::State& state, bool lowest)
 {
@@ -614,13 +668,12 @@ void BM_DemoFlightWreck(benchmark::State& state, bool lowest)
     }
     sFirstFrame = 0;
     WarmUp();
-    const DemoFlightPose at = DemoFlightPoseAt(PathDistance(0) + 120.0);
+    const DemoFlightPose at = DemoFlightPoseAt(StretchDistance(0) + 120.0);
     VEK_Matrix m = VEK_SetMatrixIdentity();
     m.m[12] = at.x;
     m.m[13] = std::max(GetTerrainHeight(at.x, at.z), 0.0f) + 1.0f;
     m.m[14] = at.z;
     IgniteObject(m);
-    gGameLoopSeams.updateGameFrame = WreckFrameStep;
     std::vector<double> frames;
     SectionTotals sections;
     std::vector<long> none;

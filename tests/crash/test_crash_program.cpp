@@ -21,7 +21,7 @@
 #include "camera_shake.h"
 #include "camera_state.h"
 #include "day_lighting.h"
-#include "demo_flight.h"
+#include "flight_start.h"
 #include "fire_effects.h"
 #include "frame_timer.h"
 #include "game_loop.h"
@@ -194,7 +194,7 @@ protected:
         close(err);
         ASSERT_TRUE(started_) << "start-up failed: is the content generated into " << vektest::RunDir() << "?";
         srand(1);
-        StartDemoFlight();
+        StartFlight();
         sBaseMs = VEK_GetTimeMs();
         VEK_SetFrameTimerClock(Ticks, 60);
         VEK_InitFrameTimer();

@@ -94,36 +94,51 @@ TEST_F(GeneratedFlight, FilesHoldEveryKeyAndTheGeneratorsValues)
     }
 }
 
-TEST_F(GeneratedFlight, HelicopterHoversAndClimbsAsTheParametersSay)
+// The pilot's lift at a collective and engine power with the rotor at full
+// speed (spin 0.9986): a world force straight into the accumulator.
+void Lift(VEK_FlightModel* model, float collective, float power)
+{
+    model->linearForce.y += (collective * power + 50.0f) * 0.14f * 3.0f * 0.9986f;
+}
+
+// The pedal's yaw torque while the left pedal key is held at engine power 1:
+// the pedal settles where the key's step and the decay balance.
+const float kHeldPedalTorque = 0.5f * (0.9f * 0.004f * 50.0f / (1.0f - 0.9f + 0.9f * 0.004f));
+
+TEST_F(GeneratedFlight, HelicopterHoversAtCollectiveZeroAndClimbsAsTheParametersSay)
 {
     Helicopter h(File(contentgen::kHelicopterFlightFile));
     const float* s = h.params.slot;
-    // Lift acts in the first half step only, gravity in both: the hover
-    // collective balances twice the weight, and at a collective a the climb
-    // settles where the drag takes the rest.
+    // Lift acts in the first half step only, gravity in both: collective 0
+    // carries twice the weight.
     const float weight2 = 2 * 1000 * 10;
-    const float hover = weight2 / (s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE] * s[VEK_FLIGHT_LINEAR_SPEED_UP]);
-    EXPECT_NEAR(hover, 0.5f, 0.05f) << "the light helicopter hovers at half collective";
+    const float hoverLift = 50 * 0.14f * 3 * 0.9986f * s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE];
+    EXPECT_NEAR(hoverLift / weight2, 1.0f, 0.01f) << "the light helicopter hovers at collective 0";
 
     // Within a frame the lift half step rises and the gravity half step
     // falls back (about 0.7 mm per frame), so a steady hover drifts by less
     // than 5 cm/s.
     const float start = h.Height();
-    h.Fly(6, [&] { VEK_ApplyFlightLift(&h.model, hover); });
+    h.Fly(6, [&] { Lift(&h.model, 0, 1); });
     EXPECT_LT(std::fabs(h.Height() - start) / 6, 0.05f);
-    EXPECT_NEAR(h.body->getLinearVelocity().y(), 0.0f, 0.01f);
+    EXPECT_NEAR(h.body->getLinearVelocity().y(), 0.0f, 0.02f);
 
-    h.Fly(8, [&] { VEK_ApplyFlightLift(&h.model, 1.0f); });
-    const float climb = (s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE] * s[VEK_FLIGHT_LINEAR_SPEED_UP] - weight2) /
-                        (s[VEK_FLIGHT_LINEAR_FDRAG] * s[VEK_FLIGHT_LINEAR_SPEED]);
+    // Full collective at power 1 doubles the lift; the drag takes the rest.
+    h.Fly(8, [&] { Lift(&h.model, 50, 1); });
+    const float climb = (2 * hoverLift - weight2) / (s[VEK_FLIGHT_LINEAR_FDRAG] * s[VEK_FLIGHT_LINEAR_SPEED]);
     EXPECT_GT(climb, 5.0f);
     EXPECT_NEAR(h.body->getLinearVelocity().y(), climb, 0.03f * climb);
     EXPECT_GT(h.Height(), start + 50);
 
-    // Back at the hover collective the climb dies away and the height holds.
-    h.Fly(8, [&] { VEK_ApplyFlightLift(&h.model, hover); });
+    // A light touch down sinks gently.
+    h.Fly(8, [&] { Lift(&h.model, -10, 1); });
+    EXPECT_LT(h.body->getLinearVelocity().y(), -1.0f);
+    EXPECT_GT(h.body->getLinearVelocity().y(), -6.0f);
+
+    // Back at collective 0 the sink dies away and the height holds.
+    h.Fly(8, [&] { Lift(&h.model, 0, 1); });
     const float held = h.Height();
-    h.Fly(4, [&] { VEK_ApplyFlightLift(&h.model, hover); });
+    h.Fly(4, [&] { Lift(&h.model, 0, 1); });
     EXPECT_LT(std::fabs(h.Height() - held) / 4, 0.05f);
 }
 
@@ -131,10 +146,11 @@ TEST_F(GeneratedFlight, HelicopterYawsAtTheRateTheParametersSay)
 {
     Helicopter h(File(contentgen::kHelicopterFlightFile));
     const float* s = h.params.slot;
-    const float rate = s[VEK_FLIGHT_ANGULAR_SPEED_FRONT] * s[VEK_FLIGHT_ANGULAR_FFORCE] / s[VEK_FLIGHT_ANGULAR_FDRAG];
+    const float rate = kHeldPedalTorque * s[VEK_FLIGHT_ANGULAR_FFORCE] / s[VEK_FLIGHT_ANGULAR_FDRAG];
+    EXPECT_GT(rate, 0.3f) << "a held pedal turns at least 17 degrees a second";
     h.Fly(5, [&] {
-        VEK_ApplyFlightLift(&h.model, 0.5f);
-        VEK_ApplyFlightYaw(&h.model, 1.0f);
+        Lift(&h.model, 0, 1);
+        VEK_AddFlightTorqueY(&h.model, kHeldPedalTorque);
     });
     EXPECT_NEAR(h.body->getAngularVelocity().y(), rate, 0.03f * rate);
     // Still level while turning: the holds keep pitch and roll.
@@ -143,8 +159,8 @@ TEST_F(GeneratedFlight, HelicopterYawsAtTheRateTheParametersSay)
 
     // The opposite pedal turns the other way.
     h.Fly(5, [&] {
-        VEK_ApplyFlightLift(&h.model, 0.5f);
-        VEK_ApplyFlightYaw(&h.model, -1.0f);
+        Lift(&h.model, 0, 1);
+        VEK_AddFlightTorqueY(&h.model, -kHeldPedalTorque);
     });
     EXPECT_NEAR(h.body->getAngularVelocity().y(), -rate, 0.03f * rate);
 }
@@ -159,12 +175,12 @@ TEST_F(GeneratedFlight, HelicopterLevelsItselfAndHoldsItsAltitude)
         btQuaternion q;
         q.setEulerZYX(c.roll * kDeg, 0, c.pitch * kDeg);
         flighttest::SetBodyRotation(h.body, q);
-        // Altitude hold 5 m above the start, at the hover collective.
+        // Altitude hold 5 m above the start, at collective 0.
         const float target = h.Height() + 5;
         VEK_SetFlightPositionHold(&h.model, 1);
         VEK_SetFlightHoldAxisY(&h.model, 1);
         VEK_SetFlightHoldTargetY(&h.model, target);
-        h.Fly(20, [&] { VEK_ApplyFlightLift(&h.model, 0.5f); });
+        h.Fly(20, [&] { Lift(&h.model, 0, 1); });
         const btVector3 up = h.body->getWorldTransform().getBasis().getColumn(1);
         EXPECT_GT(up.y(), std::cos(1 * kDeg)) << "pitch " << c.pitch << " roll " << c.roll;
         EXPECT_NEAR(h.Height(), target, 0.3f) << "pitch " << c.pitch << " roll " << c.roll;

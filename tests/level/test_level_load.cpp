@@ -5,7 +5,9 @@
 
 #include "asset_lists.h"
 #include "camera_state.h"
-#include "demo_flight.h"
+#include "active_vehicle.h"
+#include "flight_start.h"
+#include "vehicle_instance.h"
 #include "effect_textures.h"
 #include "flares.h"
 #include "frame_renderer.h"
@@ -461,14 +463,20 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     RecordProperty("cold_seconds", std::to_string(cold));
     RecordProperty("warm_seconds", std::to_string(warm));
 
-    // The flight start (the demo flight until the real one exists): the
-    // level's models have raised the flare-group count, and only then do the
-    // groups take their presets; the shadow casters and quality are set up.
+    // The flight start: the level's models have raised the flare-group count,
+    // and only then do the groups take their presets; the shadow casters and
+    // quality are set up; the player sits in helicopter 0, engine off.
     ASSERT_GE(gFlareGroups.count, 3);  // the helipad lights, the radio mast, the lighthouse
     EXPECT_EQ(gFlareGroups.groups[0].on, 0);
     gLightDistFlareTexture = 4321;
     gShadowLevel = 2;
-    StartDemoFlight();
+    StartFlight();
+    ASSERT_GE(gVehicleInstanceCount, 1);
+    EXPECT_EQ(gControlledHeli, 0);
+    EXPECT_EQ(gActiveHeli, &gVehicleInstances[0]);
+    EXPECT_EQ(gVehicleInstances[0].pilot, 0);
+    EXPECT_EQ(gVehicleInstances[0].engineOn, 0);
+    EXPECT_EQ(gOrbitDistance, gVehicleInstances[0].defValues->cameraDistance);
     for (int32_t g = 0; g < gFlareGroups.count; ++g) {
         SCOPED_TRACE(g);
         EXPECT_EQ(gFlareGroups.groups[g].on, 1);
@@ -484,7 +492,8 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     ApplyShadowQuality(0);
     VEK_SetShadowCasterCallback(nullptr);
     gApplyCameraViewSeam = nullptr;
-    gGameLoopSeams.updateGameFrame = nullptr;
+    gGameLoopSeams = {};
+    ClearControlledVehicles();
     gLightDistFlareTexture = 0;
 
     DeleteTreeBillboardBuffers();

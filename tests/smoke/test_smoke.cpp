@@ -79,7 +79,7 @@ const char* const kMilestones[] = {
     "loading models - done",
     "main loading done",
     "generate completed",
-    "demo flight started",
+    "flight started",
     "first frame drawn",
 };
 
@@ -166,7 +166,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             // row 3 at rest, 300 x 202 of 1280 x 720) starts the flight. The
             // button stays down long enough for a slow frame to see it.
             if (text.find("main loading done") != std::string::npos &&
-                text.find("demo flight started") == std::string::npos && ++polls % 20 == 0)
+                text.find("flight started") == std::string::npos && ++polls % 20 == 0)
                 ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
             return HasLogHeader(text) && HasMilestonesInOrder(text);
         },

@@ -4,7 +4,18 @@
 // and parked intact at the start again after losing its rotors.
 #include "contentgen.h"
 #include "gen_helicopters.h"
+#include "day_lighting.h"
+#include "game_clock.h"
 #include "gl_test_window.h"
+#include "heli_controls.h"
+#include "heli_fixture.h"
+#include "heli_update.h"
+#include "input_manager.h"
+#include "settings.h"
+#include "vek_actionmap.h"
+#include "vek_keys.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
 #include "level_fixture.h"
 #include "level_loader.h"
 #include "physics_fixture.h"
@@ -19,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -151,6 +163,118 @@ TEST_F(GeneratedHelicopters, EachTypeBreaksApartOnItsDoorGroupsAndBladeElementAn
     ReleaseLevelHelicopters();
     EXPECT_EQ(VEK_PHYSICS_WORLD->getNumConstraints(), 0);
     EXPECT_EQ(VEK_PHYSICS_WORLD->getNumCollisionObjects(), 1) << "only the ground";
+}
+
+// ---- Each type flown by the pilot's control law ------------------------------------------
+
+struct Pilot {
+    VehicleInstance* h;
+    // One frame at 60 a second: the helicopter's update, then the world's two half steps.
+    void Frame(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            gGameTimeMs += 17;
+            UpdateVehicleInstance(h);
+            VEK_PHYSICS_WORLD->stepSimulation(1.0f / 120.0f, 0, 1.0f / 60.0f);
+            VEK_PHYSICS_WORLD->stepSimulation(1.0f / 120.0f, 0, 1.0f / 60.0f);
+        }
+    }
+    btRigidBody* Hull() const { return h->hullBody->body; }
+    float Height() const { return Hull()->getWorldTransform().getOrigin().y(); }
+    float Climb() const { return VEK_GetBodyLinearVelocity(Hull()).y(); }
+    float Collective() const { return h->controlState[CONTROL_COLLECTIVE]; }
+    static void Key(int vk, bool down) { VEK_KEY_DOWN[vk] = down ? 1 : 0; }
+    // Holds W or S until the collective, with what its rate still adds while
+    // it decays (x 2.5 x 0.9 / 0.1), passes the value; then lets it settle.
+    void CollectiveTo(float value)
+    {
+        auto ahead = [&] { return Collective() + h->controlState[CONTROL_COLLECTIVE_RATE] * 22.5f; };
+        const int key = ahead() < value ? 'W' : 'S';
+        Key(key, true);
+        for (int i = 0; i < 600 && (key == 'W' ? ahead() < value : ahead() > value); i++) Frame();
+        Key(key, false);
+        Frame(60);
+    }
+};
+
+TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
+{
+    helitest::InstallKeyboardActions();
+    SetDefaultSettings();
+    gFrameFactor = 1.0f;
+    gGroundMarkerFade = 1.0f;
+    const float start[3] = {0, 0, 0};
+    const int types = (int)contentgen::HelicopterTypes().size();
+    for (int n = 0; n < types; n++) {
+        SCOPED_TRACE(contentgen::HelicopterTypes()[n].name);
+        ReleaseLevelHelicopters();
+        LoadLevelHelicopter(n, start);
+        ASSERT_EQ(gVehicleInstanceCount, 1);
+        Pilot p{&gVehicleInstances[0]};
+        EXPECT_NEAR(EnginePowerCeiling(p.h), 1.2f, 0.05f) << "full collective at full power doubles the lift";
+        ResetHeliControls();
+        ResetHeliUpdate();
+        // In the air at full rotor speed with the engine at power 1.
+        VEK_Matrix m = VEK_SetMatrixIdentity();
+        m[13] = 60.0f;
+        VEK_SetBodyTransform(p.Hull(), m);
+        CreateVehicleBodies(p.h);
+        p.h->pilot = 0;
+        p.h->engineOn = 1;
+        p.h->engineStartup = 4.0f;
+        p.h->rotorSpeed = 20.0f;
+        p.h->enginePower = 1.0f;
+        p.Frame(60);
+
+        // Collective 0 hovers.
+        const float hoverFrom = p.Height();
+        p.Frame(300);
+        EXPECT_LT(std::fabs(p.Height() - hoverFrom), 1.5f) << "hover drift over 5 s";
+        EXPECT_LT(std::fabs(p.Climb()), 0.3f);
+
+        // W climbs.
+        p.CollectiveTo(20.0f);
+        EXPECT_NEAR(p.Collective(), 20.0f, 3.0f);
+        p.Frame(180);
+        EXPECT_GT(p.Climb(), 3.0f);
+
+        // A light S sinks gently.
+        p.CollectiveTo(-5.0f);
+        EXPECT_NEAR(p.Collective(), -5.0f, 3.0f);
+        p.Frame(180);
+        EXPECT_LT(p.Climb(), -0.3f);
+        EXPECT_GT(p.Climb(), -5.0f);
+
+        p.CollectiveTo(0.0f);
+
+        // A and D turn.
+        for (int key : {'A', 'D'}) {
+            Pilot::Key(key, true);
+            p.Frame(120);
+            Pilot::Key(key, false);
+            const float yaw = VEK_GetBodyAngularVelocity(p.Hull()).y();
+            if (key == 'A')
+                EXPECT_GT(yaw, 0.2f) << "left pedal";
+            else
+                EXPECT_LT(yaw, -0.2f) << "right pedal";
+            p.Frame(120);
+        }
+
+        // Down at the gentle sink, onto the ground: upright and at rest.
+        p.CollectiveTo(-5.0f);
+        for (int i = 0; i < 60 * 60 && p.Height() > 10.0f; i++) p.Frame();
+        p.Frame(600);
+        const btTransform rest = p.Hull()->getWorldTransform();
+        EXPECT_LT(rest.getOrigin().y(), 2.0f + std::fabs(gVehicleDefs[0].hullModel.boundMin[1]) + 0.5f) << "landed";
+        EXPECT_GT(rest.getBasis().getColumn(1).y(), 0.98f) << "upright";
+        EXPECT_LT(VEK_GetBodyLinearVelocity(p.Hull()).length(), 0.1f) << "at rest";
+        EXPECT_NE(p.h->mainRotorHinge, nullptr);
+        EXPECT_EQ(p.h->rotorSpeed, 20.0f);
+    }
+    ReleaseLevelHelicopters();
+    delete gInputManager;
+    gInputManager = nullptr;
+    memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
 }
 
 }  // namespace

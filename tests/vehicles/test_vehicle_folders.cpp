@@ -17,6 +17,11 @@
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 
+#include "heli_update.h"
+#include "vehicle_instance.h"
+#include "vek_texture.h"
+
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -191,6 +196,32 @@ TEST_F(VehicleFolders, GeneratedTypesLoadWithTheGeneratorsValues)
     EXPECT_EQ(gVehicleDefs[4].secondRotorVertical, 1);
     EXPECT_EQ(gVehicleDefs[4].secondRotorReversed, 1);
     EXPECT_EQ(gVehicleDefs[1].addedMeshes, 5);
+}
+
+// The cockpit reloaded at reduced resolution takes the "_low" textures and
+// at full resolution the plain ones again.
+TEST_F(VehicleFolders, CockpitTexturesReloadReducedAndFull)
+{
+    const std::string folder = Copy(0);
+    VehicleDef* def = &gVehicleDefs[0];
+    LoadVehicleDef(def, folder.c_str());
+    VehicleInstance heli;
+    VEK_CloneModel(&heli.addModels[2], &def->addModels[2]);
+    VEK_SetTextureNameSuffix("_low");
+    auto width = [&] {
+        glBindTexture(GL_TEXTURE_2D, heli.addModels[2].materials[0].textures[0]);
+        GLint w = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        return w;
+    };
+    ReloadVehicleTextures(&heli, 1);
+    EXPECT_EQ(width(), 64);
+    EXPECT_FALSE(VEK_IsTextureOptionEnabled(4));
+    ReloadVehicleTextures(&heli, 0);
+    EXPECT_EQ(width(), 256);
+    VEK_ClearTextureNameSuffix();
+    VEK_ReleaseModel(&heli.addModels[2], 0);
+    FreeVehicleDef(def);
 }
 
 TEST_F(VehicleFolders, AddOnsFollowAddedMeshes)

@@ -31,20 +31,22 @@ const std::vector<HelicopterType>& HelicopterTypes()
     // addedmesh, camdist, sizexfront, sizexback, sizez, type, headright, headfront, headup, lifting,
     // height, length, weight, speed, range, ceiling, capacity,
     // doors, seats, blade elements, alternative skin, door reach, hoist up, down, danger
+    // "#torque" sets the engine's power ceiling, 2.2 x torque / mass: about 1.2 for each type, so
+    // that full collective at full power doubles the lift and the controls keep their feel.
     static const std::vector<HelicopterType> kTypes = {
-        {"models/vehicles/vehicle00", "Kestrel", 0, 240, 28000, 1000, 1.55f, 0.1f, 0.55f, -5.75f, 0, 0,
+        {"models/vehicles/vehicle00", "Kestrel", 0, 240, 550, 1000, 1.55f, 0.1f, 0.55f, -5.75f, 0, 0,
          4, 9, 0.9f, 0.9f, 7.2f, 0, -0.35f, 0.9f, 0.35f, 2000, 9.4f, 32.5f, 1000, 120, 560, 14000, 2,
          2, 2, 2, false, 2.2f, 0.04f, 0.07f, 0.02f},
-        {"models/vehicles/vehicle01", "Petrel", 0, 260, 40000, 1400, 1.7f, 0.1f, 0.6f, -6.55f, 0, 0,
+        {"models/vehicles/vehicle01", "Petrel", 0, 260, 770, 1400, 1.7f, 0.1f, 0.6f, -6.55f, 0, 0,
          5, 10, 1.0f, 1.0f, 8.0f, 0, -0.4f, 1.1f, 0.4f, 2500, 10.2f, 36.0f, 1400, 135, 640, 15000, 3,
          2, 3, 3, true, 2.4f, 0.045f, 0.075f, 0.02f},
-        {"models/vehicles/vehicle02", "Fulmar", 1, 280, 90000, 3200, 2.0f, 0.2f, 0.75f, -8.25f, 0, 0,
+        {"models/vehicles/vehicle02", "Fulmar", 1, 280, 1750, 3200, 2.0f, 0.2f, 0.75f, -8.25f, 0, 0,
          4, 13, 1.3f, 1.3f, 10.5f, 1, -0.5f, 1.6f, 0.5f, 3500, 12.5f, 46.0f, 3200, 150, 800, 16000, 5,
          3, 4, 4, false, 2.8f, 0.05f, 0.08f, 0.025f},
-        {"models/vehicles/vehicle03", "Skua", 1, 290, 130000, 4800, 2.1f, 0.2f, 0.8f, -9.25f, 0, 0,
+        {"models/vehicles/vehicle03", "Skua", 1, 290, 2600, 4800, 2.1f, 0.2f, 0.8f, -9.25f, 0, 0,
          4, 15, 1.4f, 1.4f, 12.0f, 1, -0.55f, 1.9f, 0.55f, 4500, 14.0f, 52.0f, 4800, 155, 900, 17000, 6,
          4, 6, 4, true, 3.0f, 0.055f, 0.085f, 0.025f},
-        {"models/vehicles/vehicle04", "Gannet", 2, 300, 330000, 11000, 2.5f, 5.6f, 3.2f, -5.8f, 1, 1,
+        {"models/vehicles/vehicle04", "Gannet", 2, 300, 6000, 11000, 2.5f, 5.6f, 3.2f, -5.8f, 1, 1,
          4, 20, 1.7f, 1.7f, 16.0f, 2, -0.6f, 6.6f, 0.6f, 6000, 18.8f, 98.0f, 11000, 160, 1100, 18000, 8,
          3, 8, 3, false, 3.4f, 0.06f, 0.09f, 0.03f},
     };
@@ -53,14 +55,14 @@ const std::vector<HelicopterType>& HelicopterTypes()
 
 void HelicopterFlightParamsFor(const HelicopterType& type, VEK_FlightParams* p)
 {
-    // The light helicopter's numbers, with every force and torque gain grown
-    // with the mass so that each type hovers and turns alike.
+    // The light helicopter's numbers, with the force and torque scales and
+    // their drags grown with the mass, so that each type hovers at collective
+    // 0, climbs and turns alike.
     HelicopterFlightParams(p);
     const float k = type.mass / 1000.0f;
-    for (int slot = 0; slot < VEK_FLIGHT_SLOT_COUNT; slot++)
-        if (slot != VEK_FLIGHT_LINEAR_SPEED && slot != VEK_FLIGHT_LINEAR_FFORCE && slot != VEK_FLIGHT_ANGULAR_SPEED &&
-            slot != VEK_FLIGHT_ANGULAR_FFORCE)
-            p->slot[slot] *= k;
+    for (int slot : {VEK_FLIGHT_LINEAR_FFORCE, VEK_FLIGHT_LINEAR_FDRAG, VEK_FLIGHT_ANGULAR_FFORCE,
+                     VEK_FLIGHT_ANGULAR_FDRAG})
+        p->slot[slot] *= k;
 }
 
 namespace {
@@ -1007,7 +1009,13 @@ bool WriteHelicopter(Output& out, const HelicopterType& t, const Shape& s)
     ok &= Dds(out, rel + "interior.dds", interior);
     ok &= Dds(out, rel + "interiorlow.dds", Downscaled(interior, 64));
     ok &= Dds(out, rel + "interior_spec.dds", Downscaled(interior, 32));
-    ok &= Dds(out, rel + "instruments.dds", Instruments(256));
+    const Picture instruments = Instruments(256);
+    ok &= Dds(out, rel + "instruments.dds", instruments);
+    // The cockpit at reduced resolution: the names with "_low" that the
+    // texture loader tries first while its name-suffix option is on.
+    ok &= Dds(out, rel + "interior_low.dds", Downscaled(interior, 64));
+    ok &= Dds(out, rel + "interior_spec_low.dds", Downscaled(interior, 16));
+    ok &= Dds(out, rel + "instruments_low.dds", Downscaled(instruments, 64));
     ok &= Dds(out, rel + "rotor.dds", RotorPaint(64));
     ok &= DdsWithAlpha(out, rel + "rotor_fast.dds", FastRotorPaint(64));
     ok &= DdsWithAlpha(out, rel + "rotor_disc.dds", RotorDiscPaint(64));

@@ -2,10 +2,12 @@
 // helicopter step writes every type's file from them) and the ground
 // vehicle's wheeled-vehicle definition with its chassis and wheel models.
 //
-// The helicopter's numbers are tuned for a light helicopter of 1000 kg whose
-// lift is fed once per frame before the first of the world's two half steps:
-// a collective of 0.5 hovers, 1.0 climbs at about 12.5 m/s, full pedal yaws
-// at 0.8 rad/s, and the pitch and roll holds level it within a few seconds.
+// The helicopter's numbers are tuned for a light helicopter of 1000 kg flown
+// by the pilot's control law, whose forces are fed once per frame before the
+// first of the world's two half steps: it hovers at collective 0 with the
+// rotor at full speed, climbs at up to 20 m/s on full collective, holding a
+// pedal yaws it at about 25 degrees a second, and the pitch and roll holds
+// level it within a few seconds.
 #include "contentgen.h"
 #include "gen_vehicles.h"
 
@@ -25,24 +27,29 @@ void HelicopterFlightParams(VEK_FlightParams* p)
 {
     VEK_InitFlightParams(p);
     float* s = p->slot;
+    // Forces: the control law's lift at collective 0, (0 x power + 50) x 0.14
+    // x 3 x a rotor spin of 0.9986, times the force scale, acts in the first
+    // of the two half steps only: it carries the weight twice over then.
     s[VEK_FLIGHT_LINEAR_SPEED] = 1.0f;
-    s[VEK_FLIGHT_LINEAR_FDRAG] = 1600.0f;
-    s[VEK_FLIGHT_LINEAR_FFORCE] = 1.0f;
-    s[VEK_FLIGHT_LINEAR_SPEED_UP] = 40000.0f;
-    s[VEK_FLIGHT_LINEAR_SPEED_FRONT] = 24000.0f;
-    s[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = 16000.0f;
-    s[VEK_FLIGHT_ANGULAR_SPEED_UP] = 12000.0f;
-    s[VEK_FLIGHT_ANGULAR_SPEED_FRONT] = 16000.0f;
-    s[VEK_FLIGHT_ANGULAR_SPEED_RIGHT] = 8000.0f;
-    s[VEK_FLIGHT_LINEAR_STABILISE_UP] = 4000.0f;
-    s[VEK_FLIGHT_LINEAR_STABILISE_FRONT] = 2000.0f;
-    s[VEK_FLIGHT_LINEAR_STABILISE_RIGHT] = 2000.0f;
-    s[VEK_FLIGHT_ANGULAR_STABILISE_UP] = 150000.0f;
-    s[VEK_FLIGHT_ANGULAR_STABILISE_FRONT] = 60000.0f;
-    s[VEK_FLIGHT_ANGULAR_STABILISE_RIGHT] = 100000.0f;
+    s[VEK_FLIGHT_LINEAR_FFORCE] = 954.0f;
+    s[VEK_FLIGHT_LINEAR_FDRAG] = 1000.0f;      // 500 N per m/s over a frame
+    s[VEK_FLIGHT_LINEAR_SPEED_UP] = 21.0f;     // inverted lift: up to 1 g
+    s[VEK_FLIGHT_LINEAR_SPEED_FRONT] = 0.0f;
+    s[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = 1.0f;   // the tilt forces' scale
+    s[VEK_FLIGHT_LINEAR_STABILISE_UP] = 4.2f;  // position hold (not used in flight)
+    s[VEK_FLIGHT_LINEAR_STABILISE_FRONT] = 2.1f;
+    s[VEK_FLIGHT_LINEAR_STABILISE_RIGHT] = 2.1f;
+    // Torques: the pedal's raw yaw torque is scaled by the angular force
+    // alone, so the per-axis gains are that much smaller.
     s[VEK_FLIGHT_ANGULAR_SPEED] = 1.0f;
+    s[VEK_FLIGHT_ANGULAR_FFORCE] = 10000.0f;
     s[VEK_FLIGHT_ANGULAR_FDRAG] = 20000.0f;
-    s[VEK_FLIGHT_ANGULAR_FFORCE] = 1.0f;
+    s[VEK_FLIGHT_ANGULAR_SPEED_UP] = 1.2f;
+    s[VEK_FLIGHT_ANGULAR_SPEED_FRONT] = 1.6f;
+    s[VEK_FLIGHT_ANGULAR_SPEED_RIGHT] = 0.8f;
+    s[VEK_FLIGHT_ANGULAR_STABILISE_UP] = 15.0f;
+    s[VEK_FLIGHT_ANGULAR_STABILISE_FRONT] = 6.0f;
+    s[VEK_FLIGHT_ANGULAR_STABILISE_RIGHT] = 10.0f;
 }
 
 // The walker: a 50 kg capsule that the flight model pushes only sideways and

@@ -1,0 +1,53 @@
+#pragma once
+#include "screen_texts.h"  // gShowKeyHelp
+#include "key_latches.h"  // gEscLatch, shared with the screen loops
+#include "editor_state.h"  // gTestPanelShown
+// The view keys and the game keys, run once per frame by the game loop while
+// the mission intro does not run. CameraKeys chooses the chase, orbit or
+// cockpit view (and the aircraft's views, the HUD mode) through the action
+// map; GameKeys opens the in-game menu, toggles the key help and, in
+// developer mode, serves the debug switches, the test panel and the free
+// camera's map editor.
+#include <cstdint>
+
+#include "vek_math.h"
+
+extern int32_t gAircraftView;        // 0..6
+extern int32_t gHudMode;             // 0..2
+extern uint8_t gDisplacementBezier;
+extern int32_t gBuildingDrawLevels;  // at least 1
+extern uint8_t gLightRaysEnabled;
+
+// Things other parts own; each does nothing (or answers "none") while null.
+struct GameKeySeams {
+    void (*pushHudGameText)(int32_t line);    // a HUD message with a line of the game texts
+    void (*showTestPanel)(bool show);         // the test panel window and its lists
+    void (*runMenu)(int32_t inGame);          // the in-game menu; returns when it closes
+    void (*saveMatrixBackup)();               // the editor's matrix kept around a placement
+    void (*restoreMatrixBackup)();
+    void (*pickGroundPoint)();                // the edit matrix put down on the ground
+    void (*createCar)(int32_t def, const VEK_Matrix* at);
+    void (*createShip)(int32_t def, const VEK_Matrix* at);
+    uint8_t (*removeCar)(int32_t index);
+    uint8_t (*removeShip)(int32_t index);
+    void (*createEditorVehicleBodies)();      // the active helicopter's editor bodies rebuilt
+    int32_t (*carDefCount)();
+    int32_t (*shipDefCount)();
+};
+extern GameKeySeams gGameKeySeams;
+
+// Map editor state the keys change beyond gMapEditorState's own fields.
+struct MapEditorKeysState {
+    uint8_t placing;             // the placement overlay and editor run
+    int32_t selectedDef[4];      // per mode: model slot, ground vehicle, ship, helicopter definition
+    int32_t repeatX, repeatZ;    // extra copies along the edit matrix's x and z axes
+    float spacingX, spacingZ;
+};
+extern MapEditorKeysState gMapEditorKeys;
+
+// True when the view mode changed.
+bool CameraKeys();
+void GameKeys();
+
+// Latches and the saved free-camera pose back to their start (tests).
+void ResetGameKeys();

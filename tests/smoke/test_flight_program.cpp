@@ -1,0 +1,253 @@
+// The real program in the test process on the generated content: start-up,
+// the flight start on the harbour helipad, and a pilot at the keyboard
+// through SDL key events. R starts the engine, W lifts off and climbs past
+// 30 m, A turns the helicopter by more than 45 degrees, and a recorded
+// descent sets it down upright and at rest with the rotors still turning.
+// The game's clocks step a tenth of a second a frame, so the run sees the
+// same frames on every machine and takes a sixth of the frames.
+//
+// VEK_FLIGHT_SHOTS names a folder for two pictures: on the helipad with the
+// rotor at speed, and in the climb.
+#include "active_vehicle.h"
+#include "day_lighting.h"
+#include "event_push.h"
+#include "fast_math.h"
+#include "flight_start.h"
+#include "frame_timer.h"
+#include "game_loop.h"
+#include "heli_controls.h"
+#include "image_writers.h"
+#include "settings.h"
+#include "startup.h"
+#include "test_util.h"
+#include "vehicle_instance.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
+#include "vek_utils.h"
+#include "vek_window.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kTicksPerFrame = 6;  // of 60 a second: 10 frames a second, frame factor 6
+uint64_t sTicks = 1;
+uint32_t sBaseMs = 0;
+uint64_t Ticks() { return sTicks; }
+uint32_t ClockMs() { return sBaseMs + (uint32_t)(sTicks * 1000 / 60); }
+
+long sFrames = 0;
+void Frame()
+{
+    sTicks += kTicksPerFrame;
+    RunGameFrame();
+    if (getenv("VEK_FLIGHT_TRACE") && ++sFrames % 20 == 0 && gVehicleInstanceCount > 0) {
+        const VehicleInstance& h = gVehicleInstances[0];
+        btVector3 e;
+        VEK_GetBodyEuler(&e, h.hullBody->body);
+        fprintf(stderr, "frame %ld t %u y %.2f heading %.1f rotor %.2f spin %.3f collective %.2f power %.3f ff %.2f\n",
+                sFrames, VEK_GetTimeMs(), h.position.y, e.x(), h.rotorSpeed, h.rotorSpin, h.controlState[0],
+                h.enginePower, gFrameFactor);
+    }
+}
+
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        Frame();
+}
+
+void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, down); }
+
+void Focus()
+{
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(VEK_WIN_HWND);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+}
+
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+
+btRigidBody* Hull() { return Heli() && Heli()->hullBody ? Heli()->hullBody->body : nullptr; }
+
+VEK_Matrix HullMatrix()
+{
+    VEK_Matrix m = VEK_SetMatrixIdentity();
+    VEK_GetBodyTransform(&m, Hull());
+    return m;
+}
+
+float Heading()
+{
+    btVector3 e;
+    VEK_GetBodyEuler(&e, Hull());
+    return e.x();
+}
+
+float HeadingChange(float from, float to)
+{
+    float d = to - from;
+    while (d > 180.0f)
+        d -= 360.0f;
+    while (d < -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+// Runs frames until the condition holds, at most `limit`; true when it held.
+template <typename Fn>
+bool FlyUntil(Fn done, int limit)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (done())
+            return true;
+        Frame();
+    }
+    return done();
+}
+
+void Shot(const char* name)
+{
+    const char* dir = getenv("VEK_FLIGHT_SHOTS");
+    if (!dir)
+        return;
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
+    contentgen::WritePng(std::string(dir) + "/" + name + ".png", flipped.data(), w, h, false);
+}
+
+TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
+{
+    vektest::TempDir home;
+    const std::string runDir = vektest::RunDir();
+    SetDefaultSettings();
+    gScreenWidth = 320;
+    gScreenHeight = 240;
+    gWindowMode = 0;
+    gGraphicsLevel = 0;
+    gShadowLevel = 0;
+    gPostEffectLevel = -1;
+    gDepthOfField = gMotionBlur = gBloom = 0;
+    gDrawRange = gTreeRange = 100;
+    vektest::MakeDirs(home.path() + "/RFL");
+    ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/ini.gam", EncodeSettings()));
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    ASSERT_EQ(chdir(runDir.c_str()), 0) << runDir;
+    char name[] = "rotorfall";
+    char* argv[] = {name, nullptr};
+    // Start-up sends stdout and stderr into the game's log; the test's report
+    // goes back to where they pointed.
+    const int out = dup(1), err = dup(2);
+    const bool started = StartGame(1, argv);
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    ASSERT_TRUE(started) << vektest::ReadText(home.path() + "/RFL/debug.txt");
+    srand(1);
+    StartFlight();
+    sBaseMs = VEK_GetTimeMs();
+    VEK_SetFrameTimerClock(Ticks, 60);
+    VEK_InitFrameTimer();
+    gGameLoopSeams.clockMs = ClockMs;
+    Focus();
+    Frames(25);  // the frame rate's ring settles at 10
+
+    ASSERT_NE(Hull(), nullptr);
+    EXPECT_EQ(gControlledHeli, 0);
+    const VEK_Matrix pad = HullMatrix();
+    EXPECT_EQ(Heli()->engineOn, 0);
+
+    // R: the engine starts; 400 frames of start-up and 400 of spin-up at 60 a second.
+    Key(SDL_SCANCODE_R, true);
+    Frame();
+    Key(SDL_SCANCODE_R, false);
+    Frame();
+    ASSERT_EQ(Heli()->engineOn, 1) << vektest::ReadText(home.path() + "/RFL/debug.txt");
+    ASSERT_TRUE(FlyUntil([] { return Heli()->rotorSpeed >= 20.0f; }, 200)) << Heli()->rotorSpeed;
+    Frames(10);
+    EXPECT_LT(std::fabs(HullMatrix()[13] - pad[13]), 0.5f) << "at collective 0 it stays on the pad";
+    Shot("pad");
+
+    // W: collective up until past 30 m, then S back to about 0.
+    Key(SDL_SCANCODE_W, true);
+    const bool climbed = FlyUntil([&] { return HullMatrix()[13] > pad[13] + 35.0f; }, 300);
+    Key(SDL_SCANCODE_W, false);
+    ASSERT_TRUE(climbed) << "height " << HullMatrix()[13] - pad[13] << " collective "
+                         << Heli()->controlState[CONTROL_COLLECTIVE] << " power " << Heli()->enginePower;
+    Key(SDL_SCANCODE_S, true);
+    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= 2.0f; }, 200);
+    Key(SDL_SCANCODE_S, false);
+    Frames(5);
+    EXPECT_GT(HullMatrix()[13], pad[13] + 30.0f);
+    Shot("climb");
+
+    // A: the left pedal turns it by more than 45 degrees.
+    const float heading = Heading();
+    Key(SDL_SCANCODE_A, true);
+    const bool turned = FlyUntil([&] { return std::fabs(HeadingChange(heading, Heading())) > 50.0f; }, 300);
+    Key(SDL_SCANCODE_A, false);
+    EXPECT_TRUE(turned) << "turned by " << HeadingChange(heading, Heading());
+    EXPECT_GT(HeadingChange(heading, Heading()), 0.0f) << "left pedal turns towards +x";
+
+    // The recorded descent: collective down to about -12, sinking; near the
+    // ground back to about -3; on the ground down, until it rests.
+    Key(SDL_SCANCODE_S, true);
+    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= -12.0f; }, 100);
+    Key(SDL_SCANCODE_S, false);
+    // Clearance: the hull's height over the ground below it, against its height on the pad.
+    const float padClearance = pad[13] - GetGroundHeight(pad[12], pad[14]);
+    auto clearance = [&] {
+        const VEK_Matrix m = HullMatrix();
+        return m[13] - GetGroundHeight(m[12], m[14]) - padClearance;
+    };
+    ASSERT_TRUE(FlyUntil([&] { return clearance() < 8.0f; }, 600)) << "still at " << clearance();
+    Key(SDL_SCANCODE_W, true);
+    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] >= -3.0f; }, 50);
+    Key(SDL_SCANCODE_W, false);
+    const bool touched = FlyUntil([&] { return clearance() < 1.0f; }, 600);
+    EXPECT_TRUE(touched) << "clearance " << clearance();
+    // On the ground the collective goes down, so the weight rests on the skids.
+    Key(SDL_SCANCODE_S, true);
+    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= -20.0f; }, 100);
+    Key(SDL_SCANCODE_S, false);
+    const bool landed = FlyUntil([&] { return VEK_GetBodyLinearVelocity(Hull()).length() < 0.05f; }, 300);
+    // At rest: the world's tenth-of-a-second steps leave a little contact
+    // jitter in the speed, but the hull stays where it sat down.
+    const VEK_Matrix down = HullMatrix();
+    Frames(10);
+    const VEK_Matrix end = HullMatrix();
+    const float moved = std::sqrt((end[12] - down[12]) * (end[12] - down[12]) + (end[13] - down[13]) * (end[13] - down[13]) +
+                                  (end[14] - down[14]) * (end[14] - down[14]));
+    EXPECT_LT(moved, 0.15f) << "still in the last second";
+    EXPECT_TRUE(landed) << "speed " << VEK_GetBodyLinearVelocity(Hull()).length();
+    EXPECT_GT(end[5], std::cos(10.0f * 0.017453292f)) << "upright";
+    EXPECT_LT(VEK_GetBodyLinearVelocity(Hull()).length(), 0.3f) << "at rest";
+    EXPECT_LT(std::fabs(clearance()), 1.0f);
+    EXPECT_NE(Heli()->mainRotorHinge, nullptr);
+    EXPECT_EQ(Heli()->engineOn, 1);
+    EXPECT_EQ(Heli()->rotorSpeed, 20.0f) << "rotors on";
+
+    gGameLoopSeams.clockMs = nullptr;
+    ShutdownGame();
+}
+
+}  // namespace

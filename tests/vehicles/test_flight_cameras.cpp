@@ -1,0 +1,363 @@
+// The cameras and keys of flying, on a real physics world: the helicopter's
+// chase camera (wrap through 0/360, walls, precision pitch), the game camera
+// (orbit minimum and floors, zoom keys, intro flight, camera matrix) and the
+// view and game keys (F3, F4, F11, the map editor's model search, an action
+// that hovers above 0).
+#include "active_vehicle.h"
+#include "building_models.h"
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "dev_mode.h"
+#include "editor_mode.h"
+#include "frame_view.h"
+#include "game_camera.h"
+#include "game_keys.h"
+#include "heli_camera.h"
+#include "heli_controls.h"
+#include "heli_fixture.h"
+#include "heli_sounds.h"
+#include "input_manager.h"
+#include "map_editor.h"
+#include "terrain_grid.h"
+#include "vehicles_fixture.h"
+#include "vek_actionmap.h"
+#include "vek_physic_object.h"
+#include "vek_physics.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using phystest::MakeMatrix;
+using phystest::Translation;
+
+class FlightCameras : public helitest::HeliTest {
+protected:
+    void SetUp() override
+    {
+        helitest::HeliTest::SetUp();
+        gCamera = {};
+        gPlayerMode = 0;
+        gLookHeading = 0.0f;
+        gLookPitch = 0.0f;
+        gOrbitDistance = 10.0f;
+        gIntroCamera = 0;
+        gAircraftMode = 0;
+        gViewProjection.fieldOfView = 60.0f;
+        gTargetFieldOfView = 60.0f;
+        gCameraSeams = {};
+        gGameKeySeams = {};
+        gDevMode = 0;
+        ResetGameKeys();
+    }
+    void TearDown() override
+    {
+        for (VEK_PhysicObject* o : walls) {
+            VEK_DestroyPhysicObject(o);
+            delete o;
+        }
+        gTerrain.Clear();
+        gEditorMode = 0;
+        helitest::HeliTest::TearDown();
+    }
+    // A static wall: the box of half sizes around (x, y, z).
+    void Wall(float hx, float hy, float hz, float x, float y, float z)
+    {
+        walls.push_back(phystest::GroundBox(hx, hy, hz, x, y + hy, z, 0));
+    }
+    // A helicopter turned by `heading` degrees about y at (x, y, z).
+    VehicleInstance* Heli(float heading, float x = 0, float y = 50, float z = 0)
+    {
+        return Spawn(MakeMatrix(0, 1, 0, heading, x, y, z));
+    }
+    std::vector<VEK_PhysicObject*> walls;
+};
+
+// ---- The helicopter's chase camera -------------------------------------------------------
+
+TEST_F(FlightCameras, ChaseYawTakesTheShortWayThroughZero)
+{
+    struct Case {
+        float heading;    // helicopter; the camera wants heading + 180
+        float chaseYaw, expect;
+    };
+    const Case cases[] = {
+        {175, 5, 4.25f},      // wants 355: goes down through 0
+        {-175, 355, 355.75f}, // wants 5: goes up through 360
+        {170, 0.3f, 359.55f}, // wants 350: wraps below 0
+    };
+    for (const Case& c : cases) {
+        VehicleInstance* h = Heli(c.heading);
+        h->camHeading = c.chaseYaw;
+        UpdateHeliCamera(h);
+        EXPECT_NEAR(h->camHeading, c.expect, 0.05f) << c.heading << " " << c.chaseYaw;
+    }
+}
+
+TEST_F(FlightCameras, ChaseDistanceEasesToTheCameraDistanceAtRest)
+{
+    VehicleInstance* h = Heli(0);
+    h->camDistance = 5.0f;
+    UpdateHeliCamera(h);
+    EXPECT_NEAR(h->camDistance, 5.09f, 1e-4f);
+    for (int i = 0; i < 2000; i++) UpdateHeliCamera(h);
+    EXPECT_EQ(h->camDistance, 9.0f);
+}
+
+TEST_F(FlightCameras, AWallPullsTheChaseCameraInFromTheLookAtPoint)
+{
+    VehicleInstance* h = Heli(0);
+    h->camHeading = 180.0f;
+    h->camPitch = 180.0f;
+    h->camDistance = 9.0f;
+    UpdateHeliCamera(h);
+    EXPECT_NEAR(gCamera.z, -9.0f, 0.2f);
+    // A wall 3 behind the hull, across the line from the hull to the eye.
+    Wall(5, 5, 0.25f, 0, 50, -3.25f);
+    UpdateHeliCamera(h);
+    EXPECT_GT(gCamera.z, -3.1f);
+    EXPECT_LT(gCamera.z, -2.0f);
+    EXPECT_NEAR(gCamera.heading, 180.0f, 1e-3f) << "looking at the hull";
+    EXPECT_GT(gCamera.pitch, 0.0f);
+}
+
+TEST_F(FlightCameras, PrecisionModeLowersThePitchTarget)
+{
+    VehicleInstance* h = Heli(0);
+    h->camPitch = 180.0f;
+    gZoomView = 1;
+    gViewProjection.fieldOfView = 45.0f;
+    gTargetFieldOfView = 45.0f;
+    UpdateHeliCamera(h);
+    EXPECT_NEAR(h->camPitch, 180.0f - 0.075f * 7.5f, 1e-4f);
+    // Outside precision mode a narrower field than the target also lowers it.
+    gZoomView = 0;
+    h->camPitch = 180.0f;
+    gViewProjection.fieldOfView = 50.0f;
+    gTargetFieldOfView = 60.0f;
+    UpdateHeliCamera(h);
+    EXPECT_NEAR(h->camPitch, 180.0f - 0.075f * 5.0f, 1e-4f);
+}
+
+// ---- The game camera ------------------------------------------------------------------------
+
+TEST_F(FlightCameras, OrbitAgainstAWallSitsOnTheHitOrAtTheMinimum)
+{
+    VehicleInstance* h = Heli(0);
+    gControlledHeli = h->index;
+    gPlayerMode = 1;
+    Wall(5, 5, 0.25f, 0, 50, 7.25f);  // 7 in front: beyond the minimum of 4.5
+    CameraView v = ComputeCameraView();
+    EXPECT_EQ(v.kind, 1);
+    EXPECT_NEAR(gCamera.z, 6.5f, 0.1f);
+    EXPECT_EQ(gOrbitDistance, 10.0f);
+
+    Wall(5, 5, 0.25f, 0, 50, 2.25f);  // 2 in front: closer than the minimum
+    gLookPitch = -20.0f;
+    ComputeCameraView();
+    EXPECT_EQ(gOrbitDistance, 4.5f);
+    EXPECT_EQ(gCamera.pitch, 0.0f);
+    EXPECT_NEAR(gCamera.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(gCamera.y, 50.0f, 1e-3f);
+}
+
+TEST_F(FlightCameras, OrbitFloorsAndZoomKeys)
+{
+    ASSERT_TRUE(gTerrain.Create(1000.0f, 1000.0f, 10, 10));
+    for (int c = 0; c < 10; c++)
+        for (int r = 0; r < 12; r++) gTerrain.cells[c][r].height = 30.0f;
+    VehicleInstance* low = Heli(0, 500, 2, 500);
+    gControlledHeli = low->index;
+    gPlayerMode = 1;
+    ComputeCameraView();
+    EXPECT_EQ(gCamera.y, 5.0f) << "below 5 the eye goes to 5, whatever the terrain";
+    VehicleInstance* over = Heli(0, 500, 10, 500);
+    gControlledHeli = over->index;
+    ComputeCameraView();
+    EXPECT_NEAR(gCamera.y, 31.0f, 1e-3f);
+
+    Key(0x67, true);
+    Key(0x69, true);
+    ComputeCameraView();
+    EXPECT_NEAR(gOrbitDistance, 9.9f, 1e-4f) << "7 and 9 together zoom in";
+    Key(0x67, false);
+    ComputeCameraView();
+    EXPECT_NEAR(gOrbitDistance, 10.0f, 1e-4f);
+}
+
+TEST_F(FlightCameras, TheIntroFliesAtLeast25UpAndClimbsTowards45AboveTheGround)
+{
+    gIntroCamera = 1;
+    gCamera.y = 10.0f;
+    gIntroHeading = 90.0f;
+    gIntroTarget[0] = 100.0f;
+    CameraView v = ComputeCameraView();
+    EXPECT_EQ(v.kind, 2);
+    EXPECT_NEAR(gCamera.y, 25.1f, 1e-4f);
+    EXPECT_NEAR(gCamera.x, 0.2f, 1e-4f) << "drifting along its heading";
+    gCamera.y = 44.95f;
+    ComputeCameraView();
+    EXPECT_EQ(gCamera.y, 45.0f) << "no overshoot";
+    gIntroRepickTimer = -1.0f;
+    PickAmbientSpawn();
+    EXPECT_EQ(gIntroSnapHeight, 1);
+    EXPECT_GE(GetIntroRepickTimer(), 300.0f);
+    ComputeCameraView();
+    EXPECT_EQ(gCamera.y, 45.0f);
+    EXPECT_EQ(gIntroSnapHeight, 0);
+}
+
+TEST_F(FlightCameras, TheCameraMatrixLooksAlongItsZAxisFromTheShakenEye)
+{
+    gCamera = {1, 2, 3, 90, 0, 0};
+    ComputeCameraView();
+    EXPECT_NEAR(gCameraMatrix[8], 1.0f, 1e-5f);
+    EXPECT_NEAR(gCameraMatrix[10], 0.0f, 1e-5f);
+    EXPECT_EQ(gCameraMatrix[12], 1.0f);
+    gCamera.heading = 0.0f;
+    gCamera.pitch = 30.0f;  // looking down
+    ComputeCameraView();
+    EXPECT_NEAR(gCameraMatrix[10], -std::cos(0.5236f), 1e-4f);
+    EXPECT_NEAR(gCameraMatrix[9], -0.5f, 1e-4f);
+
+    gCameraSeams.shakeOffset = [](float o[3]) {
+        o[0] = 0.5f;
+        o[1] = o[2] = 0.0f;
+        return true;
+    };
+    const CameraView v = ComputeCameraView();
+    EXPECT_EQ(v.eye[0], 1.5f);
+    EXPECT_EQ(gCameraMatrix[12], 1.5f);
+    EXPECT_EQ(gCamera.x, 1.0f) << "gCamera keeps the unshaken eye";
+    gPlayerMode = -1;
+    EXPECT_EQ(ComputeCameraView().kind, 0);
+}
+
+// ---- Keys --------------------------------------------------------------------------------------
+
+TEST_F(FlightCameras, F3OrbitsOnceF4GoesToTheCockpitSound)
+{
+    VehicleInstance* h = Heli(0);
+    gControlledHeli = h->index;
+    h->camHeading = 123.0f;
+    gCamera.pitch = 10.0f;
+    static std::vector<int32_t> lines;
+    lines.clear();
+    gGameKeySeams.pushHudGameText = [](int32_t line) { lines.push_back(line); };
+
+    Key(0x72, true);  // F3
+    EXPECT_TRUE(CameraKeys());
+    EXPECT_EQ(gPlayerMode, 1);
+    EXPECT_EQ(gLookHeading, 123.0f);
+    EXPECT_EQ(gLookPitch, -25.0f);
+    Key(0x72, false);
+    CameraKeys();
+
+    Key(0x73, true);  // F4
+    EXPECT_TRUE(CameraKeys());
+    EXPECT_EQ(gPlayerMode, 2);
+    EXPECT_EQ(gCockpitSounds, 1);
+    EXPECT_EQ(lines, std::vector<int32_t>{14});
+    Key(0x73, false);
+    CameraKeys();
+
+    // F3 while already orbiting only switches the sound back.
+    gPlayerMode = 1;
+    gLookHeading = 7.0f;
+    Key(0x72, true);
+    EXPECT_FALSE(CameraKeys());
+    EXPECT_EQ(gLookHeading, 7.0f);
+    EXPECT_EQ(gCockpitSounds, 0);
+    Key(0x72, false);
+    CameraKeys();
+
+    // F4 in aircraft mode: the message and the cockpit sound, the view stays.
+    gAircraftMode = 1;
+    Key(0x73, true);
+    EXPECT_FALSE(CameraKeys());
+    EXPECT_EQ(gPlayerMode, 1);
+    EXPECT_EQ(gCockpitSounds, 1);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+float sHover = 0.0f;
+void HoverReader(VEK_ActionCell* cell) { cell->value = sHover; }
+
+TEST_F(FlightCameras, AnActionHoveringAboveZeroActsOnce)
+{
+    VEK_SetActionReader(gInputManager, 20, INPUT_COLUMN_KEYBOARD, HoverReader);
+    gHudMode = 0;
+    for (float v : {0.3f, 0.05f, 0.9f, 0.01f}) {
+        sHover = v;
+        CameraKeys();
+    }
+    EXPECT_EQ(gHudMode, 1);
+    sHover = 0.0f;
+    CameraKeys();
+    sHover = 0.2f;
+    CameraKeys();
+    EXPECT_EQ(gHudMode, 2);
+}
+
+TEST_F(FlightCameras, F11ResumesTheFreeCameraWhereItWasLeft)
+{
+    gDevMode = 1;
+    auto f11 = [&] {
+        Key(0x7A, true);
+        GameKeys();
+        Key(0x7A, false);
+        GameKeys();
+    };
+    gCamera = {10, 20, 30, 40, 5, 0};
+    f11();
+    EXPECT_EQ(gEditorMode, 1);
+    EXPECT_EQ(gCamera.x, 10.0f);
+    gCamera.x = 99.0f;  // the free camera flies
+    f11();
+    EXPECT_EQ(gEditorMode, 0);
+    EXPECT_EQ(gCamera.x, 99.0f);
+    gCamera = {1, 2, 3, 4, 5, 0};  // the game view moves on
+    f11();
+    EXPECT_EQ(gCamera.x, 99.0f);
+    EXPECT_EQ(gCamera.heading, 40.0f);
+}
+
+TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
+{
+    vehiclestest::BuildJointBox(&gBuildingModels[5], 1.0f, {});
+    vehiclestest::BuildJointBox(&gBuildingModels[7], 1.0f, {});
+    gBuildingModelInfos[7].mass = 10.0f;
+    gEditorMode = 1;
+    gMapEditorState.mode = 0;
+    auto press = [&](int key, bool rightShift) {
+        Key(0xA1, rightShift);
+        Key(key, true);
+        GameKeys();
+        Key(key, false);
+        GameKeys();
+        Key(0xA1, false);
+        return gMapEditorKeys.selectedDef[0];
+    };
+    struct Case {
+        int32_t from;
+        int key;
+        bool shift;
+        int32_t expect;
+    };
+    const Case cases[] = {
+        {0, 0xBB, false, 5}, {0, 0xBB, true, 7}, {7, 0xBB, false, 8},   // none above: index + 1
+        {299, 0xBB, false, 299}, {0, 0xBD, false, 299}, {1, 0xBD, false, 0},
+        {8, 0xBD, false, 7}, {7, 0xBD, false, 5}, {5, 0xBD, false, 4},  // none below: index - 1
+        {8, 0xBD, true, 7},
+    };
+    for (const Case& c : cases) {
+        gMapEditorKeys.selectedDef[0] = c.from;
+        EXPECT_EQ(press(c.key, c.shift), c.expect) << c.from << " " << c.key << " " << c.shift;
+    }
+    VEK_ReleaseModel(&gBuildingModels[5], 0);
+    VEK_ReleaseModel(&gBuildingModels[7], 0);
+    gBuildingModelInfos[7].mass = 0.0f;
+}
+
+}  // namespace
