@@ -95,6 +95,8 @@ void InstallFrameSeams()
     };
     // ... and the frame's screen texts and game steps, developer views and editor picking.
     gFrameRendererSeams.screenTextsAndGameSteps = RunScreenTextsAndGameSteps;
+    gScreenTextSeams.gameText = GameText;
+    gScreenTextSeams.playerRagdollExists = [] { return gPlayerRagdoll != nullptr; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;

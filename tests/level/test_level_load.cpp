@@ -8,6 +8,9 @@
 #include "active_vehicle.h"
 #include "flight_start.h"
 #include "vehicle_instance.h"
+#include "vehicle_level.h"
+#include "vehicle_def.h"
+#include "vehicle_physics.h"
 #include "effect_textures.h"
 #include "flares.h"
 #include "frame_renderer.h"
@@ -344,7 +347,12 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
         "update terrain sector", "update vbo", "drd tex cleared", "deleting previous physics buildings",
         "thinking", "update", "building physics", "rope created", "player created", "generate completed"};
 
-    // The rope and the walking player, as the game installs them.
+    // The level's helicopter, the rope and the walking player, as the game
+    // installs them.
+    AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    gLoadLevelHelicopterHook = ::LoadLevelHelicopter;
+    gResetHelicoptersHook = AddVehiclesPhysics;
+    gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gInitRopeRecordHook = InitRopeRecord;
     gCreateRopeAndPlayerHook = [](float x, float z, float heading) {
         CreateRopeAndPlayer(x, z, heading);
@@ -509,6 +517,11 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     ReleasePlayerBody();
     gInitRopeRecordHook = nullptr;
     gCreateRopeAndPlayerHook = nullptr;
+    ReleaseLevelHelicopters();
+    FreeVehicleDefs();
+    FreeVehicleInstances();
+    gLoadLevelHelicopterHook = nullptr;
+    gResetHelicoptersHook = gReleaseHelicoptersHook = nullptr;
     DestroyBuildingBodies();
     ReleaseLevelBodies();
     ReleaseListedModels(1);
