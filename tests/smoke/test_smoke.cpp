@@ -126,33 +126,36 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     }
 
     // The splash window shows the title picture while the sounds load: catch
-    // it before the game window replaces it.
+    // it before the game window replaces it. A capture can come before the
+    // picture is drawn, so polling goes on until the white title shows.
     WindowPicture splash;
     int status = 0;
     bool exitedEarly = false;
+    auto titlePixels = [](const WindowPicture& p) {
+        size_t white = 0;
+        for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+            white += p.rgb[i] > 230 && p.rgb[i + 1] > 230 && p.rgb[i + 2] > 230;
+        return white;
+    };
     const bool splashSeen = PollUntil(
         [&] {
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 exitedEarly = true;
                 return true;
             }
-            return CaptureWindowByTitle("Rotorfall", &splash) && splash.width == 600 && Colours(splash) >= 32;
+            return CaptureWindowByTitle("Rotorfall", &splash) && splash.width == 600 && Colours(splash) >= 32 &&
+                   titlePixels(splash) > 2000u;
         },
         12000, 5000);  // up to a minute, every 5 ms
     if (exitedEarly) {
         ADD_FAILURE() << "the program ended during its splash; status " << status << "\n" << ReadText(log);
         return;
     }
-    EXPECT_TRUE(splashSeen) << "no splash picture in a 600 x 300 window";
-    if (splashSeen) {
+    // The title is white over the sky.
+    EXPECT_TRUE(splashSeen) << "no splash picture with its white title in a 600 x 300 window";
+    if (splashSeen)
         if (const char* keep = std::getenv("VEK_SMOKE_SPLASH"))
             WritePpm(keep, splash);
-        // The title is white over the sky.
-        size_t white = 0;
-        for (size_t i = 0; i + 2 < splash.rgb.size(); i += 3)
-            white += splash.rgb[i] > 230 && splash.rgb[i + 1] > 230 && splash.rgb[i + 2] > 230;
-        EXPECT_GT(white, 2000u) << "no title on the splash";
-    }
 
     int polls = 0;
     const bool headerSeen = PollUntil(
