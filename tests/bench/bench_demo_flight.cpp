@@ -530,10 +530,10 @@ void TakeShotHeli()
 {
     if (const char* t = getenv("VEK_DEMO_DAYTIME"))
         sShotHeli.daytime = atof(t);
-    const char* spec = getenv("VEK_DEMO_HELI");
-    if (!spec || !gVehicleInstances || gVehicleInstanceCount < 1)
+    const char* heliShot = getenv("VEK_DEMO_HELI");
+    if (!heliShot || !gVehicleInstances || gVehicleInstanceCount < 1)
         return;
-    sShotHeli.on = sscanf(spec, "%f,%f,%d", &sShotHeli.lift, &sShotHeli.rotor, &sShotHeli.searchlight) == 3;
+    sShotHeli.on = sscanf(heliShot, "%f,%f,%d", &sShotHeli.lift, &sShotHeli.rotor, &sShotHeli.searchlight) == 3;
     VehicleInstance* h = &gVehicleInstances[0];
     for (int i = 0; i < 3; ++i)
         if (VEK_PhysicObject* o = ShotHeliBody(h, i); o && o->body)
