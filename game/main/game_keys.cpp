@@ -68,8 +68,8 @@ struct Latch {
 
 enum {
     kLatchF2, kLatchF3, kLatchF4, kLatchF5, kLatchF1, kLatchV, kLatchY, kLatchT, kLatchPageUp, kLatchPageDown,
-    kLatchDelete, kLatch5, kLatchAltS, kLatchAltD, kLatchAltB, kLatchF12, kLatchF11, kLatchNum7, kLatchNum4,
-    kLatchNum8, kLatchNum5, kLatchNum9, kLatchNum6, kLatchHome, kLatchEditPageUp, kLatchEditPageDown, kLatchPlus,
+    kLatchDelete, kLatch5, kLatchAltS, kLatchAltD, kLatchAltB, kLatchF12, kLatchF11,
+    kLatchEditPageUp, kLatchEditPageDown, kLatchPlus,
     kLatchMinus, kLatchSpace, kLatchEnter, kLatchEditDelete, kLatchCount
 };
 Latch sLatches[kLatchCount];
@@ -218,13 +218,6 @@ void DeveloperKeys()
         gCamera.heading = sFreeAngles[0];
         gCamera.pitch = sFreeAngles[1];
     }
-    const struct {
-        int latch, key, value, step;
-    } tune[] = {{kLatchNum7, 0x67, 0, 1}, {kLatchNum4, 0x64, 0, -1}, {kLatchNum8, 0x68, 1, 1},
-                {kLatchNum5, 0x65, 1, -1}, {kLatchNum9, 0x69, 2, 1}, {kLatchNum6, 0x66, 2, -1}};
-    for (const auto& t : tune)
-        if (Pressed(t.latch, Down(t.key)))
-            gDevTuneValues[t.value] += t.step;
     if (Down('U'))
         HeldClamp(&gCloudiness, -0.007f * ff, 0.0f, 1.0f);
     if (Down('I'))
@@ -233,8 +226,7 @@ void DeveloperKeys()
         HeldClamp(&gRainAmount, -0.01f * ff, 0.0f, 1.0f);
     if (Down('L'))
         HeldClamp(&gRainAmount, 0.01f * ff, 0.0f, 1.0f);
-    if (Pressed(kLatchHome, Down(0x24)))
-        gShowDebugInfo = gShowDebugInfo ? 0 : 1;
+    StepDevTuneKeys(VEK_IsKeyDown);  // numpad tune values, Home the debug texts
 }
 
 // ---- Map editor block ---------------------------------------------------------------------------
