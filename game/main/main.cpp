@@ -1,6 +1,7 @@
-// Program entry: start-up, the flight on the demo level's helipad, then the
-// game loop until the player closes the window or quits from the menu, then
-// shutdown. Esc in flight opens the in-game menu (the game keys).
+// Program entry: start-up, which ends in the menu, then the game loop until
+// the player closes the window or quits from the menu, then shutdown. Esc in
+// flight opens the in-game menu (the game keys). Until the pre-flight room
+// exists, the menu's flight starts on the demo level's helipad.
 #include "dev_mode.h"
 #include "game_loop.h"
 #include "key_latches.h"
@@ -35,13 +36,14 @@ static void InstallQuitSignals()
 int main(int argc, char** argv)
 {
     InstallQuitSignals();
+    // Start-up ends in the menu, which starts the flight or quits.
     gStartupSeams.clearMenuMusicFlag = [] { gMenuMusicPlaying = 0; };
+    gStartupSeams.runMenu = [](int32_t) -> uint8_t {
+        PrepareMenu(QuitRequested);
+        return RunMenu(false) ? 1 : 0;
+    };
     if (!StartGame(argc, argv))
         return 0;
-    // The menu opens from the flight (Esc) for now: at start-up, after the
-    // splash window, it does not receive the pointer yet.
-    PrepareMenu(QuitRequested);
-    StartMenuFlight();
     bool firstFrameDrawn = false;
 
     while (!sQuitRequested && !gQuit) {

@@ -256,6 +256,10 @@ void VEK_KillGLWindow()
 
 static void HandleWindowEvent(const SDL_WindowEvent& e)
 {
+    // A window that is gone (the splash) can still have events queued; its
+    // focus loss must not switch off the input of the window that followed.
+    if (!VEK_WIN_HWND || e.windowID != SDL_GetWindowID(VEK_WIN_HWND))
+        return;
     switch (e.event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -1,6 +1,8 @@
 #pragma once
 // Pushes SDL events onto the queue as the system would deliver them, for the
 // window layer's pump to handle.
+#include "vek_window.h"
+
 #include <SDL.h>
 
 #include <string>
@@ -46,10 +48,12 @@ inline void PushMotion(int x, int y)
     SDL_PushEvent(&e);
 }
 
-inline void PushWindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0)
+// For the current window unless another window's id is given.
+inline void PushWindowEvent(SDL_WindowEventID id, int data1 = 0, int data2 = 0, Uint32 windowID = 0)
 {
     SDL_Event e = {};
     e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowID != 0 ? windowID : (VEK_WIN_HWND ? SDL_GetWindowID(VEK_WIN_HWND) : 0);
     e.window.event = id;
     e.window.data1 = data1;
     e.window.data2 = data2;

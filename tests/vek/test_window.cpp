@@ -355,6 +355,35 @@ TEST(WindowCreation, KillReleasesEverythingAndIsSafeTwice)
     EXPECT_EQ(VEK_GetWindowEvent(), 0);
 }
 
+// Start-up shows a splash window and then the game window; the splash's last
+// events can still wait in the queue and must not turn the new window's input off.
+TEST(WindowCreation, EventsOfAClosedWindowLeaveTheNextOneActive)
+{
+    Uint32 splashId = 0;
+    {
+        GlTestWindow splash(60, 30, 16);
+        ASSERT_TRUE(splash.ok());
+        splashId = SDL_GetWindowID(VEK_WIN_HWND);
+    }
+    GlTestWindow window(80, 60, 16);
+    ASSERT_TRUE(window.ok());
+    ASSERT_NE(SDL_GetWindowID(VEK_WIN_HWND), splashId);
+    PushWindowEvent(SDL_WINDOWEVENT_HIDDEN, 0, 0, splashId);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, splashId);
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE, 0, 0, splashId);
+    PushMotion(17, 23);
+    Pump();
+    EXPECT_EQ(VEK_WIN_ACTIVE, 1);
+    EXPECT_EQ(VEK_GetWindowEvent(), 0);
+    EXPECT_EQ(VEK_MOUSE_X, 17);
+    EXPECT_EQ(VEK_MOUSE_Y, 23);
+
+    // The window's own focus loss still counts.
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Pump();
+    EXPECT_EQ(VEK_WIN_ACTIVE, 0);
+}
+
 TEST(WindowCreation, ToggleFullscreenAndBack)
 {
     BoxRecorder boxes;
