@@ -12,6 +12,9 @@
 // off). Longer runs repeat the 600 frames. Before the measured frames, 30
 // frames over the first stretch let the driver compile its programs.
 //
+// The flight starts as a player starts it: start-up ends in the menu, and a
+// pushed click on its first row starts the flight.
+//
 // The game starts once per process, so each benchmark runs in its own process:
 //   vek_benchmarks --benchmark_filter=BM_DemoFlight/default/
 //   vek_benchmarks --benchmark_filter=BM_DemoFlight/lowest/
@@ -68,7 +71,11 @@
 #include "day_lighting.h"
 #include "active_vehicle.h"
 #include "demo_flight.h"
+#include "event_push.h"
 #include "flight_start.h"
+#include "menu.h"
+#include "menu_start.h"
+#include "startup.h"
 #include "heli_controls.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
@@ -318,6 +325,22 @@ struct SectionTotals {
 
 // Starts the game on generated content with the chosen settings and puts the
 // demo flight's camera under the benchmark's control. False with the reason.
+// The menu asks each frame whether to quit: the answer is no, and meanwhile
+// the first row (its label at rest, 300 x 202 of 1280 x 720) is clicked every
+// 30 frames until the flight starts; after 3000 frames the menu gives up.
+bool ClickFirstMenuRow()
+{
+    static int32_t frames;
+    ++frames;
+    if (frames % 30 == 0) {
+        vektest::PushMotion(gScreenWidth * 300 / 1280, gScreenHeight * 202 / 720);
+        vektest::PushButton(SDL_BUTTON_LEFT, true);
+    } else if (frames % 30 == 4) {
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+    }
+    return frames > 3000;
+}
+
 bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
 {
     if (sGameStarted) {
@@ -354,13 +377,22 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     char* argv[] = {name, nullptr};
     // Shutdown ends the process; each benchmark still reports after it.
     VEK_SetExitHook([](int) {});
+    gStartupSeams.runMenu = [](int32_t) -> uint8_t {
+        PrepareMenu(ClickFirstMenuRow);
+        gMenuFlightStartSeam = [] {
+            srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
+            return StartMenuFlight();
+        };
+        return RunMenu(false) ? 1 : 0;
+    };
     const bool started = StartGame(1, argv);
-    srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
-    if (started)
-        StartFlight();
     streams.Restore();
     if (!started) {
         *why = "start-up failed (see the log in the run folder)";
+        return false;
+    }
+    if (gQuit) {
+        *why = "the menu's first row did not start the flight";
         return false;
     }
     if (gScreenWidth != 1280 || gScreenHeight != 720) {
