@@ -7,8 +7,8 @@
 
 #include "contentgen.h"
 #include "gl_test_window.h"
-#include "image_writers.h"
 #include "level_fixture.h"
+#include "look_scene.h"
 #include "test_util.h"
 #include "vek_model.h"
 #include "vek_model_options.h"
@@ -44,35 +44,20 @@ TEST(WalkerLook, PilotInAFlightSuitAndAnOrangeRope)
     ASSERT_TRUE(VEK_LoadMs3dFile(&rope, "models/rope2/rope.ms3d", 0));
     VEK_LoadModelTextures(&rope);
 
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.45f, 0.6f, 0.75f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(40, 1, 0.2, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(1.2, 1.4, 3.2, 0.3, 0.95, 0, 0, 1, 0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_FRONT);  // the game's culling
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_TEXTURE_2D);
-    const float sun[4] = {-0.5f, 0.8f, 0.6f, 0}, white[4] = {0.9f, 0.9f, 0.85f, 1}, grey[4] = {0.35f, 0.35f, 0.4f, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, sun);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, grey);
+    vektest::LookCamera camera;
+    camera.zNear = 0.2;
+    camera.zFar = 50;
+    const double eye[3] = {1.2, 1.4, 3.2}, target[3] = {0.3, 0.95, 0};
+    std::memcpy(camera.eye, eye, sizeof eye);
+    std::memcpy(camera.target, target, sizeof target);
+    vektest::BeginLookScene(kSize, camera);
     VEK_DrawModel(&pilot);
     glPushMatrix();
     glTranslatef(0.9f, 2.2f, 0);  // the rope hangs from its top
     VEK_DrawModel(&rope);
     glPopMatrix();
 
-    std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<uint8_t> rgba = vektest::ReadLookPicture(kSize);
     int suit = 0, orange = 0;
     for (size_t k = 0; k < rgba.size(); k += 4) {
         const int r = rgba[k], g = rgba[k + 1], b = rgba[k + 2];
@@ -81,13 +66,7 @@ TEST(WalkerLook, PilotInAFlightSuitAndAnOrangeRope)
     }
     EXPECT_GT(suit, kSize * kSize / 40) << "the flight suit";
     EXPECT_GT(orange, 40) << "the rope";
-    if (const char* lookDir = getenv("VEK_LOOK_DIR")) {
-        std::vector<uint8_t> top(rgba.size());
-        for (int y = 0; y < kSize; y++)
-            std::memcpy(&top[(size_t)y * kSize * 4], &rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4);
-        for (size_t k = 3; k < top.size(); k += 4) top[k] = 255;
-        contentgen::WritePng(std::string(lookDir) + "/walker.png", top.data(), kSize, kSize, false);
-    }
+    vektest::KeepLookPicture(rgba, kSize, "walker.png");
     VEK_ReleaseModel(&pilot, 0);
     VEK_ReleaseModel(&rope, 0);
     VEK_InitModelSettings(0);

@@ -10,8 +10,8 @@
 #include "contentgen.h"
 #include "gen_helicopters.h"
 #include "gl_test_window.h"
-#include "image_writers.h"
 #include "level_fixture.h"
+#include "look_scene.h"
 #include "test_util.h"
 #include "vehicle_def.h"
 #include "vek_model_options.h"
@@ -53,14 +53,6 @@ void DrawHelicopter(VehicleDef* d)
     glDisable(GL_BLEND);
 }
 
-std::vector<uint8_t> ReadWindow()
-{
-    std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-}
-
 TEST(HelicopterLook, GeneratedTypesShowTheirLivery)
 {
     vektest::GlTestWindow window(kSize, kSize);
@@ -72,7 +64,6 @@ TEST(HelicopterLook, GeneratedTypesShowTheirLivery)
     ASSERT_TRUE(VEK_CreateTextureCache());
     VEK_TEXTURE_OPTIONS.options[VEK_TEXOPT_LOAD_BY_NAME] = 1;
     VEK_InitModelSettings(1);
-    const char* lookDir = getenv("VEK_LOOK_DIR");
 
     // The base colour of each livery (the generator's shape table).
     const uint8_t base[5][3] = {{204, 26, 23}, {242, 107, 20}, {240, 240, 235}, {245, 199, 26}, {158, 163, 153}};
@@ -82,30 +73,14 @@ TEST(HelicopterLook, GeneratedTypesShowTheirLivery)
         VehicleDef d;
         LoadVehicleDef(&d, t.folder.c_str());
 
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0.45f, 0.6f, 0.75f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(40, 1, 0.5, 200);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const float r = t.sizeZ * 1.5f + 4.0f;
-        gluLookAt(-r * 0.75f, r * 0.35f, r * 0.6f, 0, 0.5f, 0, 0, 1, 0);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_FRONT);  // the game's culling
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const float sun[4] = {-0.5f, 0.8f, 0.6f, 0}, white[4] = {0.9f, 0.9f, 0.85f, 1}, grey[4] = {0.35f, 0.35f, 0.4f, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, sun);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, grey);
+        const double r = t.sizeZ * 1.5 + 4.0;
+        vektest::LookCamera camera;
+        const double eye[3] = {-r * 0.75, r * 0.35, r * 0.6}, target[3] = {0, 0.5, 0};
+        std::memcpy(camera.eye, eye, sizeof eye);
+        std::memcpy(camera.target, target, sizeof target);
+        vektest::BeginLookScene(kSize, camera);
         DrawHelicopter(&d);
-        const std::vector<uint8_t> rgba = ReadWindow();
+        const std::vector<uint8_t> rgba = vektest::ReadLookPicture(kSize);
 
         // A third of the middle shows the livery's base colour (lit somewhat).
         int livery = 0, sky = 0, middle = 0;
@@ -121,14 +96,7 @@ TEST(HelicopterLook, GeneratedTypesShowTheirLivery)
             }
         EXPECT_GT(livery, middle / 8) << "livery pixels";
         EXPECT_LT(sky, middle * 3 / 4) << "the hull fills the middle";
-        if (lookDir) {
-            std::vector<uint8_t> top(rgba.size());
-            for (int y = 0; y < kSize; y++)
-                std::memcpy(&top[(size_t)y * kSize * 4], &rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4);
-            for (size_t k = 3; k < top.size(); k += 4) top[k] = 255;
-            contentgen::WritePng(std::string(lookDir) + "/vehicle0" + std::to_string(i) + ".png", top.data(), kSize,
-                                 kSize, false);
-        }
+        vektest::KeepLookPicture(rgba, kSize, "vehicle0" + std::to_string(i) + ".png");
         FreeVehicleDef(&d);
     }
     VEK_InitModelSettings(0);
