@@ -75,6 +75,7 @@
 #include "flight_start.h"
 #include "menu.h"
 #include "menu_start.h"
+#include "program_start.h"
 #include "startup.h"
 #include "heli_controls.h"
 #include "vehicle_instance.h"
@@ -256,30 +257,6 @@ long ResidentKiB()
 
 // Start-up sends stdout and stderr into the game's log; the benchmark's report
 // goes back to where they pointed before.
-class SavedStdStreams {
-public:
-    SavedStdStreams() : out_(dup(1)), err_(dup(2)) {}
-    void Restore()
-    {
-        fflush(stdout);
-        fflush(stderr);
-        if (out_ >= 0)
-            dup2(out_, 1);
-        if (err_ >= 0)
-            dup2(err_, 2);
-    }
-    ~SavedStdStreams()
-    {
-        if (out_ >= 0)
-            close(out_);
-        if (err_ >= 0)
-            close(err_);
-    }
-
-private:
-    int out_, err_;
-};
-
 // With VEK_DEMO_LAPS: the process's processor time at each section point of
 // the frame, by section index (the lap's wait fills it).
 double sCpuAtSection[PROFILER_ENTRY_COUNT + 1];
@@ -360,21 +337,7 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         *why = "no shaders";
         return false;
     }
-    const std::string home = run.path() + "/home";
-    vektest::MakeDirs(home + "/RFL");
     ChooseSettings(lowest);
-    if (!vektest::WriteBytes(home + "/RFL/ini.gam", EncodeSettings())) {
-        *why = "cannot write ini.gam";
-        return false;
-    }
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    if (chdir(run.path().c_str()) != 0) {
-        *why = "no run folder";
-        return false;
-    }
-    SavedStdStreams streams;
-    char name[] = "rotorfall";
-    char* argv[] = {name, nullptr};
     // Shutdown ends the process; each benchmark still reports after it.
     VEK_SetExitHook([](int) {});
     gStartupSeams.runMenu = [](int32_t) -> uint8_t {
@@ -385,12 +348,8 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         };
         return RunMenu(false) ? 1 : 0;
     };
-    const bool started = StartGame(1, argv);
-    streams.Restore();
-    if (!started) {
-        *why = "start-up failed (see the log in the run folder)";
+    if (!vektest::StartProgramInProcess(run.path() + "/home", run.path(), why))
         return false;
-    }
     if (gQuit) {
         *why = "the menu's first row did not start the flight";
         return false;

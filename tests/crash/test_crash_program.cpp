@@ -21,12 +21,13 @@
 #include "camera_shake.h"
 #include "camera_state.h"
 #include "day_lighting.h"
-#include "flight_start.h"
 #include "fire_effects.h"
+#include "flight_start.h"
 #include "frame_timer.h"
 #include "game_loop.h"
 #include "image_writers.h"
 #include "object_fires.h"
+#include "program_start.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
@@ -171,28 +172,13 @@ protected:
     static void SetUpTestSuite()
     {
         home_ = new vektest::TempDir();
-        const std::string home = home_->path();
-        vektest::MakeDirs(home + "/RFL");
         SetDefaultSettings();
         gScreenWidth = kWidth;
         gScreenHeight = kHeight;
         gWindowMode = 0;
-        ASSERT_TRUE(vektest::WriteBytes(home + "/RFL/ini.gam", EncodeSettings()));
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        ASSERT_EQ(chdir(vektest::RunDir().c_str()), 0);
-        char name[] = "rotorfall";
-        char* argv[] = {name, nullptr};
-        // Start-up sends stdout and stderr into the game's log; the test's
-        // report goes back to where they pointed.
-        const int out = dup(1), err = dup(2);
-        started_ = StartGame(1, argv);
-        fflush(stdout);
-        fflush(stderr);
-        dup2(out, 1);
-        dup2(err, 2);
-        close(out);
-        close(err);
-        ASSERT_TRUE(started_) << "start-up failed: is the content generated into " << vektest::RunDir() << "?";
+        std::string why;
+        started_ = vektest::StartProgramInProcess(home_->path(), vektest::RunDir(), &why);
+        ASSERT_TRUE(started_) << why;
         srand(1);
         StartFlight();
         sBaseMs = VEK_GetTimeMs();

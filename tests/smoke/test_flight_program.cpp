@@ -17,6 +17,7 @@
 #include "game_loop.h"
 #include "heli_controls.h"
 #include "image_writers.h"
+#include "program_start.h"
 #include "settings.h"
 #include "startup.h"
 #include "test_util.h"
@@ -145,23 +146,9 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     gPostEffectLevel = -1;
     gDepthOfField = gMotionBlur = gBloom = 0;
     gDrawRange = gTreeRange = 100;
-    vektest::MakeDirs(home.path() + "/RFL");
-    ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/ini.gam", EncodeSettings()));
-    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-    ASSERT_EQ(chdir(runDir.c_str()), 0) << runDir;
-    char name[] = "rotorfall";
-    char* argv[] = {name, nullptr};
-    // Start-up sends stdout and stderr into the game's log; the test's report
-    // goes back to where they pointed.
-    const int out = dup(1), err = dup(2);
-    const bool started = StartGame(1, argv);
-    fflush(stdout);
-    fflush(stderr);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    ASSERT_TRUE(started) << vektest::ReadText(home.path() + "/RFL/debug.txt");
+    std::string why;
+    ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), runDir, &why)) << why << "\n"
+                                                                          << vektest::ReadText(home.path() + "/RFL/debug.txt");
     srand(1);
     StartFlight();
     sBaseMs = VEK_GetTimeMs();
