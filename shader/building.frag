@@ -105,8 +105,9 @@ void main()
     vec3 r = reflect(normalize(eye), normalize(eyeNormal));
     colour += texture2D(env_texture, sphereUv(r)).rgb * (1.0 - t.a) * envfix * 0.3 * modyf;
     colour += texture2D(ref_texture, gl_FragCoord.xy / resol + n.xz * 0.02).rgb * wet * 0.4;
-    // Windows light up as the day darkens.
-    colour += texture2D(lightsMap, uv).rgb * (1.0 - modyf2) * 1.5;
+    // Windows light up as the day darkens; walls only, not roofs or floors.
+    float wall = 1.0 - smoothstep(0.2, 0.45, abs(normalize(worldNormal).y));
+    colour += texture2D(lightsMap, uv).rgb * (1.0 - modyf2) * 1.5 * wall;
     colour += base * searchlight(eye, normalize(eyeNormal));
     colour = mix(colour, fogcolors, fogAmount(dist));
     gl_FragColor = vec4(colour, mix(t.a, 0.0, alphazero));

@@ -50,7 +50,9 @@ void main()
 
     vec3 ground = normalize(texture2DLod(NormalMap, world.xz * texscale, 0.0).xzy * 2.0 - 1.0);
     vec3 l = normalize(lpos - world);
-    float facing = 0.6 + 0.4 * max(dot(ground, l), 0.0);
+    // The sheets' soft light never reaches zero, so the sun's height fades
+    // it out at dusk; the ground family's sun power grows at night.
+    float facing = (0.6 + 0.4 * max(dot(ground, l), 0.0)) * smoothstep(-0.05, 0.15, l.y);
     float cloud = texture2DLod(cShadowMap, world.xz * 0.00004 * texturescale + windxy, 0.0).r;
     float sheen = pow(max(l.y, 0.0), 8.0) * 0.05;
     float fog = fogAmount(dist);

@@ -177,6 +177,9 @@ void DrawTerrain() {
     Bind(3, t.skyShadows);
     Bind(2, t.env);
     Bind(7, t.disp);
+    // Roads and pads have no lit windows; the unit still holds whatever the
+    // last pass left there, which would glow at night.
+    Bind(9, t.black);
     StoreModelMatrixTransposed(kIdentity);
     UseBuildingShader(kIdentity, 1.0f, false, 0.0f);
     glUniformMatrix4fv(gBuildingLocModelview, 1, GL_FALSE, kIdentity);

@@ -279,8 +279,14 @@ bool WriteEnvironmentAndLava(Output& out) {
     ok &= Dds(out, "gfx/noise.dds", S, [&](int x, int y, float c[4]) {
         c[0] = 255 * Fbm(x, y, S, 16, 3, 63), c[1] = 255 * Fbm(x, y, S, 16, 3, 64), c[2] = 255 * Fbm(x, y, S, 16, 3, 65);
     });
-    ok &= Png(out, "gfx/blig.png", 64, [&](int x, int y, float c[4]) {  // small glints
-        c[0] = c[1] = c[2] = Hash(x, y, 66) > 0.97f ? 255 : 0;
+    // The buildings' night lights, laid out like their wall pictures: one
+    // window bay a texture, the glass a warm lamp-lit yellow, the rest dark.
+    ok &= Png(out, "gfx/blig.png", 64, [&](int x, int y, float c[4]) {
+        const float u = (x + 0.5f) / 64.0f, v = (y + 0.5f) / 64.0f;
+        const bool glass = std::fabs(u - 0.5f) < 0.1f && v > 0.3f && v < 0.67f;
+        const bool mullion = std::fabs(u - 0.5f) < 0.012f || std::fabs(v - 0.485f) < 0.015f;
+        const float lamp = glass && !mullion ? 0.45f + 0.15f * (1.0f - std::fabs(v - 0.55f) * 4.0f) : 0.0f;
+        c[0] = 255 * lamp, c[1] = 200 * lamp, c[2] = 120 * lamp;
     });
     ok &= Png(out, "gfx/black.png", 8, [](int, int, float c[4]) { c[0] = c[1] = c[2] = 0; });
     ok &= Png(out, "gfx/alphaonly.png", 8, [](int, int, float c[4]) { c[0] = c[1] = c[2] = 255, c[3] = 0; }, true);
