@@ -88,6 +88,34 @@ TEST_F(TerrainDrawTest, ColourPassDrawsGroundAndBuiltInSurfaces) {
     EXPECT_EQ(factor, 0.0f);
 }
 
+// Roads and pads share the buildings' program but have no lit windows: at
+// night a bright texture that an earlier pass left on the window-light unit
+// must not make them glow.
+TEST_F(TerrainDrawTest, BuiltInSurfacesStayDarkAtNight) {
+    const float darkness = gDarkness, sun[4] = {gLightPosition[0], gLightPosition[1], gLightPosition[2], gLightPosition[3]};
+    gDarkness = 0.78f;
+    gLightPosition[0] = 0, gLightPosition[1] = -10000, gLightPosition[2] = 0;  // below the horizon
+    GLuint white = 0;
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white);
+    glActiveTexture(GL_TEXTURE9);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glActiveTexture(GL_TEXTURE0);
+    gGraphicsLevel = 0;
+    BeginView(1, 0, 1, 0, 100, 0, 0, 90);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    DrawTerrain();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    const auto surface = Pixel(kSize / 2 + 17, kSize / 2);
+    EXPECT_FALSE(Cleared(surface));
+    for (int k = 0; k < 3; ++k) EXPECT_LT(surface[k], 80) << k;
+    glDeleteTextures(1, &white);
+    gDarkness = darkness;
+    for (int k = 0; k < 4; ++k) gLightPosition[k] = sun[k];
+}
+
 // The ground and fields programs take the shadow power only in a frame whose
 // cascades were drawn (the cascade settings' strength), not whenever the
 // day's shadow power is set.
