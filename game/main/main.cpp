@@ -36,6 +36,7 @@ int main(int argc, char** argv)
 {
     InstallQuitSignals();
     gStartupSeams.clearMenuMusicFlag = [] { gMenuMusicPlaying = 0; };
+    InstallStartupScreens();
     if (!StartGame(argc, argv))
         return 0;
     // The menu opens from the flight (Esc) for now: at start-up, after the

@@ -1,0 +1,125 @@
+#include "side_screen.h"
+
+#include "localisation.h"
+#include "quad_draw.h"
+#include "start_textures.h"
+#include "vehicle_def.h"
+#include "vek_keys.h"
+
+#include <GL/glew.h>
+
+namespace {
+
+void ReloadLanguageAndFonts()
+{
+    ReloadLocalisation();
+    TakeLoadedMenuFonts();
+}
+
+}  // namespace
+
+const ScreenServices kProgramScreenServices = {ReloadLanguageAndFonts, LoadMenuHelicopter};
+ScreenServices gScreenServices = kProgramScreenServices;
+
+ScreenInput ReadScreenInput()
+{
+    ScreenInput in;
+    VEK_GetMousePos(&in.mouseX, &in.mouseY);
+    in.mouseDown = VEK_IsKeyDown(1) != 0;
+    in.enterDown = VEK_IsKeyDown(13) != 0;
+    in.escDown = VEK_IsKeyDown(27) != 0;
+    for (int32_t c = 0; c < 256; ++c)
+        in.typed[c] = VEK_WasCharTyped(c) != 0;
+    return in;
+}
+
+void OpenScreenRows(ScreenRows* rows, int32_t w, int32_t h, bool clickLatch)
+{
+    *rows = ScreenRows();
+    rows->w = w;
+    rows->h = h;
+    rows->clickLatch = clickLatch;
+    ComputeMenuRowOutlines(w, h, rows->outlines);
+}
+
+void StepScreenClick(ScreenRows* rows, bool mouseDown)
+{
+    rows->clicked = false;
+    if (mouseDown && !rows->clickLatch) {
+        rows->clickLatch = true;
+        rows->clicked = true;
+    }
+    if (!mouseDown) {
+        rows->clickLatch = false;
+        rows->heldSinceEntry = false;
+    }
+}
+
+void FindScreenRow(ScreenRows* rows, int32_t mouseX, int32_t mouseY)
+{
+    rows->row = FindMenuRow(rows->outlines, rows->w, mouseX, mouseY);
+}
+
+int32_t ScreenItemOfRow(const ScreenRows& rows, int32_t row)
+{
+    if (row < 0 || row >= MENU_ROW_COUNT || !rows.active[row])
+        return -1;
+    int32_t item = -1;
+    for (int32_t r = 0; r <= row; ++r)
+        item += rows.active[r];
+    return item;
+}
+
+void EndScreenFrame(ScreenRows* rows)
+{
+    if (rows->heldSinceEntry)
+        rows->clickLatch = true;
+    rows->prevItem = rows->item;
+}
+
+int32_t PanelLeftEdge(int32_t w) { return w * 66 / 1280; }
+int32_t ButtonAreaStart(int32_t w) { return w * 774 / 1280; }
+int32_t OuterAreaStart(int32_t w) { return w * 836 / 1280; }
+int32_t PanelRightEdge(int32_t w) { return w * 894 / 1280; }
+int32_t ClickLimit(int32_t w) { return w * 974 / 1280; }
+
+void StepScreenSwingSecondPass(float frameFactor, int32_t w)
+{
+    gMenuSwing[0] *= 1.0f - 0.1f * (w / 1280.0f) * frameFactor;
+}
+
+void DrawScreenRowBars(const ScreenRows& rows, int32_t mouseX)
+{
+    glColor4f(1.0f, 1.0f, 1.0f, 0.75f);
+    for (int32_t r = 0; r < MENU_ROW_COUNT; ++r)
+        if (rows.active[r])
+            DrawMenuRowBar(r, MENU_ROW_BUTTON, rows.w, rows.h);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (rows.row >= 0 && rows.active[rows.row] && mouseX < ButtonAreaStart(rows.w)) {
+        glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+        DrawMenuRowHighlight(rows.row, MENU_ROW_BUTTON, MENU_ZONE_LABEL, rows.w, rows.h);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
+
+void ShowScreenPage(int32_t w, int32_t h, float frameFactor)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DrawMenuBackground(w, h, frameFactor);
+    End2D();
+    glViewport(0, 0, w, h);
+    DrawMenuPanel(w, h);
+    glDisable(GL_DEPTH_TEST);
+    PushMenuOrtho(w, h, -1.0, 1.0);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void PopScreenOverlay()
+{
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+}
