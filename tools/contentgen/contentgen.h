@@ -39,6 +39,12 @@ private:
 
 std::string ToCrLf(const std::string& text);
 
+// Text in a bundled face (a file name of the font folders) rendered as
+// coverage into a w x h grey picture, rows top-down, the pen starting at
+// penX (-1 centres the line) on the given baseline. False without the face.
+bool InkText(const char* faceFile, int pixelSize, const char* text, int w, int h, int penX, int baseline,
+             std::vector<uint8_t>& ink);
+
 typedef bool (*StepFunction)(Output& out);
 
 // Steps run by order, then by name. A static Step object in a generator
