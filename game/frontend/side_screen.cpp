@@ -2,6 +2,8 @@
 
 #include "localisation.h"
 #include "quad_draw.h"
+#include "screen_size.h"
+#include "settings.h"
 #include "start_textures.h"
 #include "vehicle_def.h"
 #include "vek_keys.h"
@@ -10,9 +12,25 @@
 
 namespace {
 
+// The fonts of a language met for the first time measure their glyphs by
+// drawing them blended and reading the alpha back: they get the page's
+// framebuffer and a 2D view of it, so nothing reaches the window.
 void ReloadLanguageAndFonts()
 {
+    glBindFramebuffer(GL_FRAMEBUFFER, gMenuFramebuffer);
+    glViewport(0, 0, gScreenWidth, gScreenHeight);
+    glDisable(GL_DEPTH_TEST);
+    PushMenuOrtho(gScreenWidth, gScreenHeight, -1.0, 1.0);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
     ReloadLocalisation();
+    End2D();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_DEPTH_TEST);
     TakeLoadedMenuFonts();
 }
 

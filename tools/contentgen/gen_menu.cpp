@@ -101,11 +101,13 @@ Picture ConfirmButtons()
         const float x = (u * 2.0f - field) * 2.0f - 1.0f;
         const float y = v * 2.0f - 1.0f;
         const float box = Ramp(0.0f, 0.12f, 1.0f - std::max(std::abs(x) * 0.95f, std::abs(y)));
+        // The rows show the picture with v 1 at the top: the tick is drawn upside down.
+        const float my = -y;
         float d;
         if (field == 0)
-            d = std::min(Segment(x, y, -0.38f, -0.38f, 0.38f, 0.38f), Segment(x, y, -0.38f, 0.38f, 0.38f, -0.38f));
+            d = std::min(Segment(x, my, -0.38f, -0.38f, 0.38f, 0.38f), Segment(x, my, -0.38f, 0.38f, 0.38f, -0.38f));
         else
-            d = std::min(Segment(x, y, -0.45f, 0.02f, -0.12f, 0.4f), Segment(x, y, -0.12f, 0.4f, 0.48f, -0.42f));
+            d = std::min(Segment(x, my, -0.45f, 0.02f, -0.12f, 0.4f), Segment(x, my, -0.12f, 0.4f, 0.48f, -0.42f));
         const float mark = Ramp(0.15f, 0.09f, d);
         const float shade = 0.88f - 0.1f * y;
         // The cross dark red, the tick dark green, so they read apart untinted.
@@ -131,7 +133,7 @@ Picture ArrowField()
             const float d = std::min(Segment(x * s, y, -0.35f, 0.0f, 0.25f, 0.45f), Segment(x * s, y, -0.35f, 0.0f, 0.25f, -0.45f));
             mark = Ramp(0.16f, 0.09f, d);
         } else if (field == 2) {
-            mark = BinMark(x, y);
+            mark = BinMark(x, -y);  // the rows show the picture with v 1 at the top
         }
         const float shade = 0.88f - 0.1f * y;
         c[0] = Lerp(shade * 0.92f, 0.12f, mark), c[1] = Lerp(shade * 0.95f, 0.16f, mark), c[2] = Lerp(shade, 0.2f, mark);
