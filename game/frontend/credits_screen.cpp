@@ -1,38 +1,16 @@
 #include "credits_screen.h"
 
 #include "bitmap_font.h"
-#include "day_lighting.h"
-#include "frame_rate.h"
-#include "frame_timer.h"
-#include "input_manager.h"
-#include "key_latches.h"
 #include "music_cues.h"
 #include "quad_draw.h"
 #include "screen_size.h"
 #include "start_textures.h"
-#include "vek_utils.h"
-#include "vek_window.h"
 
 #include <GL/glew.h>
 
 float gCreditsScroll;
 bool gCreditsStopped;
 
-namespace {
-
-// The hovered item of the language and credits screens: only with the
-// cursor between the panel's left edge and the button area; a new item
-// plays the option sound.
-void StepHoveredItem(ScreenRows* rows, int32_t mouseX)
-{
-    rows->item = -1;
-    if (mouseX > PanelLeftEdge(rows->w) && mouseX < ButtonAreaStart(rows->w))
-        rows->item = ScreenItemOfRow(*rows, rows->row);
-    if (rows->item != rows->prevItem && rows->item != -1)
-        PlayMenuSound(MenuOptionSound());
-}
-
-}  // namespace
 
 void OpenCreditsScreen(CreditsScreenState* s, int32_t w, int32_t h)
 {
@@ -53,24 +31,15 @@ int32_t StepCreditsScreen(CreditsScreenState* s, const ScreenInput& in, float fr
     s->mouseY = in.mouseY;
     StepScreenClick(&rows, in.mouseDown);
     FindScreenRow(&rows, in.mouseX, in.mouseY);
-    StepHoveredItem(&rows, in.mouseX);
+    StepScreenHoveredItem(&rows, in.mouseX);
     StepScreenSwingSecondPass(frameFactor, rows.w);
 
     int32_t result = 0;
-    if (!rows.heldSinceEntry &&
-        ((in.enterDown && !gEnterLatch) || (rows.clicked && in.mouseX < ClickLimit(rows.w)) ||
-         (in.escDown && !gEscLatch))) {
-        gEnterLatch = 1;
-        gEscLatch = 1;
-        if (rows.item == 0 || in.escDown) {
-            PlayMenuSound(MenuHitSound());
-            result = 1;
-        }
+    if (TakeScreenActivation(rows, in) && (rows.item == 0 || in.escDown)) {
+        PlayMenuSound(MenuHitSound());
+        result = 1;
     }
-    if (!in.escDown)
-        gEscLatch = 0;
-    if (!in.enterDown)
-        gEnterLatch = 0;
+    ReleaseScreenKeyLatches(in);
     EndScreenFrame(&rows);
     return result;
 }
@@ -124,17 +93,9 @@ int32_t RunCreditsScreen()
     const int32_t w = gScreenWidth, h = gScreenHeight;
     CreditsScreenState state;
     OpenCreditsScreen(&state, w, h);
-    SetMenuPerspective(w, h, 1000.0f);
-    glCullFace(GL_FRONT);
-    for (;;) {
-        StepMenuFrameRate(VEK_StepFrameTimer());
-        PollInput();
-        const int32_t result = StepCreditsScreen(&state, ReadScreenInput(), gFrameFactor);
-        if (result != 0)
-            return result;
-        DrawCreditsScreen(state, gFrameFactor);
-        StepCreditsScroll(gCredits, gFrameFactor, w, h);
-        VEK_SleepMs(1);
-        VEK_SwapGLBuffers();
-    }
+    return RunScreenLoop([&](const ScreenInput& in, float ff) { return StepCreditsScreen(&state, in, ff); },
+                         [&](float ff) {
+                             DrawCreditsScreen(state, ff);
+                             StepCreditsScroll(gCredits, ff, w, h);
+                         });
 }

@@ -1,20 +1,14 @@
 #include "language_screen.h"
 
 #include "bitmap_font.h"
-#include "day_lighting.h"
-#include "frame_rate.h"
-#include "frame_timer.h"
-#include "input_manager.h"
-#include "key_latches.h"
 #include "language.h"
 #include "log.h"
 #include "music_cues.h"
 #include "screen_size.h"
-#include "vek_utils.h"
-#include "vek_window.h"
 
 #include <GL/glew.h>
 
+#include <cstring>
 #include <string>
 
 void OpenLanguageScreen(LanguageScreenState* s, int32_t w, int32_t h)
@@ -37,18 +31,10 @@ int32_t StepLanguageScreen(LanguageScreenState* s, const ScreenInput& in, float 
     s->mouseY = in.mouseY;
     StepScreenClick(&rows, in.mouseDown);
     FindScreenRow(&rows, in.mouseX, in.mouseY);
-    rows.item = -1;
-    if (in.mouseX > PanelLeftEdge(rows.w) && in.mouseX < ButtonAreaStart(rows.w))
-        rows.item = ScreenItemOfRow(rows, rows.row);
-    if (rows.item != rows.prevItem && rows.item != -1)
-        PlayMenuSound(MenuOptionSound());
+    StepScreenHoveredItem(&rows, in.mouseX);
 
     int32_t result = 0;
-    if (!rows.heldSinceEntry &&
-        ((in.enterDown && !gEnterLatch) || (rows.clicked && in.mouseX < ClickLimit(rows.w)) ||
-         (in.escDown && !gEscLatch))) {
-        gEnterLatch = 1;
-        gEscLatch = 1;
+    if (TakeScreenActivation(rows, in)) {
         if (rows.item != -1) {
             if (rows.item < s->shown) {
                 PlayMenuSound(MenuHitSound());
@@ -64,10 +50,7 @@ int32_t StepLanguageScreen(LanguageScreenState* s, const ScreenInput& in, float 
             }
         }
     }
-    if (!in.escDown)
-        gEscLatch = 0;
-    if (!in.enterDown)
-        gEnterLatch = 0;
+    ReleaseScreenKeyLatches(in);
     StepScreenSwingSecondPass(frameFactor, rows.w);
     EndScreenFrame(&rows);
     return result;
@@ -97,19 +80,8 @@ void DrawLanguageScreen(const LanguageScreenState& s, float frameFactor)
 
 int32_t RunLanguageScreen()
 {
-    const int32_t w = gScreenWidth, h = gScreenHeight;
     LanguageScreenState state;
-    OpenLanguageScreen(&state, w, h);
-    SetMenuPerspective(w, h, 1000.0f);
-    glCullFace(GL_FRONT);
-    for (;;) {
-        StepMenuFrameRate(VEK_StepFrameTimer());
-        PollInput();
-        const int32_t result = StepLanguageScreen(&state, ReadScreenInput(), gFrameFactor);
-        if (result != 0)
-            return result;
-        DrawLanguageScreen(state, gFrameFactor);
-        VEK_SleepMs(1);
-        VEK_SwapGLBuffers();
-    }
+    OpenLanguageScreen(&state, gScreenWidth, gScreenHeight);
+    return RunScreenLoop([&](const ScreenInput& in, float ff) { return StepLanguageScreen(&state, in, ff); },
+                         [&](float ff) { DrawLanguageScreen(state, ff); });
 }

@@ -48,6 +48,16 @@ std::string WithoutLineEnd(const char* text, size_t size)
 
 }  // namespace
 
+int32_t ItemOfActiveRow(const bool active[MENU_ROW_COUNT], int32_t row)
+{
+    if (row < 0 || row >= MENU_ROW_COUNT || !active[row])
+        return -1;
+    int32_t item = -1;
+    for (int32_t r = 0; r <= row; ++r)
+        item += active[r];
+    return item;
+}
+
 void ComputeMenuRowOutlines(int32_t w, int32_t h, MenuRowOutline out[MENU_ROW_COUNT])
 {
     const int32_t left = 66 * w / 1280;

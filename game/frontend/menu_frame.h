@@ -36,6 +36,9 @@ struct MenuRowOutline {
     float y[4];
 };
 
+// The item of a row among the active rows: those from row 0 up to it, minus
+// 1; -1 for an inactive row or none.
+int32_t ItemOfActiveRow(const bool active[MENU_ROW_COUNT], int32_t row);
 // The 20 outlines of a w x h window.
 void ComputeMenuRowOutlines(int32_t w, int32_t h, MenuRowOutline out[MENU_ROW_COUNT]);
 // Inside or on an edge.

@@ -1,17 +1,12 @@
 #include "profile_screen.h"
 
 #include "bitmap_font.h"
-#include "day_lighting.h"
-#include "frame_rate.h"
-#include "frame_timer.h"
-#include "input_manager.h"
 #include "key_latches.h"
 #include "music_cues.h"
 #include "profile.h"
 #include "quad_draw.h"
 #include "screen_size.h"
 #include "start_textures.h"
-#include "vek_utils.h"
 #include "vek_window.h"
 
 #include <GL/glew.h>
@@ -352,18 +347,14 @@ int32_t RunProfileScreen()
     const int32_t w = gScreenWidth, h = gScreenHeight;
     ProfileScreenState state;
     OpenProfileScreen(&state, w, h);
-    SetMenuPerspective(w, h, 1000.0f);
-    glCullFace(GL_FRONT);
-    for (;;) {
-        StepMenuFrameRate(VEK_StepFrameTimer());
-        PollInput();
-        const int32_t result = StepProfileScreen(&state, ReadScreenInput(), gFrameFactor);
-        if (result == PROFILE_QUIT)
-            return result;
-        DrawProfileScreen(state, gFrameFactor);
-        if (result == PROFILE_CHOSEN) {
+    return RunScreenLoop(
+        [&](const ScreenInput& in, float ff) {
+            const int32_t result = StepProfileScreen(&state, in, ff);
+            if (result != PROFILE_CHOSEN)
+                return result;
             // The last frame stays on screen with the busy mark while the
             // profile loads.
+            DrawProfileScreen(state, ff);
             Begin2D((float)w, (float)h);
             glEnable(GL_BLEND);
             glEnable(GL_TEXTURE_2D);
@@ -371,9 +362,7 @@ int32_t RunProfileScreen()
             End2D();
             VEK_SwapGLBuffers();
             LoadChosenProfile();
-            return 1;
-        }
-        VEK_SleepMs(1);
-        VEK_SwapGLBuffers();
-    }
+            return (int32_t)PROFILE_CHOSEN;
+        },
+        [&](float ff) { DrawProfileScreen(state, ff); });
 }

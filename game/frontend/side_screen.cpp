@@ -1,5 +1,9 @@
 #include "side_screen.h"
 
+#include "day_lighting.h"
+#include "frame_timer.h"
+#include "input_manager.h"
+#include "key_latches.h"
 #include "localisation.h"
 #include "quad_draw.h"
 #include "screen_size.h"
@@ -7,6 +11,8 @@
 #include "start_textures.h"
 #include "vehicle_def.h"
 #include "vek_keys.h"
+#include "vek_utils.h"
+#include "vek_window.h"
 
 #include <GL/glew.h>
 
@@ -78,14 +84,52 @@ void FindScreenRow(ScreenRows* rows, int32_t mouseX, int32_t mouseY)
     rows->row = FindMenuRow(rows->outlines, rows->w, mouseX, mouseY);
 }
 
-int32_t ScreenItemOfRow(const ScreenRows& rows, int32_t row)
+int32_t ScreenItemOfRow(const ScreenRows& rows, int32_t row) { return ItemOfActiveRow(rows.active, row); }
+
+void StepScreenHoveredItem(ScreenRows* rows, int32_t mouseX)
 {
-    if (row < 0 || row >= MENU_ROW_COUNT || !rows.active[row])
-        return -1;
-    int32_t item = -1;
-    for (int32_t r = 0; r <= row; ++r)
-        item += rows.active[r];
-    return item;
+    rows->item = -1;
+    if (mouseX > PanelLeftEdge(rows->w) && mouseX < ButtonAreaStart(rows->w))
+        rows->item = ScreenItemOfRow(*rows, rows->row);
+    if (rows->item != rows->prevItem && rows->item != -1)
+        PlayMenuSound(MenuOptionSound());
+}
+
+bool TakeScreenActivation(const ScreenRows& rows, const ScreenInput& in)
+{
+    if (rows.heldSinceEntry)
+        return false;
+    if (!((in.enterDown && !gEnterLatch) || (rows.clicked && in.mouseX < ClickLimit(rows.w)) ||
+          (in.escDown && !gEscLatch)))
+        return false;
+    gEnterLatch = 1;
+    gEscLatch = 1;
+    return true;
+}
+
+void ReleaseScreenKeyLatches(const ScreenInput& in)
+{
+    if (!in.escDown)
+        gEscLatch = 0;
+    if (!in.enterDown)
+        gEnterLatch = 0;
+}
+
+int32_t RunScreenLoop(const std::function<int32_t(const ScreenInput&, float)>& step,
+                      const std::function<void(float)>& draw)
+{
+    SetMenuPerspective(gScreenWidth, gScreenHeight, 1000.0f);
+    glCullFace(GL_FRONT);
+    for (;;) {
+        StepMenuFrameRate(VEK_StepFrameTimer());
+        PollInput();
+        const int32_t result = step(ReadScreenInput(), gFrameFactor);
+        if (result != 0)
+            return result;
+        draw(gFrameFactor);
+        VEK_SleepMs(1);
+        VEK_SwapGLBuffers();
+    }
 }
 
 void EndScreenFrame(ScreenRows* rows)

@@ -4,6 +4,7 @@
 // row and item, the click edge with its held-since-entry rule, and the last
 // part of their drawing (backdrop, stripes, turned page, pointer).
 #include <cstdint>
+#include <functional>
 
 #include "menu_frame.h"
 
@@ -48,6 +49,16 @@ void FindScreenRow(ScreenRows* rows, int32_t mouseX, int32_t mouseY);
 // The item of a row: the active rows from row 0 up to it, minus 1; -1 for an
 // inactive row or none.
 int32_t ScreenItemOfRow(const ScreenRows& rows, int32_t row);
+// The hovered item of the language and credits screens: only with the
+// cursor between the panel's left edge and the button area; a new item plays
+// the option sound.
+void StepScreenHoveredItem(ScreenRows* rows, int32_t mouseX);
+// Their activation: with the button released once since entry, Enter or Esc
+// pressed with its latch clear, or a click left of the click limit. Both
+// latches are then set.
+bool TakeScreenActivation(const ScreenRows& rows, const ScreenInput& input);
+// Keys that are up clear their latches.
+void ReleaseScreenKeyLatches(const ScreenInput& input);
 // The end of a frame: the latch stays set while the button has been held
 // since entry, and the item is remembered.
 void EndScreenFrame(ScreenRows* rows);
@@ -61,6 +72,12 @@ int32_t ClickLimit(int32_t w);       // 974 w / 1280
 
 // The second pass of the swing-in decay these screens run after drawing.
 void StepScreenSwingSecondPass(float frameFactor, int32_t w);
+
+// The blocking loop of a screen in the menu's perspective: frame timing,
+// input and a step each frame; a step's result other than 0 ends the loop
+// and is returned, else the frame is drawn, and the loop sleeps and swaps.
+int32_t RunScreenLoop(const std::function<int32_t(const ScreenInput&, float)>& step,
+                      const std::function<void(float)>& draw);
 
 // ---- drawing ----
 // Bars of the active rows at 0.75 alpha, and the green highlight of the

@@ -15,8 +15,8 @@
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
+#include "start_game_in_test.h"
 #include "test_util.h"
-#include "video_player.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -79,8 +79,6 @@ size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, i
     return n;
 }
 
-bool EscHeld() { return true; }
-
 TEST(ScreensProgram, ProfileLanguageAndCreditsOnTheRealContent)
 {
     vektest::TempDir home;
@@ -98,19 +96,7 @@ TEST(ScreensProgram, ProfileLanguageAndCreditsOnTheRealContent)
     ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/4/profile.txt", std::string("Astrid\r\n")));
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     ASSERT_EQ(chdir(runDir.c_str()), 0) << runDir;
-    // The start-up films open and are skipped at once, as by a held Esc.
-    gVideoPlatform.escHeld = EscHeld;
-    char name[] = "rotorfall";
-    char* argv[] = {name, nullptr};
-    const int out = dup(1), err = dup(2);
-    const bool started = StartGame(1, argv);
-    fflush(stdout);
-    fflush(stderr);
-    dup2(out, 1);
-    dup2(err, 2);
-    close(out);
-    close(err);
-    gVideoPlatform = kEngineVideoPlatform;
+    const bool started = vektest::StartGameInTest();
     ASSERT_TRUE(started) << vektest::ReadText(home.path() + "/RFL/debug.txt");
     ASSERT_EQ(gScreenWidth, kW);
     if (const char* dir = getenv("VEK_SCREEN_SHOTS"))

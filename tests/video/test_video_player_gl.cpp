@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "contentgen.h"
 #include "gl_test_window.h"
 #include "sound_layer.h"
 #include "test_util.h"
 #include "video_player.h"
-
-namespace contentgen {
-typedef std::function<void(int frame, int width, int height, uint8_t* rgb)> FilmFrameFunction;
-bool WriteFilm(const std::string& path, const char* encoderName, int width, int height, int fps, int frames,
-               int keyInterval, const FilmFrameFunction& fill);
-}  // namespace contentgen
 
 namespace {
 
