@@ -26,11 +26,7 @@ void OpenCreditsScreen(CreditsScreenState* s, int32_t w, int32_t h)
 int32_t StepCreditsScreen(CreditsScreenState* s, const ScreenInput& in, float frameFactor)
 {
     ScreenRows& rows = s->rows;
-    StepMenuSwing(frameFactor, rows.w);
-    s->mouseX = in.mouseX;
-    s->mouseY = in.mouseY;
-    StepScreenClick(&rows, in.mouseDown);
-    FindScreenRow(&rows, in.mouseX, in.mouseY);
+    StepScreenPointer(&rows, in, frameFactor);
     StepScreenHoveredItem(&rows, in.mouseX);
     StepScreenSwingSecondPass(frameFactor, rows.w);
 
@@ -57,7 +53,7 @@ void DrawCreditsScreen(const CreditsScreenState& s, float frameFactor)
 {
     const int32_t w = s.rows.w, h = s.rows.h;
     BeginMenuPage(w, h);
-    DrawScreenRowBars(s.rows, s.mouseX);
+    DrawScreenRowBars(s.rows);
     SelectMenuFont(0);
     PrintText((int32_t)(0.1f * w), (int32_t)(0.1f * h), MenuText(13).c_str(), 0, gMenuTextScale);
     SelectMenuFont(1);
@@ -81,11 +77,7 @@ void DrawCreditsScreen(const CreditsScreenState& s, float frameFactor)
     EndMenuPageMatrices();
 
     ShowScreenPage(w, h, frameFactor);
-    DrawMenuCursor(s.mouseX, s.mouseY, w, h);
-    SelectMenuFont(1);
-    DrawMenuBottomLine(w, h);
-    SelectMenuFont(0);
-    PopScreenOverlay();
+    FinishScreenOverlay(s.rows, true);
 }
 
 int32_t RunCreditsScreen()

@@ -15,7 +15,6 @@ extern bool gCreditsStopped;    // the end-marked line has come into full view
 
 struct CreditsScreenState {
     ScreenRows rows;
-    int32_t mouseX = 0, mouseY = 0;
 };
 
 // Entry: scroll 0, not stopped, the menu tune if it is not playing, the back

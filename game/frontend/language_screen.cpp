@@ -26,11 +26,7 @@ void OpenLanguageScreen(LanguageScreenState* s, int32_t w, int32_t h)
 int32_t StepLanguageScreen(LanguageScreenState* s, const ScreenInput& in, float frameFactor)
 {
     ScreenRows& rows = s->rows;
-    StepMenuSwing(frameFactor, rows.w);
-    s->mouseX = in.mouseX;
-    s->mouseY = in.mouseY;
-    StepScreenClick(&rows, in.mouseDown);
-    FindScreenRow(&rows, in.mouseX, in.mouseY);
+    StepScreenPointer(&rows, in, frameFactor);
     StepScreenHoveredItem(&rows, in.mouseX);
 
     int32_t result = 0;
@@ -60,7 +56,7 @@ void DrawLanguageScreen(const LanguageScreenState& s, float frameFactor)
 {
     const int32_t w = s.rows.w, h = s.rows.h;
     BeginMenuPage(w, h);
-    DrawScreenRowBars(s.rows, s.mouseX);
+    DrawScreenRowBars(s.rows);
     SelectMenuFont(0);
     for (int32_t i = 0; i < s.shown; ++i) {
         std::string name(gLanguages[i].name, strnlen(gLanguages[i].name, sizeof gLanguages[i].name));
@@ -74,8 +70,7 @@ void DrawLanguageScreen(const LanguageScreenState& s, float frameFactor)
     EndMenuPageMatrices();
 
     ShowScreenPage(w, h, frameFactor);
-    DrawMenuCursor(s.mouseX, s.mouseY, w, h);
-    PopScreenOverlay();
+    FinishScreenOverlay(s.rows, false);
 }
 
 int32_t RunLanguageScreen()

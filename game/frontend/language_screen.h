@@ -15,7 +15,6 @@ enum {
 struct LanguageScreenState {
     ScreenRows rows;
     int32_t shown = 0;  // languages listed, at most LANGUAGE_ROWS_SHOWN
-    int32_t mouseX = 0, mouseY = 0;
 };
 
 void OpenLanguageScreen(LanguageScreenState* state, int32_t w, int32_t h);

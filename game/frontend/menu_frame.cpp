@@ -336,12 +336,17 @@ void DrawMenuPanel(int32_t w, int32_t h)
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
+void DrawOnCursorSquare(uint32_t texture, int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
 {
     const float side = 0.025f * w;
     const float top = (float)(h - mouseY);
     // The picture upright: its top row at the cursor.
-    DrawTexturedQuad2D(gTextureIds[TEX_CURSOR], 0.0f, 1.0f, 1.0f, 0.0f, (float)mouseX, mouseX + side, top - side, top);
+    DrawTexturedQuad2D(texture, 0.0f, 1.0f, 1.0f, 0.0f, (float)mouseX, mouseX + side, top - side, top);
+}
+
+void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
+{
+    DrawOnCursorSquare(gTextureIds[TEX_CURSOR], mouseX, mouseY, w, h);
 }
 
 void SelectMenuFont(int32_t slot)

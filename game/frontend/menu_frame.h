@@ -118,5 +118,7 @@ void DrawMenuBottomLine(int32_t w, int32_t h);
 void DrawMenuPanel(int32_t w, int32_t h);
 // The cursor picture, its top left corner at the cursor.
 void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h);
+// Another picture on the cursor's square (the busy mark).
+void DrawOnCursorSquare(uint32_t texture, int32_t mouseX, int32_t mouseY, int32_t w, int32_t h);
 // The menu's perspective: 65 degrees vertically, the window's aspect.
 void SetMenuPerspective(int32_t w, int32_t h, float farPlane);

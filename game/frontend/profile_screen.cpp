@@ -189,10 +189,10 @@ void DrawPanel(const ProfileScreenState& s)
 
     if (s.mode == PROFILE_MODE_LIST && rows.row >= 0 && rows.active[rows.row]) {
         const int32_t slot = rows.row - PROFILE_FIRST_ROW;
-        if (s.mouseX < ButtonAreaStart(w)) {
+        if (s.rows.mouseX < ButtonAreaStart(w)) {
             glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
             DrawMenuRowHighlight(rows.row, MENU_ROW_BUTTON, MENU_ZONE_LABEL, w, h);
-        } else if (InButtonArea(w, s.mouseX) && slot >= 0 && slot < PROFILE_COUNT && ProfileSlotUsed(slot)) {
+        } else if (InButtonArea(w, s.rows.mouseX) && slot >= 0 && slot < PROFILE_COUNT && ProfileSlotUsed(slot)) {
             glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
             DrawRowImage(gTextureIds[TEX_BUTTON2], 0.5f, 0.75f, 0.7f, 0.775f, rows.row, true, w, h);
         }
@@ -233,14 +233,6 @@ void DrawPanel(const ProfileScreenState& s)
     }
 }
 
-// The busy mark on the cursor's square while the chosen profile loads.
-void DrawBusyMark(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
-{
-    const float side = 0.025f * w;
-    const float top = (float)(h - mouseY);
-    DrawTexturedQuad2D(gTextureIds[TEX_BUSY], 0.0f, 1.0f, 1.0f, 0.0f, (float)mouseX, mouseX + side, top - side, top);
-}
-
 }  // namespace
 
 bool ProfileSlotUsed(int32_t slot)
@@ -266,14 +258,10 @@ int32_t StepProfileScreen(ProfileScreenState* s, const ScreenInput& in, float fr
 {
     ScreenRows& rows = s->rows;
     const int32_t w = rows.w;
-    StepMenuSwing(frameFactor, w);
-    s->mouseX = in.mouseX;
-    s->mouseY = in.mouseY;
-    StepScreenClick(&rows, in.mouseDown);
+    StepScreenPointer(&rows, in, frameFactor);
     s->clickButton = 0;
     if (rows.clicked)
         s->clickButton = InButtonArea(w, in.mouseX) ? 1 : in.mouseX >= OuterAreaStart(w) ? 2 : 0;
-    FindScreenRow(&rows, in.mouseX, in.mouseY);
 
     // A frame acts in the mode it began in: the click that cancels a
     // confirmation does not also open it again.
@@ -313,11 +301,11 @@ int32_t ProfileHintText(const ProfileScreenState& s)
     if (s.mode == PROFILE_MODE_DELETING)
         return 43;
     const int32_t w = s.rows.w, item = s.rows.item;
-    if (item == -1 || !(s.mouseX > PanelLeftEdge(w) && s.mouseX < OuterAreaStart(w)))
+    if (item == -1 || !(s.rows.mouseX > PanelLeftEdge(w) && s.rows.mouseX < OuterAreaStart(w)))
         return -1;
     if (item == PROFILE_QUIT_ITEM)
         return 4;
-    if (InButtonArea(w, s.mouseX))
+    if (InButtonArea(w, s.rows.mouseX))
         return 42;
     return ProfileSlotUsed(item) ? 39 : 41;
 }
@@ -335,11 +323,7 @@ void DrawProfileScreen(const ProfileScreenState& s, float frameFactor)
         SelectMenuFont(1);
         PrintText((int32_t)(0.1f * w), (int32_t)(0.85f * h), MenuText(hint).c_str(), 0, gMenuTextScale);
     }
-    DrawMenuCursor(s.mouseX, s.mouseY, w, h);
-    SelectMenuFont(1);
-    DrawMenuBottomLine(w, h);
-    SelectMenuFont(0);
-    PopScreenOverlay();
+    FinishScreenOverlay(s.rows, true);
 }
 
 int32_t RunProfileScreen()
@@ -358,7 +342,7 @@ int32_t RunProfileScreen()
             Begin2D((float)w, (float)h);
             glEnable(GL_BLEND);
             glEnable(GL_TEXTURE_2D);
-            DrawBusyMark(state.mouseX, state.mouseY, w, h);
+            DrawOnCursorSquare(gTextureIds[TEX_BUSY], state.rows.mouseX, state.rows.mouseY, w, h);
             End2D();
             VEK_SwapGLBuffers();
             LoadChosenProfile();

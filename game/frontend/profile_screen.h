@@ -30,7 +30,6 @@ struct ProfileScreenState {
     std::string name;        // the typed name
     float cursorPhase = 0.0f;
     int32_t clickButton = 0;  // 1 a click in the button area, 2 at or right of the outer area
-    int32_t mouseX = 0, mouseY = 0;
     int32_t hoverSpot = 0, prevHoverSpot = 0;  // what a hover sound follows besides the item
 };
 

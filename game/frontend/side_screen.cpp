@@ -66,6 +66,15 @@ void OpenScreenRows(ScreenRows* rows, int32_t w, int32_t h, bool clickLatch)
     ComputeMenuRowOutlines(w, h, rows->outlines);
 }
 
+void StepScreenPointer(ScreenRows* rows, const ScreenInput& in, float frameFactor)
+{
+    StepMenuSwing(frameFactor, rows->w);
+    rows->mouseX = in.mouseX;
+    rows->mouseY = in.mouseY;
+    StepScreenClick(rows, in.mouseDown);
+    FindScreenRow(rows, in.mouseX, in.mouseY);
+}
+
 void StepScreenClick(ScreenRows* rows, bool mouseDown)
 {
     rows->clicked = false;
@@ -150,14 +159,14 @@ void StepScreenSwingSecondPass(float frameFactor, int32_t w)
     gMenuSwing[0] *= 1.0f - 0.1f * (w / 1280.0f) * frameFactor;
 }
 
-void DrawScreenRowBars(const ScreenRows& rows, int32_t mouseX)
+void DrawScreenRowBars(const ScreenRows& rows)
 {
     glColor4f(1.0f, 1.0f, 1.0f, 0.75f);
     for (int32_t r = 0; r < MENU_ROW_COUNT; ++r)
         if (rows.active[r])
             DrawMenuRowBar(r, MENU_ROW_BUTTON, rows.w, rows.h);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (rows.row >= 0 && rows.active[rows.row] && mouseX < ButtonAreaStart(rows.w)) {
+    if (rows.row >= 0 && rows.active[rows.row] && rows.mouseX < ButtonAreaStart(rows.w)) {
         glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
         DrawMenuRowHighlight(rows.row, MENU_ROW_BUTTON, MENU_ZONE_LABEL, rows.w, rows.h);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -184,4 +193,15 @@ void PopScreenOverlay()
     glDisable(GL_ALPHA_TEST);
     End2D();
     glEnable(GL_DEPTH_TEST);
+}
+
+void FinishScreenOverlay(const ScreenRows& rows, bool bottomLine)
+{
+    DrawMenuCursor(rows.mouseX, rows.mouseY, rows.w, rows.h);
+    if (bottomLine) {
+        SelectMenuFont(1);
+        DrawMenuBottomLine(rows.w, rows.h);
+        SelectMenuFont(0);
+    }
+    PopScreenOverlay();
 }

@@ -32,7 +32,8 @@ struct ScreenRows {
     int32_t w = 0, h = 0;
     MenuRowOutline outlines[MENU_ROW_COUNT];
     bool active[MENU_ROW_COUNT] = {};
-    int32_t row = -1;  // hovered row, -1 when none
+    int32_t mouseX = 0, mouseY = 0;  // the cursor of this frame
+    int32_t row = -1;                // hovered row, -1 when none
     int32_t item = -1, prevItem = 0;
     bool clickLatch = false;
     bool heldSinceEntry = true;  // the left button has not been up since the screen began
@@ -41,6 +42,9 @@ struct ScreenRows {
 
 // The outlines of a w x h window, no row active, nothing hovered.
 void OpenScreenRows(ScreenRows* rows, int32_t w, int32_t h, bool clickLatch);
+// The start of a frame: the swing's first decay pass, the cursor, the click
+// edge and the hovered row.
+void StepScreenPointer(ScreenRows* rows, const ScreenInput& input, float frameFactor);
 // The click edge: clicked when the button goes down with the latch clear; a
 // button that is up clears the latch and the held-since-entry flag.
 void StepScreenClick(ScreenRows* rows, bool mouseDown);
@@ -82,9 +86,11 @@ int32_t RunScreenLoop(const std::function<int32_t(const ScreenInput&, float)>& s
 // ---- drawing ----
 // Bars of the active rows at 0.75 alpha, and the green highlight of the
 // hovered active row while the cursor is left of the button area.
-void DrawScreenRowBars(const ScreenRows& rows, int32_t mouseX);
+void DrawScreenRowBars(const ScreenRows& rows);
 // The page in gMenuFramebuffer is done: the backdrop and stripes fill the
 // window, the page is shown turned, and a 2D view of the window is pushed
 // for the flat overlays (PopScreenOverlay pops it).
 void ShowScreenPage(int32_t w, int32_t h, float frameFactor);
 void PopScreenOverlay();
+// The overlay's end: the cursor, the bottom line when asked, then the pop.
+void FinishScreenOverlay(const ScreenRows& rows, bool bottomLine);
