@@ -1,5 +1,6 @@
 #include "video_player.h"
 
+#include "loading_screen.h"
 #include "sound_layer.h"
 #include "vek_keys.h"
 #include "vek_texture.h"
@@ -111,17 +112,7 @@ uint32_t GetVideoTexture(const VideoPlayer* player) { return player ? player->vi
 void DrawVideoFrame(VideoPlayer* player, int32_t width, int32_t height)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindTexture(GL_TEXTURE_2D, player->video.texture);
-    const float w = (float)width, h = (float)height;
-    const float corners[8] = {0.0f, h, w, h, 0.0f, 0.0f, w, 0.0f};
-    const float uv[8] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, corners);
-    glTexCoordPointer(2, GL_FLOAT, 0, uv);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    DrawLoadingQuad(player->video.texture, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, (float)width, 0.0f, (float)height);
     VEK_SleepMs(1);
     VEK_SwapGLBuffers();
 }
