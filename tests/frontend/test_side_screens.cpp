@@ -469,6 +469,22 @@ TEST_F(LanguageScreen, Activations)
     }
 }
 
+TEST_F(LanguageScreen, EscAboveTheRowsHoversNoLanguage)
+{
+    // Inside the panel's width but on no row: no item, so Esc does nothing
+    // (it must not fall back on row 0, the first language).
+    gLanguage = 1;
+    ScreenInput in;
+    in.mouseX = 300;
+    in.mouseY = 5;
+    Step(in);
+    EXPECT_EQ(state.rows.row, -1);
+    EXPECT_EQ(state.rows.item, -1);
+    EXPECT_EQ(Press(in, &ScreenInput::escDown), 0);
+    EXPECT_EQ(gLanguage, 1);
+    EXPECT_EQ(sReloads, 0);
+}
+
 TEST_F(LanguageScreen, AHeldButtonBlocksEveryActivationUntilReleased)
 {
     ScreenInput in = At(1);
