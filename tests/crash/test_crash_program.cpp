@@ -30,7 +30,6 @@
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
-#include "start_game_in_test.h"
 #include "test_util.h"
 #include "vehicle_crash.h"
 #include "vehicle_physics.h"
@@ -181,7 +180,18 @@ protected:
         ASSERT_TRUE(vektest::WriteBytes(home + "/RFL/ini.gam", EncodeSettings()));
         setenv("XDG_DATA_HOME", home.c_str(), 1);
         ASSERT_EQ(chdir(vektest::RunDir().c_str()), 0);
-        started_ = vektest::StartGameInTest();
+        char name[] = "rotorfall";
+        char* argv[] = {name, nullptr};
+        // Start-up sends stdout and stderr into the game's log; the test's
+        // report goes back to where they pointed.
+        const int out = dup(1), err = dup(2);
+        started_ = StartGame(1, argv);
+        fflush(stdout);
+        fflush(stderr);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(out);
+        close(err);
         ASSERT_TRUE(started_) << "start-up failed: is the content generated into " << vektest::RunDir() << "?";
         srand(1);
         StartFlight();

@@ -19,7 +19,6 @@
 #include "image_writers.h"
 #include "settings.h"
 #include "startup.h"
-#include "start_game_in_test.h"
 #include "test_util.h"
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
@@ -150,7 +149,18 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/ini.gam", EncodeSettings()));
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     ASSERT_EQ(chdir(runDir.c_str()), 0) << runDir;
-    const bool started = vektest::StartGameInTest();
+    char name[] = "rotorfall";
+    char* argv[] = {name, nullptr};
+    // Start-up sends stdout and stderr into the game's log; the test's report
+    // goes back to where they pointed.
+    const int out = dup(1), err = dup(2);
+    const bool started = StartGame(1, argv);
+    fflush(stdout);
+    fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
     ASSERT_TRUE(started) << vektest::ReadText(home.path() + "/RFL/debug.txt");
     srand(1);
     StartFlight();

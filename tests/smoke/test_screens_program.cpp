@@ -15,8 +15,9 @@
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
-#include "start_game_in_test.h"
+#include "program_start.h"
 #include "test_util.h"
+#include "video_player.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -92,12 +93,13 @@ TEST(ScreensProgram, ProfileLanguageAndCreditsOnTheRealContent)
     gPostEffectLevel = -1;
     gDepthOfField = gMotionBlur = gBloom = 0;
     vektest::MakeDirs(home.path() + "/RFL/4");
-    ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/ini.gam", EncodeSettings()));
     ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/4/profile.txt", std::string("Astrid\r\n")));
-    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-    ASSERT_EQ(chdir(runDir.c_str()), 0) << runDir;
-    const bool started = vektest::StartGameInTest();
-    ASSERT_TRUE(started) << vektest::ReadText(home.path() + "/RFL/debug.txt");
+    // The start-up films open and are skipped at once, as by a held Esc.
+    gVideoPlatform.escHeld = [] { return true; };
+    std::string why;
+    const bool started = vektest::StartProgramInProcess(home.path(), runDir, &why);
+    gVideoPlatform = kEngineVideoPlatform;
+    ASSERT_TRUE(started) << why << "\n" << vektest::ReadText(home.path() + "/RFL/debug.txt");
     ASSERT_EQ(gScreenWidth, kW);
     if (const char* dir = getenv("VEK_SCREEN_SHOTS"))
         vektest::WriteBytes(std::string(dir) + "/debug.txt", vektest::ReadText(home.path() + "/RFL/debug.txt"));
