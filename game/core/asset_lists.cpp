@@ -97,46 +97,6 @@ float gDrawMatrixTransposed[16];
 
 static void MipmapsOnLinear();
 
-bool OpenVideoPlayer(VideoPlayer* player, const char* film, const char* soundtrack)
-{
-    VEK_SetTextureFilter(GL_LINEAR);
-    VEK_DisableTextureOption(VEK_TEXOPT_MIPMAPS);
-    VEK_SetTextureWrap(GL_CLAMP_TO_EDGE);
-    player->state = 0;
-    VEK_OpenVideoTexture(&player->video, film, 0, 0);
-    player->soundtrack = VEK_LoadSound(soundtrack);
-    VEK_SetTextureWrap(GL_REPEAT);
-    MipmapsOnLinear();
-    return player->video.frameCount != 0;
-}
-
-// The film's texture, decoder and sound go back before the next one opens.
-static void CloseStartupFilm(VideoPlayer* player)
-{
-    VEK_CloseVideoTexture(&player->video);
-    VEK_FreeSound(&player->soundtrack);
-    player->state = 0;
-}
-
-// The logo film, then the intro; a film that does not open is skipped.
-static void PlayStartupFilms()
-{
-    VideoPlayer player;
-    if (OpenVideoPlayer(&player, "video/corvane-logo.avi", "video/corvane-logo.ogg") && gPlayVideoBlockingHook)
-        gPlayVideoBlockingHook(&player, gScreenWidth, gScreenHeight);
-    CloseStartupFilm(&player);
-    if (OpenVideoPlayer(&player, "video/intro.avi", "video/intro.ogg")) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glPushMatrix();
-        glTranslatef(0, 0, 0);
-        if (gPlayVideoBlockingHook)
-            gPlayVideoBlockingHook(&player, gScreenWidth, gScreenHeight);
-        glPopMatrix();
-    }
-    CloseStartupFilm(&player);
-}
-
 VEK_RagdollDef* gRagdollDef = nullptr;
 
 // A new definition replaces the one before; without the file the old one stays.
@@ -184,7 +144,7 @@ static void MipmapsOnLinear()
 void PlayIntroAndShowLoading()
 {
     if (!gDevMode)
-        PlayStartupFilms();
+        PlayStartupFilms(gScreenWidth, gScreenHeight);
     VEK_SetTextureWrap(GL_REPEAT);
     MipmapsOnLinear();
     LoadSlot(&gTextureIds[0], kStartTexturePaths[0], false);

@@ -30,7 +30,6 @@ TestPanelSwitchHook gSetUndoButtonHook = nullptr;
 HeliSpinUpHook gHeliSpinUpHook = nullptr;
 FrameSeam gLoadGameTextsHook = nullptr;
 FrameSeam gLoadTutorialTextsHook = nullptr;
-PlayVideoBlockingHook gPlayVideoBlockingHook = nullptr;
 
 DrawShadedHook gDrawPlayerModelHook = nullptr;
 FrameSeam gDrawPlayerModelGeometryHook = nullptr;

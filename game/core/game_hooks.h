@@ -41,8 +41,6 @@
 //   gLoadTutorialTextsHook         core: localisation         the mission data ("texts.gam", "tutorial.gam"),
 //                                  (ReloadLocalisation);      when it lands
 //                                  main: start-up
-//   gPlayVideoBlockingHook         core: asset_lists          the front end's film player, when it lands
-//                                  (the start-up films)
 //   gDrawPlayerModelHook,
 //   gDrawPlayerModelGeometryHook,
 //   gDrawPlayerModelShadedHook,
@@ -136,10 +134,6 @@ extern HeliSpinUpHook gHeliSpinUpHook;
 extern FrameSeam gLoadGameTextsHook;
 extern FrameSeam gLoadTutorialTextsHook;
 
-// Plays an opened film full screen until it ends or the player presses Esc.
-struct VideoPlayer;
-typedef void (*PlayVideoBlockingHook)(VideoPlayer* player, int32_t width, int32_t height);
-extern PlayVideoBlockingHook gPlayVideoBlockingHook;
 // The player's character in the vehicle passes: drawn shaded with the four
 // shading values, as shadow geometry, and into the normal target.
 typedef void (*DrawShadedHook)(float mirror, float shadow, float b4r, float refr);

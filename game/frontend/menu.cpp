@@ -353,12 +353,10 @@ int32_t MenuRowKind(int32_t page, int32_t row)
 
 int32_t MenuItemOfRow(int32_t page, int32_t row)
 {
-    if (MenuRowKind(page, row) == MENU_ROW_NONE)
-        return -1;
-    int32_t item = -1;
-    for (int32_t i = 0; i <= row; ++i)
-        item += MenuRowKind(page, i) > MENU_ROW_NONE;
-    return item;
+    bool active[MENU_ROW_COUNT];
+    for (int32_t i = 0; i < MENU_ROW_COUNT; ++i)
+        active[i] = MenuRowKind(page, i) > MENU_ROW_NONE;
+    return ItemOfActiveRow(active, row);
 }
 
 void OpenMenuState(MenuState* s, bool inGame, int32_t w, int32_t h)

@@ -4,6 +4,8 @@
 #include "day_lighting.h"
 #include "frame_rate.h"
 #include "language.h"
+#include "localisation.h"
+#include "menu_backdrop.h"
 #include "overlap_tests.h"
 #include "quad_draw.h"
 #include "screen_size.h"
@@ -45,6 +47,16 @@ std::string WithoutLineEnd(const char* text, size_t size)
 }
 
 }  // namespace
+
+int32_t ItemOfActiveRow(const bool active[MENU_ROW_COUNT], int32_t row)
+{
+    if (row < 0 || row >= MENU_ROW_COUNT || !active[row])
+        return -1;
+    int32_t item = -1;
+    for (int32_t r = 0; r <= row; ++r)
+        item += active[r];
+    return item;
+}
 
 void ComputeMenuRowOutlines(int32_t w, int32_t h, MenuRowOutline out[MENU_ROW_COUNT])
 {
@@ -277,6 +289,29 @@ void DrawMenuStripes(float frameFactor, int32_t w, int32_t h)
     StepMenuStripes(frameFactor);
 }
 
+void DrawMenuBackground(int32_t w, int32_t h, float frameFactor)
+{
+    glDisable(GL_DEPTH_TEST);
+    PushMenuOrtho(w, h, -100.0, 10000.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+    RenderMenuBackdrop();
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    DrawMenuStripes(frameFactor, w, h);
+}
+
+void DrawMenuBottomLine(int32_t w, int32_t h)
+{
+    static const char* const kMakerAddress = "rotorfall.example";
+    const std::string bottom = MenuText(75) + " " + kMakerAddress + ".";
+    const int32_t width = (int32_t)(0.5 * 0.4 * MeasureTextWidth(bottom.c_str(), 1));
+    PrintText((int32_t)(0.5f * w) - width, (int32_t)(0.01f * h), bottom.c_str(), 0, 0.4f);
+}
+
 void SetMenuPerspective(int32_t w, int32_t h, float farPlane)
 {
     glMatrixMode(GL_PROJECTION);
@@ -301,16 +336,28 @@ void DrawMenuPanel(int32_t w, int32_t h)
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
+void DrawOnCursorSquare(uint32_t texture, int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
 {
     const float side = 0.025f * w;
     const float top = (float)(h - mouseY);
     // The picture upright: its top row at the cursor.
-    DrawTexturedQuad2D(gTextureIds[TEX_CURSOR], 0.0f, 1.0f, 1.0f, 0.0f, (float)mouseX, mouseX + side, top - side, top);
+    DrawTexturedQuad2D(texture, 0.0f, 1.0f, 1.0f, 0.0f, (float)mouseX, mouseX + side, top - side, top);
+}
+
+void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h)
+{
+    DrawOnCursorSquare(gTextureIds[TEX_CURSOR], mouseX, mouseY, w, h);
 }
 
 void SelectMenuFont(int32_t slot)
 {
     if (slot >= 0 && slot < 3)
         SetTextFont(gMenuFontTextures[slot], slot);
+}
+
+void TakeLoadedMenuFonts()
+{
+    gMenuFontTextures[0] = gFontMenu;
+    gMenuFontTextures[1] = gFontScript;
+    gMenuFontTextures[2] = gFontMini;
 }

@@ -36,6 +36,9 @@ struct MenuRowOutline {
     float y[4];
 };
 
+// The item of a row among the active rows: those from row 0 up to it, minus
+// 1; -1 for an inactive row or none.
+int32_t ItemOfActiveRow(const bool active[MENU_ROW_COUNT], int32_t row);
 // The 20 outlines of a w x h window.
 void ComputeMenuRowOutlines(int32_t w, int32_t h, MenuRowOutline out[MENU_ROW_COUNT]);
 // Inside or on an edge.
@@ -84,6 +87,8 @@ void DrawWrappedText(float x, float y, const char* text);
 // once the fonts are loaded, and the selection of one.
 extern uint32_t gMenuFontTextures[3];
 void SelectMenuFont(int32_t slot);
+// The slots take the fonts the language has loaded (start-up, a new language).
+void TakeLoadedMenuFonts();
 
 // ---- drawing (the page's 2D view is set) ----
 // Pushes an orthographic 0..w x 0..h projection with the given depth range
@@ -103,9 +108,17 @@ void DrawMenuRowHighlight(int32_t row, int32_t kind, int32_t zone, int32_t w, in
 void PrintMenuRowText(int32_t row, const char* text, int32_t w, int32_t h);
 // The two stripe layers over the whole window, then the scroll steps.
 void DrawMenuStripes(float frameFactor, int32_t w, int32_t h);
+// The window behind the page: an orthographic w x h view pushed (End2D pops
+// it), cleared, the backdrop, then the stripes with their scroll step.
+void DrawMenuBackground(int32_t w, int32_t h, float frameFactor);
+// The bottom line: menu text 75 and the maker's web address, centred at the
+// foot of the window at scale 0.4 in the selected font (slot 1 measures it).
+void DrawMenuBottomLine(int32_t w, int32_t h);
 // The page texture on the turned quad in the menu's 3D view.
 void DrawMenuPanel(int32_t w, int32_t h);
 // The cursor picture, its top left corner at the cursor.
 void DrawMenuCursor(int32_t mouseX, int32_t mouseY, int32_t w, int32_t h);
+// Another picture on the cursor's square (the busy mark).
+void DrawOnCursorSquare(uint32_t texture, int32_t mouseX, int32_t mouseY, int32_t w, int32_t h);
 // The menu's perspective: 65 degrees vertically, the window's aspect.
 void SetMenuPerspective(int32_t w, int32_t h, float farPlane);

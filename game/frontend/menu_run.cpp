@@ -29,9 +29,6 @@ MenuQuitRequestSeam gMenuQuitRequestSeam;
 
 namespace {
 
-// The maker's web address of the bottom line.
-const char* const kMakerAddress = "rotorfall.example";
-
 void DrawPage(const MenuState& s)
 {
     const int32_t w = s.w, h = s.h;
@@ -93,25 +90,13 @@ void DrawMenuFrame(const MenuState& s, float frameFactor)
     const int32_t w = s.w, h = s.h;
     DrawPage(s);
 
-    glDisable(GL_DEPTH_TEST);
-    PushMenuOrtho(w, h, -100.0, 10000.0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glEnable(GL_ALPHA_TEST);
-    glEnable(GL_TEXTURE_2D);
-    RenderMenuBackdrop();
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    DrawMenuStripes(frameFactor, w, h);
+    DrawMenuBackground(w, h, frameFactor);
 
     glColor4f(1.0f, 1.0f, 1.0f, gMenuHintAlpha);
     SelectMenuFont(1);
     DrawWrappedText(0.725f * w, 0.2f * h, MenuText(22).c_str());
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    const std::string bottom = MenuText(75) + " " + kMakerAddress + ".";
-    const int32_t width = (int32_t)(0.5 * 0.4 * MeasureTextWidth(bottom.c_str(), 1));
-    PrintText((int32_t)(0.5f * w) - width, (int32_t)(0.01f * h), bottom.c_str(), 0, 0.4f);
+    DrawMenuBottomLine(w, h);
     End2D();
 
     // The panel in the menu's 3D view.

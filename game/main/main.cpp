@@ -42,6 +42,7 @@ int main(int argc, char** argv)
         PrepareMenu(QuitRequested);
         return RunMenu(false) ? 1 : 0;
     };
+    InstallStartupScreens();
     if (!StartGame(argc, argv))
         return 0;
     bool firstFrameDrawn = false;

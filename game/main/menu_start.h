@@ -9,3 +9,6 @@ void PrepareMenu(bool (*quitRequested)());
 // The menu's flight start for now: the demo flight, loaded the first time
 // and flown on from where it was afterwards. Always starts.
 bool StartMenuFlight();
+// Start-up's front end: the credits table, the remembered helicopter and
+// the profile screen before the first menu.
+void InstallStartupScreens();

@@ -2,11 +2,13 @@
 // Starts the real program inside a test or benchmark process: the settings
 // as chosen go to "ini.gam" in a fresh user folder, the run folder becomes
 // the current folder, and start-up's log takes stdout and stderr only while
-// it runs, so that the test's own report still reaches the terminal.
-// Only for targets that link the game.
+// it runs, so that the test's own report still reaches the terminal. The
+// start-up films are skipped as by a held Esc. Only for targets that link
+// the game.
 #include "settings.h"
 #include "startup.h"
 #include "test_util.h"
+#include "video_player.h"
 
 #include <unistd.h>
 
@@ -59,7 +61,10 @@ inline bool StartProgramInProcess(const std::string& home, const std::string& ru
     char name[] = "rotorfall";
     char* argv[] = {name, nullptr};
     SavedStdStreams streams;
+    const VideoPlatform platform = gVideoPlatform;
+    gVideoPlatform.escHeld = [] { return true; };
     const bool started = StartGame(1, argv);
+    gVideoPlatform = platform;
     streams.Restore();
     if (!started)
         *why = "start-up failed: see " + home + "/RFL/debug.txt (is the content generated into " + runDir + "?)";

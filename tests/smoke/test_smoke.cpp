@@ -114,6 +114,10 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
     TempDir home;
     const std::string log = home.file("RFL/debug.txt");
+    // A pilot in slot 1: the profile screen's row 3 chooses it, at the place
+    // of the menu's flight row, so the same click leads through both.
+    ASSERT_TRUE(MakeDirs(home.file("RFL/1")));
+    ASSERT_TRUE(WriteBytes(home.file("RFL/1/profile.txt"), std::string("Smoke\r\n")));
 
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -165,9 +169,10 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                 return true;
             }
             const std::string text = ReadText(log);
-            // Start-up ends in the menu: a click on its first row (the label of
-            // row 3 at rest, 300 x 202 of 1280 x 720) starts the flight. The
-            // button stays down long enough for a slow frame to see it.
+            // Start-up ends in the profile screen and the menu: a click on row
+            // 3's label at rest (300 x 202 of 1280 x 720) chooses the pilot and
+            // starts the flight. The button stays down long enough for a slow
+            // frame to see it.
             if (text.find("main loading done") != std::string::npos &&
                 text.find("flight started") == std::string::npos && ++polls % 20 == 0)
                 ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);

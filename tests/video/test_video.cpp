@@ -14,13 +14,6 @@
 #include "vek_avi_stream.h"
 #include "vek_video.h"
 
-namespace contentgen {
-// The content generator's film writer (RGB24 frames, rows top-down).
-typedef std::function<void(int frame, int width, int height, uint8_t* rgb)> FilmFrameFunction;
-bool WriteFilm(const std::string& path, const char* encoderName, int width, int height, int fps, int frames,
-               int keyInterval, const FilmFrameFunction& fill);
-}  // namespace contentgen
-
 namespace {
 
 struct Rgb {

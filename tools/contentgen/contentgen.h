@@ -2,6 +2,7 @@
 // The demo content generator's core: a registry of steps, each writing the
 // files that one part of the game reads, and the writers they share.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,20 @@ private:
 };
 
 std::string ToCrLf(const std::string& text);
+
+// Fills one film frame: RGB24, rows top-down, width x 3 bytes each.
+typedef std::function<void(int frame, int width, int height, uint8_t* rgb)> FilmFrameFunction;
+// Encodes `frames` frames into an AVI file with the named FFmpeg encoder
+// ("mjpeg", "mpeg4", ...), keyInterval frames apart for key frames. The
+// tests use it for their own small films.
+bool WriteFilm(const std::string& path, const char* encoderName, int width, int height, int fps, int frames,
+               int keyInterval, const FilmFrameFunction& fill);
+
+// Text in a bundled face (a file name of the font folders) rendered as
+// coverage into a w x h grey picture, rows top-down, the pen starting at
+// penX (-1 centres the line) on the given baseline. False without the face.
+bool InkText(const char* faceFile, int pixelSize, const char* text, int w, int h, int penX, int baseline,
+             std::vector<uint8_t>& ink);
 
 typedef bool (*StepFunction)(Output& out);
 

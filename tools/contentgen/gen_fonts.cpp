@@ -237,35 +237,11 @@ bool WriteSplash(contentgen::Output& out)
     }
 
     // The title, centred in the upper sky.
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    const std::string path = FindFace("DejaVuSans-Bold.ttf");
-    if (FT_Init_FreeType(&library) != 0 || path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+    std::vector<uint8_t> ink;
+    if (!contentgen::InkText("DejaVuSans-Bold.ttf", 120, "ROTORFALL", w, h, -1, 190, ink)) {
         fprintf(stderr, "splash: no title face\n");
-        if (library) FT_Done_FreeType(library);
         return false;
     }
-    FT_Set_Pixel_Sizes(face, 0, 120);
-    const char* title = "ROTORFALL";
-    int width = 0;
-    for (const char* c = title; *c; ++c)
-        if (FT_Load_Char(face, (FT_ULong)*c, FT_LOAD_DEFAULT) == 0) width += (int)(face->glyph->advance.x >> 6);
-    std::vector<uint8_t> ink((size_t)w * h, 0);
-    int penX = (w - width) / 2;
-    const int baseline = 190;
-    for (const char* c = title; *c; ++c) {
-        if (FT_Load_Char(face, (FT_ULong)*c, FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = face->glyph;
-        for (int y = 0; y < (int)g->bitmap.rows; ++y)
-            for (int x = 0; x < (int)g->bitmap.width; ++x) {
-                const int px = penX + g->bitmap_left + x, py = baseline - g->bitmap_top + y;
-                if (px >= 0 && px < w && py >= 0 && py < h)
-                    ink[(size_t)py * w + px] = std::max(ink[(size_t)py * w + px], g->bitmap.buffer[y * g->bitmap.pitch + x]);
-            }
-        penX += (int)(g->advance.x >> 6);
-    }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int rim = 0;  // a dark rim four pixels wide, a soft shadow below
@@ -286,6 +262,40 @@ bool WriteSplash(contentgen::Output& out)
 }
 
 }  // namespace
+
+bool contentgen::InkText(const char* faceFile, int pixelSize, const char* text, int w, int h, int penX, int baseline,
+                         std::vector<uint8_t>& ink)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    const std::string path = FindFace(faceFile);
+    if (FT_Init_FreeType(&library) != 0 || path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        if (library) FT_Done_FreeType(library);
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    if (penX < 0) {
+        int width = 0;
+        for (const char* c = text; *c; ++c)
+            if (FT_Load_Char(face, (FT_ULong)*c, FT_LOAD_DEFAULT) == 0) width += (int)(face->glyph->advance.x >> 6);
+        penX = (w - width) / 2;
+    }
+    ink.assign((size_t)w * h, 0);
+    for (const char* c = text; *c; ++c) {
+        if (FT_Load_Char(face, (FT_ULong)*c, FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot g = face->glyph;
+        for (int y = 0; y < (int)g->bitmap.rows; ++y)
+            for (int x = 0; x < (int)g->bitmap.width; ++x) {
+                const int px = penX + g->bitmap_left + x, py = baseline - g->bitmap_top + y;
+                if (px >= 0 && px < w && py >= 0 && py < h)
+                    ink[(size_t)py * w + px] = std::max(ink[(size_t)py * w + px], g->bitmap.buffer[y * g->bitmap.pitch + x]);
+            }
+        penX += (int)(g->advance.x >> 6);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return true;
+}
 
 static contentgen::Step sSplash("splash", 30, WriteSplash);
 

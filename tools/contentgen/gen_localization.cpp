@@ -74,7 +74,7 @@ const Language kEnglish = {
         "Profiles",                                  // 40
         "Click to create a new pilot",               // 41
         "Click to delete this pilot",                // 42
-        "Really delete this pilot? Press Y to confirm or N to keep it.",  // 43
+        "Delete this pilot? Tick deletes, cross or Esc keeps it.",  // 43
         "Type the pilot's name and press Enter",     // 44
         "Leave the hangar",                          // 45
         "Weather",                                   // 46
@@ -202,7 +202,7 @@ const Language kGerman = {
         "Profile",                                   // 40
         "Klicken, um einen neuen Piloten anzulegen", // 41
         "Klicken, um diesen Piloten zu loeschen",    // 42
-        "Diesen Piloten wirklich loeschen? Y bestaetigt, N behaelt ihn.",  // 43
+        "Piloten loeschen? Haken loescht, Kreuz oder Esc behaelt.",  // 43
         "Namen des Piloten eingeben und Enter druecken",  // 44
         "Hangar verlassen",                          // 45
         "Wetter",                                    // 46

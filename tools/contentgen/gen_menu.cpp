@@ -1,5 +1,5 @@
 // The front end's pictures: the menu bar, the arrow and delete field, the
-// cursor, the faint stripes that scroll over the backdrop and the coast
+// cancel and confirm buttons, the cursor, the faint stripes that scroll over the backdrop and the coast
 // behind the turning helicopter. Written before the level step, which leaves
 // them alone.
 #include "contentgen.h"
@@ -78,6 +78,46 @@ Picture Bar()
     return p;
 }
 
+// A waste bin (v runs down): lid with a handle, a tapered body with three
+// ribs. Distinct from the cancel cross beside it in the confirmation.
+float BinMark(float x, float y)
+{
+    const float lid = std::min(Segment(x, y, -0.45f, -0.42f, 0.45f, -0.42f), Segment(x, y, -0.14f, -0.56f, 0.14f, -0.56f));
+    const float sides = std::min(Segment(x, y, -0.36f, -0.3f, -0.27f, 0.55f), Segment(x, y, 0.36f, -0.3f, 0.27f, 0.55f));
+    const float base = Segment(x, y, -0.27f, 0.55f, 0.27f, 0.55f);
+    float ribs = 1.0f;
+    for (float rx : {-0.14f, 0.0f, 0.14f})
+        ribs = std::min(ribs, Segment(x, y, rx, -0.18f, rx * 0.8f, 0.42f));
+    return std::max(Ramp(0.1f, 0.05f, std::min({lid, sides, base})), 0.8f * Ramp(0.07f, 0.035f, ribs));
+}
+
+// Two fields across: cancel (a cross) and confirm (a tick), on the boxes of
+// the arrow field; the profile screen tints the hovered one green.
+Picture ConfirmButtons()
+{
+    Picture p(128, 64);
+    p.Fill([](float u, float v, float* c) {
+        const int field = std::min(1, (int)(u * 2.0f));
+        const float x = (u * 2.0f - field) * 2.0f - 1.0f;
+        const float y = v * 2.0f - 1.0f;
+        const float box = Ramp(0.0f, 0.12f, 1.0f - std::max(std::abs(x) * 0.95f, std::abs(y)));
+        // The rows show the picture with v 1 at the top: the tick is drawn upside down.
+        const float my = -y;
+        float d;
+        if (field == 0)
+            d = std::min(Segment(x, my, -0.38f, -0.38f, 0.38f, 0.38f), Segment(x, my, -0.38f, 0.38f, 0.38f, -0.38f));
+        else
+            d = std::min(Segment(x, my, -0.45f, 0.02f, -0.12f, 0.4f), Segment(x, my, -0.12f, 0.4f, 0.48f, -0.42f));
+        const float mark = Ramp(0.15f, 0.09f, d);
+        const float shade = 0.88f - 0.1f * y;
+        // The cross dark red, the tick dark green, so they read apart untinted.
+        const float mr = field == 0 ? 0.55f : 0.1f, mg = field == 0 ? 0.1f : 0.42f, mb = 0.12f;
+        c[0] = Lerp(shade * 0.92f, mr, mark), c[1] = Lerp(shade * 0.95f, mg, mark), c[2] = Lerp(shade, mb, mark);
+        c[3] = std::max(box * 0.85f, mark);
+    });
+    return p;
+}
+
 // Four fields across: left arrow, right arrow, delete, empty.
 Picture ArrowField()
 {
@@ -93,8 +133,7 @@ Picture ArrowField()
             const float d = std::min(Segment(x * s, y, -0.35f, 0.0f, 0.25f, 0.45f), Segment(x * s, y, -0.35f, 0.0f, 0.25f, -0.45f));
             mark = Ramp(0.16f, 0.09f, d);
         } else if (field == 2) {
-            const float d = std::min(Segment(x, y, -0.35f, -0.35f, 0.35f, 0.35f), Segment(x, y, -0.35f, 0.35f, 0.35f, -0.35f));
-            mark = Ramp(0.14f, 0.08f, d);
+            mark = BinMark(x, -y);  // the rows show the picture with v 1 at the top
         }
         const float shade = 0.88f - 0.1f * y;
         c[0] = Lerp(shade * 0.92f, 0.12f, mark), c[1] = Lerp(shade * 0.95f, 0.16f, mark), c[2] = Lerp(shade, 0.2f, mark);
@@ -208,6 +247,7 @@ bool WriteMenuPictures(Output& out)
 {
     bool ok = Bar().Write(out, "gfx/menu/button.png");
     ok &= ArrowField().Write(out, "gfx/menu/button2.png");
+    ok &= ConfirmButtons().Write(out, "gfx/menu/button3.png");
     ok &= Cursor().Write(out, "gfx/menu/cursor.png");
     ok &= Stripes().Write(out, "gfx/stripes.png");
     ok &= CoastBackground().Write(out, "gfx/menu/profilebackground.png");

@@ -21,12 +21,6 @@ extern "C" {
 
 namespace contentgen {
 
-// Fills one frame: RGB24, rows top-down, width x 3 bytes each.
-typedef std::function<void(int frame, int width, int height, uint8_t* rgb)> FilmFrameFunction;
-
-// Encodes `frames` frames into an AVI file with the named FFmpeg encoder
-// ("mjpeg", "mpeg4", ...), keyInterval frames apart for key frames. The
-// tests use it for their own small films.
 bool WriteFilm(const std::string& path, const char* encoderName, int width, int height, int fps, int frames,
                int keyInterval, const FilmFrameFunction& fill)
 {
