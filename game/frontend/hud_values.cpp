@@ -46,9 +46,9 @@ float AircraftPowerValue(float throttle) { return -50.0f + 100.0f * ClampFloat(t
 
 int32_t NeedleJitter(float v, int32_t randomValue)
 {
-    // Capped so that a wild reading cannot overflow the modulus.
-    const double spread = std::fmin(std::fabs(std::trunc(0.01 * (double)v)), 1e6);
-    const int32_t range = std::isfinite(spread) ? (int32_t)spread + 1 : 1;
+    // Capped so that a wild reading cannot overflow the modulus; an unreadable one trembles not.
+    const double spread = std::fabs(std::trunc(0.01 * (double)v));
+    const int32_t range = std::isnan(spread) ? 1 : (int32_t)std::fmin(spread, 1e6) + 1;
     return std::abs(randomValue % range);
 }
 
