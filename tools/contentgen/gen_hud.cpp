@@ -377,13 +377,14 @@ Canvas HeadingRing()
 }
 
 // The power and climb face: the climb scale round the left (zero pointing
-// left, up to +-24 at the top and bottom), the power arc's track outside it.
+// left, up to +-24 at the top and bottom), the power arc's track round the
+// right, from the bottom (-100) up to the top (100).
 Canvas PowerFace()
 {
     Canvas c = Face();
     c.Paint({0.18f, 0.19f, 0.21f, 1}, [&](float x, float y) {
         const float r = std::hypot(x, y);
-        return x < 0 ? std::min(c.Cover(0.615f - r), c.Cover(r - 0.9f)) : 0.0f;
+        return x > 0 ? std::min(c.Cover(0.615f - r), c.Cover(r - 0.9f)) : 0.0f;
     });
     for (int v = -24; v <= 24; v += 4)
         c.Tick(180 - 3.75f * v, 0.5f, 0.6f, v % 12 ? 0.01f : 0.02f, kWhite);
@@ -391,9 +392,9 @@ Canvas PowerFace()
     Text(c, "+", -0.3f, 0.3f, 0.1f, kWhite);
     Text(c, "-", -0.3f, -0.3f, 0.1f, kWhite);
     for (int p = 0; p <= 10; p++)
-        c.Tick(270 - 18.0f * p, 0.9f, 0.96f, 0.012f, kWhite);
-    Text(c, "PWR", 0.42f, 0.12f, 0.1f, kAmber);
-    Text(c, "VS", 0.42f, -0.12f, 0.1f, kAmber);
+        c.Tick(-90 + 18.0f * p, 0.9f, 0.96f, 0.012f, kWhite);
+    Text(c, "PWR", 0.3f, 0.1f, 0.09f, kAmber);
+    Text(c, "VS", 0.3f, -0.1f, 0.09f, kAmber);
     return c;
 }
 
