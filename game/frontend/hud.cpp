@@ -3,7 +3,6 @@
 #include "active_vehicle.h"
 #include "asset_lists.h"
 #include "bitmap_font.h"
-#include "car_instance.h"
 #include "day_lighting.h"
 #include "heli_controls.h"
 #include "hud_gauges.h"
@@ -29,9 +28,9 @@ float gHudPrevHeading = 0.0f;
 uint32_t& gInstrumentTexture = gScreenTexture1;
 HudSeams gHudSeams = {};
 
-namespace {
+btRigidBody* HudBody(VEK_PhysicObject* object) { return object ? object->body : nullptr; }
 
-btRigidBody* Body(VEK_PhysicObject* object) { return object ? object->body : nullptr; }
+namespace {
 
 FlightValues FlightValuesOf(btRigidBody* body)
 {
@@ -127,7 +126,7 @@ void DrawHud(bool renderInstruments, int32_t hours, int32_t minutes, int32_t sec
                              shipControl)) {
     case HUD_SUBJECT_FLYING: {
         btRigidBody* body = gAircraftMode ? (gHudSeams.aircraftBody ? gHudSeams.aircraftBody() : nullptr)
-                                          : Body(gActiveHeli->hullBody);
+                                          : HudBody(gActiveHeli->hullBody);
         if (!body)
             return;  // the aircraft is not there yet, or the hull is gone
         const FlightValues v = FlightValuesOf(body);
@@ -140,7 +139,9 @@ void DrawHud(bool renderInstruments, int32_t hours, int32_t minutes, int32_t sec
     }
     case HUD_SUBJECT_CAR:
     case HUD_SUBJECT_SHIP: {
-        btRigidBody* body = gActiveCar && carControl >= 0 ? Body(gActiveCar->body) : Body(gActiveShip->body);
+        btRigidBody* body = gActiveCar && carControl >= 0
+                                ? (gHudSeams.carChassis ? gHudSeams.carChassis(gActiveCar) : nullptr)
+                                : HudBody(gActiveShip->body);
         if (!body)
             return;
         const FlightValues v = FlightValuesOf(body);

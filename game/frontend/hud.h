@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class btRigidBody;
+class VEK_PhysicObject;
 struct CarInstance;
 struct ShipInstance;
 
@@ -20,6 +21,9 @@ void DrawMissionClock(float heading, int32_t hours, int32_t minutes, int32_t sec
 // The square map in a HUD cell whose lower-left corner is (x, y).
 void DrawMinimap(float x, float y);
 
+// The rigid body of a physic object; null for none.
+btRigidBody* HudBody(VEK_PhysicObject* object);
+
 // The vehicles the HUD and the map read that their owners have not built
 // yet. Each is null until installed; null reads as "none" (no aircraft, a car
 // with control index -1, an engine that is off), so such a vehicle shows no HUD.
@@ -29,8 +33,9 @@ struct HudSeams {
     bool (*aircraftEngineOn)();
     bool (*aircraftBraking)();        // braking on the ground
     int32_t (*carControlIndex)(const CarInstance* car);
+    btRigidBody* (*carChassis)(const CarInstance* car);
     int32_t (*carCount)();
-    btRigidBody* (*carBody)(int32_t index);  // a ground vehicle's chassis
+    btRigidBody* (*carChassisAt)(int32_t index);
     bool (*shipEngineOn)(const ShipInstance* ship);
 };
 extern HudSeams gHudSeams;

@@ -73,15 +73,13 @@ struct OverlayFrame {
     ~OverlayFrame() { glPopMatrix(); }
 };
 
-btRigidBody* Body(VEK_PhysicObject* object) { return object ? object->body : nullptr; }
-
 float VerticalSpeed()
 {
     btRigidBody* body = nullptr;
     if (gAircraftMode)
         body = gHudSeams.aircraftBody ? gHudSeams.aircraftBody() : nullptr;
     else if (gActiveHeli)
-        body = Body(gActiveHeli->hullBody);
+        body = HudBody(gActiveHeli->hullBody);
     return body ? VEK_GetBodyLinearVelocity(body).y() : 0.0f;
 }
 

@@ -4,7 +4,6 @@
 #include "asset_lists.h"
 #include "bitmap_font.h"
 #include "buildings.h"
-#include "car_instance.h"
 #include "hud_values.h"
 #include "camera_state.h"
 #include "day_lighting.h"
@@ -64,21 +63,19 @@ bool BodyPoint(btRigidBody* body, Point2* out)
     return true;
 }
 
-btRigidBody* Body(VEK_PhysicObject* object) { return object ? object->body : nullptr; }
-
 // The body whose position centres the map.
 btRigidBody* CentreBody()
 {
-    if (gPlayerOnFoot && Body(gPlayerBody))
-        return Body(gPlayerBody);
+    if (gPlayerOnFoot && HudBody(gPlayerBody))
+        return HudBody(gPlayerBody);
     if (gAircraftMode && gHudSeams.aircraftBody)
         return gHudSeams.aircraftBody();
-    if (gActiveHeli && Body(gActiveHeli->hullBody))
-        return Body(gActiveHeli->hullBody);
-    if (gActiveCar && Body(gActiveCar->body))
-        return Body(gActiveCar->body);
+    if (gActiveHeli && HudBody(gActiveHeli->hullBody))
+        return HudBody(gActiveHeli->hullBody);
+    if (gActiveCar && gHudSeams.carChassis && gHudSeams.carChassis(gActiveCar))
+        return gHudSeams.carChassis(gActiveCar);
     if (gActiveShip)
-        return Body(gActiveShip->body);
+        return HudBody(gActiveShip->body);
     return nullptr;
 }
 
@@ -107,16 +104,16 @@ std::vector<Point2> VehicleGoals(int32_t type)
     Point2 p;
     if (type == 11 || type == 14) {
         for (int32_t i = 0; gVehicleInstances && i < gVehicleInstanceCount; ++i)
-            if (BodyPoint(Body(gVehicleInstances[i].hullBody), &p))
+            if (BodyPoint(HudBody(gVehicleInstances[i].hullBody), &p))
                 out.push_back(p);
     } else if (type == 12 || type == 15) {
-        const int32_t n = gHudSeams.carCount && gHudSeams.carBody ? gHudSeams.carCount() : 0;
+        const int32_t n = gHudSeams.carCount && gHudSeams.carChassisAt ? gHudSeams.carCount() : 0;
         for (int32_t i = 0; i < n; ++i)
-            if (BodyPoint(gHudSeams.carBody(i), &p))
+            if (BodyPoint(gHudSeams.carChassisAt(i), &p))
                 out.push_back(p);
     } else if (type == 13 || type == 16) {
         for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i)
-            if (BodyPoint(Body(gShipInstances[i].body), &p))
+            if (BodyPoint(HudBody(gShipInstances[i].body), &p))
                 out.push_back(p);
     }
     return out;
@@ -455,7 +452,7 @@ void DrawMapView(bool circular)
         Arrow(arrow, vx, vy, a, angles.x + (gAircraftMode ? 90.0f : 0.0f), 10.0f, 10.0f / a);
     }
     Point2 walker;
-    if (gPlayerOnFoot && BodyPoint(Body(gPlayerBody), &walker)) {
+    if (gPlayerOnFoot && BodyPoint(HudBody(gPlayerBody), &walker)) {
         btVector3 e;
         VEK_GetBodyEuler(&e, gPlayerBody->body);
         glColor4f(0.1f, 1, 0.1f, 1);
