@@ -12,6 +12,9 @@
 #include "frame_renderer.h"
 #include "game_hooks.h"
 #include "heli_draw.h"
+#include "hud.h"
+#include "map_view.h"
+#include "mission_seams.h"
 #include "nearest_vehicle.h"
 #include "screen_overlays.h"
 #include "searchlight_cone.h"
@@ -97,6 +100,11 @@ void InstallFrameSeams()
     gFrameRendererSeams.screenTextsAndGameSteps = RunScreenTextsAndGameSteps;
     gScreenTextSeams.gameText = GameText;
     gScreenTextSeams.playerRagdollExists = [] { return gPlayerRagdoll != nullptr; };
+    // The cockpit HUD, the map view and the level map of the pre-flight room.
+    gScreenTextSeams.drawMissionClock = DrawMissionClock;
+    gScreenTextSeams.drawHud = [](uint8_t cockpit, int32_t h, int32_t m, int32_t s) { DrawHud(cockpit != 0, h, m, s); };
+    gScreenTextSeams.drawMapView = [](int32_t mode) { DrawMapView(mode != 0); };
+    gMissionDataSeams.renderMapTexture = RenderMapTexture;
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;

@@ -37,7 +37,6 @@
 #include "weather_state.h"
 
 int32_t gAircraftView = 0;
-int32_t gHudMode = 0;
 uint8_t gDisplacementBezier = 0;
 int32_t gBuildingDrawLevels = 1;
 uint8_t gLightRaysEnabled = 1;

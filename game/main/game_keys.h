@@ -10,10 +10,10 @@
 // camera's map editor.
 #include <cstdint>
 
+#include "hud.h"  // gHudMode, advanced by F5
 #include "vek_math.h"
 
 extern int32_t gAircraftView;        // 0..6
-extern int32_t gHudMode;             // 0..2
 extern uint8_t gDisplacementBezier;
 extern int32_t gBuildingDrawLevels;  // at least 1
 extern uint8_t gLightRaysEnabled;

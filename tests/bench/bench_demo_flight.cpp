@@ -66,6 +66,8 @@
 #include <string>
 #include <vector>
 
+#include "hud.h"
+#include "screen_texts.h"
 #include "contentgen.h"
 #include "image_writers.h"
 #include "day_lighting.h"
@@ -645,6 +647,43 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
 }
 BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_DemoFlight, default, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cockpit HUD's cost: the demo flight at the default settings with the
+// overlay, the compass tape, the round map and the instrument panel texture
+// rendered every frame (as the orbit and cockpit views ask for it), against
+// the same flight with none of them drawn.
+//   vek_benchmarks --benchmark_filter=BM_DemoFlightHud/panel/
+//   vek_benchmarks --benchmark_filter=BM_DemoFlightHud/bare/
+void BM_DemoFlightHud(benchmark::State& state, bool withHud)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(false, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    if (withHud) {
+        gScreenTextSeams.drawHud = [](uint8_t, int32_t h, int32_t m, int32_t s) { DrawHud(true, h, m, s); };
+    } else {
+        gScreenTextSeams.drawHud = nullptr;
+        gScreenTextSeams.drawMissionClock = nullptr;
+        gScreenTextSeams.drawMapView = nullptr;
+    }
+    sFirstFrame = 0;
+    WarmUp();
+    std::vector<double> frames;
+    SectionTotals sections;
+    std::vector<long> none;
+    const char* quick = getenv("VEK_DEMO_FRAMES");
+    const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
+    for (auto _ : state)
+        RunFrames(count, &frames, &sections, none, nullptr);
+    ReportFrames(state, withHud ? "default settings, HUD and panel texture" : "default settings, no HUD", frames,
+                 sections);
+    ShutdownGame();
+}
+BENCHMARK_CAPTURE(BM_DemoFlightHud, panel, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DemoFlightHud, bare, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first stretch with a wreck burning ahead: an object fire ignited
 // on the ground 120 m along the path; the flight's frame step burns it.

@@ -63,4 +63,22 @@ std::array<uint8_t, 4> GlTestWindow::ReadPixel(int x, int y) const
     return rgba;
 }
 
+uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    uint8_t pixels[16 * 4];
+    for (int i = 0; i < 16; ++i) {
+        pixels[4 * i] = r;
+        pixels[4 * i + 1] = g;
+        pixels[4 * i + 2] = b;
+        pixels[4 * i + 3] = a;
+    }
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return t;
+}
+
 }  // namespace vektest

@@ -37,4 +37,7 @@ private:
     int height_ = 0;
 };
 
+// A 4 x 4 texture of one colour, nearest filtering, in the current context.
+uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+
 }  // namespace vektest

@@ -53,18 +53,6 @@ TEST(LoadingBar, FillFollowsTheProgress)
     EXPECT_NEAR(fill, afterFirst + 0.05 * (0.2 - afterFirst), 1e-9);
 }
 
-uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b)
-{
-    uint32_t id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    const uint8_t px[4] = {r, g, b, 255};
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return id;
-}
-
 class LoadingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,11 +61,11 @@ protected:
         gScreenWidth = gScreenHeight = 128;
         for (int i : {0, 3, 4, 34, 38})
             gTextureIds[i] = 0;
-        gTextureIds[0] = SolidTexture(0, 0, 255);    // backdrop
-        gTextureIds[3] = SolidTexture(0, 0, 255);    // logo
-        gTextureIds[4] = SolidTexture(255, 255, 0);  // spinner
-        gTextureIds[34] = SolidTexture(0, 255, 0);   // bar frame
-        gTextureIds[38] = SolidTexture(255, 0, 0);   // bar colour
+        gTextureIds[0] = vektest::SolidTexture(0, 0, 255);    // backdrop
+        gTextureIds[3] = vektest::SolidTexture(0, 0, 255);    // logo
+        gTextureIds[4] = vektest::SolidTexture(255, 255, 0);  // spinner
+        gTextureIds[34] = vektest::SolidTexture(0, 255, 0);   // bar frame
+        gTextureIds[38] = vektest::SolidTexture(255, 0, 0);   // bar colour
         gLoadingProgress = 0;
         gLoadingProgressTotal = 5;
         gLoadingBarFill = 0;

@@ -838,11 +838,16 @@ TEST_F(UserState, GeneratedLocalisationLoadsThroughTheReaders)
         EXPECT_FLOAT_EQ(gTerrainTextureScale, 1.0f);
         EXPECT_EQ(gWeatherMode, 0);
     }
-    EXPECT_EQ(gMapDescLists[0].count, 4);
-    EXPECT_EQ(gMapDescLists[1].count, 6);
+    // Hospital, two fire stations, the helipad, the harbour: on the places
+    // they name, as fractions of the level map (mirrored in x).
+    EXPECT_EQ(gMapDescLists[0].count, 2);
+    EXPECT_EQ(gMapDescLists[1].count, 4);
     EXPECT_EQ(gMapDescLists[2].count, 2);
-    EXPECT_EQ(gMapDescLists[3].count, 4);
-    EXPECT_FLOAT_EQ(gMapDescLists[3].values[1], 0.823f);
+    EXPECT_EQ(gMapDescLists[3].count, 2);
+    EXPECT_NEAR(gMapDescLists[2].values[0], 1.0f - island.helipad[0] / 25000.0f, 1e-4f);
+    EXPECT_NEAR(gMapDescLists[2].values[1], 1.0f - island.helipad[2] / 25000.0f, 1e-4f);
+    EXPECT_NEAR(gMapDescLists[3].values[0], 1.0f - island.harbour[0] / 25000.0f, 1e-4f);
+    EXPECT_NEAR(gMapDescLists[3].values[1], 1.0f - island.harbour[1] / 25000.0f, 1e-4f);
     FreePadInputNames();
     gLanguage = 1;
 }

@@ -428,23 +428,6 @@ bool WriteLocalization(contentgen::Output& out)
     return ok;
 }
 
-bool WriteMapDescription(contentgen::Output& out)
-{
-    // Four lists of map-picture points (x, y as fractions of the picture):
-    // hospitals, fire stations, airfields, harbours.
-    static const char* kLists[4][2] = {
-        {"Hospitals", "0.412\n0.388\n0.655\n0.702\n"},
-        {"Fire stations", "0.301\n0.455\n0.520\n0.610\n0.744\n0.296\n"},
-        {"Airfields", "0.498\n0.501\n"},
-        {"Harbours", "0.182\n0.823\n0.866\n0.141\n"},
-    };
-    std::string text;
-    for (const auto& list : kLists)
-        text += std::string(list[0]) + "\n" + list[1] + "-\n";
-    return out.WriteText("data/mapdesc.txt", text);
-}
-
 contentgen::Step sLocalization("localization", 20, WriteLocalization);
-contentgen::Step sMapDescription("mapdesc", 20, WriteMapDescription);
 
 }  // namespace

@@ -1,0 +1,406 @@
+// The cockpit HUD and the map view in a real window under Xvfb, with the
+// generated instrument and map pictures: every instrument of the panel
+// texture draws, the horizon stays inside its disc, the round map leaves the
+// screen around it alone and the level map shows its icons.
+//
+// VEK_HUD_PICTURES=folder keeps the screen and the panel texture as PPM files
+// there, to look at.
+#include "asset_lists.h"
+#include "contentgen.h"
+#include "gl_test_window.h"
+#include "hud.h"
+#include "map_description.h"
+#include "map_view.h"
+#include "mission_block.h"
+#include "model_fixture.h"
+#include "model_lists.h"
+#include "render_state.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "settings.h"
+#include "shader_bank.h"
+#include "start_textures.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "active_vehicle.h"
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "quad_draw.h"
+#include "vehicle_instance.h"
+#include "vek_physic_object.h"
+#include "vek_physics.h"
+#include "vek_physics_body.h"
+#include "vek_image.h"
+#include "vek_model_options.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vektest;
+
+namespace {
+
+const int kW = 320, kH = 240;
+
+struct Pixels {
+    int w, h;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[((size_t)y * w + x) * 4]; }
+};
+
+Pixels ReadScreen()
+{
+    Pixels p{kW, kH, std::vector<uint8_t>((size_t)kW * kH * 4)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;
+}
+
+Pixels ReadTexture(uint32_t texture)
+{
+    Pixels p{kW, kH, std::vector<uint8_t>((size_t)kW * kH * 4)};
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;
+}
+
+void Keep(const Pixels& p, const char* name)
+{
+    const char* dir = getenv("VEK_HUD_PICTURES");
+    if (!dir)
+        return;
+    std::string out = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
+    for (int y = p.h - 1; y >= 0; --y)
+        for (int x = 0; x < p.w; ++x)
+            out.append((const char*)p.at(x, y), 3);
+    WriteBytes(std::string(dir) + "/" + name, out);
+}
+
+int StencilNonZero()
+{
+    std::vector<uint8_t> s((size_t)kW * kH);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, s.data());
+    int n = 0;
+    for (uint8_t v : s)
+        n += v != 0;
+    return n;
+}
+
+bool IsMagenta(const uint8_t* p) { return p[0] > 240 && p[1] < 15 && p[2] > 240; }
+
+// The unit disc, written and loaded as start-up loads "models/disk.ms3d".
+void LoadDisc(const std::string& path, VEK_Ms3d_model* m)
+{
+    std::vector<float> corners;
+    const int n = 24;
+    for (int i = 0; i < n; ++i) {
+        const float a0 = 6.2831853f * i / n, a1 = 6.2831853f * (i + 1) / n;
+        const float tri[9] = {0, 0, 0, std::cos(a0), std::sin(a0), 0, std::cos(a1), std::sin(a1), 0};
+        corners.insert(corners.end(), tri, tri + 9);
+    }
+    VEK_InitModelSettings(1);  // buffers, as the game draws its models
+    VEK_Ms3d_model built;
+    modeltest::BuildTriangles(&built, corners);
+    ASSERT_TRUE(VEK_SaveMs3dFile(&built, path.c_str()));
+    VEK_FreeModel(&built);
+    VEK_LoadModel(m, path.c_str(), 0);
+    ASSERT_EQ(m->useVbo, 1);
+    ASSERT_EQ(m->geometryState, 2);  // uploaded, ready to draw
+}
+
+class HudGl : public ::testing::Test {
+protected:
+    static std::unique_ptr<TempDir> sContent;
+    static std::unique_ptr<GlTestWindow> sWindow;
+    static std::string sOldDir;
+    static VEK_PhysicObject* sHull;
+    static VehicleInstance* sHeli;
+
+    static void SetUpTestSuite()
+    {
+        sContent.reset(new TempDir());
+        ASSERT_TRUE(contentgen::RunSteps(sContent->path(), {"hud"}));
+        char cwd[4096];
+        sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        EXPECT_EQ(chdir(SourceDir().c_str()), 0);
+        sWindow.reset(new GlTestWindow(kW, kH));
+        if (!sWindow->ok() || !sWindow->glewReady())
+            return;
+        gScreenWidth = kW;
+        gScreenHeight = kH;
+        InitGLState(kW, kH);
+        ComputeRenderTargetSizes();
+        CreateRenderTargetTextures();
+        CreateFramebuffers();
+        CreateMenuFramebuffer();
+        LoadAllShaders();
+        gFboSupported = 1;
+        // Textures load as the start-up loads them.
+        VEK_CreateTextureCache();
+        VEK_SetImageInvertAlpha(true);
+        VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
+        VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);
+        for (int i = 0; i < START_TEXTURE_SLOTS && i < TEXTURE_ID_COUNT; ++i) {
+            const std::string file = sContent->file(kStartTexturePaths[i]);
+            struct stat st;
+            if (kStartTexturePaths[i][0] && stat(file.c_str(), &st) == 0)
+                gTextureIds[i] = VEK_LoadTexture(file.c_str());
+        }
+        gTextureIds[125] = SolidTexture(255, 255, 255, 0);  // the map's stripes, see-through here
+        gMapMarkerTextures[0] = VEK_LoadTexture(sContent->file("gfx/maps/map_arrow.png").c_str());
+        gMapMarkerTextures[1] = VEK_LoadTexture(sContent->file("gfx/maps/map_target.png").c_str());
+        gElevationTexture = VEK_LoadTexture(sContent->file("models/map/elev.png").c_str());
+        LoadDisc(sContent->file("disk.ms3d"), &gDiskModel);
+        ASSERT_TRUE(CreatePhysicsWorld());
+        gTerrain.columns = gTerrain.rows = 100;  // 25 km, flat at 0 (no cells)
+        gTerrain.cellSizeX = gTerrain.cellSizeZ = 250.0f;
+        VEK_Matrix at = VEK_SetMatrixIdentity();
+        at.m[12] = 12000.0f;
+        at.m[13] = 120.0f;
+        at.m[14] = 9000.0f;
+        sHull = new VEK_PhysicObject(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(1, 1, 2)), 1.0f, at);
+        VEK_SetBodyLinearVelocity(sHull->body, 3.0f, 1.5f, 20.0f);
+        sHeli = new VehicleInstance();
+        sHeli->hullBody = sHull;
+        sHeli->engineOn = 1;
+        sHeli->rotorSpeed = 20.0f;
+        sHeli->enginePower = 1.0f;
+    }
+    static void TearDownTestSuite()
+    {
+        gActiveHeli = nullptr;
+        if (sHeli)
+            sHeli->hullBody = nullptr;
+        delete sHeli;
+        delete sHull;
+        sHeli = nullptr;
+        sHull = nullptr;
+        gTerrain.columns = gTerrain.rows = 0;
+        if (sWindow && sWindow->ok() && sWindow->glewReady()) {
+            VEK_DestroyPhysicsWorld();
+            VEK_FreeModel(&gDiskModel);
+            FreeAllShaders();
+            DeleteFramebuffers();
+            DeleteRenderTargetTextures();
+        }
+        sWindow.reset();
+        EXPECT_EQ(chdir(sOldDir.c_str()), 0);
+        sContent.reset();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        gFrameFactor = 1.0f;
+        gActiveHeli = sHeli;
+        gCamera.heading = 0.0f;
+        gWorkstation[0] = 12000.0f, gWorkstation[2] = 9000.0f;
+        gMission.active = 0;
+        gHudMode = 0;
+        glViewport(0, 0, kW, kH);
+        Begin2D((float)kW, (float)kH);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 1, 1);
+    }
+    void TearDown() override
+    {
+        End2D();
+        gActiveHeli = nullptr;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    static void ClearMagenta()
+    {
+        glClearColor(1, 0, 1, 1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    // The renderer's scene framebuffer as the frame leaves it after post-processing.
+    static void BindScene()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, gSceneFramebuffers.screen);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gScreenTexture5, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gScreenDepthStencilTexture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, gScreenDepthStencilTexture, 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+    }
+};
+
+std::unique_ptr<TempDir> HudGl::sContent;
+std::unique_ptr<GlTestWindow> HudGl::sWindow;
+std::string HudGl::sOldDir;
+VEK_PhysicObject* HudGl::sHull;
+VehicleInstance* HudGl::sHeli;
+
+TEST_F(HudGl, PanelTextureHasEveryInstrumentWithoutOverlayInMode2)
+{
+    BindScene();
+    ClearMagenta();
+    gHudMode = 2;
+    gHudPrevHeading = 0.0f;
+    DrawHud(true, 7, 30, 5);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    // The scene target has its own colour texture back, untouched by the overlay.
+    GLint colour = 0, bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ((GLuint)bound, gSceneFramebuffers.screen);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                          &colour);
+    EXPECT_EQ((GLuint)colour, gScreenTexture5);
+    const Pixels screen = ReadScreen();
+    int overlay = 0;
+    for (int y = 0; y < kH / 3; ++y)
+        for (int x = kW / 2; x < kW; ++x)
+            overlay += !IsMagenta(screen.at(x, y));
+    EXPECT_EQ(overlay, 0);
+
+    // Every instrument cell's centre shows a mark of its instrument (needle,
+    // symbol, pointer), brighter than the panel behind it.
+    const Pixels panel = ReadTexture(gInstrumentTexture);
+    Keep(panel, "hud_panel.ppm");
+    const float w = kW, h = kH, d = 0.005f * w, a = 0.065f * h, b = 0.115f * h;
+    const float corners[14][2] = {{0, 0.75f * h},     {0.25f * w, 0.75f * h}, {0, 0.5f * h},      {0.25f * w, 0.5f * h},
+                                  {0, 0.25f * h},     {0.25f * w, 0.25f * h}, {0, 0},
+                                  {0.5f * w + d, 2 * b + a}, {0.75f * w + d, 2 * b + a}, {0.5f * w + d, b + a},
+                                  {0.75f * w + d, b + a},    {0.5f * w + d, a},          {0.75f * w + d, a},
+                                  {0.5f * w + d, a - b}};
+    for (int i = 0; i < 14; ++i) {
+        const int cx = (int)(corners[i][0] + 0.125f * w), cy = (int)(corners[i][1] + 0.125f * h);
+        int bright = 0;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x) {
+                const uint8_t* p = panel.at(x, y);
+                bright = std::max(bright, (int)std::max(p[0], std::max(p[1], p[2])));
+            }
+        EXPECT_GT(bright, 120) << "instrument " << i << " at " << cx << "," << cy;
+    }
+    // The panel is not the scene: none of the test's magenta reached it.
+    int magenta = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            magenta += IsMagenta(panel.at(x, y));
+    EXPECT_EQ(magenta, 0);
+}
+
+TEST_F(HudGl, HorizonStaysInItsDiscAndTheStencilIsClearAfter)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int mode : {0, 1}) {
+        ClearMagenta();
+        gHudMode = mode;
+        DrawHud(false, 7, 30, 5);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        EXPECT_EQ(StencilNonZero(), 0);
+        const Pixels screen = ReadScreen();
+        Keep(screen, mode ? "hud_layout1.ppm" : "hud_layout0.ppm");
+        const float h = kH;
+        float cx = kW - 0.64f * h, cy = 0.14f * h;
+        if (mode == 1)
+            cx += 0.28f * kW, cy += 0.73f * h - 0.23f * h;
+        // Inside: sky above the middle, ground below (level flight).
+        const uint8_t* sky = screen.at((int)cx + 3, (int)(cy + 0.04f * h));
+        const uint8_t* ground = screen.at((int)cx + 3, (int)(cy - 0.04f * h));
+        EXPECT_GT(sky[2], sky[0] + 40) << mode;
+        EXPECT_GT(ground[0], ground[2] + 40) << mode;
+        // Outside the bezel, within the band's square: only the background.
+        // Directions clear of the neighbouring gauges in each layout.
+        const float degrees[2][4] = {{90, 135, 180, 225}, {180, 225, 270, 315}};
+        for (float deg : degrees[mode]) {
+            const float angle = deg * 0.0174533f, r = 0.17f * h;
+            const int x = (int)(cx + r * std::cos(angle)), y = (int)(cy + r * std::sin(angle));
+            if (x < 0 || y < 0 || x >= kW || y >= kH)
+                continue;
+            EXPECT_TRUE(IsMagenta(screen.at(x, y))) << "mode " << mode << " at " << x << "," << y;
+        }
+    }
+    // Layout 1 moves the gauges up: the bottom right is free.
+    const Pixels raised = ReadScreen();
+    EXPECT_TRUE(IsMagenta(raised.at(kW - (int)(0.14f * kH), (int)(0.14f * kH))));
+    EXPECT_FALSE(IsMagenta(raised.at(kW - (int)(0.14f * kH), (int)(0.87f * kH))));
+}
+
+TEST_F(HudGl, RoundMapLeavesTheScreenAroundItAlone)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ClearMagenta();
+    gVehicleInstances = sHeli;
+    gVehicleInstanceCount = 1;
+    gControlledHeli = 0;
+    DrawMapView(true);
+    gControlledHeli = -1;
+    gVehicleInstances = nullptr;
+    gVehicleInstanceCount = 0;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    const Pixels screen = ReadScreen();
+    Keep(screen, "hud_map.ppm");
+    int outside = 0, inside = 0, insideCount = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float r = std::hypot(x + 0.5f - 125.0f, y + 0.5f - 125.0f);
+            if (r > 107.0f)
+                outside += !IsMagenta(screen.at(x, y));
+            else if (r < 90.0f) {
+                ++insideCount;
+                inside += !IsMagenta(screen.at(x, y));
+            }
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(inside, insideCount);
+    // The arrow of the controlled helicopter sits in the middle.
+    const uint8_t* arrow = screen.at(125, 127);
+    EXPECT_GT(arrow[2], arrow[0] + 60);
+}
+
+TEST_F(HudGl, LevelMapShowsAnIconInItsCell)
+{
+    const MapDescList saved = gMapDescLists[1];
+    for (MapDescList& l : gMapDescLists)
+        l.count = 0;
+    gMapDescLists[1].count = 2;  // a fire station: bit 1, the strip's last quarter
+    gMapDescLists[1].values[0] = 0.4f;
+    gMapDescLists[1].values[1] = 0.3f;
+    const int slot = 25;  // "gfx/maps/mapicons.png"
+    ASSERT_STREQ(kStartTexturePaths[slot], "gfx/maps/mapicons.png");
+    const uint32_t icons = gTextureIds[slot];
+    gTextureIds[slot] = SolidTexture(20, 230, 40);
+    RenderMapTexture();
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    GLint bound = 1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+
+    const Pixels map = ReadTexture(gMapTexture);
+    Keep(map, "hud_level_map.ppm");
+    const float c = MapIconCellSize(kW);
+    const int column = (int)(kW * 0.4f / c), row = (int)(kH * 0.3f / c);
+    const uint8_t* p = map.at((int)(c * column), (int)(c * row));
+    EXPECT_LT(p[0], 40);
+    EXPECT_GT(p[1], 200);
+    EXPECT_LT(p[2], 60);
+    // Elsewhere the island's picture, opaque.
+    const uint8_t* away = map.at(kW - 20, kH - 20);
+    EXPECT_FALSE(away[1] > 200 && away[0] < 40);
+    EXPECT_EQ(away[3], 255);
+
+    glDeleteTextures(1, &gTextureIds[slot]);
+    gTextureIds[slot] = icons;
+    gMapDescLists[1] = saved;
+}
+
+}  // namespace
