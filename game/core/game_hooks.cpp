@@ -43,3 +43,5 @@ CarPositionsHook gCarPositionsHook = nullptr;
 CrashHooks gCrashHooks = {};
 FrameSeam gInitRopeRecordHook = nullptr;
 CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;
+FrameSeam gLoadProgramsAndWalkersHook = nullptr;
+FrameSeam gClearBuoyBodiesHook = nullptr;

@@ -56,6 +56,9 @@
 //   gInitRopeRecordHook,
 //   gCreateRopeAndPlayerHook       world: level_loader        frame: InstallFrameSeams (missions' rope chain
 //                                                             and player on foot)
+//   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
+//                                                             actors and walkers)
+//   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -193,3 +196,9 @@ extern CrashHooks gCrashHooks;
 extern FrameSeam gInitRopeRecordHook;
 typedef void (*CreateRopeAndPlayerHook)(float x, float z, float heading);
 extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
+
+// The level loaders' actor step: the global programs and the walkers of the
+// placed buildings loaded anew; and the buoy bodies of the last mission
+// released before the trees are placed.
+extern FrameSeam gLoadProgramsAndWalkersHook;
+extern FrameSeam gClearBuoyBodiesHook;

@@ -3,6 +3,9 @@
 #include "frame_renderer.h"
 
 #include "active_vehicle.h"
+#include "actor_record.h"
+#include "actor_runner.h"
+#include "actor_walkers.h"
 #include "bucket_rope.h"
 #include "developer_views.h"
 #include "camera_state.h"
@@ -116,6 +119,26 @@ void InstallFrameSeams()
     gCrashHooks.killPlayerToRagdoll = KillPlayerToRagdoll;
     InstallFlightSeams();
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
+    InstallActorSeams();
+}
+
+// The program actors: loaded with the level, buoys cleared with the trees,
+// struck people falling, and seated passengers drawn with their models.
+void InstallActorSeams()
+{
+    gLoadProgramsAndWalkersHook = [] {
+        LoadPrograms();
+        LoadWalkers();
+        gProgramSetNumber = gMission.missionNumber;
+    };
+    gClearBuoyBodiesHook = ClearBuoyBodies;
+    gRagdollStruckPersonSeam = RagdollStruckActor;
+    gActorModelHook = [](int32_t actor) -> VEK_Ms3d_model* {
+        return actor >= 0 && actor < gProgramActorCount && actor < PROGRAM_ACTOR_CAPACITY
+                   ? &gProgramActors[actor].person.model
+                   : nullptr;
+    };
+    InstallActorListLoaders();
 }
 
 // What the flying helicopter and the game camera ask of the other domains.

@@ -1,5 +1,6 @@
 #include "flight_start.h"
 
+#include "actor_runner.h"
 #include "camera_shake.h"
 #include "fire_effects.h"
 #include "game_hooks.h"
@@ -144,6 +145,7 @@ void StepFlightFrame()
     }
     UpdateGroundMarkerFade();
     UpdatePlayerOnFoot(-gLookHeading);
+    UpdateProgramsFrame();
     UpdateRope();
     UpdateObjectFires();
     UpdateParticleEffects();
@@ -198,6 +200,7 @@ void StartFlight()
     gGameLoopSeams.gameKeys = GameKeys;
     gGameLoopSeams.flightWarnings = FlightWarnings;
     gGameLoopSeams.updateGameFrame = StepFlightFrame;
+    gProgramRunnerSeams.now = [] { return gFrameTickMs; };
     gGameKeySeams.pushHudGameText = [](int32_t line) {
         if (const char* text = GameText(line))
             PushHudMessage(text);

@@ -58,6 +58,7 @@
 #include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
+#include "actor_record.h"
 #include "vehicle_instance.h"
 
 #include <GL/glew.h>
@@ -71,9 +72,13 @@
 uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
-// physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
-// gRopeChain join with their code.
-static void ReleaseSceneObjects() { ReleaseHelicopters(); }
+// physics world: the helicopters and the program actors here; the cars,
+// gPlayerRagdoll and gRopeChain join with their code.
+static void ReleaseSceneObjects()
+{
+    ReleaseHelicopters();
+    ReleaseProgramActors();
+}
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
