@@ -1,0 +1,263 @@
+// The program actors: the people on the person skeleton told apart by their
+// clothes, a van and a tractor with blinking lamps, the clips by number, the
+// global programs (strollers by the helipad, a fisherman at the harbour, the
+// tractor's farm loop), the first mission's people to rescue and an exit
+// program.
+#include "contentgen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gen_actors.h"
+#include "gen_person.h"
+#include "image_writers.h"
+#include "island_layout.h"
+#include "vek_model.h"
+
+namespace {
+
+struct Person {
+    int slot;
+    const char* name;
+    float jacket[3], trousers[3];
+    bool carrier;
+};
+
+const Person kPeople[] = {
+    {0, "lifeguard", {0.85f, 0.15f, 0.12f}, {0.9f, 0.8f, 0.3f}, false},
+    {1, "fireman", {0.2f, 0.2f, 0.22f}, {0.2f, 0.2f, 0.22f}, false},
+    {2, "policeman", {0.12f, 0.18f, 0.4f}, {0.1f, 0.12f, 0.25f}, false},
+    {3, "doctor", {0.92f, 0.92f, 0.9f}, {0.85f, 0.87f, 0.88f}, false},
+    {4, "woman1", {0.7f, 0.25f, 0.45f}, {0.25f, 0.28f, 0.45f}, false},
+    {5, "woman2", {0.3f, 0.55f, 0.5f}, {0.35f, 0.3f, 0.25f}, false},
+    {6, "woman3", {0.85f, 0.7f, 0.3f}, {0.2f, 0.2f, 0.3f}, false},
+    {7, "man1", {0.35f, 0.4f, 0.3f}, {0.3f, 0.25f, 0.2f}, false},
+    {8, "man2", {0.55f, 0.3f, 0.2f}, {0.2f, 0.25f, 0.4f}, false},
+    {9, "man3", {0.5f, 0.5f, 0.55f}, {0.15f, 0.15f, 0.18f}, false},
+    {10, "mechanic", {0.2f, 0.3f, 0.55f}, {0.2f, 0.3f, 0.55f}, false},
+    {11, "lifeguard2", {0.9f, 0.75f, 0.1f}, {0.85f, 0.15f, 0.12f}, false},
+    {12, "fireman2", {0.8f, 0.2f, 0.1f}, {0.2f, 0.2f, 0.22f}, false},
+    {13, "policeman2", {0.8f, 0.85f, 0.2f}, {0.1f, 0.12f, 0.25f}, false},
+    {18, "premier", {0.12f, 0.12f, 0.14f}, {0.12f, 0.12f, 0.14f}, false},
+    {20, "transport", {0.9f, 0.9f, 0.9f}, {0.2f, 0.5f, 0.3f}, false},
+    {21, "transport_e", {0.9f, 0.9f, 0.9f}, {0.2f, 0.5f, 0.3f}, true},
+};
+
+struct Vehicle {
+    int slot;
+    const char* name;
+    float length, width, height;
+    float colour[3];
+};
+
+const Vehicle kVehicles[] = {
+    {23, "van", 4.8f, 1.9f, 2.0f, {0.85f, 0.85f, 0.82f}},
+    {24, "tractor", 3.6f, 1.8f, 2.4f, {0.2f, 0.5f, 0.2f}},
+};
+
+// Clips: the walk for every walking or carrying clip, the idle for the rest.
+bool IsWalkClip(int n) { return n == 2 || n == 3 || (n >= 16 && n <= 21) || n == 27 || n == 29; }
+
+// A body box and a cab box; lamps at the front corners (group 0, steady) and
+// a beacon on the roof (group 3, blinking).
+bool WriteVehicle(contentgen::Output& out, const Vehicle& v)
+{
+    const float L = v.length, W = v.width * 0.5f, H = v.height;
+    const float boxes[2][6] = {{-W, 0.3f, -L * 0.5f, W, H * 0.55f, L * 0.5f},
+                               {-W * 0.9f, H * 0.55f, -L * 0.5f, W * 0.9f, H, L * 0.05f}};
+    VEK_Ms3d_model m;
+    VEK_AllocateModel(&m, 16, 24, 1, 1, 3);
+    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    std::vector<uint32_t> tris;
+    for (int b = 0; b < 2; b++) {
+        for (int c = 0; c < 8; c++) {
+            VEK_ModelVertex& vx = m.vertices[b * 8 + c];
+            vx.position[0] = (c & 4) ? boxes[b][3] : boxes[b][0];
+            vx.position[1] = (c & 2) ? boxes[b][4] : boxes[b][1];
+            vx.position[2] = (c & 1) ? boxes[b][5] : boxes[b][2];
+            vx.boneIndex = -1;
+            vx.extraBones[0] = vx.extraBones[1] = vx.extraBones[2] = -1;
+        }
+        for (int f = 0; f < 6; f++) {
+            const int q[4] = {kFaces[f][0], kFaces[f][1], kFaces[f][2], kFaces[f][3]};
+            const int t2[2][3] = {{q[0], q[2], q[1]}, {q[0], q[3], q[2]}};
+            for (int t = 0; t < 2; t++) {
+                const uint32_t ti = (uint32_t)(b * 12 + f * 2 + t);
+                VEK_ModelTriangle& tri = m.triangles[ti];
+                for (int k = 0; k < 3; k++) {
+                    tri.vertexIndices[k] = (uint32_t)(b * 8 + t2[t][k]);
+                    for (int a = 0; a < 3; a++) tri.normals[k][a] = kNormals[f][a];
+                    const float* p = m.vertices[tri.vertexIndices[k]].position;
+                    tri.s[k] = 0.5f + 0.2f * (p[0] + p[2]);
+                    tri.t[k] = 1.0f - p[1] / H;
+                }
+                tri.smoothingGroup = (uint8_t)(f + 1);
+                tris.push_back(ti);
+            }
+        }
+    }
+    const std::string texture = std::string(v.name) + ".png";
+    VEK_SetGroupTriangles(&m, 0, "body", tris.data(), (uint32_t)tris.size(), 0);
+    VEK_SetMaterialName(&m, 0, "paint");
+    VEK_ModelMaterial& mat = m.materials[0];
+    for (int k = 0; k < 3; k++) {
+        mat.ambient[k] = 0.5f;
+        mat.diffuse[k] = 0.9f;
+        mat.specular[k] = 0.3f;
+        mat.emissive[k] = 0.0f;
+    }
+    mat.shininess = 20.0f;
+    mat.transparency = 1.0f;
+    VEK_SetMaterialTextureName(&m, 0, 0, texture.c_str());
+    const struct {
+        const char* name;
+        float at[3];
+        const char* comment;
+    } lamps[3] = {{"lamp_l", {W * 0.7f, 0.8f, L * 0.5f}, "#walker_flare_group0_num0"},
+                  {"lamp_r", {-W * 0.7f, 0.8f, L * 0.5f}, "#walker_flare_group0_num1"},
+                  {"beacon", {0, H + 0.1f, -L * 0.2f}, "#walker_flare_group3_num0"}};
+    for (int j = 0; j < 3; j++) {
+        VEK_SetJointNames(&m, j, lamps[j].name, "");
+        VEK_SetJointComment(&m, j, lamps[j].comment);
+        for (int a = 0; a < 3; a++) {
+            m.joints[j].position[a] = lamps[j].at[a];
+            m.joints[j].rotation[a] = 0.0f;
+        }
+    }
+    VEK_FinishModel(&m);
+    // Paint with a darker lower band and grey windows on the cab's top half.
+    const int n = 64;
+    std::vector<uint8_t> px((size_t)n * n * 4, 255);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            const float t = (float)y / n;
+            float s = t > 0.75f ? 0.55f : 1.0f;
+            const bool window = t < 0.22f && (x / 8) % 3 != 0;
+            for (int k = 0; k < 3; k++) {
+                const float c = window ? 0.25f + 0.1f * k : v.colour[k] * s * (0.95f + 0.05f * ((x ^ y) & 1));
+                px[((size_t)y * n + x) * 4 + k] = (uint8_t)(std::fmin(1.0f, c) * 255.0f);
+            }
+        }
+    bool ok = contentgen::WritePng(out, "models/people/" + texture, px.data(), n, n, false);
+    ok &= VEK_SaveMs3dFile(&m, out.Path("models/people/" + std::string(v.name) + ".ms3d").c_str());
+    return ok;
+}
+
+std::string Fmt(const char* format, double a, double b = 0, double c = 0, double d = 0)
+{
+    char line[160];
+    snprintf(line, sizeof line, format, a, b, c, d);
+    return line;
+}
+
+struct PathPoint {
+    float x, z, radius;
+    int idle, reverse;
+    bool run;
+    std::vector<std::vector<int>> entries;  // loop, animation, min, max
+};
+
+// A program file: a ring (next/prev wrap) or a chain.
+std::string Program(int model, bool raycast, float y, const std::vector<PathPoint>& points, bool ring = true)
+{
+    std::string s = Fmt("#actor_index %.0f\n", model);
+    s += Fmt("#actor_y %.2f\n", y);
+    s += Fmt("#actor_loop %.0f\n", ring ? 1 : 0);
+    s += Fmt("#actor_raycast %.0f\n", raycast ? 1 : 0);
+    s += Fmt("#point_max %.0f\n", (double)points.size());
+    const int n = (int)points.size();
+    for (int k = 0; k < n; k++) {
+        const PathPoint& p = points[k];
+        s += Fmt("#posit %.0f %.2f %.2f %.2f\n", k, p.x, y, p.z);
+        s += Fmt("#rad %.0f %.2f\n", k, p.radius);
+        s += Fmt("#idle %.0f %.0f\n", k, p.idle);
+        s += Fmt("#reverse %.0f %.0f\n", k, p.reverse);
+        s += Fmt("#run %.0f %.0f\n", k, p.run ? 1 : 0);
+        s += Fmt("#repeat %.0f 1\n", k);
+        s += Fmt("#next %.0f %.0f\n", k, k + 1 < n ? k + 1 : ring ? 0 : k);
+        s += Fmt("#prev %.0f %.0f\n", k, k > 0 ? k - 1 : ring ? n - 1 : 0);
+        s += Fmt("#point_anim_max %.0f %.0f\n", k, (double)p.entries.size());
+        for (size_t e = 0; e < p.entries.size(); e++) {
+            const std::vector<int>& en = p.entries[e];
+            s += Fmt("#point_anim_data_loop %.0f %.0f %.0f\n", k, (double)e, en[0]);
+            s += Fmt("#point_anim_data_index %.0f %.0f %.0f\n", k, (double)e, en[1]);
+            s += Fmt("#point_anim_data_delay_min %.0f %.0f %.0f\n", k, (double)e, en[2]);
+            s += Fmt("#point_anim_data_delay_max %.0f %.0f %.0f\n", k, (double)e, en[3]);
+        }
+    }
+    return s;
+}
+
+bool WriteActors(contentgen::Output& out)
+{
+    bool ok = true;
+    for (const Person& p : kPeople)
+        ok = contentgen::WritePersonVariant(out, p.name, p.jacket, p.trousers, p.carrier) && ok;
+    for (const Vehicle& v : kVehicles)
+        ok = WriteVehicle(out, v) && ok;
+
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    const float hx = isl.helipad[0], hz = isl.helipad[2];
+    const std::vector<std::vector<int>> chat = {{1, 0, 2000, 6000}, {0, 14, 0, 0}, {1, 12, 2000, 6000}};
+    // Two strollers on a loop beside the helipad, one of them walking it the other way.
+    const std::vector<PathPoint> stroll = {{hx + 20, hz - 12, 1.5f, 30, 10, false, chat},
+                                           {hx + 34, hz - 12, 1.5f, 10, 10, false, {}},
+                                           {hx + 34, hz + 12, 1.5f, 30, 10, false, chat},
+                                           {hx + 20, hz + 12, 1.5f, 10, 10, false, {}}};
+    ok = out.WriteText("data/program/program0.txt", Program(4, true, 0, stroll)) && ok;
+    std::vector<PathPoint> back(stroll.rbegin(), stroll.rend());
+    ok = out.WriteText("data/program/program1.txt", Program(8, true, 0, back)) && ok;
+    // The fisherman at the harbour's edge works on and on.
+    const float fx = isl.harbour[0] - isl.harbour[2] * 3, fz = isl.harbour[1] - isl.harbour[3] * 3;
+    ok = out.WriteText("data/program/program2.txt",
+                       Program(10, true, 0, {{fx, fz, 0, 100, 0, false, {{1, 7, 4000, 9000}}}})) && ok;
+    // The tractor's loop round the farm, stopping at the barn.
+    const float gx = isl.farm[0], gz = isl.farm[2];
+    ok = out.WriteText("data/program/program3.txt",
+                       Program(24, true, 0,
+                               {{gx - 30, gz - 30, 1, 60, 0, false, {{1, 0, 3000, 6000}}},
+                                {gx + 30, gz - 30, 1, 0, 0, false, {}},
+                                {gx + 30, gz + 30, 1, 0, 0, false, {}},
+                                {gx - 30, gz + 30, 1, 0, 0, false, {}}})) && ok;
+    // The van drives a loop through the town.
+    const float tx = isl.town[0], tz = isl.town[2];
+    ok = out.WriteText("data/program/program4.txt",
+                       Program(23, true, 0,
+                               {{tx - 40, tz - 40, 2, 0, 0, false, {}},
+                                {tx + 40, tz - 40, 2, 0, 0, false, {}},
+                                {tx + 40, tz + 40, 2, 0, 0, false, {}},
+                                {tx - 40, tz + 40, 2, 0, 0, false, {}}})) && ok;
+    // The first mission's people to rescue wave for help by the helipad's
+    // far side; the exit program walks a rescued person off the pad.
+    const std::vector<std::vector<int>> wave = {{1, 1, 0, 0}};
+    for (int i = 0; i < 2; i++)
+        ok = out.WriteText("data/level1/mission1/program/program" + std::to_string(i) + ".txt",
+                           Program(5 + 2 * i, true, 0, {{hx - 30 - 3.0f * i, hz + 25, 0, 100, 0, false, wave}})) && ok;
+    ok = out.WriteText("data/program/exit0.txt",
+                       Program(7, true, 0, {{hx, hz, 1, 0, 0, false, {}}, {hx + 25, hz, 1, 0, 0, false, {}}}, false)) && ok;
+    return ok;
+}
+
+}  // namespace
+
+namespace contentgen {
+
+std::string ActorListLines()
+{
+    std::string s;
+    for (const Person& p : kPeople)
+        s += "#s_actor " + std::to_string(p.slot) + " models/people/" + p.name + ".ms3d\n";
+    for (const Vehicle& v : kVehicles)
+        s += "#s_actor " + std::to_string(v.slot) + " models/people/" + v.name + ".ms3d\n";
+    for (int n = 0; n < 30; n++)
+        s += "#s_animation " + std::to_string(n) + (IsWalkClip(n) ? " models/person.ms3d\n" : " models/person_idle.ms3d\n");
+    s += "#s_program 0 data/program/exit0.txt\n";
+    return s;
+}
+
+}  // namespace contentgen
+
+static contentgen::Step sActors("actors", 44, WriteActors);  // after the person, before the level's lists
