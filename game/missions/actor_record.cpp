@@ -430,12 +430,20 @@ void ClearBuoyBodies()
 
 // ---- The model list's entries ----------------------------------------------------------
 
+// The model loader answers whether LODs came with it: a model that did not
+// load is one that has no geometry afterwards.
+static bool LoadActorSlotModel(VEK_Ms3d_model* model, const char* path)
+{
+    VEK_LoadModel(model, path, 0);
+    return VEK_GetModelGeometryState(model) != 0;
+}
+
 void LoadListedActorModel(int32_t index, const char* path)
 {
     if (!InRange(index, 0, ACTOR_MODEL_SLOTS - 1) || !path)
         return;
     VEK_ReleaseModel(&gActorModels[index], 0);
-    if (!VEK_LoadModel(&gActorModels[index], path, 0)) {
+    if (!LoadActorSlotModel(&gActorModels[index], path)) {
         LogText((std::string("actor model not loaded: ") + path).c_str());
         return;
     }
@@ -447,7 +455,7 @@ void LoadListedActorAnimation(int32_t index, const char* path)
     if (!InRange(index, 0, ACTOR_ANIMATION_SLOTS - 1) || !path)
         return;
     VEK_ReleaseModel(&gActorAnimations[index], 0);
-    if (!VEK_LoadModel(&gActorAnimations[index], path, 0))
+    if (!LoadActorSlotModel(&gActorAnimations[index], path))
         LogText((std::string("actor animation not loaded: ") + path).c_str());
 }
 
