@@ -59,6 +59,8 @@
 #include "trees.h"
 #include "vegetation.h"
 #include "vehicle_instance.h"
+#include "car_def.h"
+#include "car_instance.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -71,9 +73,15 @@
 uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
-// physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
-// gRopeChain join with their code.
-static void ReleaseSceneObjects() { ReleaseHelicopters(); }
+// physics world: the cars (instances before the definitions they point
+// into) and the helicopters here; the actors, gPlayerRagdoll and gRopeChain
+// join with their code.
+static void ReleaseSceneObjects()
+{
+    FreeCarInstances();
+    FreeCarDefs();
+    ReleaseHelicopters();
+}
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
@@ -356,6 +364,7 @@ bool StartGame(int argc, char** argv)
     }
     ResetRecordsForPhysicsWorld();
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    AllocCarInstances(CAR_INSTANCE_CAPACITY);
     InstallVehicleDefLoaders();
     LogText("physic initialized");
 
