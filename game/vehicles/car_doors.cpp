@@ -83,33 +83,37 @@ void AnimateCarDoors(CarInstance* car)
     }
 }
 
+void DentCar(CarInstance* car, const VEK_BodyImpact& impact)
+{
+    VEK_Ms3d_model* chassis = car->vehicle->chassisModel;
+    const float s = impact.impulse * 0.00001f;
+    VEK_DeformModel(chassis, impact.point, impact.normal, 0.1f, s, 1.0f);
+    const VEK_Vec4& p = impact.point;
+    for (int32_t j = 0; j < VEK_GetJointCount(chassis); ++j) {
+        float at[3];
+        if (VEK_GetJointRestPosition(chassis, j, at) && SpheresOverlap(p.x, p.y, p.z, 1.0f, at[0], at[1], at[2], 0.25f))
+            SetCarLightPointOn(car, j, 0);
+    }
+    for (int32_t d = 0; d < DoorsOf(car); ++d) {
+        VehicleDoor& door = car->doors[d];
+        if (door.looseBody)
+            continue;
+        VEK_DeformModel(&door.doorModel, impact.point, impact.normal, 0.1f, s, 1.0f);
+        if (door.openAmount > 0.0f)
+            PoseDoor(&door, DoorFrame(&door));
+    }
+}
+
 void UpdateCarDamage(CarInstance* car)
 {
+    // Dents go into the car's own chassis copy only.
     if (!car || !car->vehicle || !car->vehicle->crashModel || !car->vehicle->chassisModel)
         return;
     btRigidBody* body = CarBody(car);
     if (!body || !VEK_PHYSICS_WORLD || !VEK_CollectBodyImpacts(VEK_PHYSICS_WORLD, body, 1000.0f))
         return;
-    VEK_Ms3d_model* chassis = car->vehicle->chassisModel;
-    for (const VEK_BodyImpact& impact : VEK_BODY_IMPACTS) {
-        const float s = impact.impulse * 0.00001f;
-        VEK_DeformModel(chassis, impact.point, impact.normal, 0.1f, s, 1.0f);
-        const VEK_Vec4& p = impact.point;
-        for (int32_t j = 0; j < VEK_GetJointCount(chassis); ++j) {
-            float at[3];
-            if (VEK_GetJointRestPosition(chassis, j, at) &&
-                SpheresOverlap(p.x, p.y, p.z, 1.0f, at[0], at[1], at[2], 0.25f))
-                SetCarLightPointOn(car, j, 0);
-        }
-        for (int32_t d = 0; d < DoorsOf(car); ++d) {
-            VehicleDoor& door = car->doors[d];
-            if (door.looseBody)
-                continue;
-            VEK_DeformModel(&door.doorModel, impact.point, impact.normal, 0.1f, s, 1.0f);
-            if (door.openAmount > 0.0f)
-                PoseDoor(&door, DoorFrame(&door));
-        }
-    }
+    for (const VEK_BodyImpact& impact : VEK_BODY_IMPACTS)
+        DentCar(car, impact);
     if (car->vehicle->crashPhysic)
         VEK_CreateVehicleCrashPhysics(car->vehicle);
 }

@@ -12,6 +12,7 @@
 #include "vek_model.h"
 
 struct CarDef;
+struct VEK_BodyImpact;
 struct VEK_WheeledVehicleInstance;
 class btRigidBody;
 
@@ -122,12 +123,12 @@ void UpdateCarCamera(CarInstance* car);
 // indices do nothing.
 void SetCarDoorOpen(CarInstance* car, int32_t door, uint8_t request);
 void ResetCarDoorAnimations(CarInstance* car);
+// Dents and broken lamps of the impacts of the driven car's chassis above 1000.
 void UpdateCarDamage(CarInstance* car);
+// One impact (impulse, point and normal in the chassis's frame): chassis and
+// attached doors dented by impulse x 0.00001, lamps within reach broken.
+void DentCar(CarInstance* car, const VEK_BodyImpact& impact);
 void BreakOffCarDoor(CarInstance* car, int32_t door, VEK_Matrix chassis);
 void CreateCarDoorBody(CarInstance* car, int32_t door, float mass, VEK_Matrix chassis);
 void BreakCarApart(CarInstance* car, uint8_t all);
 void AnimateCarDoors(CarInstance* car);
-
-// Breaks the car apart (doors, wheels); installed by the ground-vehicle code.
-// Null: the car stays whole.
-extern void (*gBreakCarApartSeam)(CarInstance* car, uint8_t all);
