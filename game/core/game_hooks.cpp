@@ -17,6 +17,7 @@ SearchlightOnHook gSearchlightOnHook = nullptr;
 PickRopeJointHook gPickRopeJointHook = nullptr;
 FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
+FrameSeam gReleaseCarsHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
 FrameSeam gLoadLevelEventsHook = nullptr;

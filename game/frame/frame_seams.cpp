@@ -9,6 +9,7 @@
 #include "bucket_rope.h"
 #include "developer_views.h"
 #include "camera_state.h"
+#include "car_instance.h"
 #include "frame_renderer.h"
 #include "player_state.h"
 #include "editor_mode.h"
@@ -65,6 +66,7 @@ void InstallFrameSeams()
     };
     gResetHelicoptersHook = AddVehiclesPhysics;
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
+    gReleaseCarsHook = ReleaseAllCars;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;
@@ -100,6 +102,8 @@ void InstallFrameSeams()
     gFrameRendererSeams.screenTextsAndGameSteps = RunScreenTextsAndGameSteps;
     gScreenTextSeams.gameText = GameText;
     gScreenTextSeams.playerRagdollExists = [] { return gPlayerRagdoll != nullptr; };
+    gScreenTextSeams.activeCarBody = [] { return CarBody(gActiveCar); };
+    gScreenTextSeams.activeCarWrecked = [] { return gActiveCar && gActiveCar->wrecked; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;

@@ -19,6 +19,7 @@
 
 #include "active_vehicle.h"
 #include "camera_state.h"
+#include "car_instance.h"
 #include "day_lighting.h"
 #include "editor_mode.h"
 #include "effect_textures.h"
@@ -138,6 +139,7 @@ void StepFlightFrame()
         return;
     UpdateVehicleInstances();
     UpdateVehicleDoors();
+    UpdateCars();
     if (VEK_PHYSICS_WORLD) {
         const float half = 0.5f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f);
         VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);

@@ -77,8 +77,11 @@ static void LoadMissionActors()
         CallFrameSeam(gLoadLevelEventsHook);
 }
 static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
-// Seams until the cars and ships exist: their release at the level build.
-static void ReleaseCarsAndShips() {}
+// The release of the cars and, once they exist, the ships at the level build.
+static void ReleaseCarsAndShips()
+{
+    CallFrameSeam(gReleaseCarsHook);
+}
 // Seam: the placement file of the level's further vehicles.
 static void LoadVehiclePlacement(const char*) {}
 

@@ -1385,7 +1385,7 @@ bool WriteLevel(Output& out) {
         snprintf(line, sizeof line, "#h_model models/vehicles/vehicle%02d\n", i);
         list += line;
     }
-    list += "#c_model models/cars/car00\n";
+    list += "#c_model models/cars/car00\n#c_model models/cars/car01\n";
     list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
     list += contentgen::ActorListLines();
     list += "#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
