@@ -8,6 +8,7 @@
 
 #include "actor_walkers.h"
 #include "buoys.h"
+#include "car_instance.h"
 #include "level_loader.h"
 #include "line_tokens.h"
 #include "log.h"
@@ -404,16 +405,14 @@ void LoadMissionPrograms()
 
 // ---- Support operations --------------------------------------------------------------
 
-RandomizeCarColoursSeam gRandomizeCarColoursSeam = nullptr;
-
 void RandomizeActorTimers()
 {
     const int32_t highest = gListColorIndex;
     for (int32_t i = 0; i < gProgramActorCount && i < 100; ++i)
         if (gProgramActors[i].isVehicle)
             gProgramActors[i].colourIndex = VEK_RandomInt(0, highest);
-    if (gRandomizeCarColoursSeam)
-        gRandomizeCarColoursSeam(highest);
+    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
+        gCarInstances[i].colourIndex = gCarInstances[i].fireTruck ? 0 : VEK_RandomInt(0, highest);
 }
 
 void ClearBuoyBodies()

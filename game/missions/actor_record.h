@@ -143,10 +143,7 @@ void ReleaseMissionProgramActors();
 bool CreateActorModel(MissionPerson* person, const VEK_Ms3d_model* source);
 // Fresh colours for the vehicle actors and the ground vehicles.
 void RandomizeActorTimers();
-// The ground vehicles' share of it (fire trucks colour 0, the others a random
-// colour 0..highest); null until the ground vehicles install it.
-typedef void (*RandomizeCarColoursSeam)(int32_t highest);
-extern RandomizeCarColoursSeam gRandomizeCarColoursSeam;
+
 void ClearBuoyBodies();
 
 // The model list's actor entries: a model, a clip, an exit program, textures.

@@ -10,6 +10,7 @@
 #include "actor_walkers.h"
 #include "asset_lists.h"
 #include "buildings.h"
+#include "car_instance.h"
 #include "building_models.h"
 #include "camera_state.h"
 #include "contact_scan.h"
@@ -120,16 +121,35 @@ void Block(Frame* f, const float at[3])
         f->block[i] = at[i];
 }
 
+bool BodySphere(const btRigidBody* body, float radius, float sphere[4])
+{
+    if (!body)
+        return false;
+    const btVector3& o = body->getWorldTransform().getOrigin();
+    sphere[0] = o.x(), sphere[1] = o.y(), sphere[2] = o.z(), sphere[3] = radius;
+    return true;
+}
+
+// A ground vehicle's sphere: its chassis body and the radius of its shape.
+bool CarSphere(int32_t c, float sphere[4])
+{
+    if (!gCarInstances || c < 0 || c >= gCarInstanceCount)
+        return false;
+    const btRigidBody* body = CarBody(&gCarInstances[c]);
+    if (!body || !body->getCollisionShape())
+        return false;
+    btVector3 centre;
+    btScalar radius = 0;
+    body->getCollisionShape()->getBoundingSphere(centre, radius);
+    return BodySphere(body, radius, sphere);
+}
+
 bool HeliSphere(int32_t h, float sphere[4])
 {
     if (!gVehicleInstances || h < 0 || h >= gVehicleInstanceCount)
         return false;
     VehicleInstance& v = gVehicleInstances[h];
-    if (!v.hullBody || !v.hullBody->body)
-        return false;
-    const btVector3& o = v.hullBody->body->getWorldTransform().getOrigin();
-    sphere[0] = o.x(), sphere[1] = o.y(), sphere[2] = o.z(), sphere[3] = v.hullModel.boundRadius;
-    return true;
+    return v.hullBody && BodySphere(v.hullBody->body, v.hullModel.boundRadius, sphere);
 }
 
 void ScanObstacles(ProgramActor* a, Frame* f)
@@ -145,7 +165,7 @@ void ScanObstacles(ProgramActor* a, Frame* f)
         if (Overlaps(a, r, player, 1.0f))
             Block(f, player);
     }
-    const int32_t controlledCar = s.controlledCar ? s.controlledCar() : -1;
+    const int32_t controlledCar = gControlledCar;
     const int32_t controlledShip = s.controlledShip ? s.controlledShip() : -1;
     float vehicle[4];
     bool haveVehicle = false;
@@ -155,7 +175,7 @@ void ScanObstacles(ProgramActor* a, Frame* f)
         else if (gControlledHeli >= 0)
             haveVehicle = gControlledHeli != a->linkedHeli && HeliSphere(gControlledHeli, vehicle);
         else if (controlledCar >= 0)
-            haveVehicle = controlledCar != a->linkedCar && s.carSphere && s.carSphere(controlledCar, vehicle);
+            haveVehicle = controlledCar != a->linkedCar && CarSphere(controlledCar, vehicle);
         else if (controlledShip >= 0)
             haveVehicle = controlledShip != a->linkedShip && s.shipSphere && s.shipSphere(controlledShip, vehicle);
         if (haveVehicle && Overlaps(a, r, vehicle, 0.75f))
@@ -184,8 +204,8 @@ void ScanObstacles(ProgramActor* a, Frame* f)
                 Block(f, sphere);
         }
     }
-    for (int32_t c = 0, n = s.carCount ? s.carCount() : 0; c < n; ++c)
-        if (c != controlledCar && c != a->linkedCar && s.carSphere && s.carSphere(c, sphere) && Overlaps(a, r, sphere, 0.75f))
+    for (int32_t c = 0; c < gCarInstanceCount; ++c)
+        if (c != controlledCar && c != a->linkedCar && CarSphere(c, sphere) && Overlaps(a, r, sphere, 0.75f))
             Block(f, sphere);
     for (int32_t c = 0, n = s.shipCount ? s.shipCount() : 0; c < n; ++c)
         if (c != controlledShip && c != a->linkedShip && s.shipSphere && s.shipSphere(c, sphere) &&
@@ -403,9 +423,10 @@ void Finish(ProgramActor* a)
             if (a->linkedDoor < VEHICLE_DOOR_CAPACITY && heli->doors[a->linkedDoor].request != 1)
                 SetVehicleDoorOpen(heli, a->linkedDoor, 1);
             a->linkedHeli = a->linkedDoor = -1;
-        } else if (a->linkedCar >= 0) {
-            if (gProgramRunnerSeams.openCarDoor)
-                gProgramRunnerSeams.openCarDoor(a->linkedCar, a->linkedDoor);
+        } else if (a->linkedCar >= 0 && a->linkedCar < gCarInstanceCount && gCarInstances) {
+            CarInstance* car = &gCarInstances[a->linkedCar];
+            if (a->linkedDoor < VEHICLE_DOOR_CAPACITY && car->doors[a->linkedDoor].request != 1)
+                SetCarDoorOpen(car, a->linkedDoor, 1);
             a->linkedCar = a->linkedDoor = -1;
         }
     }

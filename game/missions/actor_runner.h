@@ -26,16 +26,11 @@ struct ProgramRunnerSeams {
     void (*editorPointHook)();           // developer map editor on
     // The aircraft while the player flies it: x, y, z and radius.
     bool (*controlledAircraft)(float sphere[4]);
-    // Ground vehicles and ships: how many there are, the sphere of one (body
-    // position and 0.75 of nothing: the model radius) and the controlled one (-1).
-    int32_t (*carCount)();
-    bool (*carSphere)(int32_t car, float sphere[4]);
-    int32_t (*controlledCar)();
+    // The ships: how many there are, the sphere of one (its body position
+    // and its radius) and the controlled one (-1 none).
     int32_t (*shipCount)();
     bool (*shipSphere)(int32_t ship, float sphere[4]);
     int32_t (*controlledShip)();
-    // Opens the door of a ground vehicle unless its request is already "open".
-    void (*openCarDoor)(int32_t car, int32_t door);
     // The stretcher sequence of the mission actors has passed its third step.
     bool (*stretcherCarried)();
 };

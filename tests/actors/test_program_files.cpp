@@ -4,6 +4,7 @@
 #include "actor_record.h"
 #include "actor_walkers.h"
 #include "buoys.h"
+#include "car_instance.h"
 #include "level_loader.h"
 #include "mission_block.h"
 #include "model_lists.h"
@@ -317,15 +318,17 @@ TEST(ActorSupport, RandomizedColoursReachOnlyVehicles)
         InitActorRecord(&gProgramActors[i]);
         gProgramActors[i].isVehicle = i % 2;
     }
-    static int32_t carsAsked = -2;
-    gRandomizeCarColoursSeam = [](int32_t highest) { carsAsked = highest; };
+    AllocCarInstances(3);
+    gCarInstanceCount = 3;
+    gCarInstances[1].fireTruck = 1;
     const char* rgb0 = "#rgb 0 1 1 1";  // the last "#rgb" line read has index 0
     std::string line = rgb0;
     ParseModelListLine(&line[0], (int32_t)line.size(), 0);
     RandomizeActorTimers();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(gProgramActors[i].colourIndex, i % 2 ? 0 : -1) << i;
-    EXPECT_EQ(carsAsked, 0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(gCarInstances[c].colourIndex, 0) << c;
     line = "#rgb 3 1 0 0";
     ParseModelListLine(&line[0], (int32_t)line.size(), 0);
     srand(3);
@@ -336,9 +339,13 @@ TEST(ActorSupport, RandomizedColoursReachOnlyVehicles)
             EXPECT_LE(gProgramActors[i].colourIndex, 3);
         }
         EXPECT_EQ(gProgramActors[0].colourIndex, -1);
+        EXPECT_EQ(gCarInstances[1].colourIndex, 0) << "a fire truck is always colour 0";
+        for (int c : {0, 2}) {
+            EXPECT_GE(gCarInstances[c].colourIndex, 0);
+            EXPECT_LE(gCarInstances[c].colourIndex, 3);
+        }
     }
-    EXPECT_EQ(carsAsked, 3);
-    gRandomizeCarColoursSeam = nullptr;
+    FreeCarInstances();
     gProgramActorCount = 0;
 }
 
