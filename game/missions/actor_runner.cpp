@@ -570,6 +570,7 @@ void PersonBody(ProgramActor* a, const Frame& f)
 void StandOnGround(ProgramActor* a)
 {
     MissionPerson& p = a->person;
+    bool aligned = false;  // a vehicle's matrix laid on the ground it stands on
     if (a->collision && a->raycast) {
         const float x = a->matrix[12], y = a->matrix[13], z = a->matrix[14];
         btVector3 hit, normal;
@@ -589,6 +590,7 @@ void StandOnGround(ProgramActor* a)
                     a->matrix = VEK_MultiplyMatrices(&t, &basis);
                     a->matrix[12] = hit.x(), a->matrix[13] = hit.y(), a->matrix[14] = hit.z();
                     p.y = hit.y();
+                    aligned = true;
                 }
             }
         }
@@ -600,8 +602,9 @@ void StandOnGround(ProgramActor* a)
             p.y = std::fmax(GetWaterHeight(p.x, p.z), -0.1f) + a->height;
         else if (a->collision && p.y < -0.8f)
             p.y = -0.8f;
-        a->matrix[13] = p.y;
     }
+    if (!aligned)
+        a->matrix[13] = p.y;
 }
 
 void AnimatePerson(ProgramActor* a, const Frame& f)
@@ -726,7 +729,9 @@ void UpdatePrograms(ProgramActor* a)
         ReactToBlockAndWash(a, &f);
         Turn(a, &f);
         if (a->isVehicle) {
-            DriveVehicle(a, &f);
+            // A vehicle finished by a broken link stays where it stopped.
+            if (!a->finished)
+                DriveVehicle(a, &f);
             a->matrix = UprightMatrix(a);
         } else {
             if (!a->finished)

@@ -278,12 +278,26 @@ TEST_F(Runner, VehicleDrivesBrakesStopsAndDrivesOn)
 
 TEST_F(Runner, ABrokenLinkFinishesTheActor)
 {
-    Line(3, true);
-    a_->points[1].next = 7;
-    for (int i = 0; i < 2000 && !a_->finished; ++i)
-        Frames(1);
-    EXPECT_EQ(a_->finished, 1);
-    EXPECT_NEAR(a_->person.x, 10.0f, 1.0f) << "stops at the point with the broken link";
+    for (bool vehicle : {false, true}) {
+        if (vehicle) {
+            TearDown();
+            SetUp();
+        }
+        Line(3, true);
+        a_->points[1].next = 7;
+        if (vehicle) {
+            a_->isVehicle = 1;
+            a_->driveState = 2;
+            a_->walkSpeed = 0.125f;
+        }
+        for (int i = 0; i < 2000 && !a_->finished; ++i)
+            Frames(1);
+        EXPECT_EQ(a_->finished, 1) << vehicle;
+        EXPECT_NEAR(a_->person.x, 10.0f, 1.0f) << "stops at the point with the broken link";
+        const float x = a_->person.x;
+        Frames(50);
+        EXPECT_EQ(a_->person.x, x) << vehicle;
+    }
 }
 
 TEST(ActorAnimations, CarryModeAndApproachClips)
