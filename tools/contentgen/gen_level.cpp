@@ -754,11 +754,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
     save("house_ochre", House(7, 9, 3, 2.3f, "wall_ochre.png", false, false), "house");
     save("house_ochre_lod0", House(7, 9, 3, 2.3f, "wall_ochre.png", false, true), "house");
     save("house_white", House(9, 12, 5.6f, 3, "wall_white.png", false, false, "roof_red.png"), "house");
-    // The shop: a woman goes to and fro in front of it.
-    save("house_yellow", House(7, 9, 5.4f, 2.6f, "wall_yellow.png", false, false), "house",
-         {{"#walker", "", {0, 0, 0}, "#walker_max 2 #walker_actor_index 5", false},
-          {"shop0", "", {-6, 0, -3}, "#walker_index 0 1 60", false},
-          {"shop1", "", {6, 0, -3}, "#walker_index 1 1 60", false}});
+    save("house_yellow", House(7, 9, 5.4f, 2.6f, "wall_yellow.png", false, false), "house");
     save("barn", House(14, 22, 5, 5, "wall_barn.png", false, false), "barn");
     save("barn_lod0", House(14, 22, 5, 5, "wall_barn.png", false, true), "barn");
     {  // A church: a white nave with tall windows, a tower and its spire.
@@ -878,7 +874,11 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         save("crane", m, "crane");
     }
     {  // A kiosk at the quay.
-        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_yellow.png", false, false), "kiosk");
+        // The quay's shop: a woman goes to and fro along its counter side.
+        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_yellow.png", false, false), "kiosk",
+             {{"#walker", "", {0, 0, 0}, "#walker_max 2 #walker_actor_index 5", false},
+              {"shop0", "", {4.5f, 0, -6}, "#walker_index 0 1 60", false},
+              {"shop1", "", {4.5f, 0, 6}, "#walker_index 1 1 60", false}});
     }
     // Town blocks: two to four houses around a yard, their fronts on the
     // street along the block's +x side and, for the deep blocks, its -x side,
