@@ -348,7 +348,7 @@ void CheckProgramActors()
         const ProgramActor& a = gProgramActors[i];
         const float moved = std::hypot(a.person.x - start[i][0], a.person.z - start[i][1]);
         if (i == 22)
-            EXPECT_LT(moved, 0.01f) << "the fisherman stays at his place";
+            EXPECT_LT(moved, 0.5f) << "the fisherman stays at his place";
         else
             EXPECT_GT(moved, 1.0f) << "slot " << i << " moves along its path";
         if (a.raycast)

@@ -5,6 +5,7 @@
 // program.
 #include "contentgen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -153,6 +154,18 @@ std::string Fmt(const char* format, double a, double b = 0, double c = 0, double
     return line;
 }
 
+// The island's height under (x, z), between the grid's vertices.
+float Ground(const contentgen::IslandLayout& isl, float x, float z)
+{
+    const float gx = x / isl.spacing, gz = z / isl.spacing;
+    const int i = std::min(isl.verts - 2, std::max(0, (int)gx)), j = std::min(isl.verts - 2, std::max(0, (int)gz));
+    const float fx = std::min(1.0f, std::max(0.0f, gx - i)), fz = std::min(1.0f, std::max(0.0f, gz - j));
+    auto h = [&](int a, int b) { return isl.heights[(size_t)b * isl.verts + a]; };
+    const float top = h(i, j) + (h(i + 1, j) - h(i, j)) * fx;
+    const float bottom = h(i, j + 1) + (h(i + 1, j + 1) - h(i, j + 1)) * fx;
+    return std::max(0.0f, top + (bottom - top) * fz);
+}
+
 struct PathPoint {
     float x, z, radius;
     int idle, reverse;
@@ -193,13 +206,16 @@ std::string Program(int model, bool raycast, float y, const std::vector<PathPoin
 
 bool WriteActors(contentgen::Output& out)
 {
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    // Placed a metre above the ground at their first point: the ground ray
+    // from half a metre above them then finds the ground below.
+    auto start = [&isl](const std::vector<PathPoint>& p) { return Ground(isl, p[0].x, p[0].z) + 1.0f; };
     bool ok = true;
     for (const Person& p : kPeople)
         ok = contentgen::WritePersonVariant(out, p.name, p.jacket, p.trousers, p.carrier) && ok;
     for (const Vehicle& v : kVehicles)
         ok = WriteVehicle(out, v) && ok;
 
-    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
     const float hx = isl.helipad[0], hz = isl.helipad[2];
     const std::vector<std::vector<int>> chat = {{1, 0, 2000, 6000}, {0, 14, 0, 0}, {1, 12, 2000, 6000}};
     // Two strollers on a loop beside the helipad, one of them walking it the other way.
@@ -207,37 +223,37 @@ bool WriteActors(contentgen::Output& out)
                                            {hx + 34, hz - 12, 1.5f, 10, 10, false, {}},
                                            {hx + 34, hz + 12, 1.5f, 30, 10, false, chat},
                                            {hx + 20, hz + 12, 1.5f, 10, 10, false, {}}};
-    ok = out.WriteText("data/program/program0.txt", Program(4, true, 0, stroll)) && ok;
+    ok = out.WriteText("data/program/program0.txt", Program(4, true, start(stroll), stroll)) && ok;
     std::vector<PathPoint> back(stroll.rbegin(), stroll.rend());
-    ok = out.WriteText("data/program/program1.txt", Program(8, true, 0, back)) && ok;
+    ok = out.WriteText("data/program/program1.txt", Program(8, true, start(back), back)) && ok;
     // The fisherman at the harbour's edge works on and on.
     const float fx = isl.harbour[0] - isl.harbour[2] * 3, fz = isl.harbour[1] - isl.harbour[3] * 3;
-    ok = out.WriteText("data/program/program2.txt",
-                       Program(10, true, 0, {{fx, fz, 0, 100, 0, false, {{1, 7, 4000, 9000}}}})) && ok;
+    const std::vector<PathPoint> fishing = {{fx, fz, 0, 100, 0, false, {{1, 7, 4000, 9000}}}};
+    ok = out.WriteText("data/program/program2.txt", Program(10, true, start(fishing), fishing)) && ok;
     // The tractor's loop round the farm, stopping at the barn.
     const float gx = isl.farm[0], gz = isl.farm[2];
-    ok = out.WriteText("data/program/program3.txt",
-                       Program(24, true, 0,
-                               {{gx - 30, gz - 30, 1, 60, 0, false, {{1, 0, 3000, 6000}}},
-                                {gx + 30, gz - 30, 1, 0, 0, false, {}},
-                                {gx + 30, gz + 30, 1, 0, 0, false, {}},
-                                {gx - 30, gz + 30, 1, 0, 0, false, {}}})) && ok;
+    const std::vector<PathPoint> farm = {{gx - 30, gz - 30, 1, 60, 0, false, {{1, 0, 3000, 6000}}},
+                                         {gx + 30, gz - 30, 1, 0, 0, false, {}},
+                                         {gx + 30, gz + 30, 1, 0, 0, false, {}},
+                                         {gx - 30, gz + 30, 1, 0, 0, false, {}}};
+    ok = out.WriteText("data/program/program3.txt", Program(24, true, start(farm), farm)) && ok;
     // The van drives a loop through the town.
     const float tx = isl.town[0], tz = isl.town[2];
-    ok = out.WriteText("data/program/program4.txt",
-                       Program(23, true, 0,
-                               {{tx - 40, tz - 40, 2, 0, 0, false, {}},
-                                {tx + 40, tz - 40, 2, 0, 0, false, {}},
-                                {tx + 40, tz + 40, 2, 0, 0, false, {}},
-                                {tx - 40, tz + 40, 2, 0, 0, false, {}}})) && ok;
+    const std::vector<PathPoint> town = {{tx - 40, tz - 40, 2, 0, 0, false, {}},
+                                         {tx + 40, tz - 40, 2, 0, 0, false, {}},
+                                         {tx + 40, tz + 40, 2, 0, 0, false, {}},
+                                         {tx - 40, tz + 40, 2, 0, 0, false, {}}};
+    ok = out.WriteText("data/program/program4.txt", Program(23, true, start(town), town)) && ok;
     // The first mission's people to rescue wave for help by the helipad's
     // far side; the exit program walks a rescued person off the pad.
     const std::vector<std::vector<int>> wave = {{1, 1, 0, 0}};
-    for (int i = 0; i < 2; i++)
+    for (int i = 0; i < 2; i++) {
+        const std::vector<PathPoint> waiting = {{hx - 30 - 3.0f * i, hz + 25, 0, 100, 0, false, wave}};
         ok = out.WriteText("data/level1/mission1/program/program" + std::to_string(i) + ".txt",
-                           Program(5 + 2 * i, true, 0, {{hx - 30 - 3.0f * i, hz + 25, 0, 100, 0, false, wave}})) && ok;
-    ok = out.WriteText("data/program/exit0.txt",
-                       Program(7, true, 0, {{hx, hz, 1, 0, 0, false, {}}, {hx + 25, hz, 1, 0, 0, false, {}}}, false)) && ok;
+                           Program(5 + 2 * i, true, start(waiting), waiting)) && ok;
+    }
+    const std::vector<PathPoint> exit = {{hx, hz, 1, 0, 0, false, {}}, {hx + 25, hz, 1, 0, 0, false, {}}};
+    ok = out.WriteText("data/program/exit0.txt", Program(7, true, start(exit), exit, false)) && ok;
     return ok;
 }
 

@@ -766,10 +766,10 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         // Passers-by walk a ring round the church and stop now and then.
         save("church", m, "church",
              {{"#walker", "", {0, 0, 0}, "#walker_max 4", false},
-              {"walk0", "", {-7, 0, -3}, "#walker_index 0 1.5", false},
-              {"walk1", "", {7, 0, -3}, "#walker_index 1 1.5 40", false},
-              {"walk2", "", {7, 0, 21}, "#walker_index 2 1.5", false},
-              {"walk3", "", {-7, 0, 21}, "#walker_index 3 1.5 40 0", false}});
+              {"walk0", "", {-7, 0, -12}, "#walker_index 0 1.5", false},
+              {"walk1", "", {7, 0, -12}, "#walker_index 1 1.5 40", false},
+              {"walk2", "", {7, 0, 17}, "#walker_index 2 1.5", false},
+              {"walk3", "", {-7, 0, 17}, "#walker_index 3 1.5 40 0", false}});
     }
     {  // The lighthouse: white tower, red band, gallery and lamp with a flare.
         Mesh m;
@@ -853,7 +853,11 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         m.Cylinder(g, 0, 0, 12, 14, 3, 0.2f, 12, 4.0f);
         save("silo", m, "silo");
     }
-    save("warehouse", House(16, 24, 6, 2.5f, "wall_store.png", false, false, "roof_red.png", 6.0f), "warehouse");
+    // The harbour store: a woman goes to and fro along its door side.
+    save("warehouse", House(16, 24, 6, 2.5f, "wall_store.png", false, false, "roof_red.png", 6.0f), "warehouse",
+         {{"#walker", "", {0, 0, 0}, "#walker_max 2 #walker_actor_index 5", false},
+          {"shop0", "", {11, 0, -8}, "#walker_index 0 1 60", false},
+          {"shop1", "", {11, 0, 8}, "#walker_index 1 1 60", false}});
     {
         Mesh m;
         const int g = m.Group("wall", "stone.png");
@@ -874,11 +878,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         save("crane", m, "crane");
     }
     {  // A kiosk at the quay.
-        // The quay's shop: a woman goes to and fro along its counter side.
-        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_yellow.png", false, false), "kiosk",
-             {{"#walker", "", {0, 0, 0}, "#walker_max 2 #walker_actor_index 5", false},
-              {"shop0", "", {4.5f, 0, -6}, "#walker_index 0 1 60", false},
-              {"shop1", "", {4.5f, 0, 6}, "#walker_index 1 1 60", false}});
+        save("kiosk", House(3, 3, 2.5f, 1.2f, "wall_yellow.png", false, false), "kiosk");
     }
     // Town blocks: two to four houses around a yard, their fronts on the
     // street along the block's +x side and, for the deep blocks, its -x side,
