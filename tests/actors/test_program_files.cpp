@@ -350,3 +350,25 @@ TEST(ActorSupport, RandomizedColoursReachOnlyVehicles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActorSupport, CreateActorModelClonesAndRestartsTheAnimation)
+{
+    VEK_Ms3d_model source;
+    VEK_AllocateModel(&source, 0, 0, 0, 0, 2);
+    VEK_SetJointNames(&source, 0, "pelvis", "");
+    VEK_SetJointNames(&source, 1, "chest", "pelvis");
+    VEK_FinishModel(&source);
+    MissionPerson person = {};
+    person.animation = 7;
+    for (int round = 0; round < 2; ++round) {  // the second clone replaces the first
+        EXPECT_TRUE(CreateActorModel(&person, &source));
+        EXPECT_EQ(person.animation, -1);
+        EXPECT_EQ(VEK_GetJointCount(&person.model), 2);
+        EXPECT_NE(person.model.joints, source.joints) << "a copy of its own";
+    }
+    VEK_ReleaseModel(&person.model, 0);
+}
+
+}  // namespace
