@@ -15,7 +15,7 @@
 #include "gen_person.h"
 #include "image_writers.h"
 #include "island_layout.h"
-#include "vek_model.h"
+#include "mesh_builder.h"
 
 namespace {
 
@@ -51,11 +51,12 @@ struct Vehicle {
     const char* name;
     float length, width, height;
     float colour[3];
+    bool cabFront;  // a van's cab over the front wheels, a tractor's behind its bonnet
 };
 
 const Vehicle kVehicles[] = {
-    {23, "van", 4.8f, 1.9f, 2.0f, {0.85f, 0.85f, 0.82f}},
-    {24, "tractor", 3.6f, 1.8f, 2.4f, {0.2f, 0.5f, 0.2f}},
+    {23, "van", 4.8f, 1.9f, 2.0f, {0.85f, 0.85f, 0.82f}, true},
+    {24, "tractor", 3.6f, 1.8f, 2.4f, {0.2f, 0.5f, 0.2f}, false},
 };
 
 // Clips: the walk for every walking or carrying clip, the idle for the rest.
@@ -66,69 +67,15 @@ bool IsWalkClip(int n) { return n == 2 || n == 3 || (n >= 16 && n <= 21) || n ==
 bool WriteVehicle(contentgen::Output& out, const Vehicle& v)
 {
     const float L = v.length, W = v.width * 0.5f, H = v.height;
-    const float boxes[2][6] = {{-W, 0.3f, -L * 0.5f, W, H * 0.55f, L * 0.5f},
-                               {-W * 0.9f, H * 0.55f, -L * 0.5f, W * 0.9f, H, L * 0.05f}};
-    VEK_Ms3d_model m;
-    VEK_AllocateModel(&m, 16, 24, 1, 1, 3);
-    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    std::vector<uint32_t> tris;
-    for (int b = 0; b < 2; b++) {
-        for (int c = 0; c < 8; c++) {
-            VEK_ModelVertex& vx = m.vertices[b * 8 + c];
-            vx.position[0] = (c & 4) ? boxes[b][3] : boxes[b][0];
-            vx.position[1] = (c & 2) ? boxes[b][4] : boxes[b][1];
-            vx.position[2] = (c & 1) ? boxes[b][5] : boxes[b][2];
-            vx.boneIndex = -1;
-            vx.extraBones[0] = vx.extraBones[1] = vx.extraBones[2] = -1;
-        }
-        for (int f = 0; f < 6; f++) {
-            const int q[4] = {kFaces[f][0], kFaces[f][1], kFaces[f][2], kFaces[f][3]};
-            const int t2[2][3] = {{q[0], q[2], q[1]}, {q[0], q[3], q[2]}};
-            for (int t = 0; t < 2; t++) {
-                const uint32_t ti = (uint32_t)(b * 12 + f * 2 + t);
-                VEK_ModelTriangle& tri = m.triangles[ti];
-                for (int k = 0; k < 3; k++) {
-                    tri.vertexIndices[k] = (uint32_t)(b * 8 + t2[t][k]);
-                    for (int a = 0; a < 3; a++) tri.normals[k][a] = kNormals[f][a];
-                    const float* p = m.vertices[tri.vertexIndices[k]].position;
-                    tri.s[k] = 0.5f + 0.2f * (p[0] + p[2]);
-                    tri.t[k] = 1.0f - p[1] / H;
-                }
-                tri.smoothingGroup = (uint8_t)(f + 1);
-                tris.push_back(ti);
-            }
-        }
-    }
     const std::string texture = std::string(v.name) + ".png";
-    VEK_SetGroupTriangles(&m, 0, "body", tris.data(), (uint32_t)tris.size(), 0);
-    VEK_SetMaterialName(&m, 0, "paint");
-    VEK_ModelMaterial& mat = m.materials[0];
-    for (int k = 0; k < 3; k++) {
-        mat.ambient[k] = 0.5f;
-        mat.diffuse[k] = 0.9f;
-        mat.specular[k] = 0.3f;
-        mat.emissive[k] = 0.0f;
-    }
-    mat.shininess = 20.0f;
-    mat.transparency = 1.0f;
-    VEK_SetMaterialTextureName(&m, 0, 0, texture.c_str());
-    const struct {
-        const char* name;
-        float at[3];
-        const char* comment;
-    } lamps[3] = {{"lamp_l", {W * 0.7f, 0.8f, L * 0.5f}, "#walker_flare_group0_num0"},
-                  {"lamp_r", {-W * 0.7f, 0.8f, L * 0.5f}, "#walker_flare_group0_num1"},
-                  {"beacon", {0, H + 0.1f, -L * 0.2f}, "#walker_flare_group3_num0"}};
-    for (int j = 0; j < 3; j++) {
-        VEK_SetJointNames(&m, j, lamps[j].name, "");
-        VEK_SetJointComment(&m, j, lamps[j].comment);
-        for (int a = 0; a < 3; a++) {
-            m.joints[j].position[a] = lamps[j].at[a];
-            m.joints[j].rotation[a] = 0.0f;
-        }
-    }
-    VEK_FinishModel(&m);
+    contentgen::Mesh m;
+    const int g = m.Group("body", m.AddMaterial({"paint", {0.9f, 0.9f, 0.9f}, texture, "", 1.0f}));
+    m.Box(g, -W, 0.3f, -L * 0.5f, W, H * 0.55f, L * 0.5f, 0, 0.45f, 1, 1);         // the body
+    const float cab0 = v.cabFront ? -L * 0.05f : -L * 0.5f, cab1 = v.cabFront ? L * 0.5f : L * 0.05f;
+    m.Box(g, -W * 0.9f, H * 0.55f, cab0, W * 0.9f, H, cab1, 0, 0, 1, 0.45f);  // the cab, windows above
+    m.joints.push_back({"lamp_l", "#walker_flare_group0_num0", {W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
+    m.joints.push_back({"lamp_r", "#walker_flare_group0_num1", {-W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
+    m.joints.push_back({"beacon", "#walker_flare_group3_num0", {0, H + 0.1f, -L * 0.2f}, {}, {}});
     // Paint with a darker lower band and grey windows on the cab's top half.
     const int n = 64;
     std::vector<uint8_t> px((size_t)n * n * 4, 255);
@@ -143,7 +90,7 @@ bool WriteVehicle(contentgen::Output& out, const Vehicle& v)
             }
         }
     bool ok = contentgen::WritePng(out, "models/people/" + texture, px.data(), n, n, false);
-    ok &= VEK_SaveMs3dFile(&m, out.Path("models/people/" + std::string(v.name) + ".ms3d").c_str());
+    ok &= m.Save(out.Path("models/people/" + std::string(v.name) + ".ms3d"));
     return ok;
 }
 
