@@ -30,6 +30,12 @@ struct FlareJointList {
 
 extern FlareGroupTable gFlareGroups;
 
+// Fills pairs (joint, group) with the first joint whose comment holds
+// format (group, number) for every group 0..7 and number 0..299, raising the
+// table's group count to each group found; at most FLARE_JOINT_CAPACITY pairs
+// are kept. The result is the number of further matches dropped.
+int32_t CollectFlareJoints(int32_t (*pairs)[2], int32_t* count, const VEK_Ms3d_model* model, const char* format);
+
 // Fills the list with the model's flare joints; at most FLARE_JOINT_CAPACITY
 // pairs are kept, further matches are dropped.
 void CollectFlareGroups(FlareJointList* list, const VEK_Ms3d_model* model);

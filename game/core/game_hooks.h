@@ -24,7 +24,8 @@
 //                                  (getting in)               of the running part)
 //   gResetHelicoptersHook,
 //   gReleaseHelicoptersHook,
-//   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
+//   gLoadLevelHelicopterHook,
+//   gReleaseCarsHook               world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
 //   gLoadLevelEventsHook,
 //   gMissionHasOilSlickHook        world: level_loader        frame: InstallFrameSeams (missions' world events
@@ -54,6 +55,9 @@
 //   gInitRopeRecordHook,
 //   gCreateRopeAndPlayerHook       world: level_loader        frame: InstallFrameSeams (missions' rope chain
 //                                                             and player on foot)
+//   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
+//                                                             actors and walkers)
+//   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -102,6 +106,8 @@ extern PickRopeJointHook gPickRopeJointHook;
 // placed at the map's start (x, z, heading in degrees).
 extern FrameSeam gResetHelicoptersHook;
 extern FrameSeam gReleaseHelicoptersHook;
+// The level loaders' ground-vehicle step: every car released, count 0.
+extern FrameSeam gReleaseCarsHook;
 typedef void (*LoadLevelHelicopterHook)(int32_t number, const float start[3]);
 extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
 
@@ -187,3 +193,9 @@ extern CrashHooks gCrashHooks;
 extern FrameSeam gInitRopeRecordHook;
 typedef void (*CreateRopeAndPlayerHook)(float x, float z, float heading);
 extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
+
+// The level loaders' actor step: the global programs and the walkers of the
+// placed buildings loaded anew; and the buoy bodies of the last mission
+// released before the trees are placed.
+extern FrameSeam gLoadProgramsAndWalkersHook;
+extern FrameSeam gClearBuoyBodiesHook;

@@ -2,8 +2,9 @@
 // One person of a mission, as far as its readers below the mission code need
 // it: the mission's people table holds them, every program actor embeds one
 // and every helicopter carries two (the rope's rider and the hooked person).
-// The program actors add the person's own animated model.
 #include <cstdint>
+
+#include "vek_model.h"
 
 struct MissionPerson {
     uint8_t active;
@@ -28,4 +29,7 @@ struct MissionPerson {
     uint32_t spawnMs;
     int32_t callTimerMs;
     uint8_t callTimerDone;
+    // The person's own animated copy of its actor model; a plain value like
+    // every model record: whoever copies a person takes over what it holds.
+    VEK_Ms3d_model model;
 };

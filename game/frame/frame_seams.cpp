@@ -3,9 +3,13 @@
 #include "frame_renderer.h"
 
 #include "active_vehicle.h"
+#include "actor_record.h"
+#include "actor_runner.h"
+#include "actor_walkers.h"
 #include "bucket_rope.h"
 #include "developer_views.h"
 #include "camera_state.h"
+#include "car_instance.h"
 #include "frame_renderer.h"
 #include "player_state.h"
 #include "editor_mode.h"
@@ -65,6 +69,7 @@ void InstallFrameSeams()
     };
     gResetHelicoptersHook = AddVehiclesPhysics;
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
+    gReleaseCarsHook = ReleaseAllCars;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;
@@ -105,6 +110,8 @@ void InstallFrameSeams()
     gScreenTextSeams.drawHud = [](uint8_t cockpit, int32_t h, int32_t m, int32_t s) { DrawHud(cockpit != 0, h, m, s); };
     gScreenTextSeams.drawMapView = [](int32_t mode) { DrawMapView(mode != 0); };
     gMissionDataSeams.renderMapTexture = RenderMapTexture;
+    gScreenTextSeams.activeCarBody = [] { return CarBody(gActiveCar); };
+    gScreenTextSeams.activeCarWrecked = [] { return gActiveCar && gActiveCar->wrecked; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
@@ -124,6 +131,26 @@ void InstallFrameSeams()
     gCrashHooks.killPlayerToRagdoll = KillPlayerToRagdoll;
     InstallFlightSeams();
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
+    InstallActorSeams();
+}
+
+// The program actors: loaded with the level, buoys cleared with the trees,
+// struck people falling, and seated passengers drawn with their models.
+void InstallActorSeams()
+{
+    gLoadProgramsAndWalkersHook = [] {
+        LoadPrograms();
+        LoadWalkers();
+        gProgramSetNumber = gMission.missionNumber;
+    };
+    gClearBuoyBodiesHook = ClearBuoyBodies;
+    gRagdollStruckPersonSeam = RagdollStruckActor;
+    gActorModelHook = [](int32_t actor) -> VEK_Ms3d_model* {
+        return actor >= 0 && actor < gProgramActorCount && actor < PROGRAM_ACTOR_CAPACITY
+                   ? &gProgramActors[actor].person.model
+                   : nullptr;
+    };
+    InstallActorListLoaders();
 }
 
 // What the flying helicopter and the game camera ask of the other domains.

@@ -8,3 +8,4 @@ void InstallHelicopterDrawSeams();
 // The flying helicopter's and the game camera's calls into the crash, the
 // walking player, the texts and the test panel (part of InstallFrameSeams).
 void InstallFlightSeams();
+void InstallActorSeams();

@@ -1,5 +1,6 @@
 #include "flight_start.h"
 
+#include "actor_runner.h"
 #include "camera_shake.h"
 #include "fire_effects.h"
 #include "game_hooks.h"
@@ -18,6 +19,7 @@
 
 #include "active_vehicle.h"
 #include "camera_state.h"
+#include "car_instance.h"
 #include "day_lighting.h"
 #include "editor_mode.h"
 #include "effect_textures.h"
@@ -137,6 +139,7 @@ void StepFlightFrame()
         return;
     UpdateVehicleInstances();
     UpdateVehicleDoors();
+    UpdateCars();
     if (VEK_PHYSICS_WORLD) {
         const float half = 0.5f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f);
         VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);
@@ -144,6 +147,7 @@ void StepFlightFrame()
     }
     UpdateGroundMarkerFade();
     UpdatePlayerOnFoot(-gLookHeading);
+    UpdateProgramsFrame();
     UpdateRope();
     UpdateObjectFires();
     UpdateParticleEffects();
@@ -198,6 +202,7 @@ void StartFlight()
     gGameLoopSeams.gameKeys = GameKeys;
     gGameLoopSeams.flightWarnings = FlightWarnings;
     gGameLoopSeams.updateGameFrame = StepFlightFrame;
+    gProgramRunnerSeams.now = [] { return gFrameTickMs; };
     gGameKeySeams.pushHudGameText = [](int32_t line) {
         if (const char* text = GameText(line))
             PushHudMessage(text);

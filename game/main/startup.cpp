@@ -58,7 +58,10 @@
 #include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
+#include "actor_record.h"
 #include "vehicle_instance.h"
+#include "car_def.h"
+#include "car_instance.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -71,9 +74,16 @@
 uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
-// physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
+// physics world: the cars (instances before the definitions they point
+// into), the helicopters and the program actors here; gPlayerRagdoll and
 // gRopeChain join with their code.
-static void ReleaseSceneObjects() { ReleaseHelicopters(); }
+static void ReleaseSceneObjects()
+{
+    FreeCarInstances();
+    FreeCarDefs();
+    ReleaseHelicopters();
+    ReleaseProgramActors();
+}
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
@@ -356,6 +366,7 @@ bool StartGame(int argc, char** argv)
     }
     ResetRecordsForPhysicsWorld();
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    AllocCarInstances(CAR_INSTANCE_CAPACITY);
     InstallVehicleDefLoaders();
     LogText("physic initialized");
 

@@ -104,15 +104,15 @@ void SetRopeLength(float length)
 
 void PlaceCameraAtActor()
 {
-    if (gSelectedProgram < 0 || gSelectedProgram >= gProgramActors.count || gSelectedProgram >= PROGRAM_ACTOR_CAPACITY)
+    if (gSelectedProgram < 0 || gSelectedProgram >= gProgramActorCount || gSelectedProgram >= PROGRAM_ACTOR_CAPACITY)
         return;
-    const ProgramActor& a = gProgramActors.actors[gSelectedProgram];
-    gCamera.heading = 360.0f - a.heading + 180.0f;
+    const ProgramActor& a = gProgramActors[gSelectedProgram];
+    gCamera.heading = 360.0f - a.person.heading + 180.0f;
     gCamera.pitch = 0.0f;
     gCamera.roll = 0.0f;
-    gCamera.x = a.x;
-    gCamera.z = a.z;
-    gCamera.y = a.y + a.verticalOffset + 0.5f;
+    gCamera.x = a.person.x;
+    gCamera.z = a.person.z;
+    gCamera.y = a.person.y + a.height + 0.5f;
 }
 
 void PlaceCameraAtMissionTarget()
@@ -142,12 +142,6 @@ void PlaceCameraAtMissionTarget()
     }
 }
 
-float LerpClamped(float a, float b, float t)
-{
-    if (t < 0.0f) t = 0.0f;
-    else if (t > 1.0f) t = 1.0f;
-    return a + t * (b - a);
-}
 
 float PlanarDistance(VEK_Vec4 p, VEK_Vec4 q)
 {

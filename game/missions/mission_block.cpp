@@ -14,9 +14,8 @@ Mission gMission = [] {
     return m;
 }();
 MissionPerson gMissionPeople[MISSION_PEOPLE_CAPACITY] = {};
-ProgramActorTable gProgramActors = {};
 int32_t gSelectedProgram = 0;
-CopyPersonAnimationSeam gCopyPersonAnimationSeam = nullptr;
+CopyPersonAnimationSeam gCopyPersonAnimationSeam = CopyActorAnimation;
 
 MissionPart* CurrentMissionPart()
 {

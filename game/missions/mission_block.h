@@ -5,6 +5,7 @@
 // what it creates (mission_world.h).
 #include <cstdint>
 
+#include "actor_record.h"
 #include "mission_person.h"
 #include "vek_math.h"
 #include "vehicle_physics.h"  // gCargoHookJoint
@@ -158,20 +159,8 @@ struct Mission {
     int32_t placedObjectCount;
 };
 
-struct ProgramActor {
-    float x, y, z;
-    float heading;         // degrees
-    float verticalOffset;  // added to y where the actor is shown
-};
-
-struct ProgramActorTable {
-    int32_t count;
-    ProgramActor actors[PROGRAM_ACTOR_CAPACITY];
-};
-
 extern Mission gMission;
 extern MissionPerson gMissionPeople[MISSION_PEOPLE_CAPACITY];
-extern ProgramActorTable gProgramActors;
 extern int32_t gSelectedProgram;
 
 // The current part, or null when there are no parts or the index is outside them.

@@ -78,6 +78,9 @@ void SpawnVehicleInstance(VehicleDef* def, VEK_Matrix matrix)
     heli->pieceCount = 0;
     for (LoosePiece& piece : heli->pieces)
         piece.body = nullptr;
+    // The people's records start empty, their models given back first.
+    VEK_ReleaseModel(&heli->ropeRider.model, 0);
+    VEK_ReleaseModel(&heli->hookedPerson.model, 0);
     heli->ropeRider = {};
     heli->hookedPerson = {};
     heli->hookedSlot = -1;
@@ -170,9 +173,7 @@ void SpawnVehicleInstance(VehicleDef* def, VEK_Matrix matrix)
 
 namespace {
 
-// Seam: the rope rider's model instance joins with the rescue code's people;
-// until then a rider has no model to release.
-void ReleaseRopeRiderModel(VehicleInstance* heli) { (void)heli; }
+void ReleaseRopeRiderModel(VehicleInstance* heli) { VEK_ReleaseModel(&heli->ropeRider.model, 0); }
 
 // A hinge off: the rotor becomes a free part that falls and rubs.
 bool Unhinge(btTypedConstraint** hinge, VEK_PhysicObject* rotor)

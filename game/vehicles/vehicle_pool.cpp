@@ -25,6 +25,8 @@ void ReleaseVehicleInstanceModels(VehicleInstance* heli)
     for (VEK_Ms3d_model& m : heli->addModels)
         VEK_ReleaseModel(&m, 0);
     VEK_ReleaseModel(&heli->hullModel, 0);
+    VEK_ReleaseModel(&heli->ropeRider.model, 0);
+    VEK_ReleaseModel(&heli->hookedPerson.model, 0);
 }
 
 // Empties a record that handed its contents to another: models forgotten
@@ -36,6 +38,8 @@ void ForgetVehicleInstanceContents(VehicleInstance* heli)
     for (VEK_Ms3d_model& m : heli->addModels)
         VEK_InitModel(&m);
     VEK_InitModel(&heli->glassModel);
+    VEK_InitModel(&heli->ropeRider.model);
+    VEK_InitModel(&heli->hookedPerson.model);
     for (VehicleDoor& door : heli->doors) {
         VEK_InitModel(&door.doorModel);
         VEK_InitModel(&door.boardingAnimation);

@@ -62,7 +62,7 @@ static void PlaceCamera(float x, float y, float z, float heading)
 // Aircraft issue: ReleaseAircraft, and ReloadAircraft when gAircraftMode is set.
 static void ReloadLevelAircraft() {}
 // The rope and the walking player through the mission code's hooks; the HUD
-// messages and per-level flags, LoadPrograms and LoadWalkers join later.
+// messages and per-level flags join later.
 static void InitRopeRecord() { CallFrameSeam(gInitRopeRecordHook); }
 static void CreateRopeAndPlayer(float x, float z, float heading)
 {
@@ -72,12 +72,16 @@ static void CreateRopeAndPlayer(float x, float z, float heading)
 static void ResetPerLevelState() {}
 static void LoadMissionActors()
 {
+    CallFrameSeam(gLoadProgramsAndWalkersHook);
     if (!gFreeFlightMode)
         CallFrameSeam(gLoadLevelEventsHook);
 }
 static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
-// Seams until the cars and ships exist: their release at the level build.
-static void ReleaseCarsAndShips() {}
+// The release of the cars and, once they exist, the ships at the level build.
+static void ReleaseCarsAndShips()
+{
+    CallFrameSeam(gReleaseCarsHook);
+}
 // Seam: the placement file of the level's further vehicles.
 static void LoadVehiclePlacement(const char*) {}
 

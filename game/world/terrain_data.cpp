@@ -6,6 +6,7 @@
 #include "cache_file.h"
 #include "clouds.h"
 #include "fog_banks.h"
+#include "game_hooks.h"
 #include "rain.h"
 #include "dev_mode.h"
 #include "fast_math.h"
@@ -30,10 +31,6 @@
 #include <string>
 
 std::vector<std::vector<float>> gTerrainPositions;
-
-// ---- Seams: filled by the issues that build these services ------------------
-// Mission issue: empties gBuoyBodies.
-static void ClearBuoyBodiesSeam() {}
 
 static void Progress(bool show, const char* dev, const char* log)
 {
@@ -178,7 +175,7 @@ bool GenerateTreeCache(const char* path, int32_t columns, int32_t rows, bool sho
 
 bool PlaceTreesWithCache(const char* path, int32_t columns, int32_t rows, bool showProgress)
 {
-    ClearBuoyBodiesSeam();
+    CallFrameSeam(gClearBuoyBodiesHook);
     ClearTrees();
     if (VEK_FileExists(path)) {
         CacheFileReader in(path);

@@ -249,8 +249,10 @@ TEST_F(Bucket, RopeLengthSetsBothAttachments)
 
 TEST_F(Bucket, CameraAtTheSelectedActor)
 {
-    gProgramActors.count = 2;
-    gProgramActors.actors[1] = {1, 2, 3, 30, 1.5f};
+    gProgramActorCount = 2;
+    MissionPerson& person = gProgramActors[1].person;
+    person.x = 1, person.y = 2, person.z = 3, person.heading = 30;
+    gProgramActors[1].height = 1.5f;
     gCamera = {7, 7, 7, 7, 7, 7};
     gSelectedProgram = 1;
     PlaceCameraAtActor();
@@ -267,7 +269,7 @@ TEST_F(Bucket, CameraAtTheSelectedActor)
         EXPECT_EQ(gCamera.x, 7.0f) << bad;
         EXPECT_EQ(gCamera.heading, 7.0f) << bad;
     }
-    gProgramActors.count = 0;
+    gProgramActorCount = 0;
     gSelectedProgram = 0;
 }
 

@@ -54,6 +54,11 @@
 #include "vehicle_physics.h"
 #include "vek_ragdoll.h"
 #include "vek_ragdoll_def.h"
+#include "actor_record.h"
+#include "actor_runner.h"
+#include "flare_groups.h"
+#include "frame_seams.h"
+#include "contact_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +313,50 @@ void CheckWalkerAndRope()
     delete hull;
 }
 
+uint32_t gActorClockMs = 0;
+
+// The level's program actors: the five global programs in slots 20 to 24,
+// then one walker per placed church and shop; each with its model, on the
+// ground, and every one but the fisherman (one point) walking or driving
+// away from where it was placed.
+void CheckProgramActors()
+{
+    ASSERT_GE(gGlobalProgramCount, 27);
+    EXPECT_EQ(gProgramActorCount, gGlobalProgramCount);
+    const ProgramActor& tractor = gProgramActors[23];
+    EXPECT_EQ(tractor.modelIndex, 24);
+    EXPECT_EQ(tractor.isVehicle, 1);
+    EXPECT_EQ(tractor.flareCount, 3);
+    EXPECT_GE(gFlareGroups.count, 4);
+    float start[100][2];
+    for (int32_t i = 20; i < gProgramActorCount; ++i) {
+        const ProgramActor& a = gProgramActors[i];
+        EXPECT_EQ(a.active, 1) << i;
+        EXPECT_GT(VEK_GetVertexCount(&a.person.model), 0u) << "slot " << i << " has its model";
+        start[i][0] = a.person.x, start[i][1] = a.person.z;
+    }
+    for (int32_t i = 25; i < gProgramActorCount; ++i) {
+        EXPECT_GE(gProgramActors[i].modelIndex, 4) << "walker " << i;
+        EXPECT_LE(gProgramActors[i].modelIndex, 9) << "walker " << i;
+    }
+    gProgramRunnerSeams.now = [] { return gActorClockMs; };
+    for (int frame = 0; frame < 300; ++frame) {
+        gActorClockMs += 16;
+        UpdateProgramsFrame();
+    }
+    for (int32_t i = 20; i < gProgramActorCount; ++i) {
+        const ProgramActor& a = gProgramActors[i];
+        const float moved = std::hypot(a.person.x - start[i][0], a.person.z - start[i][1]);
+        if (i == 22)
+            EXPECT_LT(moved, 0.5f) << "the fisherman stays at his place";
+        else
+            EXPECT_GT(moved, 1.0f) << "slot " << i << " moves along its path";
+        if (a.raycast)
+            EXPECT_NEAR(a.person.y, GetGroundHeight(a.person.x, a.person.z), 0.6f) << "slot " << i << " on the ground";
+    }
+    gProgramRunnerSeams = {};
+}
+
 TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
 {
     const std::string run = vektest::RunDir();
@@ -323,8 +372,10 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     for (const char* f : {"bdgs.ini", "model.txt", "model_global.txt", "mapdesc.txt"})
         if (fs::exists(run + "/data/" + f))
             fs::copy_file(run + "/data/" + f, folder.file(std::string("data/") + f));
+    fs::copy(run + "/data/program", folder.file("data/program"), fs::copy_options::recursive);
     ASSERT_TRUE(CreatePhysicsWorld());
     VEK_CreateTextureCache();
+    InstallActorSeams();  // the actor models and clips of the lists, the programs and walkers of the level
     ASSERT_TRUE(LoadGlobalModelList());
     ASSERT_TRUE(LoadModelList("data/model.txt", 0));
     ReadMapDescription();
@@ -388,6 +439,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_FLOAT_EQ(gCamera.x, gMapPlayerStart[0]);  // the camera over the start point
     EXPECT_FLOAT_EQ(gCamera.pitch, 10.0f);
     CheckWalkerAndRope();
+    CheckProgramActors();
     EXPECT_GE(gLitBuildings.size(), 6u);  // lighthouse, radio mast and the helipad's four lights
     EXPECT_GT(gBuildingModelInfos[12].groupSettings.size(), 0u);
     EXPECT_TRUE(fs::exists(folder.file("data/trees.data")));
@@ -520,6 +572,17 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     ReleaseLevelHelicopters();
     FreeVehicleDefs();
     FreeVehicleInstances();
+    ReleaseProgramActors();
+    for (VEK_Ms3d_model& m : gActorModels)
+        VEK_ReleaseModel(&m, 0);
+    for (VEK_Ms3d_model& m : gActorAnimations)
+        VEK_ReleaseModel(&m, 0);
+    gLoadProgramsAndWalkersHook = gClearBuoyBodiesHook = nullptr;
+    gModelListLoaders.loadActorModel = gModelListLoaders.loadActorAnimation = nullptr;
+    gModelListLoaders.loadActorProgram = nullptr;
+    gModelListLoaders.loadActorModelTextures = nullptr;
+    gRagdollStruckPersonSeam = nullptr;
+    gActorModelHook = nullptr;
     gLoadLevelHelicopterHook = nullptr;
     gResetHelicoptersHook = gReleaseHelicoptersHook = nullptr;
     DestroyBuildingBodies();

@@ -22,6 +22,7 @@
 #include "vehicles_fixture.h"
 #include "vek_physics_body.h"
 #include "vek_ragdoll.h"
+#include "vek_vehicle.h"
 #include "water_particles.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,26 @@
 namespace {
 
 using phystest::Translation;
+
+// A car whose chassis is a plain box, its "#camdist" given: what the
+// explosion and the fire check read of a car.
+struct BoxCar {
+    CarInstance car;
+    VEK_WheeledVehicleInstance vehicle;
+    float defValues[2] = {0.0f, 0.0f};
+    BoxCar(VEK_PhysicObject* body, float camDistance)
+    {
+        vehicle.chassisBody = body->body;
+        car.vehicle = &vehicle;
+        defValues[0] = camDistance;
+        car.defValues = defValues;
+    }
+    ~BoxCar()
+    {
+        vehicle.chassisBody = nullptr;  // the box is the test's
+        car.vehicle = nullptr;
+    }
+};
 
 // The mission side as the crash code sees it.
 struct FakeMission {
@@ -429,16 +450,16 @@ TEST_F(VehicleCrash, TheHelicopterExplodesOnlyWithoutItsRotorsAndTheCarOnlyOnce)
     EXPECT_NEAR(gCameraShake, 12.0f, 1e-3f);
     EXPECT_FLOAT_EQ(gObjectFires[0]->matrix.m[13], 20.0f);
 
-    CarInstance car;
     std::unique_ptr<VEK_PhysicObject> body(phystest::GroundBox(1, 1, 2, 40, 1, 0, 0));
-    car.body = body.get();
+    BoxCar box(body.get(), 0.0f);
+    CarInstance& car = box.car;
     car.engineOn = 1;
-    car.engineLevel = 0.8f;
+    car.engineVolume = 0.8f;
     ExplodeCar(&car);
     ExplodeCar(&car);
-    EXPECT_EQ(car.exploded, 1);
+    EXPECT_EQ(car.wrecked, 1);
     EXPECT_EQ(car.engineOn, 0);
-    EXPECT_EQ(car.engineLevel, 0.0f);
+    EXPECT_EQ(car.engineVolume, 0.0f);
     EXPECT_EQ(gCrashCount, 2);
     EXPECT_EQ(gObjectFires.size(), 2u);
     RemoveAllObjectFires();
@@ -531,21 +552,16 @@ TEST_F(BurningGround, AHelicopterInTheFireIsDestroyedOnceAndACarExplodesOnce)
     EXPECT_EQ(gObjectFires.size(), 1u);
 
     gActiveHeli = nullptr;
-    static int broken = 0;
-    broken = 0;
-    gBreakCarApartSeam = [](CarInstance*, uint8_t all) { broken += 1 + all; };
-    CarInstance car;
-    car.cameraDistance = 4.0f;
     std::unique_ptr<VEK_PhysicObject> body(phystest::GroundBox(1, 1, 2, 35, 2, 45, 0));
-    car.body = body.get();
+    BoxCar box(body.get(), 4.0f);
+    CarInstance& car = box.car;
     gActiveCar = &car;
     gGameTimeMs += 10001;
     UpdateBurningGround();
     gGameTimeMs += 10001;
     UpdateBurningGround();
-    gBreakCarApartSeam = nullptr;
-    EXPECT_EQ(car.exploded, 1);
-    EXPECT_EQ(broken, 1);
+    gActiveCar = nullptr;
+    EXPECT_EQ(car.wrecked, 1);
     EXPECT_EQ(gCrashCount, 2);
 }
 

@@ -14,6 +14,7 @@
 #include "contentgen.h"
 #include "image_writers.h"
 #include "island_layout.h"
+#include "gen_actors.h"
 #include "vek_model.h"
 
 namespace {
@@ -762,7 +763,13 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         m.Box(gw, -2.4f, -1.5f, 9, 2.4f, 14, 13.8f, 4.0f);
         m.Box(gr, -2.7f, 14, 8.7f, 2.7f, 14.4f, 14.1f, 2.0f);
         m.Cylinder(gr, 0, 11.4f, 14.4f, 24, 3.3f, 0.05f, 4, 2.0f);
-        save("church", m, "church");
+        // Passers-by walk a ring round the church and stop now and then.
+        save("church", m, "church",
+             {{"#walker", "", {0, 0, 0}, "#walker_max 4", false},
+              {"walk0", "", {-7, 0, -12}, "#walker_index 0 1.5", false},
+              {"walk1", "", {7, 0, -12}, "#walker_index 1 1.5 40", false},
+              {"walk2", "", {7, 0, 17}, "#walker_index 2 1.5", false},
+              {"walk3", "", {-7, 0, 17}, "#walker_index 3 1.5 40 0", false}});
     }
     {  // The lighthouse: white tower, red band, gallery and lamp with a flare.
         Mesh m;
@@ -846,7 +853,11 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         m.Cylinder(g, 0, 0, 12, 14, 3, 0.2f, 12, 4.0f);
         save("silo", m, "silo");
     }
-    save("warehouse", House(16, 24, 6, 2.5f, "wall_store.png", false, false, "roof_red.png", 6.0f), "warehouse");
+    // The harbour store: a woman goes to and fro along its door side.
+    save("warehouse", House(16, 24, 6, 2.5f, "wall_store.png", false, false, "roof_red.png", 6.0f), "warehouse",
+         {{"#walker", "", {0, 0, 0}, "#walker_max 2 #walker_actor_index 5", false},
+          {"shop0", "", {11, 0, -8}, "#walker_index 0 1 60", false},
+          {"shop1", "", {11, 0, 8}, "#walker_index 1 1 60", false}});
     {
         Mesh m;
         const int g = m.Group("wall", "stone.png");
@@ -1353,8 +1364,7 @@ bool WriteLevel(Output& out) {
     // The lists.
     std::string global = "#m_model 1 models/buoy.ms3d\n#m_model 2 models/sphere.ms3d\n#m_model 3 models/!.ms3d\n"
                          "#m_model 4 models/people/pilot.ms3d\n"
-                         "#s_actor 0 models/people/pilot.ms3d\n#s_animation 0 models/people/walk.ms3d\n"
-                         "#s_program 0 data/program/program0.txt\n#b_model 23 models/buildings/fields.ms3d\n";
+                         "#b_model 23 models/buildings/fields.ms3d\n";
     // Global slots 6 to 9: the four tree models, by variant.
     const char* trees[4] = {"tree_spruce", "tree_birch", "tree_pine", "tree_young_spruce"};
     for (int v = 0; v < 4; v++)
@@ -1375,10 +1385,10 @@ bool WriteLevel(Output& out) {
         snprintf(line, sizeof line, "#h_model models/vehicles/vehicle%02d\n", i);
         list += line;
     }
-    list += "#c_model models/cars/car00\n";
+    list += "#c_model models/cars/car00\n#c_model models/cars/car01\n";
     list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
-    list += "#s_actor 1 models/people/man.ms3d\n#s_animation 1 models/people/idle.ms3d\n";
-    list += "#s_program 1 data/program/program1.txt\n#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
+    list += contentgen::ActorListLines();
+    list += "#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
     for (const Building& b : kBuildings) {
         if (b.index == 23) continue;  // global
         snprintf(line, sizeof line, "#b_model %d models/buildings/%s.ms3d\n", b.index, b.name);

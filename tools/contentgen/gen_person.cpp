@@ -102,8 +102,8 @@ const char* const kPilotTextures[3] = {"pilot_suit.png", "pilot_legs.png", "pilo
 
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
 // flat outward normals, grouped by material.
-void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextures) {
-    VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, kJointCount);
+void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextures, bool carrier = false) {
+    VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, (uint16_t)(kJointCount + (carrier ? 1 : 0)));
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
@@ -159,6 +159,14 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
         for (int a = 0; a < 3; a++) {
             m->joints[j].position[a] = parent >= 0 ? jd.at[a] - kJoints[parent].at[a] : jd.at[a];
             m->joints[j].rotation[a] = 0.0f;
+        }
+    }
+    if (carrier) {  // where a stretcher bearer holds the stretcher, in front of the hands
+        VEK_SetJointNames(m, kJointCount, "wieloryb", "chest");
+        const float at[3] = {0.0f, 0.95f - kJoints[1].at[1], 0.55f};
+        for (int a = 0; a < 3; a++) {
+            m->joints[kJointCount].position[a] = at[a];
+            m->joints[kJointCount].rotation[a] = 0.0f;
         }
     }
     m->fps = 24.0f;
@@ -432,6 +440,39 @@ bool WritePerson(contentgen::Output& out) {
 }  // namespace
 
 namespace contentgen {
+
+bool WritePersonVariant(Output& out, const std::string& name, const float jacket[3], const float trousers[3],
+                        bool carrier)
+{
+    // The rescuer's jacket and trousers recoloured: the weave, the band and
+    // the boots stay, the cloth takes the new colours.
+    Image j = JacketImage(), t = TrousersImage();
+    for (size_t i = 0; i + 3 < j.rgba.size(); i += 4) {
+        uint8_t* px = &j.rgba[i];
+        if (px[0] > 120 && px[1] < 120) {  // the orange cloth, not the band or the collar
+            const float c = px[0] / (0.93f * 255.0f);
+            for (int k = 0; k < 3; k++) px[k] = (uint8_t)std::clamp(jacket[k] * c * 255.0f, 0.0f, 255.0f);
+        }
+        uint8_t* q = &t.rgba[i];
+        if (q[2] > q[0] && q[2] > 38) {
+            const float c = q[2] / (0.3f * 255.0f);
+            for (int k = 0; k < 3; k++) q[k] = (uint8_t)std::clamp(trousers[k] * c * 255.0f, 0.0f, 255.0f);
+        }
+    }
+    const std::string jf = name + "_jacket.png", tf = name + "_trousers.png";
+    const char* textures[3] = {jf.c_str(), tf.c_str(), "person_skin.png"};
+    VEK_Ms3d_model m;
+    BuildPerson(&m, textures, carrier);
+    AddIdle(&m);
+    VEK_FinishModel(&m);
+    bool ok = out.MakeDir("models/people");
+    ok &= VEK_SaveMs3dFile(&m, out.Path("models/people/" + name + ".ms3d").c_str());
+    ok &= WritePng(out, "models/people/" + jf, j.rgba.data(), j.size, j.size, false);
+    ok &= WritePng(out, "models/people/" + tf, t.rgba.data(), t.size, t.size, false);
+    const Image skin = SkinImage();
+    ok &= WritePng(out, "models/people/person_skin.png", skin.rgba.data(), skin.size, skin.size, false);
+    return ok;
+}
 
 bool WritePersonAnimation(const std::string& path, const std::vector<PersonKey>& keys)
 {

@@ -2,6 +2,8 @@
 // The person's skeleton in poses of its own, for the vehicles' boarding and
 // seat animations.
 #include <string>
+
+#include "contentgen.h"
 #include <vector>
 
 namespace contentgen {
@@ -18,5 +20,11 @@ struct PersonKey {
 
 // The person model with those keys (frames from 1); false when not written.
 bool WritePersonAnimation(const std::string& path, const std::vector<PersonKey>& keys);
+
+// "models/people/<name>.ms3d": the person in a jacket and trousers of the
+// colours given, with textures beside it; a carrier has a "wieloryb" joint
+// where it holds a stretcher.
+bool WritePersonVariant(Output& out, const std::string& name, const float jacket[3], const float trousers[3],
+                        bool carrier);
 
 }  // namespace contentgen
