@@ -5,6 +5,7 @@
 // break-up; the sea and the lava; the engine sounds on the null backend.
 #include "active_vehicle.h"
 #include "asset_lists.h"
+#include "camera_state.h"
 #include "car_def.h"
 #include "car_instance.h"
 #include "contentgen.h"
@@ -585,6 +586,64 @@ TEST_F(Cars, WithAHelicopterControlledNoWheelIsTested)
     gActiveHeli = nullptr;
     UpdateCars();
     EXPECT_EQ(car->wrecked, 1);
+}
+
+TEST_F(Cars, TheDeveloperKeysWorkOnTheDrivenCarOncePerPress)
+{
+    CarInstance* car = Make(ESTATE, 0, 0);
+    Frame(30);
+    gDevMode = 1;
+    gControlledCar = 0;
+    auto press = [](int modifier, int digit) {
+        Key(modifier, true);
+        Key('0' + digit, true);
+        UpdateCars();
+        UpdateCars();  // held: no second action
+        Key('0' + digit, false);
+        UpdateCars();  // the latch clears with the digits up
+        Key(modifier, false);
+    };
+    press(163, 1);  // right Ctrl: wheel 0 off
+    EXPECT_EQ(car->vehicle->wheels[0].attached, 0);
+    press(163, 1);
+    EXPECT_EQ(car->vehicle->wheels[0].attached, 1);
+    press(163, 8);  // no wheel 7
+    EXPECT_EQ(Attached(car), 4);
+    press(162, 2);  // left Ctrl: door 1 torn off, then back on
+    EXPECT_NE(car->doors[1].looseBody, nullptr);
+    press(162, 2);
+    EXPECT_EQ(car->doors[1].looseBody, nullptr);
+    press(160, 3);  // left Shift: door 2 opens
+    EXPECT_EQ(car->doors[2].request, 1);
+    press(161, 3);  // right Shift: it stops
+    EXPECT_EQ(car->doors[2].request, 0);
+    EXPECT_GT(car->doors[2].openAmount, 0.0f);
+    // Outside developer mode the keys do nothing.
+    gDevMode = 0;
+    press(163, 1);
+    EXPECT_EQ(Attached(car), 4);
+}
+
+TEST_F(Cars, TheChaseCameraFollowsTheDrivenCarFromBehind)
+{
+    CarInstance* car = Make(ESTATE, 0, 0);
+    Frame(30);
+    gCamera.y = -3.0f;
+    UpdateCarCamera(car);
+    EXPECT_EQ(gCamera.y, 1.0f) << "nobody drives it: only the height is raised";
+    Drive(car);
+    car->camHeading = 180.0f;  // behind a car facing +z
+    for (int i = 0; i < 200; i++) UpdateCarCamera(car);
+    const btVector3 p = Position(car);
+    EXPECT_NEAR(car->camDistance, car->camDistanceTarget, 1e-3f);
+    EXPECT_NEAR(gCamera.z, p.z() - car->camDistance, 0.05f);
+    EXPECT_NEAR(gCamera.x, p.x(), 0.05f);
+    EXPECT_NEAR(gCamera.y, p.y() - Forward(car).y() * car->camDistance + 0.3f * 6.0f, 0.05f);
+    EXPECT_NEAR(std::fabs(gCamera.heading), 180.0f, 0.5f) << "looking along the car";
+    // Faster, the camera stands further back.
+    car->speed = 10.0f;
+    for (int i = 0; i < 200; i++) UpdateCarCamera(car);
+    EXPECT_NEAR(car->camDistance, car->camDistanceTarget + 5.0f, 1e-3f);
 }
 
 // ---- Getting in -----------------------------------------------------------------------
