@@ -110,18 +110,7 @@ protected:
     void TearDown() override
     {
         FreeCarInstances();
-        if (gPlayerRagdoll) {
-            VEK_DestroyRagdoll(gPlayerRagdoll);
-            delete gPlayerRagdoll;
-            gPlayerRagdoll = nullptr;
-        }
-        if (gRagdollDef) {
-            VEK_FreeRagdollDef(gRagdollDef);
-            delete gRagdollDef;
-            gRagdollDef = nullptr;
-        }
-        VEK_FreeModel(&gPlayerModel);
-        VEK_InitModel(&gPlayerModel);
+        vehiclestest::FreeTestPlayer();
         RemoveAllObjectFires();
         walker_.reset();
         extra_.clear();
@@ -184,15 +173,6 @@ protected:
         int n = 0;
         for (int d = 0; d < car->doorCount; d++) n += car->doors[d].looseBody != nullptr;
         return n;
-    }
-    // A player model with one joint and a one-bone ragdoll definition.
-    static void LoadPlayer()
-    {
-        vehiclestest::BuildJointBox(&gPlayerModel, 0.3f, {{"root", "", {0, 0, 0}}});
-        const char text[] = "#init_bone 1\n#bone 0 root #V_GROUP body 0 #M_WOOD #C_BOX 4 -10 -10 -10 10 10 10 0 1\n";
-        gRagdollDef = new VEK_RagdollDef;
-        VEK_InitRagdollDef(gRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFromMemory(gRagdollDef, text, (int32_t)strlen(text)));
     }
     // The walking player as a small box at p.
     void Walker(const btVector3& p)
@@ -383,7 +363,7 @@ TEST_F(Cars, PlacingStandsTheCarOnTheGroundBelowIt)
 
 TEST_F(Cars, TheMissionResetPutsEveryCarBackWhole)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     CarInstance* car = Make(ESTATE, 0, 0);
     CarInstance* truck = Make(FIRE_TRUCK, 10, 0);
     Drive(car);
@@ -763,7 +743,7 @@ TEST_F(Cars, AnImpactDentsTheCarAndBreaksTheLampsWithinReach)
 
 TEST_F(Cars, BreakingApartWithAllTakesEverythingAndThrowsTheDriverOut)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     CarInstance* parked = Make(ESTATE, 0, 0);
     CarInstance* driven = Make(FIRE_TRUCK, 10, 0);
     Frame(30);
@@ -792,7 +772,7 @@ TEST_F(Cars, BreakingApartWithAllTakesEverythingAndThrowsTheDriverOut)
 
 TEST_F(Cars, TheChancesOfTheBreakUpFollowTheDraws)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     for (unsigned seed = 1; seed <= 12; seed++) {
         CarInstance* car = Make(ESTATE, -50.0f + 8.0f * seed, 20);
         Drive(car);
@@ -820,7 +800,7 @@ TEST_F(Cars, TheChancesOfTheBreakUpFollowTheDraws)
 
 TEST_F(Cars, OnlyTheDrivenCarInTheSeaOrOnLavaEndsTheMission)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     gCrashHooks.levelHasTimedEvents = [] { return true; };
     Box(20, 1, 10, 200, -3, 0);                      // the sea floor
     Box(20, 1, 10, 200, 0, 40, VEK_CF_LAVA);         // lava
