@@ -9,6 +9,7 @@
 #include "bucket_rope.h"
 #include "developer_views.h"
 #include "camera_state.h"
+#include "car_def.h"
 #include "car_instance.h"
 #include "frame_renderer.h"
 #include "player_state.h"
@@ -111,6 +112,12 @@ void InstallFrameSeams()
     gScreenTextSeams.drawMapView = [](int32_t mode) { DrawMapView(mode != 0); };
     gMissionDataSeams.renderMapTexture = RenderMapTexture;
     gScreenTextSeams.activeCarBody = [] { return CarBody(gActiveCar); };
+    gDeveloperViewSeams.groundVehicleDefCount = [] { return gCarDefCount; };
+    gDeveloperViewSeams.carCount = [] { return gCarInstanceCount; };
+    gDeveloperViewSeams.carCapacity = [] { return gCarInstanceCapacity; };
+    gDeveloperViewSeams.carBody = [](int32_t i) -> const void* {
+        return gCarInstances && i >= 0 && i < gCarInstanceCount ? CarBody(&gCarInstances[i]) : nullptr;
+    };
     gScreenTextSeams.activeCarWrecked = [] { return gActiveCar && gActiveCar->wrecked; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;

@@ -1,5 +1,6 @@
 #include "car_def.h"
 
+#include "car_instance.h"
 #include "key_lines.h"
 #include "line_tokens.h"
 #include "model_lists.h"
@@ -150,6 +151,9 @@ void FreeCarDef(CarDef* def)
 
 void FreeCarDefs()
 {
+    // A live car points into its definition (and its engine vehicle into the
+    // definition's): it goes first.
+    ReleaseAllCars();
     for (int32_t i = 0; i < gCarDefCount && i < CAR_DEF_CAPACITY; ++i)
         FreeCarDef(&gCarDefs[i]);
     gCarDefCount = 0;

@@ -54,7 +54,7 @@ void ReloadCarDefTextures(CarDef* def);
 
 // Everything a record holds, released; doorCount 0 (seatCount stays).
 void FreeCarDef(CarDef* def);
-// Every loaded record, then gCarDefCount 0.
+// Every live car released first, then every loaded record; gCarDefCount 0.
 void FreeCarDefs();
 
 // The model list's "#c_model" loader, installed into gModelListLoaders.

@@ -176,6 +176,8 @@ float Throttle(float speed, float maxSpeed, float maxForce)
 
 void Drive(CarInstance* car, btRigidBody* body)
 {
+    // A parked chassis may sleep, and wheel forces do not wake it.
+    body->activate();
     UpdateCarDamage(car);
     VEK_WheeledVehicleInstance* v = car->vehicle;
     const btVector3 forward = body->getWorldTransform().getBasis().getColumn(2);

@@ -8,6 +8,7 @@
 #include "level_fixture.h"
 #include "test_util.h"
 #include "vehicles_fixture.h"
+#include "vek_physics.h"
 #include "vek_vehicle_def.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,18 @@ TEST_F(CarFolders, TheGeneratedCarsLoadAsWritten)
         for (const char* lamp : {"#light_front_l", "#light_back_r", "#light_reverse"})
             EXPECT_GE(VEK_FindJoint(def.vehicle->chassisModel, lamp), 0) << lamp;
     }
+
+    // Reloading the model lists frees the definitions: the cars made from
+    // them go first, never left pointing into freed ones.
+    ASSERT_TRUE(CreatePhysicsWorld());
+    AllocCarInstances(CAR_INSTANCE_CAPACITY);
+    CreateCar(&gCarDefs[1], VEK_SetMatrixIdentity());
+    ASSERT_EQ(gCarInstanceCount, 1);
+    FreeCarDefs();
+    EXPECT_EQ(gCarInstanceCount, 0);
+    EXPECT_EQ(gCarInstances[0].vehicle, nullptr);
+    FreeCarInstances();
+    VEK_DestroyPhysicsWorld();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // break-up; the sea and the lava; the engine sounds on the null backend.
 #include "active_vehicle.h"
 #include "asset_lists.h"
+#include "camera_state.h"
 #include "car_def.h"
 #include "car_instance.h"
 #include "contentgen.h"
@@ -109,18 +110,7 @@ protected:
     void TearDown() override
     {
         FreeCarInstances();
-        if (gPlayerRagdoll) {
-            VEK_DestroyRagdoll(gPlayerRagdoll);
-            delete gPlayerRagdoll;
-            gPlayerRagdoll = nullptr;
-        }
-        if (gRagdollDef) {
-            VEK_FreeRagdollDef(gRagdollDef);
-            delete gRagdollDef;
-            gRagdollDef = nullptr;
-        }
-        VEK_FreeModel(&gPlayerModel);
-        VEK_InitModel(&gPlayerModel);
+        vehiclestest::FreeTestPlayer();
         RemoveAllObjectFires();
         walker_.reset();
         extra_.clear();
@@ -183,15 +173,6 @@ protected:
         int n = 0;
         for (int d = 0; d < car->doorCount; d++) n += car->doors[d].looseBody != nullptr;
         return n;
-    }
-    // A player model with one joint and a one-bone ragdoll definition.
-    static void LoadPlayer()
-    {
-        vehiclestest::BuildJointBox(&gPlayerModel, 0.3f, {{"root", "", {0, 0, 0}}});
-        const char text[] = "#init_bone 1\n#bone 0 root #V_GROUP body 0 #M_WOOD #C_BOX 4 -10 -10 -10 10 10 10 0 1\n";
-        gRagdollDef = new VEK_RagdollDef;
-        VEK_InitRagdollDef(gRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFromMemory(gRagdollDef, text, (int32_t)strlen(text)));
     }
     // The walking player as a small box at p.
     void Walker(const btVector3& p)
@@ -382,7 +363,7 @@ TEST_F(Cars, PlacingStandsTheCarOnTheGroundBelowIt)
 
 TEST_F(Cars, TheMissionResetPutsEveryCarBackWhole)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     CarInstance* car = Make(ESTATE, 0, 0);
     CarInstance* truck = Make(FIRE_TRUCK, 10, 0);
     Drive(car);
@@ -587,6 +568,64 @@ TEST_F(Cars, WithAHelicopterControlledNoWheelIsTested)
     EXPECT_EQ(car->wrecked, 1);
 }
 
+TEST_F(Cars, TheDeveloperKeysWorkOnTheDrivenCarOncePerPress)
+{
+    CarInstance* car = Make(ESTATE, 0, 0);
+    Frame(30);
+    gDevMode = 1;
+    gControlledCar = 0;
+    auto press = [](int modifier, int digit) {
+        Key(modifier, true);
+        Key('0' + digit, true);
+        UpdateCars();
+        UpdateCars();  // held: no second action
+        Key('0' + digit, false);
+        UpdateCars();  // the latch clears with the digits up
+        Key(modifier, false);
+    };
+    press(163, 1);  // right Ctrl: wheel 0 off
+    EXPECT_EQ(car->vehicle->wheels[0].attached, 0);
+    press(163, 1);
+    EXPECT_EQ(car->vehicle->wheels[0].attached, 1);
+    press(163, 8);  // no wheel 7
+    EXPECT_EQ(Attached(car), 4);
+    press(162, 2);  // left Ctrl: door 1 torn off, then back on
+    EXPECT_NE(car->doors[1].looseBody, nullptr);
+    press(162, 2);
+    EXPECT_EQ(car->doors[1].looseBody, nullptr);
+    press(160, 3);  // left Shift: door 2 opens
+    EXPECT_EQ(car->doors[2].request, 1);
+    press(161, 3);  // right Shift: it stops
+    EXPECT_EQ(car->doors[2].request, 0);
+    EXPECT_GT(car->doors[2].openAmount, 0.0f);
+    // Outside developer mode the keys do nothing.
+    gDevMode = 0;
+    press(163, 1);
+    EXPECT_EQ(Attached(car), 4);
+}
+
+TEST_F(Cars, TheChaseCameraFollowsTheDrivenCarFromBehind)
+{
+    CarInstance* car = Make(ESTATE, 0, 0);
+    Frame(30);
+    gCamera.y = -3.0f;
+    UpdateCarCamera(car);
+    EXPECT_EQ(gCamera.y, 1.0f) << "nobody drives it: only the height is raised";
+    Drive(car);
+    car->camHeading = 180.0f;  // behind a car facing +z
+    for (int i = 0; i < 200; i++) UpdateCarCamera(car);
+    const btVector3 p = Position(car);
+    EXPECT_NEAR(car->camDistance, car->camDistanceTarget, 1e-3f);
+    EXPECT_NEAR(gCamera.z, p.z() - car->camDistance, 0.05f);
+    EXPECT_NEAR(gCamera.x, p.x(), 0.05f);
+    EXPECT_NEAR(gCamera.y, p.y() - Forward(car).y() * car->camDistance + 0.3f * 6.0f, 0.05f);
+    EXPECT_NEAR(std::fabs(gCamera.heading), 180.0f, 0.5f) << "looking along the car";
+    // Faster, the camera stands further back.
+    car->speed = 10.0f;
+    for (int i = 0; i < 200; i++) UpdateCarCamera(car);
+    EXPECT_NEAR(car->camDistance, car->camDistanceTarget + 5.0f, 1e-3f);
+}
+
 // ---- Getting in -----------------------------------------------------------------------
 
 TEST_F(Cars, EnterOpensTheBoardingDoorOrTogglesAPlainOne)
@@ -704,7 +743,7 @@ TEST_F(Cars, AnImpactDentsTheCarAndBreaksTheLampsWithinReach)
 
 TEST_F(Cars, BreakingApartWithAllTakesEverythingAndThrowsTheDriverOut)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     CarInstance* parked = Make(ESTATE, 0, 0);
     CarInstance* driven = Make(FIRE_TRUCK, 10, 0);
     Frame(30);
@@ -733,7 +772,7 @@ TEST_F(Cars, BreakingApartWithAllTakesEverythingAndThrowsTheDriverOut)
 
 TEST_F(Cars, TheChancesOfTheBreakUpFollowTheDraws)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     for (unsigned seed = 1; seed <= 12; seed++) {
         CarInstance* car = Make(ESTATE, -50.0f + 8.0f * seed, 20);
         Drive(car);
@@ -761,7 +800,7 @@ TEST_F(Cars, TheChancesOfTheBreakUpFollowTheDraws)
 
 TEST_F(Cars, OnlyTheDrivenCarInTheSeaOrOnLavaEndsTheMission)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     gCrashHooks.levelHasTimedEvents = [] { return true; };
     Box(20, 1, 10, 200, -3, 0);                      // the sea floor
     Box(20, 1, 10, 200, 0, 40, VEK_CF_LAVA);         // lava

@@ -131,18 +131,7 @@ protected:
     void TearDown() override
     {
         RemoveAllObjectFires();
-        if (gPlayerRagdoll) {
-            VEK_DestroyRagdoll(gPlayerRagdoll);
-            delete gPlayerRagdoll;
-            gPlayerRagdoll = nullptr;
-        }
-        if (gRagdollDef) {
-            VEK_FreeRagdollDef(gRagdollDef);
-            delete gRagdollDef;
-            gRagdollDef = nullptr;
-        }
-        VEK_FreeModel(&gPlayerModel);
-        VEK_InitModel(&gPlayerModel);
+        vehiclestest::FreeTestPlayer();
         gActiveHeli = nullptr;
         gActiveCar = nullptr;
         gPlayerBody = nullptr;
@@ -169,15 +158,6 @@ protected:
         h->engineOn = power > 0.0f;
         h->position = VEK_Vec4(m.m[12], m.m[13], m.m[14], 1);
         return h;
-    }
-    // A player model with one joint and a one-bone ragdoll definition.
-    static void LoadPlayer()
-    {
-        vehiclestest::BuildJointBox(&gPlayerModel, 0.3f, {{"root", "", {0, 0, 0}}});
-        const char text[] = "#init_bone 1\n#bone 0 root #V_GROUP body 0 #M_WOOD #C_BOX 4 -10 -10 -10 10 10 10 0 1\n";
-        gRagdollDef = new VEK_RagdollDef;
-        VEK_InitRagdollDef(gRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFromMemory(gRagdollDef, text, (int32_t)strlen(text)));
     }
     static bool Destroyed(const VehicleInstance* h) { return !h->mainRotorHinge && gObjectFires.size() == 1u; }
     static int Bodies() { return VEK_PHYSICS_WORLD->getNumCollisionObjects(); }
@@ -282,7 +262,7 @@ TEST_F(VehicleCrash, TargetDamageFailsOnlyAfterFiveSecondsOfHookingAndAboveItsSt
 
 TEST_F(VehicleCrash, BreakingApartTearsOffDoorsAndRotorsAndThrowsThePlayerOutOnlyOnce)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     VehicleInstance* h = Spawn();
     DetachVehicleRotors(h);
     VEK_SetBodyLinearVelocity(h->hullBody->body, 3, 0, 0);
@@ -330,7 +310,7 @@ TEST_F(VehicleCrash, NoPlayerIsThrownWithoutALoadedPlayerModel)
 
 TEST_F(VehicleCrash, ALooseDoorIsSkippedAndDoesNotCountForThrowingThePlayerOut)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     VehicleInstance* h = Spawn();
     DetachVehicleRotors(h);
     BreakVehicleApart(h, 1);

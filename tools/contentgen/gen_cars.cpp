@@ -33,6 +33,7 @@ struct CarType {
     float hoodTop;                // height of the bonnet in front of the cabin
     float doorZ[4][2];            // z ranges of doors 0 (driver), 1, 2, 3; even on -x
     float wheelRadius, wheelWidth, wheelX, wheelZ, wheelY;
+    // The engine's wheels carry at most 6000 N each: a heavier body sits on its belly.
     float mass, maxForce, maxForceReverse, maxBrake, maxSpeed, maxSpeedReverse, maxSteer, steerSpeed;
     float camDistance, doorReach;
     bool ladder;       // the fire truck's ladder and light bar
@@ -49,7 +50,7 @@ const CarType kCars[] = {
      1.2f, 3.6f, -0.75f, 0.55f, 1.35f, 3.55f, 1.75f, 0.55f,
      {{2.55f, 3.5f}, {2.55f, 3.5f}, {1.8f, 2.5f}, {1.8f, 2.5f}},
      0.5f, 0.18f, 1.05f, 2.4f, -0.5f,
-     6000, 14000, 7000, 7000, 25, 6, 32, 0.03f, 10.0f, 2.0f, true, true},
+     2200, 5500, 2800, 2800, 25, 6, 32, 0.03f, 10.0f, 2.0f, true, true},
 };
 
 float Ground(const CarType& t) { return t.wheelY - 0.3f - t.wheelRadius; }
