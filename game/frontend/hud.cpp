@@ -1,6 +1,7 @@
 #include "hud.h"
 
 #include "active_vehicle.h"
+#include "car_instance.h"
 #include "asset_lists.h"
 #include "bitmap_font.h"
 #include "day_lighting.h"
@@ -120,7 +121,7 @@ void DrawHud(bool renderInstruments, int32_t hours, int32_t minutes, int32_t sec
 {
     const float w = (float)gScreenWidth, h = (float)gScreenHeight;
     gHudAspect = w / h;
-    const int32_t carControl = gActiveCar && gHudSeams.carControlIndex ? gHudSeams.carControlIndex(gActiveCar) : -1;
+    const int32_t carControl = gActiveCar ? gActiveCar->driver : -1;
     const int32_t shipControl = gActiveShip ? gActiveShip->driver : -1;
     switch (ChooseHudSubject(gActiveHeli != nullptr, gActiveCar != nullptr, carControl, gActiveShip != nullptr,
                              shipControl)) {
@@ -140,7 +141,7 @@ void DrawHud(bool renderInstruments, int32_t hours, int32_t minutes, int32_t sec
     case HUD_SUBJECT_CAR:
     case HUD_SUBJECT_SHIP: {
         btRigidBody* body = gActiveCar && carControl >= 0
-                                ? (gHudSeams.carChassis ? gHudSeams.carChassis(gActiveCar) : nullptr)
+                                ? CarBody(gActiveCar)
                                 : HudBody(gActiveShip->body);
         if (!body)
             return;

@@ -6,7 +6,6 @@
 
 class btRigidBody;
 class VEK_PhysicObject;
-struct CarInstance;
 struct ShipInstance;
 
 extern int32_t gHudMode;         // 0 normal, 1 raised, 2 no overlay; F5 advances it
@@ -32,10 +31,6 @@ struct HudSeams {
     float (*aircraftThrottle)();      // 0..1
     bool (*aircraftEngineOn)();
     bool (*aircraftBraking)();        // braking on the ground
-    int32_t (*carControlIndex)(const CarInstance* car);
-    btRigidBody* (*carChassis)(const CarInstance* car);
-    int32_t (*carCount)();
-    btRigidBody* (*carChassisAt)(int32_t index);
     bool (*shipEngineOn)(const ShipInstance* ship);
 };
 extern HudSeams gHudSeams;

@@ -1,6 +1,7 @@
 #include "map_view.h"
 
 #include "active_vehicle.h"
+#include "car_instance.h"
 #include "asset_lists.h"
 #include "bitmap_font.h"
 #include "buildings.h"
@@ -73,8 +74,8 @@ btRigidBody* CentreBody()
         return gHudSeams.aircraftBody();
     if (gActiveHeli && HudBody(gActiveHeli->hullBody))
         return HudBody(gActiveHeli->hullBody);
-    if (gActiveCar && gHudSeams.carChassis && gHudSeams.carChassis(gActiveCar))
-        return gHudSeams.carChassis(gActiveCar);
+    if (gActiveCar && CarBody(gActiveCar))
+        return CarBody(gActiveCar);
     if (gActiveShip)
         return HudBody(gActiveShip->body);
     return nullptr;
@@ -108,9 +109,8 @@ std::vector<Point2> VehicleGoals(int32_t type)
             if (BodyPoint(HudBody(gVehicleInstances[i].hullBody), &p))
                 out.push_back(p);
     } else if (type == 12 || type == 15) {
-        const int32_t n = gHudSeams.carCount && gHudSeams.carChassisAt ? gHudSeams.carCount() : 0;
-        for (int32_t i = 0; i < n; ++i)
-            if (BodyPoint(gHudSeams.carChassisAt(i), &p))
+        for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
+            if (BodyPoint(CarBody(&gCarInstances[i]), &p))
                 out.push_back(p);
     } else if (type == 13 || type == 16) {
         for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i)

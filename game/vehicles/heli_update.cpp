@@ -73,7 +73,7 @@ void ToggleDoor(VehicleInstance* h, int32_t d)
 
 bool IsPlainDoor(VehicleDoor* door) { return VEK_GetJointCount(&door->boardingAnimation) == 0; }
 
-// ---- 7.111 A: doors move --------------------------------------------------------------
+// ---- doors move --------------------------------------------------------------
 void AnimateDoors(VehicleInstance* h)
 {
     const float ff = gFrameFactor;
@@ -98,7 +98,7 @@ void AnimateDoors(VehicleInstance* h)
     }
 }
 
-// ---- 7.111 C: the soft-body rope under the hull ----------------------------------------
+// ---- the soft-body rope under the hull ----------------------------------------
 void LetDownSoftRope(VehicleInstance* h)
 {
     btSoftRigidDynamicsWorld* world = VEK_PHYSICS_WORLD;
@@ -116,7 +116,7 @@ void LetDownSoftRope(VehicleInstance* h)
     gSoftRope = rope;
 }
 
-// ---- 7.111 B: the use key ------------------------------------------------------------------
+// ---- the use key ------------------------------------------------------------------
 void StepUseKey(VehicleInstance* h)
 {
     if (gHeliUpdateSeams.isPartCodeActive && !gHeliUpdateSeams.isPartCodeActive())
@@ -180,7 +180,7 @@ void StepUseKey(VehicleInstance* h)
         sUseLatch = 0;
 }
 
-// ---- 7.107 step 4: the mouse-mode key ---------------------------------------------------
+// ---- the mouse-mode key ---------------------------------------------------
 void StepMouseModeKey()
 {
     if (HeliAction(31) == 0.0f) {
@@ -193,7 +193,7 @@ void StepMouseModeKey()
     gMouseControlMode = (uint8_t)((gMouseControlMode + 1) % 3);
 }
 
-// ---- 7.111 D: developer door keys --------------------------------------------------------
+// ---- developer door keys --------------------------------------------------------
 // One action per press of a modifier's key set; re-armed while the modifier
 // is held and no door key is down.
 template <typename Action>
@@ -234,7 +234,7 @@ void StepDeveloperDoorKeys(VehicleInstance* h)
     }
 }
 
-// ---- 7.107 A: ground distance and the camera's look-at lowering --------------------
+// ---- ground distance and the camera's look-at lowering --------------------
 void StepGroundDistance(VehicleInstance* h)
 {
     const float ff = gFrameFactor;
@@ -261,7 +261,7 @@ void StepGroundDistance(VehicleInstance* h)
     }
 }
 
-// ---- 7.107 C: wind drift and hover damping ------------------------------------------------
+// ---- wind drift and hover damping ------------------------------------------------
 void StepHullVelocity(VehicleInstance* h)
 {
     btRigidBody* hull = Body(h->hullBody);
@@ -291,7 +291,7 @@ void LimitFalling(VehicleInstance* h)
         VEK_SetBodyLinearVelocity(hull, v.x(), -40.0f, v.z());
 }
 
-// ---- 7.107 D: the rotor bodies turn -------------------------------------------------------
+// ---- the rotor bodies turn -------------------------------------------------------
 void SpinRotor(VEK_PhysicObject* rotor, float radiansPerSecond)
 {
     btRigidBody* body = Body(rotor);
@@ -302,7 +302,7 @@ void SpinRotor(VEK_PhysicObject* rotor, float radiansPerSecond)
     VEK_SetBodyAngularVelocity(body, m[4] * radiansPerSecond, m[5] * radiansPerSecond, m[6] * radiansPerSecond);
 }
 
-// ---- 7.111 E: the searchlight ----------------------------------------------------------------
+// ---- the searchlight ----------------------------------------------------------------
 void StepSearchlight(VehicleInstance* h)
 {
     const float ff = gFrameFactor;
@@ -341,7 +341,7 @@ void StepSearchlight(VehicleInstance* h)
     }
 }
 
-// ---- 7.107 E: the map area ----------------------------------------------------------------------
+// ---- the map area ----------------------------------------------------------------------
 void StepMapArea(VehicleInstance* h)
 {
     const VEK_Matrix m = HullMatrix(h);
@@ -365,7 +365,7 @@ void StepMapArea(VehicleInstance* h)
     }
 }
 
-// ---- 7.107 F: the rotor models follow the rotor speed --------------------------------------
+// ---- the rotor models follow the rotor speed --------------------------------------
 void PoseRotorModel(VEK_Ms3d_model* model, float rotorSpeed, float* cache)
 {
     const float frame = (float)VEK_GetTotalFrames(model) * rotorSpeed / 20.0f;
@@ -377,7 +377,7 @@ void PoseRotorModel(VEK_Ms3d_model* model, float rotorSpeed, float* cache)
     *cache = frame;
 }
 
-// ---- 7.107 G: rotor wash ---------------------------------------------------------------------
+// ---- rotor wash ---------------------------------------------------------------------
 void SpawnWash(int32_t n, int32_t kind, float x, float y, float z, float size, float pitchScale, float speed,
                float lifeScale, int32_t lifeBase)
 {
@@ -434,7 +434,7 @@ void StepRotorWash(VehicleInstance* h)
     }
 }
 
-// ---- 7.107 H: wreck smoke and the fire sound ------------------------------------------------
+// ---- wreck smoke and the fire sound ------------------------------------------------
 void StepWreckSmoke(VehicleInstance* h)
 {
     if (HullMatrix(h)[13] > 0.0f && gGameTimeMs - sLastSmokeMs >= 26u) {
