@@ -13,20 +13,22 @@ uniform float LightAtten;
 varying vec3 world;
 varying vec3 eye;
 varying vec3 eyeNormal;
-varying vec4 terrainShadow;
 uniform vec3 fogcolors;
 uniform float fogscale;
 uniform float fog2;
 uniform sampler2D GrassDetail, cShadowMap, texsnow, texocc;
+uniform float specularpower;
+uniform vec3 specularcolor;
+
+// NO_SHADOWS: built for a shadow power of 0, where only the cloud shadows show.
+#ifndef NO_SHADOWS
+varying vec4 terrainShadow;
 uniform sampler2DShadow shadtex;
 uniform float gshadowsize;
 uniform float shadowproj;
 uniform float ShadowPower;
 uniform float shadowsize;
 uniform float shadowdistfade;
-uniform float specularpower;
-uniform vec3 specularcolor;
-
 uniform sampler2DShadow tex0, tex1, tex2, tex3;
 uniform vec4 far_d;
 uniform float shadowtexsize;
@@ -50,6 +52,7 @@ float cascadeLight()
     if (z < far_d.w) return pcf(tex3, sc3);
     return 1.0;
 }
+#endif
 
 // The helicopter's searchlight, GL light 1 as a spot in eye space.
 float searchlight(vec3 eye, vec3 eyeNormal)
@@ -108,10 +111,14 @@ void main()
     // cascades' casters near the eye, fading out over the last stretch of
     // their reach.
     float dist = length(eye);
+#ifdef NO_SHADOWS
+    float lit = mix(1.0, cloud, 0.5);
+#else
     float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
     float lit = min(far, mix(1.0, cascadeLight(), fade));
     lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
+#endif
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);

@@ -146,6 +146,8 @@ void UseLavaShader()
 void UseTerrainnewShader(float shadowStrength)
 {
     const float s = ShadowTermTerrain(shadowStrength);
+    // With no shadow power the shadow maps cannot show: the build without them.
+    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, s == 0.0f);
     glUseProgram(gTerrainnewProgram);
     glUniform1f(gTerrainnewLocTexscale, TerrainScale());
     glUniform1f(gTerrainnewLocSunpower, SunGround());

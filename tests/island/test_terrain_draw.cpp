@@ -92,7 +92,7 @@ TEST_F(TerrainDrawTest, ColourPassDrawsGroundAndBuiltInSurfaces) {
 // cascades were drawn (the cascade settings' strength), not whenever the
 // day's shadow power is set.
 TEST_F(TerrainDrawTest, GroundShadowsFollowTheCascadesOfTheFrame) {
-    ASSERT_GE(gTerrainnewLocShadowPower, 0);
+    ASSERT_NE(BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed), 0u);
     ASSERT_GE(gFieldsLocShadowPower, 0);
     VEK_Ms3d_model fields;
     ASSERT_TRUE(islandtest::MakeTileModel("gfx/fields.ms3d", {{0, 0, 1000, 0, 0}}, "lava.png", &fields));
@@ -111,9 +111,15 @@ TEST_F(TerrainDrawTest, GroundShadowsFollowTheCascadesOfTheFrame) {
         DrawTerrain();
         glDisable(GL_POLYGON_OFFSET_FILL);
         GLfloat ground = -1, fieldsPower = -1;
-        glGetUniformfv(gTerrainnewProgram, gTerrainnewLocShadowPower, &ground);
+        // Without shadow power the ground is drawn by the build that has no shadow term.
+        const bool unshadowed = gTerrainnewProgram == BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed);
+        EXPECT_EQ(unshadowed, c.shadowPower == 0.0f) << c.strength;
+        if (!unshadowed) {
+            ASSERT_GE(gTerrainnewLocShadowPower, 0);
+            glGetUniformfv(gTerrainnewProgram, gTerrainnewLocShadowPower, &ground);
+            EXPECT_FLOAT_EQ(ground, c.shadowPower) << c.strength;
+        }
         glGetUniformfv(gFieldsProgram, gFieldsLocShadowPower, &fieldsPower);
-        EXPECT_FLOAT_EQ(ground, c.shadowPower) << c.strength;
         EXPECT_FLOAT_EQ(fieldsPower, c.shadowPower) << c.strength;
     }
     gShadowsEnabled = enabled;

@@ -279,6 +279,56 @@ TEST_F(BankPixels, GroundLayersSunAndFog)
     EXPECT_NEAR(far[2], gFogColor[2] * 255, 3);
 }
 
+// The ground's build without shadows draws what the full build draws at a
+// shadow power of 0, whatever its shadow maps hold; with power the full
+// build darkens the shadowed ground.
+TEST_F(BankPixels, UnshadowedGroundMatchesTheFullBuildWithoutShadowPower)
+{
+    for (int unit : {1, 3, 7, 8, 14})
+        Solid(unit, 128, 128, 128);
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    Solid(2, 200, 200, 200);  // some cloud shadow
+    for (int unit : {9, 13})
+        Solid(unit, 40, 160, 40);
+    Solid(10, 220, 200, 120);
+    Solid(11, 120, 120, 120);
+    Solid(12, 250, 250, 250);
+    // Every shadow map in full shadow: its comparison never passes.
+    const float depth[16] = {};
+    for (int unit : {6, 16, 17, 18, 19}) {
+        GLuint t = 0;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_NEVER);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+        textures_.push_back(t);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower;
+    gShadowsEnabled = 1;
+    gShadowPower = 0.9f;
+
+    UseTerrainnewShader(0.0f);
+    ASSERT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed));
+    const auto unshadowed = DrawGround(100.0f, 10.0f);
+    UseTerrainnewShader(0.4f);
+    ASSERT_NE(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed));
+    const auto shadowed = DrawGround(100.0f, 10.0f);
+    glUniform1f(gTerrainnewLocShadowPower, 0.0f);
+    const auto full = DrawGround(100.0f, 10.0f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(unshadowed[c], full[c]) << c;
+    EXPECT_LT(Sum(shadowed), Sum(full) * 0.8);
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
+}
+
 TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
 {
     for (int unit = 0; unit < 14; ++unit)

@@ -72,7 +72,12 @@ TEST_F(BankSelect, ShadowPowerFollowsTheSwitchAndTheStrength)
         gShadowsEnabled = c.enabled;
         UseTerrainnewShader(c.strength);
         EXPECT_EQ(Bound(), (GLint)gTerrainnewProgram);
-        EXPECT_FLOAT_EQ(UniformFloat(gTerrainnewProgram, "ShadowPower"), c.terrain) << c.strength;
+        // Without shadow power the ground is the build that has no shadow term.
+        const uint32_t unshadowed = BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed);
+        ASSERT_NE(unshadowed, 0u);
+        EXPECT_EQ(gTerrainnewProgram == unshadowed, c.terrain == 0.0f) << c.strength;
+        if (c.terrain != 0.0f)
+            EXPECT_FLOAT_EQ(UniformFloat(gTerrainnewProgram, "ShadowPower"), c.terrain) << c.strength;
         UseFieldsShader(c.strength);
         EXPECT_FLOAT_EQ(UniformFloat(gFieldsProgram, "ShadowPower"), c.terrain) << c.strength;
         UseBuildingShader(m, c.strength, false, 0.0f);

@@ -23,6 +23,19 @@ extern int32_t gVolumlineAttribRadius;
 extern int32_t gVolumlineAttribShadingTex;
 extern uint32_t gTessDisplacementProgram;
 
+// ---- compiled variants (BANK_VARIANT rows) ----
+enum BankVariant {
+#define BANK_VARIANT(Stem, Variant, defines) BANK_VARIANT_##Stem##Variant,
+#include "shader_table.def"
+    BANK_VARIANT_COUNT
+};
+// With `on`, makes the variant its row's program: g<Stem>Program and the
+// g<Stem>Loc locations then name the variant's build; without, the row's own
+// build. A variant that did not build leaves the row's own. Binds nothing.
+void SelectBankVariant(BankVariant variant, bool on);
+// The variant's build; 0 before the load or when it did not build.
+uint32_t BankVariantProgram(BankVariant variant);
+
 // ---- loading ----
 void LoadAllShaders();
 void FreeAllShaders();
