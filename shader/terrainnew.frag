@@ -95,7 +95,13 @@ void main()
     float snowAmount = smoothstep(900.0, 980.0, world.y + patch) * smoothstep(0.78, 0.9, n.y);
     ground = mix(ground, texture2D(texsnow, tile).rgb, snowAmount);
     ground *= tint.rgb * 2.0;
-    // Detail maps fade in near the eye.
+    // Detail maps fade in near the eye. NO_DETAIL: built for ground beyond
+    // their reach (detailsize x 0.05), where they are faded out.
+#ifdef NO_DETAIL
+    n = normalize(n);
+    ground = mix(ground, ground * texture2D(SDetailMap, world.xz * 0.01).rgb * 2.0, 0.3);
+    ground *= mix(1.0, texture2D(texocc, mapUv).r, 0.6);
+#else
     float near = 1.0 - smoothstep(0.0, detailsize * 0.05, length(eye));
     vec3 detail = texture2D(DetailMap, world.xz * 0.05).rgb * 2.0;
     ground = mix(ground, ground * detail, near * 0.5);
@@ -105,6 +111,7 @@ void main()
     ground = mix(ground, ground * texture2D(SDetailMap, world.xz * 0.01).rgb * 2.0, 0.3);
     ground *= mix(1.0, texture2D(texocc, mapUv).r, 0.6);
     ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
+#endif
     // Cloud shadows drift with the wind.
     float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
     // Shadows: the terrain's own from the single map everywhere, and the

@@ -28,6 +28,10 @@ void main()
     shadowCoords(e);
     terrainShadow = gl_TextureMatrix[6] * e;
 #endif
+    // CLIPPED: drawn in parts split by an eye-space clip plane.
+#ifdef CLIPPED
+    gl_ClipVertex = e;
+#endif
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_Position = ftransform();
 }

@@ -33,6 +33,10 @@ bool BuildTerrainTiles(const VEK_Ms3d_model* m, std::vector<uint32_t>* indices, 
 // the tiles in the current view volume (made on the first draw of a newly
 // loaded mesh), the other groups whole.
 void DrawTerrainMesh(VEK_Ms3d_model* m);
+// The same with only the tiles that reach into the eye depths nearest to
+// farthest (along the view); the other groups whole. A range whose nearest
+// is beyond its farthest keeps every tile.
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest);
 // Group 0 alone, by the tiles in view.
 void DrawTerrainGround(VEK_Ms3d_model* m);
 // Drops the tiles and their buffer (a level load hands over new meshes; the

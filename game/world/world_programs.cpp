@@ -143,11 +143,39 @@ void UseLavaShader()
     gLavaTimer += 0.03f * gFrameFactor;
 }
 
+namespace {
+
+// The ground's build for its shadow power and the part of it drawn.
+void SelectGroundBuild(float shadowPower, GroundReach reach)
+{
+    const bool shadows = shadowPower != 0.0f;
+    switch (reach) {
+    case GROUND_NEAR:
+        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewNear : BANK_VARIANT_TerrainnewUnshadowedNear, true);
+        break;
+    case GROUND_FAR:
+        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFar : BANK_VARIANT_TerrainnewUnshadowedFar, true);
+        break;
+    default:
+        // With no shadow power the shadow maps cannot show: the build without them.
+        SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, !shadows);
+        break;
+    }
+}
+
+float sGroundWind[2] = {0.0f, 0.0f};  // the wind scroll the ground was last drawn with
+
+}  // namespace
+
 void UseTerrainnewShader(float shadowStrength)
 {
+    UseTerrainnewShaderPart(shadowStrength, GROUND_WHOLE);
+}
+
+void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
+{
     const float s = ShadowTermTerrain(shadowStrength);
-    // With no shadow power the shadow maps cannot show: the build without them.
-    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, s == 0.0f);
+    SelectGroundBuild(s, reach);
     glUseProgram(gTerrainnewProgram);
     glUniform1f(gTerrainnewLocTexscale, TerrainScale());
     glUniform1f(gTerrainnewLocSunpower, SunGround());
@@ -161,11 +189,18 @@ void UseTerrainnewShader(float shadowStrength)
     glUniform1f(gTerrainnewLocShadowdistfade, gShadowDistanceFade);
     FarDepths(gTerrainnewLocFar_d);
     glUniform1f(gTerrainnewLocShadowtexsize, ShadowTexSize());
-    WindXY(gTerrainnewLocWindxy);
+    // The far part is the same ground as the near part drawn just before it.
+    if (reach == GROUND_FAR) {
+        glUniform2f(gTerrainnewLocWindxy, sGroundWind[0], sGroundWind[1]);
+    } else {
+        WindXY(gTerrainnewLocWindxy);
+        sGroundWind[0] = gWindScroll[0];
+        sGroundWind[1] = gWindScroll[1];
+    }
     glUniform1f(gTerrainnewLocLightPower, SearchlightPower(3000.0f));
 
     // The wind scroll moves once per selection of this program, never while paused.
-    if (!gPaused) {
+    if (!gPaused && reach != GROUND_FAR) {
         const float a = (180.0f - gWind.heading) * 0.0174532924f;
         gWindScroll[0] = (float)(gWindScroll[0] + std::sin((double)a) * gWind.strength * -0.00001 * gFrameFactor);
         gWindScroll[1] = (float)(gWindScroll[1] + std::cos((double)a) * gWind.strength * -0.00001 * gFrameFactor);

@@ -111,8 +111,8 @@ TEST_F(TerrainDrawTest, GroundShadowsFollowTheCascadesOfTheFrame) {
         DrawTerrain();
         glDisable(GL_POLYGON_OFFSET_FILL);
         GLfloat ground = -1, fieldsPower = -1;
-        // Without shadow power the ground is drawn by the build that has no shadow term.
-        const bool unshadowed = gTerrainnewProgram == BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed);
+        // Without shadow power the ground is drawn by a build that has no shadow term.
+        const bool unshadowed = glGetUniformLocation(gTerrainnewProgram, "ShadowPower") < 0;
         EXPECT_EQ(unshadowed, c.shadowPower == 0.0f) << c.strength;
         if (!unshadowed) {
             ASSERT_GE(gTerrainnewLocShadowPower, 0);

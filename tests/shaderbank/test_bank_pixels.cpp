@@ -329,6 +329,57 @@ TEST_F(BankPixels, UnshadowedGroundMatchesTheFullBuildWithoutShadowPower)
     gShadowPower = power;
 }
 
+// The ground's two parts meet at the detail reach in eye depth: the near
+// part's build keeps what is nearer, the far part's what is beyond, each
+// by an eye-space clip plane.
+TEST_F(BankPixels, GroundPartsSplitAtTheDetailReach)
+{
+    for (int unit : {1, 2, 3, 7, 8, 14})
+        Solid(unit, 128, 128, 128);
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    for (int unit : {9, 10, 11, 12, 13})
+        Solid(unit, 40, 160, 40);
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, sWindow->width(), sWindow->height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 0.1, 1e6);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    const double reach = kGroundDetailReach;
+    const double nearSide[4] = {0.0, 0.0, 1.0, reach}, farSide[4] = {0.0, 0.0, -1.0, -reach};
+    glClipPlane(GL_CLIP_PLANE1, nearSide);
+    glClipPlane(GL_CLIP_PLANE2, farSide);
+    // A strip from 100 m of eye depth on the left to 300 m on the right.
+    auto strip = [&](GroundReach part, GLenum plane) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(plane);
+        UseTerrainnewShaderPart(0.0f, part);
+        glColor4f(1, 1, 1, 1);
+        glNormal3f(0, 0, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(-1, -1, -100);
+        glVertex3f(1, -1, -300);
+        glVertex3f(1, 1, -300);
+        glVertex3f(-1, 1, -100);
+        glEnd();
+        glDisable(plane);
+        glUseProgram(0);
+        return std::make_pair(sWindow->ReadPixel(8, 32), sWindow->ReadPixel(56, 32));
+    };
+    const auto nearPart = strip(GROUND_NEAR, GL_CLIP_PLANE1);
+    const auto farPart = strip(GROUND_FAR, GL_CLIP_PLANE2);
+    EXPECT_GT(Sum(nearPart.first), 30);
+    EXPECT_EQ(Sum(nearPart.second), 0);
+    EXPECT_EQ(Sum(farPart.first), 0);
+    EXPECT_GT(Sum(farPart.second), 30);
+}
+
 TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
 {
     for (int unit = 0; unit < 14; ++unit)

@@ -23,6 +23,11 @@ extern int32_t gVolumlineAttribRadius;
 extern int32_t gVolumlineAttribShadingTex;
 extern uint32_t gTessDisplacementProgram;
 
+// The ground program's detail size: its detail maps fade out over the first
+// detailsize x 0.05 metres from the eye.
+constexpr float kGroundDetailSize = 4000.0f;
+constexpr float kGroundDetailReach = kGroundDetailSize * 0.05f;
+
 // ---- compiled variants (BANK_VARIANT rows) ----
 enum BankVariant {
 #define BANK_VARIANT(Stem, Variant, defines) BANK_VARIANT_##Stem##Variant,
