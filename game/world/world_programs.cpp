@@ -8,6 +8,7 @@
 #include "screen_size.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
+#include "water_surface.h"
 #include "vek_shadow_params.h"
 #include "weather_state.h"
 #include "wind.h"
@@ -103,13 +104,21 @@ void SetTerrainShaderScales(int32_t columns, float cellSize)
         glUseProgram(program);
         glUniform1f(glGetUniformLocationARB(program, "texscale"), k);
     }
-    glUseProgram(gWaterProgram);
-    glUniform1f(gWaterLocTexscale, (1.0f / (float)gTerrain.columns) * (1.0f / cellSize));
+    // A load-time value: every build of the sea plane takes it.
+    for (uint32_t program : {BankVariantRowProgram(BANK_VARIANT_WaterUnstained),
+                             BankVariantProgram(BANK_VARIANT_WaterUnstained)}) {
+        if (!program)
+            continue;
+        glUseProgram(program);
+        glUniform1f(glGetUniformLocationARB(program, "texscale"),
+                    (1.0f / (float)gTerrain.columns) * (1.0f / cellSize));
+    }
     glUseProgram(0);
 }
 
 void UseWaterShader(const float light[4])
 {
+    SelectBankVariant(BANK_VARIANT_WaterUnstained, gWaterStainsClear);
     glUseProgram(gWaterProgram);
     Specular(gWaterLocSpecularcolor);
     glUniform4f(gWaterLocViewpos, gCamera.x, gCamera.y, gCamera.z, 1.0f);

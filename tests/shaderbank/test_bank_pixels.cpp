@@ -10,6 +10,7 @@
 #include "world_programs.h"
 #include "terrain_grid.h"
 #include "vek_shadow_params.h"
+#include "water_surface.h"
 #include "weather_state.h"
 #include "world_render_state.h"
 
@@ -408,6 +409,52 @@ TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
     UseWaterShader(sunOpposite);
     const auto glitter = DrawGround(0.0f, 10.0f);
     EXPECT_GT(glitter[1], grazing[1] + 20);
+}
+
+// Under a stain map that marks nothing the sea plane's build without stains
+// draws what the full build draws; a marked map is drawn by the full build.
+TEST_F(BankPixels, UnstainedSeaMatchesTheFullBuildUnderAClearStainMap)
+{
+    for (int unit = 0; unit < 14; ++unit)
+        Solid(unit, 128, 128, 255);
+    Solid(1, 200, 60, 40);
+    Solid(2, 30, 60, 200);
+    Solid(9, 250, 250, 0);   // oil
+    Solid(10, 0, 250, 0, 200);  // floating debris
+    Solid(11, 250, 0, 250);  // mud
+    Solid(13, 255, 255, 255);
+    const GLuint clearMap = SolidTexture(8, 0, 0, 0, 255);  // alpha is not read
+    const GLuint oilMap = SolidTexture(8, 255, 0, 0, 255);
+    textures_.push_back(clearMap);
+    textures_.push_back(oilMap);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, clearMap);
+    glActiveTexture(GL_TEXTURE0);
+    const bool before = gWaterStainsClear;
+
+    NoteWaterStainMap(clearMap);
+    EXPECT_TRUE(gWaterStainsClear);
+    const uint32_t unstained = BankVariantProgram(BANK_VARIANT_WaterUnstained);
+    ASSERT_NE(unstained, 0u);
+    const auto fast = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_EQ(gWaterProgram, unstained);
+    gWaterStainsClear = false;
+    const auto full = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_NE(gWaterProgram, unstained);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(fast[c], full[c]) << c;
+
+    NoteWaterStainMap(oilMap);
+    EXPECT_FALSE(gWaterStainsClear);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, oilMap);
+    glActiveTexture(GL_TEXTURE0);
+    const auto oily = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_NE(gWaterProgram, unstained);
+    EXPECT_GT(oily[0] + oily[1], full[0] + full[1] + 40);  // the yellow oil shows
+    NoteWaterStainMap(0);
+    EXPECT_FALSE(gWaterStainsClear);
+    gWaterStainsClear = before;
 }
 
 TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)

@@ -40,6 +40,8 @@ enum BankVariant {
 void SelectBankVariant(BankVariant variant, bool on);
 // The variant's build; 0 before the load or when it did not build.
 uint32_t BankVariantProgram(BankVariant variant);
+// The own build of the variant's row, whichever build is selected.
+uint32_t BankVariantRowProgram(BankVariant variant);
 
 // ---- loading ----
 void LoadAllShaders();

@@ -84,6 +84,13 @@ uint32_t BankVariantProgram(BankVariant variant)
     return (int)variant >= 0 && variant < BANK_VARIANT_COUNT ? gBankVariantPrograms[variant] : 0;
 }
 
+uint32_t BankVariantRowProgram(BankVariant variant)
+{
+    if ((int)variant < 0 || variant >= BANK_VARIANT_COUNT)
+        return 0;
+    return sStates[variant].ready ? sStates[variant].base : *kBankVariantRows[variant].handle;
+}
+
 void FreeBankVariants()
 {
     for (int v = 0; v < BANK_VARIANT_COUNT; ++v)
