@@ -81,9 +81,15 @@ void main()
     vec4 tint = texture2D(texmap, mapUv);
     vec2 tile = world.xz * texturescale * 0.02;
     vec3 grass = mix(texture2D(texgrass, tile).rgb, texture2D(texgrassadd, tile * 0.31).rgb, 0.4);
-    vec3 sand = texture2D(texsand, tile).rgb;
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
+#ifdef INLAND
+    // INLAND: built for ground from 2.2 m to 490 m high, above the sand and
+    // below where rock and snow come by height, whatever the noise.
+    float rockAmount = smoothstep(0.15, 0.35, slope);
+    vec3 ground = mix(grass, rock, rockAmount);
+#else
+    vec3 sand = texture2D(texsand, tile).rgb;
     // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
     float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
     // The island rises to about 1100 m: bare rock above about 700 m, snow
@@ -94,6 +100,7 @@ void main()
     ground = mix(ground, rock, rockAmount);
     float snowAmount = smoothstep(900.0, 980.0, world.y + patch) * smoothstep(0.78, 0.9, n.y);
     ground = mix(ground, texture2D(texsnow, tile).rgb, snowAmount);
+#endif
     ground *= tint.rgb * 2.0;
     // Detail maps fade in near the eye. NO_DETAIL: built for ground beyond
     // their reach (detailsize x 0.05), where they are faded out.

@@ -80,7 +80,8 @@ void EyeClipPlane(GLenum plane, const double equation[4]) {
 }
 
 // The ground in two parts split by a clip plane just beyond the detail
-// maps' reach in eye depth, the far part by the build without them. Whole
+// maps' reach in eye depth, the far part by the build without them (and its
+// inland tiles by the build without sand, snow or rock by height). Whole
 // while the frame clips with a plane of its own (the water reflection).
 void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     if (!m || glIsEnabled(GL_CLIP_PLANE0)) {
@@ -101,7 +102,10 @@ void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     glDisable(GL_CLIP_PLANE1);
     glEnable(GL_CLIP_PLANE2);
     UseTerrainnewShaderPart(shadowStrength, GROUND_FAR);
-    DrawTerrainMeshInDepth(m, reach, 1e30f);
+    DrawTerrainMeshInDepth(m, reach, 1e30f, TILES_NOT_WITHIN, kGroundInlandLow, kGroundInlandHigh);
+    // Tiles wholly above the sand and below rock and snow by height.
+    UseTerrainnewShaderPart(shadowStrength, GROUND_FAR_INLAND);
+    DrawTerrainMeshInDepth(m, reach, 1e30f, TILES_WITHIN, kGroundInlandLow, kGroundInlandHigh);
     glDisable(GL_CLIP_PLANE2);
 }
 }  // namespace

@@ -178,11 +178,21 @@ bool BuildTerrainTiles(const VEK_Ms3d_model* m, std::vector<uint32_t>* indices, 
 
 namespace {
 
-// Eye depths a draw keeps: every tile when `all`.
+// Eye depths a draw keeps (every tile when `all`), and tile heights.
 struct DepthRange {
     bool all = true;
     float nearest = 0.0f, farthest = 0.0f;
+    TileHeights heights = TILES_ANY_HEIGHT;
+    float low = 0.0f, high = 0.0f;
 };
+
+bool TileHeightsFit(const TerrainTile& t, const DepthRange& range)
+{
+    if (range.heights == TILES_ANY_HEIGHT)
+        return true;
+    const bool within = t.min[1] >= range.low && t.max[1] <= range.high;
+    return within == (range.heights == TILES_WITHIN);
+}
 
 // Whether the box reaches into the eye depths (the depth along the view, -z
 // in eye space, of the model-view `mv`).
@@ -227,7 +237,7 @@ bool DrawGroundTiles(VEK_Ms3d_model* m, const DepthRange& range = DepthRange{})
     uint32_t first = 0, count = 0;
     for (const TerrainTile& t : gTerrainTiles.tiles) {
         if (!VEK_AabbInFrustum(&view, t.min[0], t.min[1], t.min[2], t.max[0], t.max[1], t.max[2]) ||
-            !BoxInDepths(mv, t, range))
+            !BoxInDepths(mv, t, range) || !TileHeightsFit(t, range))
             continue;
         if (count > 0 && first + count == t.first) {
             count += t.count;
@@ -257,17 +267,27 @@ void DrawTerrainMesh(VEK_Ms3d_model* m)
     DrawTerrainMeshInDepth(m, 0.0f, -1.0f);
 }
 
-void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest)
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest, TileHeights heights, float low,
+                            float high)
 {
     if (!m)
         return;
     DepthRange range;
-    if (nearest <= farthest)
-        range = DepthRange{false, nearest, farthest};
+    range.heights = heights;
+    range.low = low, range.high = high;
+    if (nearest <= farthest) {
+        range.all = false;
+        range.nearest = nearest, range.farthest = farthest;
+    }
     if (!DrawGroundTiles(m, range)) {
-        VEK_DrawModelLodGeometry(m, 0);
+        // Without tiles the mesh goes whole, once: with the draw that takes
+        // every height or the one that takes the tiles outside the band.
+        if (heights != TILES_WITHIN)
+            VEK_DrawModelLodGeometry(m, 0);
         return;
     }
+    if (heights == TILES_WITHIN)
+        return;
     for (uint16_t i = 1; i < m->groupCount; ++i) {
         const VEK_ModelGroup& g = m->groups[i];
         glBindVertexArray(g.vao);

@@ -165,6 +165,10 @@ void SelectGroundBuild(float shadowPower, GroundReach reach)
     case GROUND_FAR:
         SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFar : BANK_VARIANT_TerrainnewUnshadowedFar, true);
         break;
+    case GROUND_FAR_INLAND:
+        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFarInland : BANK_VARIANT_TerrainnewUnshadowedFarInland,
+                          true);
+        break;
     default:
         // With no shadow power the shadow maps cannot show: the build without them.
         SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, !shadows);
@@ -199,7 +203,7 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
     FarDepths(gTerrainnewLocFar_d);
     glUniform1f(gTerrainnewLocShadowtexsize, ShadowTexSize());
     // The far part is the same ground as the near part drawn just before it.
-    if (reach == GROUND_FAR) {
+    if (reach == GROUND_FAR || reach == GROUND_FAR_INLAND) {
         glUniform2f(gTerrainnewLocWindxy, sGroundWind[0], sGroundWind[1]);
     } else {
         WindXY(gTerrainnewLocWindxy);
@@ -209,7 +213,7 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
     glUniform1f(gTerrainnewLocLightPower, SearchlightPower(3000.0f));
 
     // The wind scroll moves once per selection of this program, never while paused.
-    if (!gPaused && reach != GROUND_FAR) {
+    if (!gPaused && (reach == GROUND_WHOLE || reach == GROUND_NEAR)) {
         const float a = (180.0f - gWind.heading) * 0.0174532924f;
         gWindScroll[0] = (float)(gWindScroll[0] + std::sin((double)a) * gWind.strength * -0.00001 * gFrameFactor);
         gWindScroll[1] = (float)(gWindScroll[1] + std::cos((double)a) * gWind.strength * -0.00001 * gFrameFactor);

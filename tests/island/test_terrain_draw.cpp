@@ -280,6 +280,32 @@ TEST_F(TerrainTilesTest, TilesInViewDrawWhatTheWholeMeshDraws) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// Tiles picked by eye depth and by height band: the nearer and farther
+// draws and the band's two halves together give the whole mesh's depth, and
+// a band takes only the tiles lying wholly within it.
+TEST_F(TerrainTilesTest, DepthAndHeightPicksTogetherDrawTheWholeMesh) {
+    const float reach = 400.0f;
+    BeginView(1, 0, 1, -450, 60, 0, 90, 20);
+    VEK_DrawModelLodGeometry(&grid_, 0);
+    const std::vector<float> whole = DepthBuffer();
+    BeginView(1, 0, 1, -450, 60, 0, 90, 20);
+    DrawTerrainMeshInDepth(&grid_, 0.0f, reach);
+    DrawTerrainMeshInDepth(&grid_, reach, 1e30f, TILES_NOT_WITHIN, 2.0f, 100.0f);
+    DrawTerrainMeshInDepth(&grid_, reach, 1e30f, TILES_WITHIN, 2.0f, 100.0f);
+    EXPECT_EQ(DepthBuffer(), whole);
+
+    // From above: the ground from 2 m over the sea eastwards, and no more.
+    BeginView(1, 0, 1, 0, 300, 0, 0, 90);
+    DrawTerrainMeshInDepth(&grid_, 0.0f, -1.0f, TILES_WITHIN, 2.0f, 100.0f);
+    const int c = kSize / 2;
+    EXPECT_LT(Depth(c + 20, c), 1.0f);  // about 200 m east: 8 m up
+    EXPECT_EQ(Depth(c - 10, c), 1.0f);  // west: under the sea
+    BeginView(1, 0, 1, 0, 300, 0, 0, 90);
+    DrawTerrainMeshInDepth(&grid_, 0.0f, -1.0f, TILES_NOT_WITHIN, 2.0f, 100.0f);
+    EXPECT_EQ(Depth(c + 20, c), 1.0f);
+    EXPECT_LT(Depth(c - 10, c), 1.0f);
+}
+
 // The ground's depth drawn first covers the ground over the sea (behind the
 // ground's own depth) and leaves the cleared depth where the ground fades
 // into the sea, which must show through it; no colour, state as it was.

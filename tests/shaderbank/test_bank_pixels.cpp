@@ -381,6 +381,37 @@ TEST_F(BankPixels, GroundPartsSplitAtTheDetailReach)
     EXPECT_GT(Sum(farPart.second), 30);
 }
 
+// The far ground's inland build draws what the far build draws on ground
+// between the sand and the height where rock and snow begin; below that
+// band the far build shows its sand, which the inland build leaves out.
+TEST_F(BankPixels, InlandGroundMatchesTheFarBuildWithinItsHeights)
+{
+    for (int unit : {1, 2, 7, 8, 14})
+        Solid(unit, 128, 128, 128);
+    Solid(3, 255, 255, 255);  // the height noise at its top: rock and snow as low as they come
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    for (int unit : {9, 13})
+        Solid(unit, 40, 160, 40);
+    Solid(10, 230, 210, 120);  // sand
+    Solid(11, 120, 120, 120);
+    Solid(12, 250, 250, 250);
+    glActiveTexture(GL_TEXTURE0);
+    for (float h : {kGroundInlandLow, 100.0f, kGroundInlandHigh, 0.5f}) {
+        UseTerrainnewShaderPart(0.0f, GROUND_FAR);
+        const auto far = DrawGround(h, 1000.0f);
+        UseTerrainnewShaderPart(0.0f, GROUND_FAR_INLAND);
+        ASSERT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowedFarInland));
+        const auto inland = DrawGround(h, 1000.0f);
+        if (h < kGroundInlandLow) {
+            EXPECT_GT(far[0], inland[0] + 30) << h;  // the beach's sand
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(far[c], inland[c], 1) << h << " " << c;
+    }
+}
+
 TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
 {
     for (int unit = 0; unit < 14; ++unit)

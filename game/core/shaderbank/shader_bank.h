@@ -27,6 +27,10 @@ extern uint32_t gTessDisplacementProgram;
 // detailsize x 0.05 metres from the eye.
 constexpr float kGroundDetailSize = 4000.0f;
 constexpr float kGroundDetailReach = kGroundDetailSize * 0.05f;
+// Heights between which the ground program shows neither sand (up to 2.2 m)
+// nor rock or snow by height (from 640 m, less its noise's 150 m).
+constexpr float kGroundInlandLow = 2.2f;
+constexpr float kGroundInlandHigh = 490.0f;
 
 // ---- compiled variants (BANK_VARIANT rows) ----
 enum BankVariant {
