@@ -33,8 +33,9 @@ GLuint PatternTexture(int unit, int size, const std::vector<uint8_t>& rgba)
     return t;
 }
 
-// A depth texture that compares as lit everywhere.
-GLuint LitShadowTexture(int unit)
+// A depth texture whose comparison gives lit everywhere with LEQUAL (its
+// depth is 1), shadow everywhere with NEVER.
+GLuint ShadowTexture(int unit, GLenum compare = GL_LEQUAL)
 {
     const float depth[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     GLuint t = 0;
@@ -44,7 +45,7 @@ GLuint LitShadowTexture(int unit)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, compare);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
     glActiveTexture(GL_TEXTURE0);
     return t;
@@ -92,6 +93,18 @@ protected:
     void Solid(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
     {
         textures_.push_back(SolidTexture(unit, r, g, b, a));
+    }
+    // The ground's detail maps, tints, occlusion and cloud shadows mid grey,
+    // its normal maps straight up, and every layer in one colour.
+    void PlainGround(uint8_t r, uint8_t g, uint8_t b)
+    {
+        for (int unit : {1, 2, 3, 7, 8, 14})
+            Solid(unit, 128, 128, 128);
+        for (int unit : {0, 5, 15})
+            Solid(unit, 128, 128, 255);
+        for (int unit : {9, 10, 11, 12, 13})
+            Solid(unit, r, g, b);
+        glActiveTexture(GL_TEXTURE0);
     }
     // An orthographic view of world x and z from -1 to 1, looking straight
     // down at height h from the given distance above it, cleared to black;
@@ -235,7 +248,7 @@ TEST_F(BankPixels, GroundLayersSunAndFog)
     Solid(10, 220, 200, 120); // sand
     Solid(11, 120, 120, 120); // rock
     Solid(12, 250, 250, 250); // snow
-    textures_.push_back(LitShadowTexture(6));
+    textures_.push_back(ShadowTexture(6));
     Solid(16, 0, 0, 0);
     glActiveTexture(GL_TEXTURE0);
 
@@ -296,19 +309,8 @@ TEST_F(BankPixels, UnshadowedGroundMatchesTheFullBuildWithoutShadowPower)
     Solid(11, 120, 120, 120);
     Solid(12, 250, 250, 250);
     // Every shadow map in full shadow: its comparison never passes.
-    const float depth[16] = {};
-    for (int unit : {6, 16, 17, 18, 19}) {
-        GLuint t = 0;
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_NEVER);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
-        textures_.push_back(t);
-    }
+    for (int unit : {6, 16, 17, 18, 19})
+        textures_.push_back(ShadowTexture(unit, GL_NEVER));
     glActiveTexture(GL_TEXTURE0);
     const uint8_t enabled = gShadowsEnabled;
     const float power = gShadowPower;
@@ -335,13 +337,7 @@ TEST_F(BankPixels, UnshadowedGroundMatchesTheFullBuildWithoutShadowPower)
 // by an eye-space clip plane.
 TEST_F(BankPixels, GroundPartsSplitAtTheDetailReach)
 {
-    for (int unit : {1, 2, 3, 7, 8, 14})
-        Solid(unit, 128, 128, 128);
-    for (int unit : {0, 5, 15})
-        Solid(unit, 128, 128, 255);
-    for (int unit : {9, 10, 11, 12, 13})
-        Solid(unit, 40, 160, 40);
-    glActiveTexture(GL_TEXTURE0);
+    PlainGround(40, 160, 40);
     glViewport(0, 0, sWindow->width(), sWindow->height());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -592,13 +588,8 @@ TEST_F(BankPixels, GroundUnderTheSeaFadesIntoTheWater)
     // The ground program's alpha: whole above the water line, fading over
     // the first metre or so below it, gone where the sea's plane lies (2 m
     // down), so that the shallows read as water away from the near grid too.
-    for (int unit : {1, 3, 7, 8, 2, 14})
-        Solid(unit, 128, 128, 128);
-    for (int unit : {0, 5, 15})
-        Solid(unit, 128, 128, 255);
-    for (int unit : {9, 10, 11, 12, 13})
-        Solid(unit, 200, 180, 120);
-    textures_.push_back(LitShadowTexture(6));
+    PlainGround(200, 180, 120);
+    textures_.push_back(ShadowTexture(6));
     Solid(16, 0, 0, 0);
     glActiveTexture(GL_TEXTURE0);
     struct Case {
