@@ -13,20 +13,22 @@ uniform float LightAtten;
 varying vec3 world;
 varying vec3 eye;
 varying vec3 eyeNormal;
-varying vec4 terrainShadow;
 uniform vec3 fogcolors;
 uniform float fogscale;
 uniform float fog2;
 uniform sampler2D GrassDetail, cShadowMap, texsnow, texocc;
+uniform float specularpower;
+uniform vec3 specularcolor;
+
+// NO_SHADOWS: built for a shadow power of 0, where only the cloud shadows show.
+#ifndef NO_SHADOWS
+varying vec4 terrainShadow;
 uniform sampler2DShadow shadtex;
 uniform float gshadowsize;
 uniform float shadowproj;
 uniform float ShadowPower;
 uniform float shadowsize;
 uniform float shadowdistfade;
-uniform float specularpower;
-uniform vec3 specularcolor;
-
 uniform sampler2DShadow tex0, tex1, tex2, tex3;
 uniform vec4 far_d;
 uniform float shadowtexsize;
@@ -50,6 +52,7 @@ float cascadeLight()
     if (z < far_d.w) return pcf(tex3, sc3);
     return 1.0;
 }
+#endif
 
 // The helicopter's searchlight, GL light 1 as a spot in eye space.
 float searchlight(vec3 eye, vec3 eyeNormal)
@@ -78,9 +81,15 @@ void main()
     vec4 tint = texture2D(texmap, mapUv);
     vec2 tile = world.xz * texturescale * 0.02;
     vec3 grass = mix(texture2D(texgrass, tile).rgb, texture2D(texgrassadd, tile * 0.31).rgb, 0.4);
-    vec3 sand = texture2D(texsand, tile).rgb;
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
+#ifdef INLAND
+    // INLAND: built for ground from 2.2 m to 490 m high, above the sand and
+    // below where rock and snow come by height, whatever the noise.
+    float rockAmount = smoothstep(0.15, 0.35, slope);
+    vec3 ground = mix(grass, rock, rockAmount);
+#else
+    vec3 sand = texture2D(texsand, tile).rgb;
     // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
     float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
     // The island rises to about 1100 m: bare rock above about 700 m, snow
@@ -91,8 +100,15 @@ void main()
     ground = mix(ground, rock, rockAmount);
     float snowAmount = smoothstep(900.0, 980.0, world.y + patch) * smoothstep(0.78, 0.9, n.y);
     ground = mix(ground, texture2D(texsnow, tile).rgb, snowAmount);
+#endif
     ground *= tint.rgb * 2.0;
-    // Detail maps fade in near the eye.
+    // Detail maps fade in near the eye. NO_DETAIL: built for ground beyond
+    // their reach (detailsize x 0.05), where they are faded out.
+#ifdef NO_DETAIL
+    n = normalize(n);
+    ground = mix(ground, ground * texture2D(SDetailMap, world.xz * 0.01).rgb * 2.0, 0.3);
+    ground *= mix(1.0, texture2D(texocc, mapUv).r, 0.6);
+#else
     float near = 1.0 - smoothstep(0.0, detailsize * 0.05, length(eye));
     vec3 detail = texture2D(DetailMap, world.xz * 0.05).rgb * 2.0;
     ground = mix(ground, ground * detail, near * 0.5);
@@ -102,16 +118,21 @@ void main()
     ground = mix(ground, ground * texture2D(SDetailMap, world.xz * 0.01).rgb * 2.0, 0.3);
     ground *= mix(1.0, texture2D(texocc, mapUv).r, 0.6);
     ground = mix(ground, ground * texture2D(GrassDetail, world.xz * 0.2).rgb * 1.6, near * (1.0 - rockAmount) * 0.5);
+#endif
     // Cloud shadows drift with the wind.
     float cloud = texture2D(cShadowMap, world.xz * 0.00004 + windxy).r;
     // Shadows: the terrain's own from the single map everywhere, and the
     // cascades' casters near the eye, fading out over the last stretch of
     // their reach.
     float dist = length(eye);
+#ifdef NO_SHADOWS
+    float lit = mix(1.0, cloud, 0.5);
+#else
     float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
     float lit = min(far, mix(1.0, cascadeLight(), fade));
     lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
+#endif
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);

@@ -61,11 +61,14 @@ void main()
     colour += specularcolor * glitter;
 
     // Oil, floating debris and mud where the stain map marks them.
+    // NO_STAINS: built for a stain map that marks nothing.
+#ifndef NO_STAINS
     vec4 stains = texture2D(water_stains, world.xz * 0.0001);
     colour = mix(colour, texture2D(stain_tex, uv * 8.0 + wobble).rgb * modyf, stains.r * 0.6);
     vec4 floating = texture2D(float_tex, uv * 6.0 + dudv);
     colour = mix(colour, floating.rgb * modyf, floating.a * stains.g);
     colour = mix(colour, texture2D(mud_tex, uv * 3.0).rgb * modyf, stains.b * 0.7);
+#endif
 
     // Cloud shadows as the ground has them, but only on the far sea: the
     // rippling grid around the eye has no cloud map and must meet the plane

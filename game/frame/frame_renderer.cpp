@@ -114,6 +114,7 @@ void Lights0()
 
 void ShadowSection(int32_t rw, int32_t rh)
 {
+    ProfileDetail("S frame start: ");
     if (!gFboSupported) {
         gShadowCascadeConfig.strength = 0.0f;
         return;
@@ -121,6 +122,7 @@ void ShadowSection(int32_t rw, int32_t rh)
     UpdateCamera();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     RenderTerrainShadowMap();
+    ProfileDetail("S terrain map: ");
     UpdateCamera();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!gShadowsEnabled) {

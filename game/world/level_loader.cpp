@@ -349,6 +349,7 @@ void SelectOilSlickTexture()
     const bool oil = !gFreeFlightMode && MissionHasOilSlick();
     gOilSlickTexture = VEK_LoadTexture(oil ? "gfx/water/oil_slick.png" : "gfx/water/oil_slick_empty.png");
     gWaterTextures.oilSlick = gOilSlickTexture;
+    NoteWaterStainMap(gOilSlickTexture);
 }
 
 void LoadMap(int32_t level)

@@ -66,6 +66,48 @@ void BindGroundUnits(bool withGrassDetail) {
 void DrawLod0(VEK_Ms3d_model* m) {
     if (m) VEK_DrawModelLodGeometry(m, 0);
 }
+
+// Set in eye space, where the ground's split builds clip.
+void EyeClipPlane(GLenum plane, const double equation[4]) {
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glClipPlane(plane, equation);
+    glPopMatrix();
+    glMatrixMode((GLenum)mode);
+}
+
+// The ground in two parts split by a clip plane just beyond the detail
+// maps' reach in eye depth, the far part by the build without them (and its
+// inland tiles by the build without sand, snow or rock by height). Whole
+// while the frame clips with a plane of its own (the water reflection).
+void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
+    if (!m || glIsEnabled(GL_CLIP_PLANE0)) {
+        UseTerrainnewShader(shadowStrength);
+        DrawTerrainMesh(m);
+        return;
+    }
+    // A metre past the reach, so that the far part's detail is faded out
+    // wherever its clipped edge is rounded.
+    const float reach = kGroundDetailReach + 1.0f;
+    const double nearSide[4] = {0.0, 0.0, 1.0, reach};    // eye z >= -reach
+    const double farSide[4] = {0.0, 0.0, -1.0, -reach};   // eye z <= -reach
+    EyeClipPlane(GL_CLIP_PLANE1, nearSide);
+    EyeClipPlane(GL_CLIP_PLANE2, farSide);
+    glEnable(GL_CLIP_PLANE1);
+    UseTerrainnewShaderPart(shadowStrength, GROUND_NEAR);
+    DrawTerrainMeshInDepth(m, 0.0f, reach);
+    glDisable(GL_CLIP_PLANE1);
+    glEnable(GL_CLIP_PLANE2);
+    UseTerrainnewShaderPart(shadowStrength, GROUND_FAR);
+    DrawTerrainMeshInDepth(m, reach, 1e30f, TILES_NOT_WITHIN, kGroundInlandLow, kGroundInlandHigh);
+    // Tiles wholly above the sand and below rock and snow by height.
+    UseTerrainnewShaderPart(shadowStrength, GROUND_FAR_INLAND);
+    DrawTerrainMeshInDepth(m, reach, 1e30f, TILES_WITHIN, kGroundInlandLow, kGroundInlandHigh);
+    glDisable(GL_CLIP_PLANE2);
+}
 }  // namespace
 
 void StoreModelMatrixTransposed(const float m[16]) {
@@ -158,8 +200,7 @@ void DrawTerrain() {
     // This frame's cascade strength: 0 when no cascades were drawn.
     const float shadowStrength = gShadowCascadeConfig.strength;
     BindGroundUnits(true);
-    UseTerrainnewShader(shadowStrength);
-    DrawTerrainMesh(set.terrain);
+    DrawGround(set.terrain, shadowStrength);
     if (set.timedEvents) {
         DrawLod0(set.lava);
         Bind(2, t.lava2Png);

@@ -178,8 +178,39 @@ bool BuildTerrainTiles(const VEK_Ms3d_model* m, std::vector<uint32_t>* indices, 
 
 namespace {
 
+// Eye depths a draw keeps (every tile when `all`), and tile heights.
+struct DepthRange {
+    bool all = true;
+    float nearest = 0.0f, farthest = 0.0f;
+    TileHeights heights = TILES_ANY_HEIGHT;
+    float low = 0.0f, high = 0.0f;
+};
+
+bool TileHeightsFit(const TerrainTile& t, const DepthRange& range)
+{
+    if (range.heights == TILES_ANY_HEIGHT)
+        return true;
+    const bool within = t.min[1] >= range.low && t.max[1] <= range.high;
+    return within == (range.heights == TILES_WITHIN);
+}
+
+// Whether the box reaches into the eye depths (the depth along the view, -z
+// in eye space, of the model-view `mv`).
+bool BoxInDepths(const float mv[16], const TerrainTile& t, const DepthRange& range)
+{
+    if (range.all)
+        return true;
+    float lo = -mv[14], hi = -mv[14];
+    for (int a = 0; a < 3; ++a) {
+        const float k = -mv[2 + 4 * a];
+        lo += k * (k > 0.0f ? t.min[a] : t.max[a]);
+        hi += k * (k > 0.0f ? t.max[a] : t.min[a]);
+    }
+    return hi >= range.nearest && lo <= range.farthest;
+}
+
 // Group 0 by the tiles in view; false when the tiles cannot be had.
-bool DrawGroundTiles(VEK_Ms3d_model* m)
+bool DrawGroundTiles(VEK_Ms3d_model* m, const DepthRange& range = DepthRange{})
 {
     if (!m)
         return false;
@@ -196,13 +227,17 @@ bool DrawGroundTiles(VEK_Ms3d_model* m)
         return false;
     VEK_Frustum view;
     VEK_ExtractFrustum(&view);
+    float mv[16] = {};
+    if (!range.all)
+        glGetFloatv(GL_MODELVIEW_MATRIX, mv);
     const VEK_ModelGroup& ground = m->groups[0];
     glBindVertexArray(ground.vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gTerrainTiles.indexBuffer);
     // Neighbouring tiles in view go out as one draw.
     uint32_t first = 0, count = 0;
     for (const TerrainTile& t : gTerrainTiles.tiles) {
-        if (!VEK_AabbInFrustum(&view, t.min[0], t.min[1], t.min[2], t.max[0], t.max[1], t.max[2]))
+        if (!VEK_AabbInFrustum(&view, t.min[0], t.min[1], t.min[2], t.max[0], t.max[1], t.max[2]) ||
+            !BoxInDepths(mv, t, range) || !TileHeightsFit(t, range))
             continue;
         if (count > 0 && first + count == t.first) {
             count += t.count;
@@ -229,12 +264,30 @@ void DrawTerrainGround(VEK_Ms3d_model* m)
 
 void DrawTerrainMesh(VEK_Ms3d_model* m)
 {
+    DrawTerrainMeshInDepth(m, 0.0f, -1.0f);
+}
+
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest, TileHeights heights, float low,
+                            float high)
+{
     if (!m)
         return;
-    if (!DrawGroundTiles(m)) {
-        VEK_DrawModelLodGeometry(m, 0);
+    DepthRange range;
+    range.heights = heights;
+    range.low = low, range.high = high;
+    if (nearest <= farthest) {
+        range.all = false;
+        range.nearest = nearest, range.farthest = farthest;
+    }
+    if (!DrawGroundTiles(m, range)) {
+        // Without tiles the mesh goes whole, once: with the draw that takes
+        // every height or the one that takes the tiles outside the band.
+        if (heights != TILES_WITHIN)
+            VEK_DrawModelLodGeometry(m, 0);
         return;
     }
+    if (heights == TILES_WITHIN)
+        return;
     for (uint16_t i = 1; i < m->groupCount; ++i) {
         const VEK_ModelGroup& g = m->groups[i];
         glBindVertexArray(g.vao);

@@ -33,6 +33,14 @@ bool BuildTerrainTiles(const VEK_Ms3d_model* m, std::vector<uint32_t>* indices, 
 // the tiles in the current view volume (made on the first draw of a newly
 // loaded mesh), the other groups whole.
 void DrawTerrainMesh(VEK_Ms3d_model* m);
+// The same with only the tiles that reach into the eye depths nearest to
+// farthest (along the view), and by their heights: every tile, only those
+// lying wholly within low..high, or only the others. The other groups are
+// drawn whole unless only the tiles within are asked for. A range whose
+// nearest is beyond its farthest keeps every tile.
+enum TileHeights { TILES_ANY_HEIGHT, TILES_WITHIN, TILES_NOT_WITHIN };
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest,
+                            TileHeights heights = TILES_ANY_HEIGHT, float low = 0.0f, float high = 0.0f);
 // Group 0 alone, by the tiles in view.
 void DrawTerrainGround(VEK_Ms3d_model* m);
 // Drops the tiles and their buffer (a level load hands over new meshes; the

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -316,6 +318,28 @@ void BindWaterTextures(uint32_t unit7, uint32_t unit13) {
     BindUnit(0, t.normal01);
 }
 }  // namespace
+
+bool gWaterStainsClear = false;
+
+void NoteWaterStainMap(uint32_t texture) {
+    gWaterStainsClear = false;
+    if (!texture) return;
+    GLint bound = 0, width = 0, height = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width > 0 && height > 0) {
+        std::vector<uint8_t> texels((size_t)width * (size_t)height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        bool clear = true;
+        for (size_t i = 0; clear && i < texels.size(); i += 4)
+            clear = texels[i] == 0 && texels[i + 1] == 0 && texels[i + 2] == 0;
+        gWaterStainsClear = clear;
+    }
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+}
 
 void DrawWaterPlane() {
     UseWaterShader(gLightPosition);

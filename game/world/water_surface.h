@@ -36,6 +36,11 @@ void UpdateWaterSurface();
 float GetWaterHeight(float x, float z);
 float SampleWaterGrid(float x, float z);
 void SpawnShipSpray(float x, float z, float strength);
+// Whether the sea's stain map marks nothing (every texel's red, green and
+// blue 0): the sea plane is then drawn by the build without stains.
+extern bool gWaterStainsClear;
+// Reads the stain map back once, as a level selects it.
+void NoteWaterStainMap(uint32_t texture);
 void DrawWaterPlane();
 void DrawWaterPlaneDepth();
 void DrawWaterGrid();

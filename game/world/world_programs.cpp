@@ -8,6 +8,7 @@
 #include "screen_size.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
+#include "water_surface.h"
 #include "vek_shadow_params.h"
 #include "weather_state.h"
 #include "wind.h"
@@ -103,13 +104,21 @@ void SetTerrainShaderScales(int32_t columns, float cellSize)
         glUseProgram(program);
         glUniform1f(glGetUniformLocationARB(program, "texscale"), k);
     }
-    glUseProgram(gWaterProgram);
-    glUniform1f(gWaterLocTexscale, (1.0f / (float)gTerrain.columns) * (1.0f / cellSize));
+    // A load-time value: every build of the sea plane takes it.
+    for (uint32_t program : {BankVariantRowProgram(BANK_VARIANT_WaterUnstained),
+                             BankVariantProgram(BANK_VARIANT_WaterUnstained)}) {
+        if (!program)
+            continue;
+        glUseProgram(program);
+        glUniform1f(glGetUniformLocationARB(program, "texscale"),
+                    (1.0f / (float)gTerrain.columns) * (1.0f / cellSize));
+    }
     glUseProgram(0);
 }
 
 void UseWaterShader(const float light[4])
 {
+    SelectBankVariant(BANK_VARIANT_WaterUnstained, gWaterStainsClear);
     glUseProgram(gWaterProgram);
     Specular(gWaterLocSpecularcolor);
     glUniform4f(gWaterLocViewpos, gCamera.x, gCamera.y, gCamera.z, 1.0f);
@@ -143,9 +152,43 @@ void UseLavaShader()
     gLavaTimer += 0.03f * gFrameFactor;
 }
 
+namespace {
+
+// The ground's build for its shadow power and the part of it drawn.
+void SelectGroundBuild(float shadowPower, GroundReach reach)
+{
+    const bool shadows = shadowPower != 0.0f;
+    switch (reach) {
+    case GROUND_NEAR:
+        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewNear : BANK_VARIANT_TerrainnewUnshadowedNear, true);
+        break;
+    case GROUND_FAR:
+        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFar : BANK_VARIANT_TerrainnewUnshadowedFar, true);
+        break;
+    case GROUND_FAR_INLAND:
+        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFarInland : BANK_VARIANT_TerrainnewUnshadowedFarInland,
+                          true);
+        break;
+    default:
+        // With no shadow power the shadow maps cannot show: the build without them.
+        SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, !shadows);
+        break;
+    }
+}
+
+float sGroundWind[2] = {0.0f, 0.0f};  // the wind scroll the ground was last drawn with
+
+}  // namespace
+
 void UseTerrainnewShader(float shadowStrength)
 {
+    UseTerrainnewShaderPart(shadowStrength, GROUND_WHOLE);
+}
+
+void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
+{
     const float s = ShadowTermTerrain(shadowStrength);
+    SelectGroundBuild(s, reach);
     glUseProgram(gTerrainnewProgram);
     glUniform1f(gTerrainnewLocTexscale, TerrainScale());
     glUniform1f(gTerrainnewLocSunpower, SunGround());
@@ -159,11 +202,18 @@ void UseTerrainnewShader(float shadowStrength)
     glUniform1f(gTerrainnewLocShadowdistfade, gShadowDistanceFade);
     FarDepths(gTerrainnewLocFar_d);
     glUniform1f(gTerrainnewLocShadowtexsize, ShadowTexSize());
-    WindXY(gTerrainnewLocWindxy);
+    // The far part is the same ground as the near part drawn just before it.
+    if (reach == GROUND_FAR || reach == GROUND_FAR_INLAND) {
+        glUniform2f(gTerrainnewLocWindxy, sGroundWind[0], sGroundWind[1]);
+    } else {
+        WindXY(gTerrainnewLocWindxy);
+        sGroundWind[0] = gWindScroll[0];
+        sGroundWind[1] = gWindScroll[1];
+    }
     glUniform1f(gTerrainnewLocLightPower, SearchlightPower(3000.0f));
 
     // The wind scroll moves once per selection of this program, never while paused.
-    if (!gPaused) {
+    if (!gPaused && (reach == GROUND_WHOLE || reach == GROUND_NEAR)) {
         const float a = (180.0f - gWind.heading) * 0.0174532924f;
         gWindScroll[0] = (float)(gWindScroll[0] + std::sin((double)a) * gWind.strength * -0.00001 * gFrameFactor);
         gWindScroll[1] = (float)(gWindScroll[1] + std::cos((double)a) * gWind.strength * -0.00001 * gFrameFactor);

@@ -17,6 +17,13 @@ void UseWaterShader(const float light[4]);
 void UseWater3dShader(const float light[4]);
 void UseLavaShader();
 void UseTerrainnewShader(float shadowStrength);
+// The ground drawn in two parts at the detail maps' reach (kGroundDetailReach
+// of eye depth, split by a clip plane): the near part first, then the far
+// part, which takes the near part's wind scroll and moves nothing; its tiles
+// whose heights lie within kGroundInlandLow..kGroundInlandHigh may be drawn
+// as GROUND_FAR_INLAND, on the same terms.
+enum GroundReach { GROUND_WHOLE, GROUND_NEAR, GROUND_FAR, GROUND_FAR_INLAND };
+void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach);
 void UseFieldsShader(float shadowStrength);
 void UseTerrainlowShader();
 void UseFoamShader(float timer);

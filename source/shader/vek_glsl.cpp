@@ -29,6 +29,93 @@ char* VEK_ReadShaderSource(const char* path)
     return VEK_ReadFileAlloc(path, "rt");
 }
 
+static bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+static bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// "#define NAME VALUE" lines of the blank-separated list; false on a name
+// the preprocessor would refuse (GL_ and double underscores are reserved).
+static bool DefineLines(const char* defines, std::string* out, std::string* bad)
+{
+    const char* p = defines ? defines : "";
+    while (*p) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (!*p)
+            break;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+            ++p;
+        const std::string token(start, p);
+        const size_t eq = token.find('=');
+        const std::string name = token.substr(0, eq);
+        bool ok = !name.empty() && IsNameStart(name[0]) && name.compare(0, 3, "GL_") != 0 &&
+                  name.find("__") == std::string::npos && !(eq != std::string::npos && eq + 1 == token.size());
+        for (char c : name)
+            ok = ok && IsNameChar(c);
+        if (!ok) {
+            *bad = token;
+            return false;
+        }
+        *out += "#define " + name + (eq == std::string::npos ? std::string() : " " + token.substr(eq + 1)) + "\n";
+    }
+    return true;
+}
+
+char* VEK_InsertShaderDefines(const char* source, const char* defines)
+{
+    if (!source)
+        return nullptr;
+    std::string lines, bad;
+    if (!DefineLines(defines, &lines, &bad)) {
+        VEK_ShaderMessage(("shader define not valid [" + bad + "]: program not built").c_str());
+        return nullptr;
+    }
+    const std::string text(source);
+    // Past blank and comment lines to the #version line, if there is one.
+    size_t at = 0, lineNo = 0, versionEnd = std::string::npos;
+    int version = 110;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        const size_t first = text.find_first_not_of(" \t\r", at);
+        ++lineNo;
+        if (first >= next - (end == std::string::npos ? 0 : 1) || text.compare(first, 2, "//") == 0) {
+            at = next;
+            continue;
+        }
+        if (text.compare(first, 1, "#") == 0) {
+            const size_t word = text.find_first_not_of(" \t", first + 1);
+            if (word != std::string::npos && text.compare(word, 7, "version") == 0) {
+                versionEnd = next;
+                version = atoi(text.c_str() + word + 7);
+            }
+        }
+        break;
+    }
+    if (lines.empty())
+        return strdup(source);
+    std::string head, tail = text;
+    size_t linesBefore = 0;
+    if (versionEnd != std::string::npos) {
+        head = text.substr(0, versionEnd);
+        if (head.back() != '\n')
+            head += "\n";
+        tail = text.substr(versionEnd);
+        linesBefore = lineNo;
+    }
+    // Before 3.30 "#line n" numbers the line after it n + 1, from 3.30 on n.
+    const size_t lineArg = version >= 330 ? linesBefore + 1 : linesBefore;
+    const std::string result = head + lines + "#line " + std::to_string(lineArg) + "\n" + tail;
+    return strdup(result.c_str());
+}
+
 namespace {
 
 // Stages in the order they are created, sourced, compiled, attached and
@@ -42,6 +129,7 @@ const int kReportOrder[kStageCount] = {kFragment, kTessControl, kTessEval, kGeom
 
 struct Stage {
     bool used = false;
+    const char* defines = nullptr;
     const char* path = nullptr;
     char* source = nullptr;
     GLuint shader = 0;
@@ -63,6 +151,15 @@ GLuint BuildProgram(Stage* stages, VEK_ProgramParamCallback params, VEK_ShaderLo
         if (!stages[i].used)
             continue;
         stages[i].source = VEK_ReadShaderSource(stages[i].path);
+        if (stages[i].source && stages[i].defines) {
+            char* withDefines = VEK_InsertShaderDefines(stages[i].source, stages[i].defines);
+            free(stages[i].source);
+            stages[i].source = withDefines;
+            if (!withDefines) {
+                FreeSources(stages);
+                return 0;
+            }
+        }
         if (!stages[i].source) {
             VEK_ShaderMessage(("shader source missing [" + std::string(stages[i].path ? stages[i].path : "(null)") +
                                "]: program not built")
@@ -172,6 +269,21 @@ VEK_GLName VEK_CreateTessellationProgram(const char* fragPath, const char* tessC
     Use(stages, kTessEval, tessEvalPath);
     Use(stages, kGeometry, geomPath);
     Use(stages, kVertex, vertPath);
+    return BuildProgram(stages, params, log);
+}
+
+VEK_GLName VEK_CreateProgramWithDefines(const char* fragPath, const char* geomPath, const char* vertPath,
+                                        const char* defines, VEK_ProgramParamCallback params,
+                                        VEK_ShaderLogCallback log)
+{
+    Stage stages[kStageCount];
+    Use(stages, kFragment, fragPath);
+    if (geomPath)
+        Use(stages, kGeometry, geomPath);
+    if (vertPath)
+        Use(stages, kVertex, vertPath);
+    for (Stage& s : stages)
+        s.defines = defines;
     return BuildProgram(stages, params, log);
 }
 

@@ -26,6 +26,13 @@ void VEK_ShaderMessage(const char* line);
 // path, a file that does not open or an empty file.
 char* VEK_ReadShaderSource(const char* path);
 
+// The source with `defines` (names or NAME=VALUE, separated by blanks) as
+// #define lines right after its #version line (first, when it has none), and
+// a #line directive so that the compiler's line numbers stay the file's.
+// Null (and one message) for a define whose name is not a GLSL name or is a
+// reserved one; malloc'd otherwise. Null or blank defines: a plain copy.
+char* VEK_InsertShaderDefines(const char* source, const char* defines);
+
 VEK_GLName VEK_CreateFragmentProgram(const char* fragPath, VEK_ShaderLogCallback log);
 VEK_GLName VEK_CreateGeometryOnlyProgram(const char* geomPath, VEK_ShaderLogCallback log);
 VEK_GLName VEK_CreateShaderProgram(const char* fragPath, const char* vertPath, VEK_ShaderLogCallback log);
@@ -34,6 +41,13 @@ VEK_GLName VEK_CreateGeometryShaderProgram(const char* fragPath, const char* geo
 VEK_GLName VEK_CreateTessellationProgram(const char* fragPath, const char* tessControlPath,
                                          const char* tessEvalPath, const char* geomPath, const char* vertPath,
                                          VEK_ProgramParamCallback params, VEK_ShaderLogCallback log);
+
+// A program from the same sources as the builders above, with `defines`
+// inserted into every stage (VEK_InsertShaderDefines). geomPath and vertPath
+// may be null; a bad define fails the build as a missing source does.
+VEK_GLName VEK_CreateProgramWithDefines(const char* fragPath, const char* geomPath, const char* vertPath,
+                                        const char* defines, VEK_ProgramParamCallback params,
+                                        VEK_ShaderLogCallback log);
 
 // The pre-link geometry parameters (input and output primitive types, vertex
 // count) through glProgramParameteriEXT or glProgramParameteriARB. Only where

@@ -44,9 +44,11 @@
 // and gives each section the processor time of all threads it took, which
 // another process's load disturbs far less than the clock. With laps the
 // frame's big sections are split into their draws as well: a line with a
-// one-letter prefix ("T sky: ", "C clouds: ", "F sprites: ", "P bloom: ")
-// is a part of the next "terrain render: ", "clouds: ", "flares: " or
-// "postprocess: " line, and "present: " is the copy into the window.
+// one-letter prefix ("S terrain map: ", "T sky: ", "C clouds: ", "F sprites: ",
+// "P bloom: ") is a part of the next "shadows: ", "terrain render: ",
+// "clouds: ", "flares: " or "postprocess: " line ("S frame start: " holds
+// what ran between frames: the buffer swap and the game's step), and
+// "present: " is the copy into the window.
 #include <benchmark/benchmark.h>
 #include <chrono>
 

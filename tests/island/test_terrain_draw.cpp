@@ -120,7 +120,7 @@ TEST_F(TerrainDrawTest, BuiltInSurfacesStayDarkAtNight) {
 // cascades were drawn (the cascade settings' strength), not whenever the
 // day's shadow power is set.
 TEST_F(TerrainDrawTest, GroundShadowsFollowTheCascadesOfTheFrame) {
-    ASSERT_GE(gTerrainnewLocShadowPower, 0);
+    ASSERT_NE(BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed), 0u);
     ASSERT_GE(gFieldsLocShadowPower, 0);
     VEK_Ms3d_model fields;
     ASSERT_TRUE(islandtest::MakeTileModel("gfx/fields.ms3d", {{0, 0, 1000, 0, 0}}, "lava.png", &fields));
@@ -139,9 +139,15 @@ TEST_F(TerrainDrawTest, GroundShadowsFollowTheCascadesOfTheFrame) {
         DrawTerrain();
         glDisable(GL_POLYGON_OFFSET_FILL);
         GLfloat ground = -1, fieldsPower = -1;
-        glGetUniformfv(gTerrainnewProgram, gTerrainnewLocShadowPower, &ground);
+        // Without shadow power the ground is drawn by a build that has no shadow term.
+        const bool unshadowed = glGetUniformLocation(gTerrainnewProgram, "ShadowPower") < 0;
+        EXPECT_EQ(unshadowed, c.shadowPower == 0.0f) << c.strength;
+        if (!unshadowed) {
+            ASSERT_GE(gTerrainnewLocShadowPower, 0);
+            glGetUniformfv(gTerrainnewProgram, gTerrainnewLocShadowPower, &ground);
+            EXPECT_FLOAT_EQ(ground, c.shadowPower) << c.strength;
+        }
         glGetUniformfv(gFieldsProgram, gFieldsLocShadowPower, &fieldsPower);
-        EXPECT_FLOAT_EQ(ground, c.shadowPower) << c.strength;
         EXPECT_FLOAT_EQ(fieldsPower, c.shadowPower) << c.strength;
     }
     gShadowsEnabled = enabled;
@@ -300,6 +306,32 @@ TEST_F(TerrainTilesTest, TilesInViewDrawWhatTheWholeMeshDraws) {
                                               [](float x, float z) { return 5.0f - z * 0.03f; }, "lava.png", &grid_));
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Tiles picked by eye depth and by height band: the nearer and farther
+// draws and the band's two halves together give the whole mesh's depth, and
+// a band takes only the tiles lying wholly within it.
+TEST_F(TerrainTilesTest, DepthAndHeightPicksTogetherDrawTheWholeMesh) {
+    const float reach = 400.0f;
+    BeginView(1, 0, 1, -450, 60, 0, 90, 20);
+    VEK_DrawModelLodGeometry(&grid_, 0);
+    const std::vector<float> whole = DepthBuffer();
+    BeginView(1, 0, 1, -450, 60, 0, 90, 20);
+    DrawTerrainMeshInDepth(&grid_, 0.0f, reach);
+    DrawTerrainMeshInDepth(&grid_, reach, 1e30f, TILES_NOT_WITHIN, 2.0f, 100.0f);
+    DrawTerrainMeshInDepth(&grid_, reach, 1e30f, TILES_WITHIN, 2.0f, 100.0f);
+    EXPECT_EQ(DepthBuffer(), whole);
+
+    // From above: the ground from 2 m over the sea eastwards, and no more.
+    BeginView(1, 0, 1, 0, 300, 0, 0, 90);
+    DrawTerrainMeshInDepth(&grid_, 0.0f, -1.0f, TILES_WITHIN, 2.0f, 100.0f);
+    const int c = kSize / 2;
+    EXPECT_LT(Depth(c + 20, c), 1.0f);  // about 200 m east: 8 m up
+    EXPECT_EQ(Depth(c - 10, c), 1.0f);  // west: under the sea
+    BeginView(1, 0, 1, 0, 300, 0, 0, 90);
+    DrawTerrainMeshInDepth(&grid_, 0.0f, -1.0f, TILES_NOT_WITHIN, 2.0f, 100.0f);
+    EXPECT_EQ(Depth(c + 20, c), 1.0f);
+    EXPECT_LT(Depth(c - 10, c), 1.0f);
 }
 
 // The ground's depth drawn first covers the ground over the sea (behind the

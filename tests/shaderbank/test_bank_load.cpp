@@ -298,3 +298,72 @@ TEST_F(BankLoad, BuildingTheBankAndTheDisplacementProgramLeavesNoGlError)
         gTessDisplacementProgram = 0;
     }
 }
+
+// Every compiled variant builds beside its row, takes the row's load-time
+// values, and selecting it swaps the row's handle and locations both ways.
+TEST_F(BankLoad, VariantsBuildTakeTheRowsValuesAndSwapItsLocations)
+{
+    LoadAllShaders();
+    const uint32_t own = gTerrainnewProgram;
+    const uint32_t variant = BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed);
+    ASSERT_NE(variant, 0u);
+    ASSERT_NE(variant, own);
+    EXPECT_TRUE(Linked(variant)) << ProgramLog(variant);
+    EXPECT_FLOAT_EQ(UniformFloat(variant, "texturescale"), gTerrainTextureScale);
+    GLint unit = -1;
+    glGetUniformiv(variant, glGetUniformLocation(variant, "texgrass"), &unit);
+    EXPECT_EQ(unit, 9);
+    // The define left the shadow term out of the build.
+    EXPECT_EQ(glGetUniformLocation(variant, "ShadowPower"), -1);
+    EXPECT_GE(glGetUniformLocation(own, "ShadowPower"), 0);
+
+    const int32_t ownSun = gTerrainnewLocSunpower;
+    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, true);
+    EXPECT_EQ(gTerrainnewProgram, variant);
+    EXPECT_EQ(gTerrainnewLocSunpower, glGetUniformLocation(variant, "sunpower"));
+    EXPECT_EQ(gTerrainnewLocShadowPower, -1);
+    EXPECT_EQ(CurrentProgram(), 0);  // selecting binds nothing
+    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, false);
+    EXPECT_EQ(gTerrainnewProgram, own);
+    EXPECT_EQ(gTerrainnewLocSunpower, ownSun);
+    EXPECT_EQ(gTerrainnewLocShadowPower, glGetUniformLocation(own, "ShadowPower"));
+    SelectBankVariant(BANK_VARIANT_COUNT, true);  // no such variant: nothing happens
+    EXPECT_EQ(gTerrainnewProgram, own);
+
+    // Freeing with the variant selected leaves the row's own name and deletes both.
+    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, true);
+    FreeAllShaders();
+    EXPECT_EQ(gTerrainnewProgram, own);
+    EXPECT_FALSE(glIsProgram(variant));
+    EXPECT_EQ(BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed), 0u);
+    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, true);  // freed: the old name stays
+    EXPECT_EQ(gTerrainnewProgram, own);
+    LoadAllShaders();  // TearDown frees again
+}
+
+// A variant that does not build is reported once, and its row's own build
+// keeps drawing in its place.
+TEST_F(BankLoad, AVariantThatDoesNotBuildLeavesTheRowsOwnBuild)
+{
+    ShaderFolderCopy copy;
+    std::ifstream in(vektest::SourceDir() + "/shader/terrainnew.frag");
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t main = source.find("void main()");
+    ASSERT_NE(main, std::string::npos);
+    source.insert(main, "#ifdef NO_SHADOWS\nfloat broken() { return undeclared; }\n#endif\n");
+    copy.Write("terrainnew.frag", source);
+    const std::string before = LogText();
+    LoadAllShaders();
+    const std::string added = LogText().substr(before.size());
+    EXPECT_TRUE(Linked(gTerrainnewProgram));
+    EXPECT_EQ(BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed), 0u);
+    EXPECT_NE(added.find("shader log  [shader/terrainnew.frag]: "), std::string::npos) << added;
+    EXPECT_NE(added.find("shader variant not built [Terrainnew Unshadowed: NO_SHADOWS]: the program's own build "
+                         "serves"),
+              std::string::npos)
+        << added;
+    const uint32_t own = gTerrainnewProgram;
+    SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, true);
+    EXPECT_EQ(gTerrainnewProgram, own);
+    EXPECT_GE(gTerrainnewLocShadowPower, 0);
+}

@@ -10,6 +10,7 @@
 #include "world_programs.h"
 #include "terrain_grid.h"
 #include "vek_shadow_params.h"
+#include "water_surface.h"
 #include "weather_state.h"
 #include "world_render_state.h"
 
@@ -32,8 +33,9 @@ GLuint PatternTexture(int unit, int size, const std::vector<uint8_t>& rgba)
     return t;
 }
 
-// A depth texture that compares as lit everywhere.
-GLuint LitShadowTexture(int unit)
+// A depth texture whose comparison gives lit everywhere with LEQUAL (its
+// depth is 1), shadow everywhere with NEVER.
+GLuint ShadowTexture(int unit, GLenum compare = GL_LEQUAL)
 {
     const float depth[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     GLuint t = 0;
@@ -43,7 +45,7 @@ GLuint LitShadowTexture(int unit)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, compare);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
     glActiveTexture(GL_TEXTURE0);
     return t;
@@ -91,6 +93,18 @@ protected:
     void Solid(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
     {
         textures_.push_back(SolidTexture(unit, r, g, b, a));
+    }
+    // The ground's detail maps, tints, occlusion and cloud shadows mid grey,
+    // its normal maps straight up, and every layer in one colour.
+    void PlainGround(uint8_t r, uint8_t g, uint8_t b)
+    {
+        for (int unit : {1, 2, 3, 7, 8, 14})
+            Solid(unit, 128, 128, 128);
+        for (int unit : {0, 5, 15})
+            Solid(unit, 128, 128, 255);
+        for (int unit : {9, 10, 11, 12, 13})
+            Solid(unit, r, g, b);
+        glActiveTexture(GL_TEXTURE0);
     }
     // An orthographic view of world x and z from -1 to 1, looking straight
     // down at height h from the given distance above it, cleared to black;
@@ -234,7 +248,7 @@ TEST_F(BankPixels, GroundLayersSunAndFog)
     Solid(10, 220, 200, 120); // sand
     Solid(11, 120, 120, 120); // rock
     Solid(12, 250, 250, 250); // snow
-    textures_.push_back(LitShadowTexture(6));
+    textures_.push_back(ShadowTexture(6));
     Solid(16, 0, 0, 0);
     glActiveTexture(GL_TEXTURE0);
 
@@ -279,6 +293,121 @@ TEST_F(BankPixels, GroundLayersSunAndFog)
     EXPECT_NEAR(far[2], gFogColor[2] * 255, 3);
 }
 
+// The ground's build without shadows draws what the full build draws at a
+// shadow power of 0, whatever its shadow maps hold; with power the full
+// build darkens the shadowed ground.
+TEST_F(BankPixels, UnshadowedGroundMatchesTheFullBuildWithoutShadowPower)
+{
+    for (int unit : {1, 3, 7, 8, 14})
+        Solid(unit, 128, 128, 128);
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    Solid(2, 200, 200, 200);  // some cloud shadow
+    for (int unit : {9, 13})
+        Solid(unit, 40, 160, 40);
+    Solid(10, 220, 200, 120);
+    Solid(11, 120, 120, 120);
+    Solid(12, 250, 250, 250);
+    // Every shadow map in full shadow: its comparison never passes.
+    for (int unit : {6, 16, 17, 18, 19})
+        textures_.push_back(ShadowTexture(unit, GL_NEVER));
+    glActiveTexture(GL_TEXTURE0);
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower;
+    gShadowsEnabled = 1;
+    gShadowPower = 0.9f;
+
+    UseTerrainnewShader(0.0f);
+    ASSERT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed));
+    const auto unshadowed = DrawGround(100.0f, 10.0f);
+    UseTerrainnewShader(0.4f);
+    ASSERT_NE(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed));
+    const auto shadowed = DrawGround(100.0f, 10.0f);
+    glUniform1f(gTerrainnewLocShadowPower, 0.0f);
+    const auto full = DrawGround(100.0f, 10.0f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(unshadowed[c], full[c]) << c;
+    EXPECT_LT(Sum(shadowed), Sum(full) * 0.8);
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
+}
+
+// The ground's two parts meet at the detail reach in eye depth: the near
+// part's build keeps what is nearer, the far part's what is beyond, each
+// by an eye-space clip plane.
+TEST_F(BankPixels, GroundPartsSplitAtTheDetailReach)
+{
+    PlainGround(40, 160, 40);
+    glViewport(0, 0, sWindow->width(), sWindow->height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, 0.1, 1e6);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    const double reach = kGroundDetailReach;
+    const double nearSide[4] = {0.0, 0.0, 1.0, reach}, farSide[4] = {0.0, 0.0, -1.0, -reach};
+    glClipPlane(GL_CLIP_PLANE1, nearSide);
+    glClipPlane(GL_CLIP_PLANE2, farSide);
+    // A strip from 100 m of eye depth on the left to 300 m on the right.
+    auto strip = [&](GroundReach part, GLenum plane) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(plane);
+        UseTerrainnewShaderPart(0.0f, part);
+        glColor4f(1, 1, 1, 1);
+        glNormal3f(0, 0, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(-1, -1, -100);
+        glVertex3f(1, -1, -300);
+        glVertex3f(1, 1, -300);
+        glVertex3f(-1, 1, -100);
+        glEnd();
+        glDisable(plane);
+        glUseProgram(0);
+        return std::make_pair(sWindow->ReadPixel(8, 32), sWindow->ReadPixel(56, 32));
+    };
+    const auto nearPart = strip(GROUND_NEAR, GL_CLIP_PLANE1);
+    const auto farPart = strip(GROUND_FAR, GL_CLIP_PLANE2);
+    EXPECT_GT(Sum(nearPart.first), 30);
+    EXPECT_EQ(Sum(nearPart.second), 0);
+    EXPECT_EQ(Sum(farPart.first), 0);
+    EXPECT_GT(Sum(farPart.second), 30);
+}
+
+// The far ground's inland build draws what the far build draws on ground
+// between the sand and the height where rock and snow begin; below that
+// band the far build shows its sand, which the inland build leaves out.
+TEST_F(BankPixels, InlandGroundMatchesTheFarBuildWithinItsHeights)
+{
+    for (int unit : {1, 2, 7, 8, 14})
+        Solid(unit, 128, 128, 128);
+    Solid(3, 255, 255, 255);  // the height noise at its top: rock and snow as low as they come
+    for (int unit : {0, 5, 15})
+        Solid(unit, 128, 128, 255);
+    for (int unit : {9, 13})
+        Solid(unit, 40, 160, 40);
+    Solid(10, 230, 210, 120);  // sand
+    Solid(11, 120, 120, 120);
+    Solid(12, 250, 250, 250);
+    glActiveTexture(GL_TEXTURE0);
+    for (float h : {kGroundInlandLow, 100.0f, kGroundInlandHigh, 0.5f}) {
+        UseTerrainnewShaderPart(0.0f, GROUND_FAR);
+        const auto far = DrawGround(h, 1000.0f);
+        UseTerrainnewShaderPart(0.0f, GROUND_FAR_INLAND);
+        ASSERT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowedFarInland));
+        const auto inland = DrawGround(h, 1000.0f);
+        if (h < kGroundInlandLow) {
+            EXPECT_GT(far[0], inland[0] + 30) << h;  // the beach's sand
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(far[c], inland[c], 1) << h << " " << c;
+    }
+}
+
 TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
 {
     for (int unit = 0; unit < 14; ++unit)
@@ -307,6 +436,52 @@ TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
     UseWaterShader(sunOpposite);
     const auto glitter = DrawGround(0.0f, 10.0f);
     EXPECT_GT(glitter[1], grazing[1] + 20);
+}
+
+// Under a stain map that marks nothing the sea plane's build without stains
+// draws what the full build draws; a marked map is drawn by the full build.
+TEST_F(BankPixels, UnstainedSeaMatchesTheFullBuildUnderAClearStainMap)
+{
+    for (int unit = 0; unit < 14; ++unit)
+        Solid(unit, 128, 128, 255);
+    Solid(1, 200, 60, 40);
+    Solid(2, 30, 60, 200);
+    Solid(9, 250, 250, 0);   // oil
+    Solid(10, 0, 250, 0, 200);  // floating debris
+    Solid(11, 250, 0, 250);  // mud
+    Solid(13, 255, 255, 255);
+    const GLuint clearMap = SolidTexture(8, 0, 0, 0, 255);  // alpha is not read
+    const GLuint oilMap = SolidTexture(8, 255, 0, 0, 255);
+    textures_.push_back(clearMap);
+    textures_.push_back(oilMap);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, clearMap);
+    glActiveTexture(GL_TEXTURE0);
+    const bool before = gWaterStainsClear;
+
+    NoteWaterStainMap(clearMap);
+    EXPECT_TRUE(gWaterStainsClear);
+    const uint32_t unstained = BankVariantProgram(BANK_VARIANT_WaterUnstained);
+    ASSERT_NE(unstained, 0u);
+    const auto fast = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_EQ(gWaterProgram, unstained);
+    gWaterStainsClear = false;
+    const auto full = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_NE(gWaterProgram, unstained);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(fast[c], full[c]) << c;
+
+    NoteWaterStainMap(oilMap);
+    EXPECT_FALSE(gWaterStainsClear);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, oilMap);
+    glActiveTexture(GL_TEXTURE0);
+    const auto oily = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_NE(gWaterProgram, unstained);
+    EXPECT_GT(oily[0] + oily[1], full[0] + full[1] + 40);  // the yellow oil shows
+    NoteWaterStainMap(0);
+    EXPECT_FALSE(gWaterStainsClear);
+    gWaterStainsClear = before;
 }
 
 TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
@@ -413,13 +588,8 @@ TEST_F(BankPixels, GroundUnderTheSeaFadesIntoTheWater)
     // The ground program's alpha: whole above the water line, fading over
     // the first metre or so below it, gone where the sea's plane lies (2 m
     // down), so that the shallows read as water away from the near grid too.
-    for (int unit : {1, 3, 7, 8, 2, 14})
-        Solid(unit, 128, 128, 128);
-    for (int unit : {0, 5, 15})
-        Solid(unit, 128, 128, 255);
-    for (int unit : {9, 10, 11, 12, 13})
-        Solid(unit, 200, 180, 120);
-    textures_.push_back(LitShadowTexture(6));
+    PlainGround(200, 180, 120);
+    textures_.push_back(ShadowTexture(6));
     Solid(16, 0, 0, 0);
     glActiveTexture(GL_TEXTURE0);
     struct Case {

@@ -72,7 +72,12 @@ TEST_F(BankSelect, ShadowPowerFollowsTheSwitchAndTheStrength)
         gShadowsEnabled = c.enabled;
         UseTerrainnewShader(c.strength);
         EXPECT_EQ(Bound(), (GLint)gTerrainnewProgram);
-        EXPECT_FLOAT_EQ(UniformFloat(gTerrainnewProgram, "ShadowPower"), c.terrain) << c.strength;
+        // Without shadow power the ground is the build that has no shadow term.
+        const uint32_t unshadowed = BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowed);
+        ASSERT_NE(unshadowed, 0u);
+        EXPECT_EQ(gTerrainnewProgram == unshadowed, c.terrain == 0.0f) << c.strength;
+        if (c.terrain != 0.0f)
+            EXPECT_FLOAT_EQ(UniformFloat(gTerrainnewProgram, "ShadowPower"), c.terrain) << c.strength;
         UseFieldsShader(c.strength);
         EXPECT_FLOAT_EQ(UniformFloat(gFieldsProgram, "ShadowPower"), c.terrain) << c.strength;
         UseBuildingShader(m, c.strength, false, 0.0f);
@@ -352,6 +357,15 @@ TEST_F(BankSelect, TerrainScalesAtLevelBuild)
     EXPECT_NEAR(UniformFloat(gFoamProgram, "pole_scale"), 0.04f, 1e-7);
     EXPECT_NEAR(UniformFloat(gFoamProgram, "tersize"), 0.001f, 1e-9);
     EXPECT_NEAR(UniformFloat(gWaterProgram, "texscale"), 0.04f / 1000.0f, 1e-10);
+    // Every build of the sea plane, whichever is selected.
+    ASSERT_NE(BankVariantProgram(BANK_VARIANT_WaterUnstained), 0u);
+    EXPECT_NEAR(UniformFloat(BankVariantProgram(BANK_VARIANT_WaterUnstained), "texscale"), 0.04f / 1000.0f, 1e-10);
+    SelectBankVariant(BANK_VARIANT_WaterUnstained, true);
+    SetTerrainShaderScales(1000, 50.0f);
+    SelectBankVariant(BANK_VARIANT_WaterUnstained, false);
+    EXPECT_NEAR(UniformFloat(gWaterProgram, "texscale"), 0.02f / 1000.0f, 1e-10);
+    EXPECT_NEAR(UniformFloat(BankVariantProgram(BANK_VARIANT_WaterUnstained), "texscale"), 0.02f / 1000.0f, 1e-10);
+    SetTerrainShaderScales(1000, 25.0f);
     EXPECT_NEAR(UniformFloat(gTerrainnormalProgram, "texscale"), 0.04f / 1000.0f, 1e-10);
     // The per-draw value of the terrain programs is (1 / columns) x 0.04.
     gTerrain.columns = 500;

@@ -1,6 +1,7 @@
 // Program table and loading.
 #include "shader_bank.h"
 
+#include "bank_variants.h"
 #include "deferred_lighting.h"
 #include "log.h"
 #include "start_textures.h"
@@ -64,8 +65,11 @@ void InstallShaderMessageLog()
     VEK_SetShaderMessageCallback(LogShaderMessage);
 }
 
-static uint32_t BuildRow(const char* frag, const char* geom, const char* vert)
+static uint32_t BuildRow(const char* frag, const char* geom, const char* vert, const char* defines)
 {
+    if (defines)
+        return VEK_CreateProgramWithDefines(frag, geom, vert, defines, geom ? SetVolumlineGeometryParams : nullptr,
+                                            LogShaderCompile);
     if (geom)
         return VEK_CreateGeometryShaderProgram(frag, geom, vert, SetVolumlineGeometryParams, LogShaderCompile);
     if (vert)
@@ -80,10 +84,19 @@ struct BankRow {
     const char* frag;
     const char* geom;
     const char* vert;
+    const char* defines;  // null for a row's own build
 };
 
+// The rows, then each variant with its row's sources.
+#define BANK_PROGRAM(Stem, frag, geom, vert) const BankRow kRow##Stem = {&g##Stem##Program, frag, geom, vert, nullptr};
+#include "shader_table.def"
+
 const BankRow kRows[] = {
-#define BANK_PROGRAM(Stem, frag, geom, vert) {&g##Stem##Program, frag, geom, vert},
+#define BANK_PROGRAM(Stem, frag, geom, vert) kRow##Stem,
+#include "shader_table.def"
+#define BANK_VARIANT(Stem, Variant, defines)                                                  \
+    {&gBankVariantPrograms[BANK_VARIANT_##Stem##Variant], kRow##Stem.frag, kRow##Stem.geom, \
+     kRow##Stem.vert, defines},
 #include "shader_table.def"
 };
 const int kRowCount = (int)(sizeof kRows / sizeof kRows[0]);
@@ -98,7 +111,7 @@ void BuildRows(std::atomic<int>& next, std::vector<RowResult>& results)
 {
     for (int i = next++; i < kRowCount; i = next++) {
         tRowLines = &results[(size_t)i].lines;
-        results[(size_t)i].program = BuildRow(kRows[i].frag, kRows[i].geom, kRows[i].vert);
+        results[(size_t)i].program = BuildRow(kRows[i].frag, kRows[i].geom, kRows[i].vert, kRows[i].defines);
     }
     tRowLines = nullptr;
 }
@@ -146,6 +159,7 @@ void LoadAllShaders()
 
 void FreeAllShaders()
 {
+    FreeBankVariants();
 #define BANK_PROGRAM(Stem, frag, geom, vert) glDeleteProgram(g##Stem##Program);
 #include "shader_table.def"
     glDeleteProgram(gTessDisplacementProgram);

@@ -23,6 +23,30 @@ extern int32_t gVolumlineAttribRadius;
 extern int32_t gVolumlineAttribShadingTex;
 extern uint32_t gTessDisplacementProgram;
 
+// The ground program's detail size: its detail maps fade out over the first
+// detailsize x 0.05 metres from the eye.
+constexpr float kGroundDetailSize = 4000.0f;
+constexpr float kGroundDetailReach = kGroundDetailSize * 0.05f;
+// Heights between which the ground program shows neither sand (up to 2.2 m)
+// nor rock or snow by height (from 640 m, less its noise's 150 m).
+constexpr float kGroundInlandLow = 2.2f;
+constexpr float kGroundInlandHigh = 490.0f;
+
+// ---- compiled variants (BANK_VARIANT rows) ----
+enum BankVariant {
+#define BANK_VARIANT(Stem, Variant, defines) BANK_VARIANT_##Stem##Variant,
+#include "shader_table.def"
+    BANK_VARIANT_COUNT
+};
+// With `on`, makes the variant its row's program: g<Stem>Program and the
+// g<Stem>Loc locations then name the variant's build; without, the row's own
+// build. A variant that did not build leaves the row's own. Binds nothing.
+void SelectBankVariant(BankVariant variant, bool on);
+// The variant's build; 0 before the load or when it did not build.
+uint32_t BankVariantProgram(BankVariant variant);
+// The own build of the variant's row, whichever build is selected.
+uint32_t BankVariantRowProgram(BankVariant variant);
+
 // ---- loading ----
 void LoadAllShaders();
 void FreeAllShaders();

@@ -1,11 +1,14 @@
 // Load-time uniform values (pass 1) and per-draw locations (pass 2).
 #include "frame_view.h"
 #include "map_description.h"
+#include "bank_variants.h"
 #include "screen_size.h"
 #include "shader_bank.h"
 #include "vek_window.h"
 
 #include <GL/glew.h>
+
+#include <cstring>
 
 #define BANK_LOC(Stem, Suffix, name, TYPE, SET) int32_t g##Stem##Loc##Suffix = 0;
 #include "shader_table.def"
@@ -40,7 +43,11 @@ struct ConstSetter {
 
 }  // namespace
 
-void InitShaderUniforms()
+namespace {
+
+// Pass 1: every row's load-time values on its own build, or with `onlyStem`
+// that stem's on `program` (a variant of it).
+void SetLoadTimeValues(const char* onlyStem, GLuint program)
 {
     const float W = (float)gScreenWidth;
     const float H = (float)gScreenHeight;
@@ -52,20 +59,43 @@ void InitShaderUniforms()
     const float VIEWFAR = gViewProjection.farPlane;
     (void)WINW; (void)WINH; (void)VIEWNEAR; (void)VIEWFAR; (void)MAPSCALE; (void)FOG2;
 
-    // Pass 1: each program is bound once, before its first entry.
+    // Each program is bound once, before its first entry.
     GLuint bound = (GLuint)-1;
 #define BANK_CONST(Stem, name, TYPE, ...)                                         \
-    {                                                                             \
-        if (bound != g##Stem##Program) {                                          \
-            bound = g##Stem##Program;                                             \
+    if (!onlyStem || strcmp(onlyStem, #Stem) == 0) {                              \
+        const GLuint target = onlyStem ? program : g##Stem##Program;              \
+        if (bound != target) {                                                    \
+            bound = target;                                                       \
             glUseProgram(bound);                                                  \
         }                                                                         \
-        ConstSetter{glGetUniformLocationARB(g##Stem##Program, name)}.TYPE(__VA_ARGS__); \
+        ConstSetter{glGetUniformLocationARB(target, name)}.TYPE(__VA_ARGS__);     \
     }
 #include "shader_table.def"
     glUseProgram(0);
+}
+
+}  // namespace
+
+void SetVariantLoadTimeValues(const char* stem, uint32_t program)
+{
+    SetLoadTimeValues(stem, program);
+}
+
+void CollectBankLocations(const char* stem, uint32_t program, std::vector<BankLocValue>* out)
+{
+#define BANK_LOC(Stem, Suffix, name, TYPE, SET) \
+    if (strcmp(stem, #Stem) == 0)               \
+        out->push_back({&g##Stem##Loc##Suffix, glGetUniformLocationARB(program, name)});
+#include "shader_table.def"
+}
+
+void InitShaderUniforms()
+{
+    SetLoadTimeValues(nullptr, 0);
 
     // Pass 2.
 #define BANK_LOC(Stem, Suffix, name, TYPE, SET) g##Stem##Loc##Suffix = glGetUniformLocationARB(g##Stem##Program, name);
 #include "shader_table.def"
+
+    InitBankVariants();
 }
