@@ -22,6 +22,27 @@ const float kCentre[3] = {12500.0f, 0.0f, 12500.0f};
 
 double ScreenAspect() { return gScreenHeight > 0 ? (double)gScreenWidth / (double)gScreenHeight : 1.0; }
 
+// The sun may turn this far, seen from the middle of the world, before the
+// map is drawn again. One texel spans about 12 m; half a degree moves the
+// shadow of a 300 m ridge by under 3 m. The kept map and its texture matrix
+// stay consistent with each other, so the shadows only lag the sun by as much.
+const double kSunTurnCos = 0.99996192306;  // cos(0.5 degrees)
+
+bool SunCloseTo(const float a[3], const float b[3])
+{
+    double u[3], v[3], uu = 0.0, vv = 0.0, uv = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        u[i] = (double)a[i] - kCentre[i];
+        v[i] = (double)b[i] - kCentre[i];
+        uu += u[i] * u[i];
+        vv += v[i] * v[i];
+        uv += u[i] * v[i];
+    }
+    if (uu == 0.0 || vv == 0.0)
+        return uu == vv;
+    return uv >= kSunTurnCos * std::sqrt(uu * vv);
+}
+
 // What the map's content depends on, as of its last drawing.
 struct MapKey {
     bool valid;
@@ -31,8 +52,8 @@ struct MapKey {
     TerrainDepthSeam draw;
     bool operator==(const MapKey& o) const
     {
-        return valid && o.valid && light[0] == o.light[0] && light[1] == o.light[1] && light[2] == o.light[2] &&
-               aspect == o.aspect && framebuffer == o.framebuffer && texture == o.texture && draw == o.draw;
+        return valid && o.valid && SunCloseTo(light, o.light) && aspect == o.aspect && framebuffer == o.framebuffer &&
+               texture == o.texture && draw == o.draw;
     }
 };
 MapKey sDrawnMap = {};

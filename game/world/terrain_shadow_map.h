@@ -28,9 +28,10 @@ void VEK_SetShadowMapTextureMatrix();
 // The frame's step, with the camera view in the model-view: the eye from
 // gLightPosition, the pass with the terrain, the texture matrix. Only with
 // framebuffer support. The terrain and the sun stay put for many frames, so
-// the pass is drawn again only when the sun, the aspect, the map, the depth
-// draw or the terrain (InvalidateTerrainShadowMap) changed; the map is then
-// the same, and the state after the step is the pass's own either way.
+// the pass is drawn again only when the sun has turned by half a degree or
+// more, or the aspect, the map, the depth draw or the terrain
+// (InvalidateTerrainShadowMap) changed; the state after the step is the
+// pass's own either way.
 void RenderTerrainShadowMap();
 // The terrain's geometry changed (a level build, a new map): the next step draws the map again.
 void InvalidateTerrainShadowMap();

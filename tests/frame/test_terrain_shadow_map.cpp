@@ -171,7 +171,13 @@ TEST_F(TerrainShadowMap, DrawnAgainOnlyWhenTheSunOrTheTerrainChanged)
     glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_TRUE(first == again);
 
-    // The sun moves, then the terrain is replaced: drawn each time.
+    // The sun turns by a fifth of a degree seen from the middle of the world
+    // (12500, 0, 12500): the map is kept. Then by several degrees, then the
+    // terrain is replaced: drawn each time.
+    gLightPosition[2] = 15000 + 0.2f * 0.01745329f * 11979.0f;  // 11979: the sun's distance from the middle
+    RenderTerrainShadowMap();
+    EXPECT_EQ(sTerrainDraws, 1);
+    gLightPosition[2] = 15000;
     gLightPosition[0] = 21000;
     RenderTerrainShadowMap();
     EXPECT_EQ(sTerrainDraws, 2);
