@@ -25,6 +25,10 @@
 //   gResetHelicoptersHook,
 //   gReleaseHelicoptersHook,
 //   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
+//   gReleaseShipsHook,
+//   gLoadVehiclePlacementHook,
+//   gMissionNumberHook             world: level_loader        frame: InstallFrameSeams (vehicles' ships and
+//                                                             placement files; missions' mission block)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
 //   gLoadLevelEventsHook,
 //   gMissionHasOilSlickHook        world: level_loader        frame: InstallFrameSeams (missions' world events
@@ -106,6 +110,15 @@ extern FrameSeam gResetHelicoptersHook;
 extern FrameSeam gReleaseHelicoptersHook;
 typedef void (*LoadLevelHelicopterHook)(int32_t number, const float start[3]);
 extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
+
+// The level loaders' ship and placement steps: every ship released, the
+// placement file at the path read, and the number of the mission loaded
+// (0 until the mission code answers).
+extern FrameSeam gReleaseShipsHook;
+typedef bool (*LoadVehiclePlacementHook)(const char* path);
+extern LoadVehiclePlacementHook gLoadVehiclePlacementHook;
+typedef int32_t (*MissionNumberHook)();
+extern MissionNumberHook gMissionNumberHook;
 
 // The hull position (x, z) of the active helicopter; false without one.
 typedef bool (*BodyFocusHook)(float* x, float* z);

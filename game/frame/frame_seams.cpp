@@ -4,6 +4,7 @@
 
 #include "active_vehicle.h"
 #include "bucket_rope.h"
+#include "buoys.h"
 #include "developer_views.h"
 #include "camera_state.h"
 #include "frame_renderer.h"
@@ -30,6 +31,8 @@
 #include "game_texts.h"
 #include "vehicle_crash.h"
 #include "vehicle_level.h"
+#include "vehicle_placement.h"
+#include "ship_instance.h"
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
 #include "water_decals.h"
@@ -63,6 +66,10 @@ void InstallFrameSeams()
     gResetHelicoptersHook = AddVehiclesPhysics;
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
+    gReleaseShipsHook = ReleaseShips;
+    gLoadVehiclePlacementHook = LoadVehiclePlacement;
+    gMissionNumberHook = [] { return gMission.missionNumber; };
+    gFrameRendererSeams.drawBuoys = DrawBuoys;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;
     gLoadGameTextsHook = LoadGameTexts;

@@ -58,6 +58,7 @@
 #include "day_lighting.h"
 #include "trees.h"
 #include "vegetation.h"
+#include "ship_instance.h"
 #include "vehicle_instance.h"
 
 #include <GL/glew.h>
@@ -73,7 +74,12 @@ uint8_t gQuit = 0;
 // Frees the scene's objects so that vehicles and ragdolls go before the
 // physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
 // gRopeChain join with their code.
-static void ReleaseSceneObjects() { ReleaseHelicopters(); }
+static void ReleaseSceneObjects()
+{
+    FreeShipInstances();
+    FreeShipDefs();
+    ReleaseHelicopters();
+}
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
@@ -356,6 +362,7 @@ bool StartGame(int argc, char** argv)
     }
     ResetRecordsForPhysicsWorld();
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    AllocShipInstances(SHIP_INSTANCE_CAPACITY);
     InstallVehicleDefLoaders();
     LogText("physic initialized");
 

@@ -1,5 +1,6 @@
 #include "vehicle_def.h"
 
+#include "key_lines.h"
 #include "line_tokens.h"
 #include "log.h"
 #include "model_lists.h"
@@ -36,25 +37,7 @@ void LoadEngineSounds(int32_t category)
     LogText("loaded vehicle sounds");
 }
 
-// Lines as the format gives them: up to a line feed or a byte 255, at most
-// 254 characters (the rest of a longer line is dropped, with a log line),
-// shorter than 2 skipped.
-template <typename Fn>
-void ForEachKeyLine(FILE* file, const char* what, Fn apply)
-{
-    std::string line;
-    bool cut = false;
-    while (ReadModelListLine(file, line, &cut)) {
-        if (cut)
-            LogText((std::string(what) + ": line cut at 254 characters: " + line).c_str());
-        if (line.size() >= 2)
-            apply(line.c_str());
-    }
-}
-
 void LogDoorIndexSkipped(const char* line) { LogText((std::string("vehicle.ini: no such door: ") + line).c_str()); }
-
-bool KeyIs(const char* key, const char* name) { return strcasecmp(key, name) == 0; }
 
 }  // namespace
 

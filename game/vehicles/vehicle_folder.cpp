@@ -3,6 +3,8 @@
 // file is looked for first; what is missing is logged and skipped.
 #include "vehicle_def.h"
 
+#include "ship_def.h"
+
 #include "asset_lists.h"
 #include "log.h"
 #include "model_lists.h"
@@ -126,14 +128,13 @@ void SkinDoors(VehicleDef* def, const std::string& folder)
         ReplaceFirstTexture(&def->doors[d].doorModel, skinPath);
 }
 
-// Skipped for definitions that the cars and ships will bring.
+// Skipped for definitions that the cars will bring.
 void FreeCarDefsSeam() {}
-void FreeShipDefsSeam() {}
 
 void FreeListedDefinitions()
 {
     FreeCarDefsSeam();
-    FreeShipDefsSeam();
+    FreeShipDefs();
     FreeVehicleDefs();
 }
 
@@ -282,5 +283,6 @@ void LoadMenuHelicopter(int32_t number, uint8_t reload)
 void InstallVehicleDefLoaders()
 {
     gModelListLoaders.loadVehicleDef = LoadListedVehicleDef;
+    gModelListLoaders.loadShipDef = LoadListedShipDef;
     gModelListLoaders.freeDefinitions = FreeListedDefinitions;
 }

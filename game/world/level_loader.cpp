@@ -76,10 +76,13 @@ static void LoadMissionActors()
         CallFrameSeam(gLoadLevelEventsHook);
 }
 static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
-// Seams until the cars and ships exist: their release at the level build.
-static void ReleaseCarsAndShips() {}
-// Seam: the placement file of the level's further vehicles.
-static void LoadVehiclePlacement(const char*) {}
+// Seam until the cars exist: their release at the level build.
+static void ReleaseCarsAndShips() { CallFrameSeam(gReleaseShipsHook); }
+static void LoadVehiclePlacement(const char* path)
+{
+    if (gLoadVehiclePlacementHook)
+        gLoadVehiclePlacementHook(path);
+}
 
 static void ResetVehicles()
 {
@@ -323,7 +326,8 @@ static void LoadVehicleFile(int32_t level)
     std::string path = "data/freefly_vehicles.data";
     if (!gFreeFlightMode) {
         char buffer[96];
-        snprintf(buffer, sizeof buffer, "data/level%d/mission%d/mission_vehicles.data", level, 0);
+        const int32_t mission = gMissionNumberHook ? gMissionNumberHook() : 0;
+        snprintf(buffer, sizeof buffer, "data/level%d/mission%d/mission_vehicles.data", level, mission);
         path = buffer;
     }
     SpawnLevelHelicopter();
