@@ -106,7 +106,10 @@ void DrawBuoys()
         if (!IsModelVisible(&gBuoyModel, m))
             continue;
         UseModelShader(m.m, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        glPushMatrix();
+        glMultMatrixf(m.m);
         VEK_DrawModel(&gBuoyModel);
+        glPopMatrix();
 
         VEK_Vec4 lamp;
         if (!VEK_GetJointRestPositionWorld(&gBuoyModel, kLampJoint, m, &lamp))

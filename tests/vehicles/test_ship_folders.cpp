@@ -133,7 +133,7 @@ TEST_F(ShipFolders, TheGeneratedPlacementPutsTheBoatOnTheWaterAndTheBuoyHasItsLa
     ASSERT_GE(VEK_GetJointCount(&buoy), 1);
     VEK_Vec4 lamp;
     ASSERT_TRUE(VEK_GetJointRestPositionWorld(&buoy, 0, phystest::Translation(0, 0, 0), &lamp));
-    EXPECT_GT(lamp.y, 2.0f) << "on top of the mast housing";
+    EXPECT_GT(lamp.y, 2.0f) << "on top of the pennant pole";
 }
 
 TEST_F(ShipFolders, SeatAndDoorGapsCountWhatIsThere)

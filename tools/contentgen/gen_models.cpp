@@ -65,11 +65,12 @@ Mesh BuoyMesh(int sides) {
 }
 
 void ToModel(const Mesh& mesh, VEK_Ms3d_model* model) {
-    // Joint 0 is the lamp on top of the mast housing: the buoy's glow shines there.
+    // Joint 0 is the lamp on top of the pennant's pole, clear of the model so
+    // that the glow's depth test sees it: the buoy's glow shines there.
     contentgen::BuildTwoGroupModel(mesh, model, "hull", "pennant", 1);
     VEK_SetJointNames(model, 0, "lamp", "");
     model->joints[0].position[0] = 0.0f;
-    model->joints[0].position[1] = 2.15f;
+    model->joints[0].position[1] = 2.9f;
     model->joints[0].position[2] = 0.0f;
     VEK_SetMaterialName(model, 0, "buoy_paint");
     VEK_SetMaterialName(model, 1, "buoy_pennant");

@@ -344,13 +344,13 @@ bool WritePlacements(Output& out)
     const std::vector<Placed> cars = {{0, carX, MeshHeight(isl, carX, carZ) + 1.0f, carZ, 0.0f},
                                       {1, truckX, MeshHeight(isl, truckX, truckZ) + 1.2f, truckZ, 90.0f}};
     // The boat alongside the first quay, bow out to sea, where the water is
-    // at least 2 m deep.
+    // deeper than its keel with a hand's breadth to spare.
     float quay[2];
     FindQuays(isl, quay);
     float boatX = 0, boatZ = 0;
-    for (float inland = -30.0f; inland >= -120.0f; inland -= 5.0f) {
+    for (float inland = -35.0f; inland >= -120.0f; inland -= 5.0f) {
         HarbourPoint(isl, inland, quay[0] - 7.0f, &boatX, &boatZ);
-        if (MeshHeight(isl, boatX, boatZ) < -2.0f) break;
+        if (MeshHeight(isl, boatX, boatZ) < -1.0f) break;
     }
     const float out2sea = std::atan2(isl.harbour[2], isl.harbour[3]) * 180.0f / kPi;
     const std::vector<Placed> ships = {{0, boatX, 0.0f, boatZ, out2sea}};
