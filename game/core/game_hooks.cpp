@@ -17,6 +17,7 @@ SearchlightOnHook gSearchlightOnHook = nullptr;
 PickRopeJointHook gPickRopeJointHook = nullptr;
 FrameSeam gResetHelicoptersHook = nullptr;
 FrameSeam gReleaseHelicoptersHook = nullptr;
+FrameSeam gReleaseCarsHook = nullptr;
 LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 FrameSeam gReleaseShipsHook = nullptr;
 LoadVehiclePlacementHook gLoadVehiclePlacementHook = nullptr;

@@ -29,6 +29,8 @@
 //   gLoadVehiclePlacementHook,
 //   gMissionNumberHook             world: level_loader        frame: InstallFrameSeams (vehicles' ships and
 //                                                             placement files; missions' mission block)
+//   gLoadLevelHelicopterHook,
+//   gReleaseCarsHook               world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
 //   gLoadLevelEventsHook,
 //   gMissionHasOilSlickHook        world: level_loader        frame: InstallFrameSeams (missions' world events
@@ -108,6 +110,8 @@ extern PickRopeJointHook gPickRopeJointHook;
 // placed at the map's start (x, z, heading in degrees).
 extern FrameSeam gResetHelicoptersHook;
 extern FrameSeam gReleaseHelicoptersHook;
+// The level loaders' ground-vehicle step: every car released, count 0.
+extern FrameSeam gReleaseCarsHook;
 typedef void (*LoadLevelHelicopterHook)(int32_t number, const float start[3]);
 extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
 

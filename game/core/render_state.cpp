@@ -37,6 +37,13 @@ float InverseLerpClamped(float a, float b, float x)
     return (x - a) / (b - a);
 }
 
+float LerpClamped(float a, float b, float t)
+{
+    if (t < 0.0f) t = 0.0f;
+    else if (t > 1.0f) t = 1.0f;
+    return a + t * (b - a);
+}
+
 int32_t ClampInt(int32_t value, int32_t min, int32_t max)
 {
     if (value < min)

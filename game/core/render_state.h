@@ -16,6 +16,8 @@ float ClampFloat(float value, float min, float max);  // a NaN value comes back 
 int32_t ClampInt(int32_t value, int32_t min, int32_t max);  // max when value >= max
 // 0 below a, 1 above b; for a == b, 0 when x <= a and 1 otherwise.
 float InverseLerpClamped(float a, float b, float x);
+// a at t <= 0, b at t >= 1, linear between.
+float LerpClamped(float a, float b, float t);
 
 // "GL_EXT_framebuffer_object" present and the bound framebuffer complete.
 bool CheckFboSupport();

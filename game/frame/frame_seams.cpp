@@ -7,6 +7,8 @@
 #include "buoys.h"
 #include "developer_views.h"
 #include "camera_state.h"
+#include "car_def.h"
+#include "car_instance.h"
 #include "frame_renderer.h"
 #include "player_state.h"
 #include "editor_mode.h"
@@ -65,6 +67,7 @@ void InstallFrameSeams()
     };
     gResetHelicoptersHook = AddVehiclesPhysics;
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
+    gReleaseCarsHook = ReleaseAllCars;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
     gReleaseShipsHook = ReleaseShips;
     gLoadVehiclePlacementHook = LoadVehiclePlacement;
@@ -104,6 +107,14 @@ void InstallFrameSeams()
     gFrameRendererSeams.screenTextsAndGameSteps = RunScreenTextsAndGameSteps;
     gScreenTextSeams.gameText = GameText;
     gScreenTextSeams.playerRagdollExists = [] { return gPlayerRagdoll != nullptr; };
+    gScreenTextSeams.activeCarBody = [] { return CarBody(gActiveCar); };
+    gDeveloperViewSeams.groundVehicleDefCount = [] { return gCarDefCount; };
+    gDeveloperViewSeams.carCount = [] { return gCarInstanceCount; };
+    gDeveloperViewSeams.carCapacity = [] { return gCarInstanceCapacity; };
+    gDeveloperViewSeams.carBody = [](int32_t i) -> const void* {
+        return gCarInstances && i >= 0 && i < gCarInstanceCount ? CarBody(&gCarInstances[i]) : nullptr;
+    };
+    gScreenTextSeams.activeCarWrecked = [] { return gActiveCar && gActiveCar->wrecked; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;

@@ -18,6 +18,7 @@
 
 #include "active_vehicle.h"
 #include "camera_state.h"
+#include "car_instance.h"
 #include "day_lighting.h"
 #include "editor_mode.h"
 #include "effect_textures.h"
@@ -140,6 +141,7 @@ void StepFlightFrame()
     UpdateShips();
     UpdateVehicleInstances();
     UpdateVehicleDoors();
+    UpdateCars();
     KeepBuoysAfloat();
     if (VEK_PHYSICS_WORLD) {
         const float half = 0.5f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f);

@@ -60,6 +60,8 @@
 #include "vegetation.h"
 #include "ship_instance.h"
 #include "vehicle_instance.h"
+#include "car_def.h"
+#include "car_instance.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -72,10 +74,13 @@
 uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
-// physics world: the helicopters here; the actors, cars, gPlayerRagdoll and
-// gRopeChain join with their code.
+// physics world: the cars (instances before the definitions they point
+// into), the ships (likewise) and the helicopters here; the actors,
+// gPlayerRagdoll and gRopeChain join with their code.
 static void ReleaseSceneObjects()
 {
+    FreeCarInstances();
+    FreeCarDefs();
     FreeShipInstances();
     FreeShipDefs();
     ReleaseHelicopters();
@@ -362,6 +367,7 @@ bool StartGame(int argc, char** argv)
     }
     ResetRecordsForPhysicsWorld();
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+    AllocCarInstances(CAR_INSTANCE_CAPACITY);
     AllocShipInstances(SHIP_INSTANCE_CAPACITY);
     InstallVehicleDefLoaders();
     LogText("physic initialized");

@@ -142,12 +142,6 @@ void PlaceCameraAtMissionTarget()
     }
 }
 
-float LerpClamped(float a, float b, float t)
-{
-    if (t < 0.0f) t = 0.0f;
-    else if (t > 1.0f) t = 1.0f;
-    return a + t * (b - a);
-}
 
 float PlanarDistance(VEK_Vec4 p, VEK_Vec4 q)
 {

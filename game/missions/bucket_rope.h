@@ -3,7 +3,7 @@
 // developer camera placements and the clamped interpolation helpers.
 #include <cstdint>
 
-#include "render_state.h"  // InverseLerpClamped
+#include "render_state.h"  // InverseLerpClamped, LerpClamped
 #include "vek_math.h"
 
 extern uint8_t gBucketReady;      // armed by the mission logic, cleared when a release ends
@@ -26,5 +26,4 @@ void SetRopeLength(float length);
 void PlaceCameraAtActor();
 void PlaceCameraAtMissionTarget();
 
-float LerpClamped(float a, float b, float t);
 float PlanarDistance(VEK_Vec4 p, VEK_Vec4 q);

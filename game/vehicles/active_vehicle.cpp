@@ -1,6 +1,7 @@
 #include "active_vehicle.h"
 
 #include "camera_state.h"
+#include "car_instance.h"
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "game_hooks.h"
@@ -45,19 +46,24 @@ namespace {
 const float kDegrees = 0.017453292f;
 const int32_t kPilotEyeJoint = 7;  // the character model's head joint
 
-// ---- Seams: the ground vehicles, the aircraft and the test panel join here --------
-// The chase cameras of the ground vehicle and of the aircraft.
-void UpdateCarCamera(int32_t car) { (void)car; }
+// ---- Seams: the aircraft and the test panel join here --------
+// The chase camera of the aircraft.
 void UpdateAircraftCamera() {}
-// The ground vehicle's chassis body and door use (its fade actions 14 and 15).
-btRigidBody* CarChassisBody(int32_t car) { return (void)car, nullptr; }
-btRigidBody* ActiveCarChassisBody() { return nullptr; }
-float ActiveCarCameraDistance() { return 0.0f; }
-void UpdateCarDoorUse() {}
 // The developer panel's helicopter physics and rotor-position fields.
 void RefreshTestPanelHeliFields(const VehicleInstance* heli) { (void)heli; }
 
 btRigidBody* BodyOf(const VEK_PhysicObject* object) { return object ? object->body : nullptr; }
+
+CarInstance* CarAt(int32_t index)
+{
+    if (!gCarInstances || index < 0 || index >= gCarInstanceCount)
+        return nullptr;
+    return &gCarInstances[index];
+}
+
+btRigidBody* CarChassisBody(int32_t car) { return CarBody(CarAt(car)); }
+btRigidBody* ActiveCarChassisBody() { return CarBody(gActiveCar); }
+float ActiveCarCameraDistance() { return CarDefCamDistance(gActiveCar); }
 
 VehicleInstance* HeliAt(int32_t index)
 {
@@ -128,6 +134,43 @@ void StartHeliGetIn(VehicleInstance* heli, VehicleDoor* door)
     if (gPlayerMode == 2)
         gBoardedInMode2 = 1;
     heli->entryDoor = gDoorUseDoor;
+}
+
+// The ground vehicle's door use: as the helicopter's, without the rotor
+// condition, with the fade actions 14 (in) and 15 (out).
+void UpdateCarDoorUse()
+{
+    CarInstance* car = CarAt(gDoorUseCar);
+    if (!car || gDoorUseDoor >= car->doorCount || gDoorUseDoor >= VEHICLE_DOOR_CAPACITY) {
+        gDoorUseDoor = gDoorUseCar = -1;  // the car or its door is gone
+        return;
+    }
+    VehicleDoor* door = &car->doors[gDoorUseDoor];
+    const bool open = door->openAmount == 1.0f || door->looseBody != nullptr;
+    if (gDoorUseAction == 1) {
+        if (!gPlayerOnFoot || !BodyOf(gPlayerBody))
+            return;
+        VEK_Vec4 joint;
+        const bool inReach = VEK_GetBodyJointPosition(CarBody(car), car->doorJoints[gDoorUseDoor], &joint) &&
+                             PlayerWithinReach(joint, car->doorReach);
+        if (!inReach) {
+            SetCarDoorOpen(car, gDoorUseDoor, 2);
+            gDoorUseDoor = -1;
+            gDoorUseCar = -1;
+        } else if (open) {
+            StartScreenFade(14);
+            gFadeTargetIndex = car->index;
+            gActiveCar = car;
+            gOrbitDistance = CarDefCamDistance(car);
+            VEK_CopyAnimationFrom(&gPlayerModel, &door->boardingAnimation, 1, -1.0f, -1.0f, -1.0f);
+            VEK_SetAnimationFrame(&gPlayerModel, 1.0f);
+            VEK_UpdateSkinnedVertices(&gPlayerModel);
+            car->entryDoor = gDoorUseDoor;
+        }
+    } else if (gDoorUseAction == 2 && open) {
+        StartScreenFade(15);
+        gFadeTargetIndex = car->index;
+    }
 }
 
 }  // namespace
@@ -249,7 +292,7 @@ void UpdateVehicleDoors()
 void UpdateControlledVehicle()
 {
     if (gControlledCar >= 0)
-        UpdateCarCamera(gControlledCar);
+        UpdateCarCamera(CarAt(gControlledCar));
     else if (gControlledShip >= 0)
         UpdateShipCamera(ShipAt(gControlledShip));
     else if (gAircraftMode)

@@ -1,7 +1,8 @@
 #pragma once
-// The line walk of the "#key value" definition files: a line ends at a line
-// feed or a byte 255, at most 254 characters are kept (a longer line loses
-// its end, with a log line), lines shorter than 2 are skipped.
+// The line loop of the vehicles' "#key value" definition files: lines as the
+// format gives them, up to a line feed or a byte 255, at most 254 characters
+// (the rest of a longer line is dropped, with a log line), shorter than 2
+// skipped. Keys compare without regard to case.
 #include <cstdio>
 #include <string>
 #include <strings.h>
@@ -22,5 +23,4 @@ void ForEachKeyLine(FILE* file, const char* what, Fn apply)
     }
 }
 
-// Keys compare without regard to case.
 inline bool KeyIs(const char* key, const char* name) { return strcasecmp(key, name) == 0; }

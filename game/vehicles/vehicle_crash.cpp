@@ -29,7 +29,6 @@
 #include "vek_utils.h"
 #include "water_particles.h"
 
-void (*gBreakCarApartSeam)(CarInstance* car, uint8_t all) = nullptr;
 void (*gEngineSoundsSilentSeam)() = nullptr;
 bool (*gAircraftExplodingSeam)() = nullptr;
 
@@ -69,28 +68,6 @@ void DestroyHelicopter(VehicleInstance* heli)
     ExplodeHelicopter(heli);
 }
 
-// The player thrown out at M with the hull's speed.
-void ThrowOutPlayer(const VEK_Matrix& m, const btVector3& velocity)
-{
-    if (VEK_GetJointCount(&gPlayerModel) == 0 || !VEK_PHYSICS_WORLD || !gRagdollDef)
-        return;  // no walking player loaded: nobody to throw
-    auto* ragdoll = new VEK_Ragdoll;
-    if (!VEK_CreateRagdoll(ragdoll, VEK_PHYSICS_WORLD, &gPlayerModel, gRagdollDef, m, 0)) {
-        delete ragdoll;
-        return;
-    }
-    for (int32_t i = 0; i < VEK_GetRagdollBoneCount(ragdoll); i++) {
-        btRigidBody* bone = VEK_GetRagdollBoneBody(ragdoll, i);
-        if (!bone)
-            continue;
-        bone->setFriction(2.0f);
-        VEK_SetBodyLinearVelocity(bone, velocity.x(), velocity.y(), velocity.z());
-        VEK_SetBodyGravity(bone, btVector3(0, -7.5f, 0));
-        bone->setCollisionFlags(bone->getCollisionFlags() | kGameObjectFlag);
-    }
-    gPlayerRagdoll = ragdoll;
-}
-
 // Steps shared by both vehicle explosions once the engine is off: crash
 // sound, music, statistic, fire sound, smoke and debris, the object fire and
 // the shake. A helicopter's searchlight goes off before the statistic.
@@ -120,6 +97,28 @@ void WreckExplosion(const VEK_Matrix& m, uint8_t* searchlight)
 
 // ---- Break-up ---------------------------------------------------------------------
 
+void ThrowOutPlayer(const VEK_Matrix& m, const btVector3& velocity)
+{
+    if (VEK_GetJointCount(&gPlayerModel) == 0 || !VEK_PHYSICS_WORLD || !gRagdollDef)
+        return;  // no walking player loaded: nobody to throw
+    auto* ragdoll = new VEK_Ragdoll;
+    if (!VEK_CreateRagdoll(ragdoll, VEK_PHYSICS_WORLD, &gPlayerModel, gRagdollDef, m, 0)) {
+        delete ragdoll;
+        return;
+    }
+    for (int32_t i = 0; i < VEK_GetRagdollBoneCount(ragdoll); i++) {
+        btRigidBody* bone = VEK_GetRagdollBoneBody(ragdoll, i);
+        if (!bone)
+            continue;
+        bone->setFriction(2.0f);
+        VEK_SetBodyLinearVelocity(bone, velocity.x(), velocity.y(), velocity.z());
+        VEK_SetBodyGravity(bone, btVector3(0, -7.5f, 0));
+        bone->setCollisionFlags(bone->getCollisionFlags() | kGameObjectFlag);
+    }
+    gPlayerRagdoll = ragdoll;
+}
+
+
 void BreakOffMainRotor(VehicleInstance* heli)
 {
     if (VEK_GetChildModelCount(&heli->addModels[0]) < 1 || !BodyOf(heli->mainRotorBody))
@@ -146,31 +145,43 @@ void BreakOffMainRotor(VehicleInstance* heli)
     body->setCollisionFlags(body->getCollisionFlags() | kGameObjectFlag);
 }
 
-void TearOffVehicleDoor(VehicleInstance* heli, int32_t door, VEK_Matrix hull)
+VEK_PhysicObject* TearOffDoorBody(VehicleDoor* door, VEK_Matrix frame, float mass, bool poseAtOpening)
 {
-    if (door < 0 || door >= heli->doorCount || door >= VEHICLE_DOOR_CAPACITY || heli->doors[door].looseBody)
-        return;
-    VehicleDoor& d = heli->doors[door];
     float c[4] = {0, 0, 0, 1};
     VEK_ChildShapeList children;
     const uint8_t transformed = VEK_USE_TRANSFORMED_MESHES;
     VEK_SetUseTransformedMeshes(1);
-    btCollisionShape* shape = VEK_CreateGroupCollisionShape(&d.doorModel, "door", kShapeConvexHull, c, children);
+    btCollisionShape* shape = VEK_CreateGroupCollisionShape(&door->doorModel, "door", kShapeConvexHull, c, children);
     VEK_SetUseTransformedMeshes(transformed);
     for (int i = 0; i < children.size(); i++)
         delete children[i];
     if (!shape)
-        return;
+        return nullptr;
+    if (poseAtOpening)
+        VEK_SetAnimationFrame(&door->doorModel, DoorFrame(door));
     for (int i = 0; i < 3; i++)
-        d.doorModel.boundCentre[i] = c[i];
-    VEK_Matrix m = hull;
+        door->doorModel.boundCentre[i] = c[i];
+    VEK_Matrix m = frame;
     for (int i = 0; i < 3; i++)
         m.m[12 + i] += m.m[i] * c[0] + m.m[4 + i] * c[1] + m.m[8 + i] * c[2];
-    d.looseBody = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, shape, 50.0f, m);
-    if (d.looseBody && !d.looseBody->body)
-        DestroyVehicleBody(&d.looseBody);
-    if (d.looseBody)
-        d.looseBody->body->setCollisionFlags(d.looseBody->body->getCollisionFlags() | kGameObjectFlag);
+    VEK_PhysicObject* body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, shape, mass, m);
+    if (body && !body->body)
+        DestroyVehicleBody(&body);
+    if (body)
+        body->body->setCollisionFlags(body->body->getCollisionFlags() | kGameObjectFlag);
+    return body;
+}
+
+float DoorFrame(const VehicleDoor* door)
+{
+    return (float)(VEK_GetTotalFrames(&door->doorModel) - 1) * door->openAmount + 1.0f;
+}
+
+void TearOffVehicleDoor(VehicleInstance* heli, int32_t door, VEK_Matrix hull)
+{
+    if (door < 0 || door >= heli->doorCount || door >= VEHICLE_DOOR_CAPACITY || heli->doors[door].looseBody)
+        return;
+    heli->doors[door].looseBody = TearOffDoorBody(&heli->doors[door], hull, 50.0f, false);
 }
 
 void BreakVehicleApart(VehicleInstance* heli, uint8_t all)
@@ -226,14 +237,14 @@ void ExplodeHelicopter(VehicleInstance* heli)
 
 void ExplodeCar(CarInstance* car)
 {
-    if (car->exploded)
+    if (car->wrecked)
         return;
-    car->exploded = 1;
+    car->wrecked = 1;
     car->engineOn = 0;
     VEK_StopSound(&gSoundEffects[SOUND_CAR_ENGINE_START]);
     VEK_StopSound(&gSoundEffects[SOUND_CAR_ENGINE]);
-    car->engineLevel = 0.0f;
-    btRigidBody* body = BodyOf(car->body);
+    car->engineVolume = 0.0f;
+    btRigidBody* body = CarBody(car);
     if (!body)
         return;
     VEK_Matrix m;
@@ -259,7 +270,7 @@ void UpdateBurningGround()
     VehicleInstance* heli = walker ? nullptr : gActiveHeli;
     btRigidBody* heliHull = heli ? BodyOf(heli->hullBody) : nullptr;
     CarInstance* car = walker || heliHull ? nullptr : gActiveCar;
-    btRigidBody* target = walker ? walker : heliHull ? heliHull : car ? BodyOf(car->body) : nullptr;
+    btRigidBody* target = walker ? walker : heliHull ? heliHull : car ? CarBody(car) : nullptr;
     btVector3 at(0, 0, 0);
     if (target)
         at = target->getWorldTransform().getOrigin();
@@ -281,10 +292,9 @@ void UpdateBurningGround()
                 const float reach = heli->defValues ? heli->defValues->cameraDistance : 0.0f;
                 if (SpheresOverlap(x, y, z, h, at.x(), at.y(), at.z(), reach))
                     DestroyHelicopter(heli);
-            } else if (car && !car->exploded && car->body) {
-                if (SpheresOverlap(x, y, z, h, at.x(), at.y(), at.z(), car->cameraDistance)) {
-                    if (gBreakCarApartSeam)
-                        gBreakCarApartSeam(car, 0);
+            } else if (car && !car->wrecked && CarBody(car)) {
+                if (SpheresOverlap(x, y, z, h, at.x(), at.y(), at.z(), CarDefCamDistance(car))) {
+                    BreakCarApart(car, 0);
                     ExplodeCar(car);
                 }
             }

@@ -7,6 +7,8 @@
 
 #include "vehicle_instance.h"
 
+#include <LinearMath/btVector3.h>
+
 struct CarInstance;
 
 // The contact bytes of the contact scan, in the order of the call.
@@ -25,6 +27,16 @@ void BreakVehicleApart(VehicleInstance* heli, uint8_t all);
 void BreakOffMainRotor(VehicleInstance* heli);
 // A free body for one attached door, built on its "door" group.
 void TearOffVehicleDoor(VehicleInstance* heli, int32_t door, VEK_Matrix hull);
+// The body of a torn-off door: a convex hull of the door model's "door"
+// group (skinned as posed) at the vehicle frame moved to the group's centre,
+// which the model keeps for the drawing. With poseAtOpening the model is
+// first posed at its opening frame. Null when no shape could be built.
+VEK_PhysicObject* TearOffDoorBody(VehicleDoor* door, VEK_Matrix frame, float mass, bool poseAtOpening);
+// The door model's frame for its opening amount: 1 closed, the last open.
+float DoorFrame(const VehicleDoor* door);
+// The player thrown out at m as a ragdoll with the vehicle's speed; nothing
+// when there is no walking player model or no ragdoll definition.
+void ThrowOutPlayer(const VEK_Matrix& m, const btVector3& velocity);
 
 // The destruction of a helicopter whose rotors are already off (the gate),
 // and of a car (once). Sounds, smoke, debris, an object fire, the crash

@@ -126,6 +126,14 @@ bool LoadHoistAddons(VehicleDef* def, const char* folder);
 // The reduced set of the menus into gMenuHeliDef from "models/vehicles/vehicleNN".
 void LoadMenuHelicopter(int32_t number, uint8_t reload);
 std::string HelicopterFolder(int32_t number);  // "models/vehicles/vehicle%02d"
+// The door files "vehicle_door%d.ms3d" (with textures) into doors[d]; the
+// count is how many exist, wherever the gaps. With a joint model also the
+// boarding animations and, from that model, the "#door%d" joints and the
+// reach in the comment of "#door0" (kept when that joint has none).
+void LoadVehicleDoors(VehicleDoor* doors, int32_t* doorCount, const std::string& folder,
+                      const VEK_Ms3d_model* jointModel, int32_t* doorJoints, float* doorReach);
+// The seat animations "cargo_actor_animation%d.ms3d", packed from seat 0.
+void LoadPassengerSeats(PassengerSeat* seats, int32_t* seatCount, const std::string& folder);
 
 // ---- Release ------------------------------------------------------------------------
 // A door shut, unlinked and without its models (the torn-off body is the

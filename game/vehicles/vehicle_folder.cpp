@@ -3,6 +3,7 @@
 // file is looked for first; what is missing is logged and skipped.
 #include "vehicle_def.h"
 
+#include "car_def.h"
 #include "ship_def.h"
 
 #include "asset_lists.h"
@@ -89,36 +90,6 @@ void LoadAddOn(VehicleDef* def, const std::string& folder, int32_t n, int32_t fl
     LogText(line);
 }
 
-void LoadDoors(VehicleDef* def, const std::string& folder, bool withJoints)
-{
-    def->doorCount = 0;
-    for (int32_t d = 0; d < VEHICLE_DOOR_CAPACITY; ++d) {
-        if (withJoints) {
-            char joint[16];
-            snprintf(joint, sizeof joint, "#door%d", d);
-            def->doorJoints[d] = VEK_FindJoint(&def->hullModel, joint);
-            if (d == 0 && def->doorJoints[0] >= 0)
-                if (const char* comment = VEK_GetJointComment(&def->hullModel, def->doorJoints[0]))
-                    def->doorReach = (float)atof(comment);
-        }
-        const std::string path = NumberedFileIn(folder, "vehicle_door%d.ms3d", d);
-        if (!Exists(path))
-            continue;
-        VehicleDoor& door = def->doors[d];
-        VEK_ReleaseModel(&door.doorModel, 0);
-        door.request = 0;
-        door.openAmount = 0.0f;
-        LoadWithTextures(&door.doorModel, path);
-        if (withJoints) {
-            VEK_ReleaseModel(&door.boardingAnimation, 0);
-            const std::string boarding = NumberedFileIn(folder, "vehicle_actor_animation%d.ms3d", d);
-            if (Exists(boarding))
-                VEK_LoadModel(&door.boardingAnimation, boarding.c_str(), 0);
-        }
-        ++def->doorCount;  // door d stays in record d, whatever the count
-    }
-}
-
 void SkinDoors(VehicleDef* def, const std::string& folder)
 {
     const std::string skinPath = FileIn(folder, "material1.dds");
@@ -128,12 +99,9 @@ void SkinDoors(VehicleDef* def, const std::string& folder)
         ReplaceFirstTexture(&def->doors[d].doorModel, skinPath);
 }
 
-// Skipped for definitions that the cars will bring.
-void FreeCarDefsSeam() {}
-
 void FreeListedDefinitions()
 {
-    FreeCarDefsSeam();
+    FreeCarDefs();
     FreeShipDefs();
     FreeVehicleDefs();
 }
@@ -150,6 +118,53 @@ void LoadListedVehicleDef(int32_t slot, const char* folder)
 }
 
 }  // namespace
+
+void LoadVehicleDoors(VehicleDoor* doors, int32_t* doorCount, const std::string& folder,
+                      const VEK_Ms3d_model* jointModel, int32_t* doorJoints, float* doorReach)
+{
+    *doorCount = 0;
+    for (int32_t d = 0; d < VEHICLE_DOOR_CAPACITY; ++d) {
+        if (jointModel) {
+            char joint[16];
+            snprintf(joint, sizeof joint, "#door%d", d);
+            doorJoints[d] = VEK_FindJoint(jointModel, joint);
+            if (d == 0 && doorJoints[0] >= 0)
+                if (const char* comment = VEK_GetJointComment(jointModel, doorJoints[0]))
+                    *doorReach = (float)atof(comment);
+        }
+        const std::string path = NumberedFileIn(folder, "vehicle_door%d.ms3d", d);
+        if (!Exists(path))
+            continue;
+        VehicleDoor& door = doors[d];
+        VEK_ReleaseModel(&door.doorModel, 0);
+        door.request = 0;
+        door.openAmount = 0.0f;
+        LoadWithTextures(&door.doorModel, path);
+        if (jointModel) {
+            VEK_ReleaseModel(&door.boardingAnimation, 0);
+            const std::string boarding = NumberedFileIn(folder, "vehicle_actor_animation%d.ms3d", d);
+            if (Exists(boarding))
+                VEK_LoadModel(&door.boardingAnimation, boarding.c_str(), 0);
+        }
+        ++*doorCount;  // door d stays in record d, whatever the count
+    }
+}
+
+void LoadPassengerSeats(PassengerSeat* seats, int32_t* seatCount, const std::string& folder)
+{
+    // Seat animations are packed from seat 0, whatever their file numbers.
+    *seatCount = 0;
+    for (int32_t i = 0; i < PASSENGER_SEAT_CAPACITY; ++i) {
+        const std::string seatFile = NumberedFileIn(folder, "cargo_actor_animation%d.ms3d", i);
+        if (!Exists(seatFile))
+            continue;
+        PassengerSeat& seat = seats[*seatCount];
+        seat.actor = -1;
+        VEK_ReleaseModel(&seat.seatAnimation, 0);
+        VEK_LoadModel(&seat.seatAnimation, seatFile.c_str(), 0);
+        ++*seatCount;
+    }
+}
 
 std::string HelicopterFolder(int32_t number)
 {
@@ -201,20 +216,9 @@ void LoadVehicleDef(VehicleDef* def, const char* folderName)
     if (Exists(path))
         VEK_LoadModel(&def->pathModel, path.c_str(), 0);
 
-    LoadDoors(def, folder, true);
+    LoadVehicleDoors(def->doors, &def->doorCount, folder, &def->hullModel, def->doorJoints, &def->doorReach);
 
-    // Seat animations are packed from seat 0, whatever their file numbers.
-    def->seatCount = 0;
-    for (int32_t i = 0; i < PASSENGER_SEAT_CAPACITY; ++i) {
-        const std::string seatFile = NumberedFileIn(folder, "cargo_actor_animation%d.ms3d", i);
-        if (!Exists(seatFile))
-            continue;
-        PassengerSeat& seat = def->seats[def->seatCount];
-        seat.actor = -1;
-        VEK_ReleaseModel(&seat.seatAnimation, 0);
-        VEK_LoadModel(&seat.seatAnimation, seatFile.c_str(), 0);
-        ++def->seatCount;
-    }
+    LoadPassengerSeats(def->seats, &def->seatCount, folder);
 
     if (skin && def->doorCount != 0)
         SkinDoors(def, folder);
@@ -252,7 +256,7 @@ void LoadMenuHelicopter(int32_t number, uint8_t reload)
     LoadWithTextures(&def->hullModel, FileIn(folder, "vehicle.ms3d"));
     ApplySkin(&def->hullModel, folder, &skin);
 
-    LoadDoors(def, folder, false);
+    LoadVehicleDoors(def->doors, &def->doorCount, folder, nullptr, nullptr, nullptr);
     LogText("helicopter doors loaded");
     if (skin && def->doorCount != 0 && Exists(FileIn(folder, "material1.dds"))) {
         SkinDoors(def, folder);
@@ -283,6 +287,7 @@ void LoadMenuHelicopter(int32_t number, uint8_t reload)
 void InstallVehicleDefLoaders()
 {
     gModelListLoaders.loadVehicleDef = LoadListedVehicleDef;
+    gModelListLoaders.loadCarDef = LoadListedCarDef;
     gModelListLoaders.loadShipDef = LoadListedShipDef;
     gModelListLoaders.freeDefinitions = FreeListedDefinitions;
 }

@@ -2,6 +2,8 @@
 // vehicles and ships standing in the world.
 #include "vehicle_placement.h"
 
+#include "car_def.h"
+#include "car_instance.h"
 #include "log.h"
 #include "ship_instance.h"
 #include "vehicle_instance.h"
@@ -14,8 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-PlacementCarSeams gPlacementCarSeams = {};
 
 namespace {
 
@@ -42,13 +42,15 @@ void PutEntry(std::vector<uint8_t>& out, int32_t kind, const VEK_Matrix& m)
 }
 
 // The body's world matrix, or where the vehicle was made when it has none.
-VEK_Matrix PoseOf(const VEK_PhysicObject* object, const VEK_Matrix& spawn)
+VEK_Matrix PoseOf(btRigidBody* body, const VEK_Matrix& spawn)
 {
     VEK_Matrix m = spawn;
-    if (object && object->body)
-        VEK_GetBodyTransform(&m, object->body);
+    if (body)
+        VEK_GetBodyTransform(&m, body);
     return m;
 }
+
+btRigidBody* BodyOf(const VEK_PhysicObject* object) { return object ? object->body : nullptr; }
 
 class PlacementReader {
 public:
@@ -138,21 +140,17 @@ bool SaveVehiclePlacement(const char* path)
     if (gVehicleInstances)
         for (int32_t i = 1; i < gVehicleInstanceCount; ++i) {
             const VehicleInstance& heli = gVehicleInstances[i];
-            PutEntry(out, heli.defIndex, PoseOf(heli.hullBody, heli.spawnMatrix));
+            PutEntry(out, heli.defIndex, PoseOf(BodyOf(heli.hullBody), heli.spawnMatrix));
         }
-    const int32_t cars = gPlacementCarSeams.count ? gPlacementCarSeams.count() : 0;
-    PutI32(out, cars);
-    for (int32_t i = 0; i < cars; ++i) {
-        int32_t kind = -1;
-        VEK_Matrix m = {};
-        if (gPlacementCarSeams.entry)
-            gPlacementCarSeams.entry(i, &kind, &m);
-        PutEntry(out, kind, m);
+    PutI32(out, gCarInstanceCount);
+    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i) {
+        const CarInstance& car = gCarInstances[i];
+        PutEntry(out, car.defIndex, PoseOf(CarBody(&car), car.spawnMatrix));
     }
     PutI32(out, gShipInstanceCount);
     for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i) {
         const ShipInstance& ship = gShipInstances[i];
-        PutEntry(out, ship.defIndex, PoseOf(ship.body, ship.spawnMatrix));
+        PutEntry(out, ship.defIndex, PoseOf(BodyOf(ship.body), ship.spawnMatrix));
     }
     if (!VEK_WriteFile(path, out.data(), out.size())) {
         LogText((std::string("vehicle placement: could not write ") + path).c_str());
@@ -181,14 +179,14 @@ void LoadVehiclePlacementData(const uint8_t* data, size_t size)
 
     const int32_t c = in.Count();
     if (c >= 1) {
-        if (gPlacementCarSeams.releaseAll)
-            gPlacementCarSeams.releaseAll();
+        ReleaseAllCars();
+        // A definition without its wheeled vehicle makes no car.
         ReadSection(
             in, c, "ground vehicle",
-            [](int32_t kind) { return gPlacementCarSeams.kindUsable && gPlacementCarSeams.kindUsable(kind); },
+            [](int32_t kind) { return kind < gCarDefCount && kind < CAR_DEF_CAPACITY && gCarDefs[kind].vehicle; },
             [](int32_t kind, const VEK_Matrix& m) {
-                if (gPlacementCarSeams.create)
-                    gPlacementCarSeams.create(kind, m);
+                if (gCarInstances)
+                    CreateCar(&gCarDefs[kind], m);
             });
     }
 

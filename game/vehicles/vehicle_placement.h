@@ -10,18 +10,6 @@
 
 enum { PLACEMENT_ENTRY_BYTES = 68 };
 
-// The ground vehicles as the placement files see them. Filled by the
-// ground-vehicle code; null members mean "no ground vehicles": nothing is
-// written and file entries are skipped.
-struct PlacementCarSeams {
-    int32_t (*count)();                                         // live ground vehicles
-    bool (*entry)(int32_t slot, int32_t* kind, VEK_Matrix* matrix);  // definition index, chassis matrix
-    bool (*kindUsable)(int32_t kind);  // a loaded definition with its wheeled vehicle
-    void (*releaseAll)();             // every ground vehicle released, count 0
-    void (*create)(int32_t kind, VEK_Matrix matrix);
-};
-extern PlacementCarSeams gPlacementCarSeams;
-
 // Writes the file through a temporary file; false when it cannot be written
 // (then the old file stays).
 bool SaveVehiclePlacement(const char* path);

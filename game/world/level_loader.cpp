@@ -76,8 +76,12 @@ static void LoadMissionActors()
         CallFrameSeam(gLoadLevelEventsHook);
 }
 static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
-// Seam until the cars exist: their release at the level build.
-static void ReleaseCarsAndShips() { CallFrameSeam(gReleaseShipsHook); }
+// The release of the cars and the ships at the level build.
+static void ReleaseCarsAndShips()
+{
+    CallFrameSeam(gReleaseCarsHook);
+    CallFrameSeam(gReleaseShipsHook);
+}
 static void LoadVehiclePlacement(const char* path)
 {
     if (gLoadVehiclePlacementHook)

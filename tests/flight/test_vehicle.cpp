@@ -2,7 +2,7 @@
 #include "vek_vehicle.h"
 
 #include "contentgen.h"
-#include "gen_vehicles.h"
+#include "gen_cars.h"
 #include "vek_model.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
@@ -27,7 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new vektest::TempDir();
-        ASSERT_TRUE(contentgen::RunSteps(dir_->path(), {"vehicles"}));
+        ASSERT_TRUE(contentgen::RunSteps(dir_->path(), {"cars"}));
         // The definition names its models relative to the run folder.
         oldDir_ = std::filesystem::current_path().string();
         std::filesystem::current_path(dir_->path());
@@ -100,7 +100,7 @@ std::string Vehicle::oldDir_;
 
 TEST_F(Vehicle, GeneratedDefinitionReadsAsWritten)
 {
-    EXPECT_STREQ(def.name, "Fire pickup");
+    EXPECT_STREQ(def.name, "Estate car");
     EXPECT_EQ(def.wheelCount, 4);
     EXPECT_EQ(def.wheelModelCount, 1);
     EXPECT_EQ(def.rearDrive, 1);

@@ -22,6 +22,7 @@
 #include "vehicles_fixture.h"
 #include "vek_physics_body.h"
 #include "vek_ragdoll.h"
+#include "vek_vehicle.h"
 #include "water_particles.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,26 @@
 namespace {
 
 using phystest::Translation;
+
+// A car whose chassis is a plain box, its "#camdist" given: what the
+// explosion and the fire check read of a car.
+struct BoxCar {
+    CarInstance car;
+    VEK_WheeledVehicleInstance vehicle;
+    float defValues[2] = {0.0f, 0.0f};
+    BoxCar(VEK_PhysicObject* body, float camDistance)
+    {
+        vehicle.chassisBody = body->body;
+        car.vehicle = &vehicle;
+        defValues[0] = camDistance;
+        car.defValues = defValues;
+    }
+    ~BoxCar()
+    {
+        vehicle.chassisBody = nullptr;  // the box is the test's
+        car.vehicle = nullptr;
+    }
+};
 
 // The mission side as the crash code sees it.
 struct FakeMission {
@@ -110,18 +131,7 @@ protected:
     void TearDown() override
     {
         RemoveAllObjectFires();
-        if (gPlayerRagdoll) {
-            VEK_DestroyRagdoll(gPlayerRagdoll);
-            delete gPlayerRagdoll;
-            gPlayerRagdoll = nullptr;
-        }
-        if (gRagdollDef) {
-            VEK_FreeRagdollDef(gRagdollDef);
-            delete gRagdollDef;
-            gRagdollDef = nullptr;
-        }
-        VEK_FreeModel(&gPlayerModel);
-        VEK_InitModel(&gPlayerModel);
+        vehiclestest::FreeTestPlayer();
         gActiveHeli = nullptr;
         gActiveCar = nullptr;
         gPlayerBody = nullptr;
@@ -148,15 +158,6 @@ protected:
         h->engineOn = power > 0.0f;
         h->position = VEK_Vec4(m.m[12], m.m[13], m.m[14], 1);
         return h;
-    }
-    // A player model with one joint and a one-bone ragdoll definition.
-    static void LoadPlayer()
-    {
-        vehiclestest::BuildJointBox(&gPlayerModel, 0.3f, {{"root", "", {0, 0, 0}}});
-        const char text[] = "#init_bone 1\n#bone 0 root #V_GROUP body 0 #M_WOOD #C_BOX 4 -10 -10 -10 10 10 10 0 1\n";
-        gRagdollDef = new VEK_RagdollDef;
-        VEK_InitRagdollDef(gRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFromMemory(gRagdollDef, text, (int32_t)strlen(text)));
     }
     static bool Destroyed(const VehicleInstance* h) { return !h->mainRotorHinge && gObjectFires.size() == 1u; }
     static int Bodies() { return VEK_PHYSICS_WORLD->getNumCollisionObjects(); }
@@ -261,7 +262,7 @@ TEST_F(VehicleCrash, TargetDamageFailsOnlyAfterFiveSecondsOfHookingAndAboveItsSt
 
 TEST_F(VehicleCrash, BreakingApartTearsOffDoorsAndRotorsAndThrowsThePlayerOutOnlyOnce)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     VehicleInstance* h = Spawn();
     DetachVehicleRotors(h);
     VEK_SetBodyLinearVelocity(h->hullBody->body, 3, 0, 0);
@@ -309,7 +310,7 @@ TEST_F(VehicleCrash, NoPlayerIsThrownWithoutALoadedPlayerModel)
 
 TEST_F(VehicleCrash, ALooseDoorIsSkippedAndDoesNotCountForThrowingThePlayerOut)
 {
-    LoadPlayer();
+    ASSERT_TRUE(vehiclestest::LoadTestPlayer());
     VehicleInstance* h = Spawn();
     DetachVehicleRotors(h);
     BreakVehicleApart(h, 1);
@@ -429,16 +430,16 @@ TEST_F(VehicleCrash, TheHelicopterExplodesOnlyWithoutItsRotorsAndTheCarOnlyOnce)
     EXPECT_NEAR(gCameraShake, 12.0f, 1e-3f);
     EXPECT_FLOAT_EQ(gObjectFires[0]->matrix.m[13], 20.0f);
 
-    CarInstance car;
     std::unique_ptr<VEK_PhysicObject> body(phystest::GroundBox(1, 1, 2, 40, 1, 0, 0));
-    car.body = body.get();
+    BoxCar box(body.get(), 0.0f);
+    CarInstance& car = box.car;
     car.engineOn = 1;
-    car.engineLevel = 0.8f;
+    car.engineVolume = 0.8f;
     ExplodeCar(&car);
     ExplodeCar(&car);
-    EXPECT_EQ(car.exploded, 1);
+    EXPECT_EQ(car.wrecked, 1);
     EXPECT_EQ(car.engineOn, 0);
-    EXPECT_EQ(car.engineLevel, 0.0f);
+    EXPECT_EQ(car.engineVolume, 0.0f);
     EXPECT_EQ(gCrashCount, 2);
     EXPECT_EQ(gObjectFires.size(), 2u);
     RemoveAllObjectFires();
@@ -531,21 +532,16 @@ TEST_F(BurningGround, AHelicopterInTheFireIsDestroyedOnceAndACarExplodesOnce)
     EXPECT_EQ(gObjectFires.size(), 1u);
 
     gActiveHeli = nullptr;
-    static int broken = 0;
-    broken = 0;
-    gBreakCarApartSeam = [](CarInstance*, uint8_t all) { broken += 1 + all; };
-    CarInstance car;
-    car.cameraDistance = 4.0f;
     std::unique_ptr<VEK_PhysicObject> body(phystest::GroundBox(1, 1, 2, 35, 2, 45, 0));
-    car.body = body.get();
+    BoxCar box(body.get(), 4.0f);
+    CarInstance& car = box.car;
     gActiveCar = &car;
     gGameTimeMs += 10001;
     UpdateBurningGround();
     gGameTimeMs += 10001;
     UpdateBurningGround();
-    gBreakCarApartSeam = nullptr;
-    EXPECT_EQ(car.exploded, 1);
-    EXPECT_EQ(broken, 1);
+    gActiveCar = nullptr;
+    EXPECT_EQ(car.wrecked, 1);
     EXPECT_EQ(gCrashCount, 2);
 }
 

@@ -1,5 +1,9 @@
-// Placement files over real helicopter and ship pools in a physics world;
-// the ground vehicles through a small recording table in the seam.
+// Placement files over real helicopter, ground-vehicle and ship pools in a
+// physics world; the ground vehicles are the generated estate car and fire
+// truck, and a third type without its wheeled vehicle.
+#include "car_def.h"
+#include "car_instance.h"
+#include "contentgen.h"
 #include "level_fixture.h"
 #include "log.h"
 #include "physics_fixture.h"
@@ -16,6 +20,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,35 +30,30 @@ namespace {
 
 using vehiclestest::CountLines;
 
-struct FakeCar {
-    int32_t kind;
-    VEK_Matrix matrix;
-};
-std::vector<FakeCar> sCars;
-int32_t sCarDefCount = 0;
-
-void InstallFakeCars()
-{
-    sCars.clear();
-    gPlacementCarSeams.count = [] { return (int32_t)sCars.size(); };
-    gPlacementCarSeams.entry = [](int32_t slot, int32_t* kind, VEK_Matrix* m) {
-        *kind = sCars[slot].kind;
-        *m = sCars[slot].matrix;
-        return true;
-    };
-    // Definition 1 is one without its wheeled vehicle.
-    gPlacementCarSeams.kindUsable = [](int32_t kind) { return kind < sCarDefCount && kind != 1; };
-    gPlacementCarSeams.releaseAll = [] { sCars.clear(); };
-    gPlacementCarSeams.create = [](int32_t kind, VEK_Matrix m) {
-        if (sCars.size() < 20) sCars.push_back({kind, m});
-    };
-}
-
 class Placement : public phystest::WorldTest {
 protected:
+    static void SetUpTestSuite()
+    {
+        content_ = new vektest::TempDir();
+        ASSERT_TRUE(contentgen::RunSteps(content_->path(), {"cars"}));
+        const std::string old = std::filesystem::current_path().string();
+        std::filesystem::current_path(content_->path());
+        LoadListedCarDef(0, "models/cars/car00");
+        LoadListedCarDef(1, "models/cars/car01");
+        std::filesystem::current_path(old);
+    }
+    static void TearDownTestSuite()
+    {
+        FreeCarDefs();
+        delete content_;
+    }
     void SetUp() override
     {
         phystest::WorldTest::SetUp();
+        ASSERT_NE(gCarDefs[1].vehicle, nullptr);
+        ASSERT_EQ(gCarDefs[2].vehicle, nullptr);
+        gCarDefCount = 3;  // the third without its wheeled vehicle
+        AllocCarInstances(CAR_INSTANCE_CAPACITY);
         AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
         AllocShipInstances(SHIP_INSTANCE_CAPACITY);
         for (int i = 0; i < 2; i++) {
@@ -75,21 +75,19 @@ protected:
         }
         gVehicleDefCount = 2;
         gShipDefCount = 2;
-        sCarDefCount = 3;
-        InstallFakeCars();
         SpawnVehicleInstance(&gVehicleDefs[0], phystest::Translation(0, 100, 0));  // the player's
     }
     void TearDown() override
     {
         FreeShipInstances();
+        FreeCarInstances();
+        gCarDefCount = 2;
         FreeVehicleInstances();
         for (int i = 0; i < 2; i++) {
             FreeShipDef(&gShipDefs[i]);
             FreeVehicleDef(&gVehicleDefs[i]);
         }
         gShipDefCount = gVehicleDefCount = 0;
-        gPlacementCarSeams = {};
-        sCars.clear();
         phystest::WorldTest::TearDown();
     }
     std::vector<uint8_t> Bytes(const std::string& name) const
@@ -110,8 +108,10 @@ protected:
         return m[12];
     }
 
+    static vektest::TempDir* content_;
     leveltest::RunFolder run_;
 };
+vektest::TempDir* Placement::content_ = nullptr;
 
 void PutI32(std::vector<uint8_t>& out, int32_t v)
 {
@@ -134,7 +134,8 @@ TEST_F(Placement, RoundTripOfAllThreePools)
 {
     SpawnVehicleInstance(&gVehicleDefs[1], phystest::MakeMatrix(0, 1, 0, 30, 40, 5, 6));
     SpawnVehicleInstance(&gVehicleDefs[0], phystest::Translation(-40, 5, 6));
-    sCars.push_back({2, phystest::Translation(7, 8, 9)});
+    CreateCar(&gCarDefs[1], phystest::Translation(7, 8, 9));
+    ASSERT_EQ(gCarInstanceCount, 1);
     CreateShip(&gShipDefs[1], phystest::MakeMatrix(0, 1, 0, 90, 100, 0, 200));
     CreateShip(&gShipDefs[0], phystest::Translation(110, 0, 200));
     CreateShip(&gShipDefs[1], phystest::Translation(120, 0, 200));
@@ -151,16 +152,16 @@ TEST_F(Placement, RoundTripOfAllThreePools)
     RemoveVehicleInstance(2);
     RemoveVehicleInstance(1);
     ReleaseShips();
-    sCars.clear();
+    ReleaseAllCars();
     ASSERT_TRUE(LoadVehiclePlacement("vehicles.data"));
     ASSERT_EQ(gVehicleInstanceCount, 3);
     EXPECT_EQ(gVehicleInstances[1].defIndex, 1);
     EXPECT_EQ(gVehicleInstances[2].defIndex, 0);
     EXPECT_NEAR(BodyX(gVehicleInstances[1].hullBody), 40.0f, 1e-4f);
     EXPECT_NEAR(BodyX(gVehicleInstances[2].hullBody), -40.0f, 1e-4f);
-    ASSERT_EQ(sCars.size(), 1u);
-    EXPECT_EQ(sCars[0].kind, 2);
-    EXPECT_EQ(sCars[0].matrix[13], 8.0f);
+    ASSERT_EQ(gCarInstanceCount, 1);
+    EXPECT_EQ(gCarInstances[0].defIndex, 1);
+    EXPECT_NEAR(gCarInstances[0].spawnMatrix[12], 7.0f, 1e-4f);
     ASSERT_EQ(gShipInstanceCount, 3);
     const int32_t kinds[3] = {1, 0, 1};
     const float xs[3] = {100, 110, 125};
@@ -182,14 +183,14 @@ TEST_F(Placement, TheEmptyFileRemovesTheOtherHelicoptersAndKeepsCarsAndShips)
     EXPECT_EQ(Bytes("empty.data"), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     SpawnVehicleInstance(&gVehicleDefs[1], phystest::Translation(40, 5, 6));
-    sCars.push_back({0, phystest::Translation(1, 2, 3)});
+    CreateCar(&gCarDefs[0], phystest::Translation(1, 2, 3));
     CreateShip(&gShipDefs[0], phystest::Translation(9, 0, 9));
     VEK_PhysicObject* playersHull = gVehicleInstances[0].hullBody;
     ASSERT_TRUE(LoadVehiclePlacement("empty.data"));
     EXPECT_EQ(gVehicleInstanceCount, 1);
     EXPECT_EQ(gVehicleInstances[0].hullBody, playersHull);
     EXPECT_EQ(gVehicleInstances[1].hullBody, nullptr) << "released";
-    EXPECT_EQ(sCars.size(), 1u);
+    EXPECT_EQ(gCarInstanceCount, 1);
     EXPECT_EQ(gShipInstanceCount, 1);
 }
 
@@ -199,12 +200,12 @@ TEST_F(Placement, AHelicopterOnlyFileLeavesCarsAndShips)
     PutI32(file, 2);
     PutEntry(file, 1, 55.0f);
     ASSERT_TRUE(WriteBytes("heli.data", file));
-    sCars.push_back({0, phystest::Translation(1, 2, 3)});
+    CreateCar(&gCarDefs[0], phystest::Translation(1, 2, 3));
     CreateShip(&gShipDefs[0], phystest::Translation(9, 0, 9));
     ASSERT_TRUE(LoadVehiclePlacement("heli.data"));
     ASSERT_EQ(gVehicleInstanceCount, 2);
     EXPECT_NEAR(BodyX(gVehicleInstances[1].hullBody), 55.0f, 1e-4f);
-    EXPECT_EQ(sCars.size(), 1u);
+    EXPECT_EQ(gCarInstanceCount, 1);
     EXPECT_EQ(gShipInstanceCount, 1);
     EXPECT_FALSE(LoadVehiclePlacement("missing.data"));
     EXPECT_EQ(gVehicleInstanceCount, 2) << "a file that does not open changes nothing";
@@ -233,9 +234,9 @@ TEST_F(Placement, EntriesWithoutAUsableDefinitionAreSkipped)
     PutEntry(file, 1, 3.0f);
     PutI32(file, 4);
     PutEntry(file, -5, 1.0f);
-    PutEntry(file, 1, 2.0f);  // a car definition without its wheeled vehicle
+    PutEntry(file, 2, 2.0f);  // a car definition without its wheeled vehicle
     PutEntry(file, 3, 3.0f);  // no such car definition
-    PutEntry(file, 2, 4.0f);
+    PutEntry(file, 1, 4.0f);
     PutI32(file, 3);
     PutEntry(file, 7, 1.0f);
     PutEntry(file, -1, 2.0f);
@@ -244,13 +245,13 @@ TEST_F(Placement, EntriesWithoutAUsableDefinitionAreSkipped)
     ASSERT_TRUE(LoadVehiclePlacement("kinds.data"));
     ASSERT_EQ(gVehicleInstanceCount, 2);
     EXPECT_EQ(gVehicleInstances[1].defIndex, 1);
-    ASSERT_EQ(sCars.size(), 1u);
-    EXPECT_EQ(sCars[0].kind, 2);
+    ASSERT_EQ(gCarInstanceCount, 1);
+    EXPECT_EQ(gCarInstances[0].defIndex, 1);
     ASSERT_EQ(gShipInstanceCount, 1);
     EXPECT_EQ(gShipInstances[0].defIndex, 1);
     const std::string log = run_.Log();
     EXPECT_EQ(CountLines(log, "vehicle placement: no helicopter definition 2, entry skipped"), 1);
-    EXPECT_EQ(CountLines(log, "vehicle placement: no ground vehicle definition 1, entry skipped"), 1);
+    EXPECT_EQ(CountLines(log, "vehicle placement: no ground vehicle definition 2, entry skipped"), 1);
     EXPECT_EQ(CountLines(log, "vehicle placement: no ground vehicle definition 3, entry skipped"), 1);
     EXPECT_EQ(CountLines(log, "vehicle placement: no ship definition 7, entry skipped"), 1);
     EXPECT_EQ(log.find("definition -"), std::string::npos) << "negative kinds go without a line";

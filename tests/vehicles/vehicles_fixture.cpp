@@ -1,9 +1,39 @@
 #include "vehicles_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "asset_lists.h"
+#include "player_state.h"
+#include "vek_ragdoll.h"
+
 namespace vehiclestest {
+
+bool LoadTestPlayer()
+{
+    BuildJointBox(&gPlayerModel, 0.3f, {{"root", "", {0, 0, 0}}});
+    const char text[] = "#init_bone 1\n#bone 0 root #V_GROUP body 0 #M_WOOD #C_BOX 4 -10 -10 -10 10 10 10 0 1\n";
+    gRagdollDef = new VEK_RagdollDef;
+    VEK_InitRagdollDef(gRagdollDef);
+    return VEK_LoadRagdollDefFromMemory(gRagdollDef, text, (int32_t)strlen(text));
+}
+
+void FreeTestPlayer()
+{
+    if (gPlayerRagdoll) {
+        VEK_DestroyRagdoll(gPlayerRagdoll);
+        delete gPlayerRagdoll;
+        gPlayerRagdoll = nullptr;
+    }
+    if (gRagdollDef) {
+        VEK_FreeRagdollDef(gRagdollDef);
+        delete gRagdollDef;
+        gRagdollDef = nullptr;
+    }
+    VEK_FreeModel(&gPlayerModel);
+    VEK_InitModel(&gPlayerModel);
+}
 
 void BuildJointBox(VEK_Ms3d_model* m, float h, const std::vector<JointSpec>& joints)
 {

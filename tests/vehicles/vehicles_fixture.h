@@ -21,6 +21,12 @@ void BuildJointBox(VEK_Ms3d_model* m, float h, const std::vector<JointSpec>& joi
 bool WriteJointBox(const std::string& path, float h, const std::vector<JointSpec>& joints = {});
 bool WriteText(const std::string& path, const std::string& text);
 
+// The walking player for the throw-out tests: gPlayerModel a box with one
+// joint and gRagdollDef a one-bone ragdoll definition. The release destroys
+// gPlayerRagdoll and the definition and empties the model.
+bool LoadTestPlayer();  // false when the ragdoll definition does not read
+void FreeTestPlayer();
+
 // How often the whole line appears in the log text.
 int CountLines(const std::string& log, const std::string& line);
 

@@ -10,6 +10,7 @@
 #include "gen_person.h"
 #include "gen_vehicles.h"
 #include "image_writers.h"
+#include "mesh_builder.h"
 #include "procedural.h"
 
 #include "vek_flight_params.h"
@@ -70,10 +71,6 @@ namespace {
 const float kPi = 3.14159265f;
 
 // ---- The shape of each type -------------------------------------------------------
-
-struct Rgb {
-    float r, g, b;
-};
 
 struct Shape {
     float nose, cabinFront, cabinBack, tail;  // z of the nose tip, the cabin's ends, the tail's end
@@ -184,173 +181,24 @@ Fuselage MakeFuselage(const Shape& s)
     return f;
 }
 
-// ---- Meshes ------------------------------------------------------------------------
-
-struct Vertex {
-    float p[3], n[3], uv[2];
-    int bone;
-};
-
-struct Material {
-    std::string name;
-    Rgb colour;
-    std::string texture;  // "" none
-    std::string comment;  // material text, e.g. "#TextureUnit4 x.dds"
-    float opacity;
-};
-
-struct Joint {
-    std::string name, comment;
-    float at[3];
-    std::vector<VEK_JointKey> rotation, position;
-};
-
-struct Mesh {
-    std::vector<Vertex> vertices;
-    std::vector<std::array<uint32_t, 3>> triangles;
-    std::vector<int> groupOf;
-    std::vector<std::string> groups;
-    std::vector<int> groupMaterial;
-    std::vector<Material> materials;
-    std::vector<Joint> joints;
-    int frames = 0;
-
-    int Group(const std::string& name, int material)
-    {
-        groups.push_back(name);
-        groupMaterial.push_back(material);
-        return (int)groups.size() - 1;
-    }
-    int AddMaterial(const Material& m)
-    {
-        materials.push_back(m);
-        return (int)materials.size() - 1;
-    }
-    uint32_t Add(const float p[3], const float n[3], float u, float v, int bone = -1)
-    {
-        Vertex x;
-        std::memcpy(x.p, p, sizeof x.p);
-        std::memcpy(x.n, n, sizeof x.n);
-        x.uv[0] = u, x.uv[1] = v;
-        x.bone = bone;
-        vertices.push_back(x);
-        return (uint32_t)vertices.size() - 1;
-    }
-    void Tri(int group, uint32_t a, uint32_t b, uint32_t c)
-    {
-        triangles.push_back({a, b, c});
-        groupOf.push_back(group);
-    }
-    // A flat quad a b c d (counter-clockwise from outside) whose corners take
-    // the texture rectangle (u0, v0) - (u1, v1).
-    void Quad(int group, const float a[3], const float b[3], const float c[3], const float d[3], float u0, float v0,
-              float u1, float v1, int bone = -1)
-    {
-        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const float e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (float& x : n) x = len > 0 ? x / len : 0;
-        const uint32_t i = Add(a, n, u0, v0, bone), j = Add(b, n, u1, v0, bone), k = Add(c, n, u1, v1, bone),
-                       l = Add(d, n, u0, v1, bone);
-        Tri(group, i, j, k);
-        Tri(group, i, k, l);
-    }
-    // An axis-aligned box; every face takes the same texture rectangle.
-    void Box(int group, float x0, float y0, float z0, float x1, float y1, float z1, float u0, float v0, float u1,
-             float v1, int bone = -1)
-    {
-        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        Quad(group, p[0], p[3], p[2], p[1], u0, v0, u1, v1, bone);
-        Quad(group, p[4], p[5], p[6], p[7], u0, v0, u1, v1, bone);
-        Quad(group, p[0], p[4], p[7], p[3], u0, v0, u1, v1, bone);
-        Quad(group, p[1], p[2], p[6], p[5], u0, v0, u1, v1, bone);
-        Quad(group, p[3], p[7], p[6], p[2], u0, v0, u1, v1, bone);
-        Quad(group, p[0], p[1], p[5], p[4], u0, v0, u1, v1, bone);
-    }
-    // A patch of the fuselage over z0..z1 and v0..v1, lifted off the skin.
-    void Patch(int group, const Fuselage& f, float z0, float z1, float v0, float v1, float lift, int zSteps,
-               int vSteps, int bone = -1)
-    {
-        const uint32_t first = (uint32_t)vertices.size();
-        for (int i = 0; i <= zSteps; i++)
-            for (int j = 0; j <= vSteps; j++) {
-                const float z = z0 + (z1 - z0) * i / zSteps, v = v0 + (v1 - v0) * j / vSteps;
-                float p[3], n[3];
-                f.Point(z, v, lift, p, n);
-                Add(p, n, f.U(z), v, bone);
-            }
-        for (int i = 0; i < zSteps; i++)
-            for (int j = 0; j < vSteps; j++) {
-                const uint32_t a = first + i * (vSteps + 1) + j, b = a + vSteps + 1;
-                Tri(group, a, a + 1, b + 1);
-                Tri(group, a, b + 1, b);
-            }
-    }
-
-    bool Save(const std::string& path) const
-    {
-        VEK_Ms3d_model m;
-        const uint16_t groupCount = (uint16_t)groups.size();
-        VEK_AllocateModel(&m, (uint32_t)vertices.size(), (uint32_t)triangles.size(), groupCount,
-                          (uint16_t)materials.size(), (uint16_t)joints.size());
-        for (size_t i = 0; i < vertices.size(); i++) {
-            std::memcpy(m.vertices[i].position, vertices[i].p, sizeof vertices[i].p);
-            m.vertices[i].boneIndex = (int8_t)vertices[i].bone;
-        }
-        std::vector<std::vector<uint32_t>> lists(groupCount);
-        for (size_t t = 0; t < triangles.size(); t++) {
-            VEK_ModelTriangle& tri = m.triangles[t];
-            for (int c = 0; c < 3; c++) {
-                const Vertex& v = vertices[triangles[t][c]];
-                tri.vertexIndices[c] = triangles[t][c];
-                std::memcpy(tri.normals[c], v.n, sizeof v.n);
-                tri.s[c] = v.uv[0];
-                tri.t[c] = v.uv[1];
-            }
-            tri.smoothingGroup = 1;
-            lists[groupOf[t]].push_back((uint32_t)t);
-        }
-        for (uint16_t g = 0; g < groupCount; g++)
-            VEK_SetGroupTriangles(&m, g, groups[g].c_str(), lists[g].data(), (uint32_t)lists[g].size(),
-                                  groupMaterial[g]);
-        for (size_t k = 0; k < materials.size(); k++) {
-            const Material& mat = materials[k];
-            VEK_SetMaterialName(&m, (int32_t)k, mat.name.c_str());
-            VEK_ModelMaterial& mm = m.materials[k];
-            SetGreyMaterial(mm, 0.5f, 0.9f, 0.35f, 24.0f);
-            const float c[3] = {mat.colour.r, mat.colour.g, mat.colour.b};
-            for (int i = 0; i < 3; i++) {
-                mm.diffuse[i] = c[i];
-                mm.ambient[i] = c[i] * 0.55f;
-            }
-            mm.transparency = mat.opacity;
-            if (!mat.texture.empty()) VEK_SetMaterialTextureName(&m, (int32_t)k, 0, mat.texture.c_str());
-            if (!mat.comment.empty()) VEK_SetMaterialComment(&m, (int32_t)k, mat.comment.c_str());
-        }
-        for (size_t j = 0; j < joints.size(); j++) {
-            const Joint& jt = joints[j];
-            VEK_SetJointNames(&m, (int32_t)j, jt.name.c_str(), "");
-            for (int a = 0; a < 3; a++) m.joints[j].position[a] = jt.at[a];
-            if (!jt.comment.empty()) VEK_SetJointComment(&m, (int32_t)j, jt.comment.c_str());
-            if (!jt.rotation.empty() || !jt.position.empty())
-                VEK_SetJointKeys(&m, (int32_t)j, jt.rotation.data(), (uint16_t)jt.rotation.size(),
-                                 jt.position.data(), (uint16_t)jt.position.size());
-        }
-        m.fps = 24.0f;
-        m.totalFrames = frames;
-        VEK_FinishModel(&m);
-        return VEK_SaveMs3dFile(&m, path.c_str());
-    }
-};
-
-VEK_JointKey Key(float frame, float x, float y, float z)
+// A patch of the fuselage over z0..z1 and v0..v1, lifted off the skin.
+void Patch(Mesh& m, int group, const Fuselage& f, float z0, float z1, float v0, float v1, float lift, int zSteps,
+           int vSteps, int bone = -1)
 {
-    VEK_JointKey k;
-    k.time = frame;
-    k.value[0] = x, k.value[1] = y, k.value[2] = z;
-    return k;
+    const uint32_t first = (uint32_t)m.vertices.size();
+    for (int i = 0; i <= zSteps; i++)
+        for (int j = 0; j <= vSteps; j++) {
+            const float z = z0 + (z1 - z0) * i / zSteps, v = v0 + (v1 - v0) * j / vSteps;
+            float p[3], n[3];
+            f.Point(z, v, lift, p, n);
+            m.Add(p, n, f.U(z), v, bone);
+        }
+    for (int i = 0; i < zSteps; i++)
+        for (int j = 0; j < vSteps; j++) {
+            const uint32_t a = first + i * (vSteps + 1) + j, b = a + vSteps + 1;
+            m.Tri(group, a, a + 1, b + 1);
+            m.Tri(group, a, b + 1, b);
+        }
 }
 
 // Texture regions of the livery for parts that are not skin: the dark belly
@@ -410,7 +258,7 @@ bool WriteHull(const std::string& dir, const HelicopterType& t, const Shape& s)
     const int g = m.Group("hull", m.AddMaterial(LiveryMaterial()));
     // The skin, with the nose and tail closed by fans.
     const int zSteps = 40, vSteps = 20;
-    m.Patch(g, f, f.zMin(), f.zMax(), 0.0f, 1.0f, 0.0f, zSteps, vSteps);
+    Patch(m, g, f, f.zMin(), f.zMax(), 0.0f, 1.0f, 0.0f, zSteps, vSteps);
     for (int end = 0; end < 2; end++) {
         const float z = end ? f.zMax() : f.zMin();
         const Station st = f.At(z);
@@ -433,7 +281,7 @@ bool WriteHull(const std::string& dir, const HelicopterType& t, const Shape& s)
     // Engine cowling and mast (the tandem has a mast over each rotor).
     const float cowl0 = s.boomHalf > 0 ? s.cabinBack + 0.2f : s.cabinBack + 0.8f;
     const float cowl1 = s.boomHalf > 0 ? t.mainRotorZ + 1.0f : s.cabinFront - 1.2f;
-    m.Patch(g, f, cowl0, cowl1, 0.36f, 0.64f, 0.28f, 8, 6);
+    Patch(m, g, f, cowl0, cowl1, 0.36f, 0.64f, 0.28f, 8, 6);
     DarkBox(m, g, -0.12f, top + 0.2f, t.mainRotorZ - 0.12f, 0.12f, t.mainRotorY - 0.05f, t.mainRotorZ + 0.12f);
     if (t.secondRotorVertical) {
         // The rear pylon that lifts the second rotor.
@@ -505,7 +353,7 @@ bool WriteGlass(const std::string& dir, const Shape& s)
     const Fuselage f = MakeFuselage(s);
     Mesh m;
     const int g = m.Group("glass", m.AddMaterial({"glass", {0.55f, 0.7f, 0.8f}, "", "", 0.35f}));
-    m.Patch(g, f, s.cabinFront - 0.1f, s.cabinFront + 0.9f, 0.34f, 0.66f, 0.015f, 6, 8);
+    Patch(m, g, f, s.cabinFront - 0.1f, s.cabinFront + 0.9f, 0.34f, 0.66f, 0.015f, 6, 8);
     return m.Save(dir + "/vehicle_glass.ms3d");
 }
 
@@ -518,7 +366,7 @@ bool WriteDoor(const std::string& dir, const Shape& s, int d)
     const int g = m.Group("door", m.AddMaterial(LiveryMaterial()));
     const float v = SideV(s.doorSide[d]);
     const float z0 = s.doorZ[d][0], z1 = s.doorZ[d][1];
-    m.Patch(g, f, z0, z1, v - 0.11f, v + 0.11f, 0.02f, 6, 6, 0);
+    Patch(m, g, f, z0, z1, v - 0.11f, v + 0.11f, 0.02f, 6, 6, 0);
     float hinge[3], n[3];
     f.Point(z1, v, 0.02f, hinge, n);
     Joint j{"door", "", {hinge[0], hinge[1], hinge[2]}, {}, {}};

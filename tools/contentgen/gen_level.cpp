@@ -1390,7 +1390,7 @@ bool WriteLevel(Output& out) {
         snprintf(line, sizeof line, "#h_model models/vehicles/vehicle%02d\n", i);
         list += line;
     }
-    list += "#c_model models/cars/car00\n";
+    list += "#c_model models/cars/car00\n#c_model models/cars/car01\n";
     list += "#s_model models/ships/ship00 2000 CONVEXHULL 0 180 180\n";
     list += "#s_actor 1 models/people/man.ms3d\n#s_animation 1 models/people/idle.ms3d\n";
     list += "#s_program 1 data/program/program1.txt\n#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
