@@ -96,9 +96,7 @@ void ReadShipData(ShipDef* def, const char* folderName)
         ReadShipDataStream(def, file);
         fclose(file);
     }
-    delete def->flightParams;
-    def->flightParams = new VEK_FlightParams();  // zeroed: a folder without the file floats on nothing
-    VEK_LoadFlightParamsFile(def->flightParams, (base + "ship_phy.ini").c_str());
+    def->flightParams = ReloadFlightParams(def->flightParams, base + "ship_phy.ini");
 }
 
 void LoadShipDef(ShipDef* def, const char* folderName, float mass, int32_t shapeType, const float attitude[4])

@@ -154,8 +154,7 @@ void StepEngineSound(ShipInstance* ship, const float at[3])
         ship->engineVolume = std::min(ship->engineVolume + 0.01f * gFrameFactor, 1.0f);
         VEK_SetSoundVolume(&gShipEngineSound, ship->engineVolume * gSoundVolume);
     }
-    const float t = InverseLerpClamped(0.0f, 100.0f, std::fabs(ship->speed));
-    VEK_SetSoundPitch(&gShipEngineSound, 0.75f + (2.0f - 0.75f) * t);
+    VEK_SetSoundPitch(&gShipEngineSound, LerpClamped(0.75f, 2.0f, InverseLerpClamped(0.0f, 100.0f, std::fabs(ship->speed))));
 }
 
 bool InsideTerrain(float x, float z)
