@@ -114,6 +114,13 @@ void InstallFrameSeams()
     gDeveloperViewSeams.carBody = [](int32_t i) -> const void* {
         return gCarInstances && i >= 0 && i < gCarInstanceCount ? CarBody(&gCarInstances[i]) : nullptr;
     };
+    gDeveloperViewSeams.shipDefCount = [] { return gShipDefCount; };
+    gDeveloperViewSeams.shipCount = [] { return gShipInstanceCount; };
+    gDeveloperViewSeams.shipCapacity = [] { return gShipInstanceCapacity; };
+    gDeveloperViewSeams.shipBody = [](int32_t i) -> const void* {
+        const ShipInstance* ship = gShipInstances && i >= 0 && i < gShipInstanceCount ? &gShipInstances[i] : nullptr;
+        return ship && ship->body ? ship->body->body : nullptr;
+    };
     gScreenTextSeams.activeCarWrecked = [] { return gActiveCar && gActiveCar->wrecked; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
