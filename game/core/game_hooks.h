@@ -24,6 +24,11 @@
 //                                  (getting in)               of the running part)
 //   gResetHelicoptersHook,
 //   gReleaseHelicoptersHook,
+//   gLoadLevelHelicopterHook       world: level_loader        frame: InstallFrameSeams (vehicles' level share)
+//   gReleaseShipsHook,
+//   gLoadVehiclePlacementHook,
+//   gMissionNumberHook             world: level_loader        frame: InstallFrameSeams (vehicles' ships and
+//                                                             placement files; missions' mission block)
 //   gLoadLevelHelicopterHook,
 //   gReleaseCarsHook               world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
@@ -110,6 +115,15 @@ extern FrameSeam gReleaseHelicoptersHook;
 extern FrameSeam gReleaseCarsHook;
 typedef void (*LoadLevelHelicopterHook)(int32_t number, const float start[3]);
 extern LoadLevelHelicopterHook gLoadLevelHelicopterHook;
+
+// The level loaders' ship and placement steps: every ship released, the
+// placement file at the path read, and the number of the mission loaded
+// (0 until the mission code answers).
+extern FrameSeam gReleaseShipsHook;
+typedef bool (*LoadVehiclePlacementHook)(const char* path);
+extern LoadVehiclePlacementHook gLoadVehiclePlacementHook;
+typedef int32_t (*MissionNumberHook)();
+extern MissionNumberHook gMissionNumberHook;
 
 // The hull position (x, z) of the active helicopter; false without one.
 typedef bool (*BodyFocusHook)(float* x, float* z);

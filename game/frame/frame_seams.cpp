@@ -7,6 +7,7 @@
 #include "actor_runner.h"
 #include "actor_walkers.h"
 #include "bucket_rope.h"
+#include "buoys.h"
 #include "developer_views.h"
 #include "camera_state.h"
 #include "car_def.h"
@@ -38,6 +39,8 @@
 #include "game_texts.h"
 #include "vehicle_crash.h"
 #include "vehicle_level.h"
+#include "vehicle_placement.h"
+#include "ship_instance.h"
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
 #include "water_decals.h"
@@ -72,6 +75,10 @@ void InstallFrameSeams()
     gReleaseHelicoptersHook = ReleaseLevelHelicopters;
     gReleaseCarsHook = ReleaseAllCars;
     gLoadLevelHelicopterHook = LoadLevelHelicopter;
+    gReleaseShipsHook = ReleaseShips;
+    gLoadVehiclePlacementHook = LoadVehiclePlacement;
+    gMissionNumberHook = [] { return gMission.missionNumber; };
+    gFrameRendererSeams.drawBuoys = DrawBuoys;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;
     gLoadGameTextsHook = LoadGameTexts;
@@ -117,6 +124,13 @@ void InstallFrameSeams()
     gDeveloperViewSeams.carCapacity = [] { return gCarInstanceCapacity; };
     gDeveloperViewSeams.carBody = [](int32_t i) -> const void* {
         return gCarInstances && i >= 0 && i < gCarInstanceCount ? CarBody(&gCarInstances[i]) : nullptr;
+    };
+    gDeveloperViewSeams.shipDefCount = [] { return gShipDefCount; };
+    gDeveloperViewSeams.shipCount = [] { return gShipInstanceCount; };
+    gDeveloperViewSeams.shipCapacity = [] { return gShipInstanceCapacity; };
+    gDeveloperViewSeams.shipBody = [](int32_t i) -> const void* {
+        const ShipInstance* ship = gShipInstances && i >= 0 && i < gShipInstanceCount ? &gShipInstances[i] : nullptr;
+        return ship && ship->body ? ship->body->body : nullptr;
     };
     gScreenTextSeams.activeCarWrecked = [] { return gActiveCar && gActiveCar->wrecked; };
     gFrameRendererSeams.developerViews = RunDeveloperViews;

@@ -46,6 +46,8 @@
 #include "sound_list.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
+#include "buoys.h"
+#include "ship_instance.h"
 #include "vek_keys.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
@@ -137,9 +139,11 @@ void StepFlightFrame()
     gMouseDelta[1] = dy;
     if (gPaused)
         return;
+    UpdateShips();
     UpdateVehicleInstances();
     UpdateVehicleDoors();
     UpdateCars();
+    KeepBuoysAfloat();
     if (VEK_PHYSICS_WORLD) {
         const float half = 0.5f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f);
         VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);
@@ -203,6 +207,11 @@ void StartFlight()
     gGameLoopSeams.flightWarnings = FlightWarnings;
     gGameLoopSeams.updateGameFrame = StepFlightFrame;
     gProgramRunnerSeams.now = [] { return gFrameTickMs; };
+    gGameKeySeams.createShip = [](int32_t def, const VEK_Matrix* at) {
+        if (def >= 0 && def < gShipDefCount && at)
+            CreateShip(&gShipDefs[def], *at);
+    };
+    gGameKeySeams.removeShip = RemoveShip;
     gGameKeySeams.pushHudGameText = [](int32_t line) {
         if (const char* text = GameText(line))
             PushHudMessage(text);

@@ -59,6 +59,7 @@
 #include "trees.h"
 #include "vegetation.h"
 #include "actor_record.h"
+#include "ship_instance.h"
 #include "vehicle_instance.h"
 #include "car_def.h"
 #include "car_instance.h"
@@ -75,12 +76,14 @@ uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
 // physics world: the cars (instances before the definitions they point
-// into), the helicopters and the program actors here; gPlayerRagdoll and
-// gRopeChain join with their code.
+// into), the ships (likewise), the helicopters and the program actors here;
+// gPlayerRagdoll and gRopeChain join with their code.
 static void ReleaseSceneObjects()
 {
     FreeCarInstances();
     FreeCarDefs();
+    FreeShipInstances();
+    FreeShipDefs();
     ReleaseHelicopters();
     ReleaseProgramActors();
 }
@@ -367,6 +370,7 @@ bool StartGame(int argc, char** argv)
     ResetRecordsForPhysicsWorld();
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
     AllocCarInstances(CAR_INSTANCE_CAPACITY);
+    AllocShipInstances(SHIP_INSTANCE_CAPACITY);
     InstallVehicleDefLoaders();
     LogText("physic initialized");
 

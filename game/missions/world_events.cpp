@@ -99,8 +99,8 @@ bool ParseEventLine(WorldEvent* e, const char* line, int32_t length)
     else if (strcasecmp(key, "#animation_speed") == 0) e->animationSpeed = f;
     else if (strcasecmp(key, "#animation_frame_beg") == 0) e->frameBegin = f;
     else if (strcasecmp(key, "#animation_frame_end") == 0) e->frameEnd = f;
-    else if (strcasecmp(key, "#time1") == 0) e->time1 = (int32_t)atof(t[1]);
-    else if (strcasecmp(key, "#time2") == 0) e->time2 = (int32_t)atof(t[1]);
+    else if (strcasecmp(key, "#time1") == 0) e->time1 = WholeNumber(t[1]);
+    else if (strcasecmp(key, "#time2") == 0) e->time2 = WholeNumber(t[1]);
     else {
         SkipEventLine(line, "unknown key");
         return false;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "line_tokens.h"
 #include "panel_pages.h"
 #include "shadow_cascade_config.h"
 #include "terrain_data.h"
@@ -22,12 +23,7 @@ float Value(const PanelControl* field)
 // Truncated toward zero; text beyond the integer range stops at its ends.
 int32_t Whole(const PanelControl* field)
 {
-    const double v = atof(field->text.c_str());
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)v;
+    return WholeNumber(field->text.c_str());
 }
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi)

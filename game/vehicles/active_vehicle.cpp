@@ -38,8 +38,6 @@ int32_t gDoorUseDoor = -1;
 int32_t gDoorUseShip = -1;
 uint8_t gBoardedInMode2 = 0;
 
-ShipInstance* gShipInstances = nullptr;
-int32_t gShipInstanceCount = 0;
 float gShipCameraHeight = 0.0f;
 uint8_t gShipCameraHeightSet = 0;
 

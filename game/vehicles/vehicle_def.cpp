@@ -126,6 +126,14 @@ void ReadVehicleIniStream(VehicleDef* def, FILE* file)
     ForEachKeyLine(file, "vehicle.ini", [&](const char* line) { ApplyVehicleIniLine(def, line); });
 }
 
+VEK_FlightParams* ReloadFlightParams(VEK_FlightParams* old, const std::string& path)
+{
+    delete old;
+    VEK_FlightParams* params = new VEK_FlightParams();
+    VEK_LoadFlightParamsFile(params, path.c_str());
+    return params;
+}
+
 void ReadVehicleIni(VehicleDef* def, const char* folder)
 {
     const std::string base = std::string(folder) + "/";
@@ -133,9 +141,7 @@ void ReadVehicleIni(VehicleDef* def, const char* folder)
         ReadVehicleIniStream(def, file);
         fclose(file);
     }
-    delete def->flightParams;
-    def->flightParams = new VEK_FlightParams();  // zeroed: a folder without the file flies on nothing
-    VEK_LoadFlightParamsFile(def->flightParams, (base + "vehicle_phy.ini").c_str());
+    def->flightParams = ReloadFlightParams(def->flightParams, base + "vehicle_phy.ini");
     LogText("loaded vehicle data");
 }
 

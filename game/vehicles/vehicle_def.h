@@ -105,6 +105,9 @@ extern uint8_t gUseAlternativeSkin;  // set by the data sheet: load "material1.d
 // flight parameters with ones read from "<folder>/vehicle_phy.ini" (all zero
 // when that file is missing).
 void ReadVehicleIni(VehicleDef* def, const char* folder);
+// Frees old and returns new flight parameters read from the file: all zero
+// when it is missing, so a vehicle without one moves on nothing.
+VEK_FlightParams* ReloadFlightParams(VEK_FlightParams* old, const std::string& path);
 // The key lines of an open "vehicle.ini" stream; the doors' child and path
 // links are reset first. The file reader and the fuzz driver share it.
 void ReadVehicleIniStream(VehicleDef* def, FILE* file);

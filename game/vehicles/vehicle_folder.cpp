@@ -4,6 +4,7 @@
 #include "vehicle_def.h"
 
 #include "car_def.h"
+#include "ship_def.h"
 
 #include "asset_lists.h"
 #include "log.h"
@@ -98,13 +99,10 @@ void SkinDoors(VehicleDef* def, const std::string& folder)
         ReplaceFirstTexture(&def->doors[d].doorModel, skinPath);
 }
 
-// Skipped for definitions that the ships will bring.
-void FreeShipDefsSeam() {}
-
 void FreeListedDefinitions()
 {
     FreeCarDefs();
-    FreeShipDefsSeam();
+    FreeShipDefs();
     FreeVehicleDefs();
 }
 
@@ -290,5 +288,6 @@ void InstallVehicleDefLoaders()
 {
     gModelListLoaders.loadVehicleDef = LoadListedVehicleDef;
     gModelListLoaders.loadCarDef = LoadListedCarDef;
+    gModelListLoaders.loadShipDef = LoadListedShipDef;
     gModelListLoaders.freeDefinitions = FreeListedDefinitions;
 }

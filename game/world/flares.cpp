@@ -130,3 +130,11 @@ void AddFlareSprite(float t, float p1, float p2, float t3, float h, float t4, fl
         Append(s.normals, &s.normalCount, (float)nx, (float)ny, nz);
     }
 }
+
+void AddFlareQuad(int32_t screenX, int32_t screenY, float distance, float worldX, float worldY, float worldZ,
+                  float size, float angle, float aspect, float r, float g, float b, float a, float u0, float u1,
+                  float depth)
+{
+    AddFlareSprite(distance, worldX, worldY, worldZ, size, angle, 1.0f, aspect, r, g, b, a, u0, u1, screenX, screenY,
+                   depth);
+}

@@ -39,4 +39,10 @@ void DeleteFlareSpriteBuffers();
 void ResetFlareSpriteCounts();
 void AddFlareSprite(float t, float p1, float p2, float t3, float h, float t4, float ex, float ey, float r, float g,
                     float b, float a, float u0, float u1, int32_t nx, int32_t ny, float nz);
+// One glow quad of a projected light: window position and depth, distance
+// from the camera, world position, half size, turn, height-to-width factor,
+// colour and the horizontal texture range. Dropped once the batch is full.
+void AddFlareQuad(int32_t screenX, int32_t screenY, float distance, float worldX, float worldY, float worldZ,
+                  float size, float angle, float aspect, float r, float g, float b, float a, float u0, float u1,
+                  float depth);
 void DrawFlareSprites();

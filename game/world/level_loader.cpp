@@ -77,13 +77,17 @@ static void LoadMissionActors()
         CallFrameSeam(gLoadLevelEventsHook);
 }
 static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
-// The release of the cars and, once they exist, the ships at the level build.
+// The release of the cars and the ships at the level build.
 static void ReleaseCarsAndShips()
 {
     CallFrameSeam(gReleaseCarsHook);
+    CallFrameSeam(gReleaseShipsHook);
 }
-// Seam: the placement file of the level's further vehicles.
-static void LoadVehiclePlacement(const char*) {}
+static void LoadVehiclePlacement(const char* path)
+{
+    if (gLoadVehiclePlacementHook)
+        gLoadVehiclePlacementHook(path);
+}
 
 static void ResetVehicles()
 {
@@ -327,7 +331,8 @@ static void LoadVehicleFile(int32_t level)
     std::string path = "data/freefly_vehicles.data";
     if (!gFreeFlightMode) {
         char buffer[96];
-        snprintf(buffer, sizeof buffer, "data/level%d/mission%d/mission_vehicles.data", level, 0);
+        const int32_t mission = gMissionNumberHook ? gMissionNumberHook() : 0;
+        snprintf(buffer, sizeof buffer, "data/level%d/mission%d/mission_vehicles.data", level, mission);
         path = buffer;
     }
     SpawnLevelHelicopter();

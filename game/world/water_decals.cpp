@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "day_lighting.h"
+#include "vek_utils.h"
 
 std::vector<WaterDecal> gWaterDecals;
 
@@ -27,4 +28,16 @@ void UpdateWaterDecals()
 void ClearWaterDecals()
 {
     gWaterDecals.clear();
+}
+
+void AddWaterDecal(VEK_Matrix m)
+{
+    WaterDecal d;
+    d.x = m[12] + VEK_RandomInt(-10, 10) * 0.01f;
+    d.z = m[14] + VEK_RandomInt(-10, 10) * 0.01f;
+    d.size = VEK_RandomInt(100, 150) * 0.01f;
+    d.growth = VEK_RandomInt(10, 50) * 0.001f;
+    d.angle = (float)VEK_RandomInt(0, 360);
+    d.spin = VEK_RandomInt(-50, 50) * 0.01f;
+    gWaterDecals.push_back(d);
 }

@@ -3,6 +3,8 @@
 // every frame and goes once it is larger than 4.
 #include <vector>
 
+#include "vek_math.h"
+
 struct WaterDecal {
     float x, z;
     float size;
@@ -17,5 +19,8 @@ extern std::vector<WaterDecal> gWaterDecals;
 // replaced by the last one, which is then first updated in the next frame.
 void UpdateWaterDecals();
 void UpdateWaterDecalsBy(std::vector<WaterDecal>& decals, float frameFactor);
+// One ring at the matrix position, with a little random scatter, size,
+// growth, angle and spin (VEK_RandomInt: seed rand() for a fixed set).
+void AddWaterDecal(VEK_Matrix matrix);
 // The mission start empties the list.
 void ClearWaterDecals();

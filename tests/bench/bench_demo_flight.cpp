@@ -32,7 +32,8 @@
 // the player's helicopter (instance 0, standing on the helipad) by lift
 // metres, holds its rotor speed (20 is full speed: the blur disc) and switches
 // its searchlight on (1) as the active helicopter, and VEK_DEMO_DAYTIME holds
-// the time-of-day angle (183.5 is night).
+// the time-of-day angle (183.5 is night). VEK_DEMO_BUOYS="x,z x,z ..." puts a
+// buoy on the water at each place.
 //
 // VEK_DEMO_FRAMES=n measures n frames instead of 600 (VEK_DEMO_FROM=m from the
 // path's frame m on, e.g. 100 for the forest stretch); VEK_DEMO_SHADERS names a
@@ -65,6 +66,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@
 #include "program_start.h"
 #include "startup.h"
 #include "heli_controls.h"
+#include "buoys.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
 #include "vek_keys.h"
@@ -523,6 +526,18 @@ VEK_PhysicObject* ShotHeliBody(VehicleInstance* h, int i)
 
 void TakeShotHeli()
 {
+    if (const char* list = getenv("VEK_DEMO_BUOYS")) {
+        std::istringstream in(list);
+        std::string entry;
+        float x, z;
+        while (in >> entry)
+            if (sscanf(entry.c_str(), "%f,%f", &x, &z) == 2) {
+                VEK_Matrix m = VEK_MakeRotationY(0.0f);
+                m[12] = x;
+                m[14] = z;
+                CreateBuoyBody(m, 0.0f);
+            }
+    }
     if (const char* t = getenv("VEK_DEMO_DAYTIME"))
         sShotHeli.daytime = atof(t);
     const char* heliShot = getenv("VEK_DEMO_HELI");

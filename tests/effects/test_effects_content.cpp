@@ -43,6 +43,14 @@ TEST(EffectsContent, AtlasesAndFlaresLoadWithSoftShapesOnClearGround)
                     EXPECT_GT(peak, 50) << c.file << " " << col << "," << row;
                 }
             }
+        } else if (std::string(c.file) == "gfx/lightflare.png") {
+            // The lights' atlas: a round glow in the first eighth, a streak in the rest.
+            EXPECT_EQ(AlphaAt(img, 0, 0), 0);
+            EXPECT_EQ(AlphaAt(img, c.width - 1, 0), 0);
+            EXPECT_GT(AlphaAt(img, c.width / 16, c.height / 2), 240) << "the round glow's centre";
+            EXPECT_LT(AlphaAt(img, c.width / 16, c.height / 8), 60) << "the round glow is round";
+            EXPECT_GT(AlphaAt(img, c.width / 8 + (c.width - c.width / 8) / 2, c.height / 2), 240) << "the streak's centre";
+            EXPECT_LT(AlphaAt(img, c.width / 8 + (c.width - c.width / 8) / 2, c.height / 4), 60) << "the streak is thin";
         } else if (std::string(c.file) != "gfx/volumetric1.png") {
             EXPECT_EQ(AlphaAt(img, 0, 0), 0) << c.file;
             EXPECT_GT(AlphaAt(img, c.width / 2, c.height / 2), 240) << c.file;

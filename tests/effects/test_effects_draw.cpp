@@ -184,8 +184,10 @@ void AddMastFlares(const VEK_Ms3d_model& mast, const FlareJointList& list, float
         VEK_GetJointRestPosition(&mast, list.pairs[i][0], at);
         glPushMatrix();
         glTranslatef(at[0] * scale, (at[1] - 6.0f) * scale, at[2] * scale);
-        AddFlareSprite(0.5f, 0.0f, 1.0f, 0.0f, 0.35f, 1.0f, 1.0f, 1.0f, g.colour[0], g.colour[1], g.colour[2],
-                       g.colour[3], 0.0f, 1.0f, 0, 0, 1.0f);
+        // Centred at the translated origin, unturned, the atlas's round glow;
+        // the light's window place (0, 0) at depth 1 is in front of the far scene.
+        AddFlareSprite(0.5f, 0.0f, 0.0f, 0.0f, 0.35f, 0.0f, 1.0f, 1.0f, g.colour[0], g.colour[1], g.colour[2],
+                       g.colour[3], 0.0f, 0.125f, 0, 0, 1.0f);
         // The batch holds what one draw shows; the drawer draws per light here.
         DrawFlareSprites();
         ResetFlareSpriteCounts();

@@ -112,6 +112,15 @@ TEST_F(EventFolder, ReaderLinesAndDefaults)
     EXPECT_EQ(e.targetPosition[1], 2.0f) << "commas and blanks separate values";
     EXPECT_EQ(e.targetPosition[3], 4.0f);
     EXPECT_EQ(e.time1, 2) << "cut to whole milliseconds";
+    struct Time {
+        const char* line;
+        int32_t time2;
+    } times[] = {{"#time2 1e12", INT32_MAX}, {"#time2 -1e12", INT32_MIN}, {"#time2 nan", 0}, {"#time2 -7.9", -7}};
+    for (const Time& c : times) {
+        const std::string l = c.line;
+        ASSERT_TRUE(ParseEventLine(&e, l.c_str(), (int32_t)l.size())) << c.line;
+        EXPECT_EQ(e.time2, c.time2) << c.line;
+    }
     EXPECT_EQ(e.animationModel, 17) << "only building models 0..299";
 
     struct Case {

@@ -292,6 +292,36 @@ Image Glow(int size, float coreR, float haloR, float streaks, float ring, const 
     return img;
 }
 
+// The light-flare atlas the projected lights draw from: the first eighth of
+// the width is a round glow (squeezed: it is drawn on a square quad), the
+// rest one horizontal streak, brightest along its middle line and centre.
+Image LightFlareAtlas(int size, const float tint[3])
+{
+    Image img(size, size);
+    const int glowW = size / 8;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float v = ((float)y + 0.5f) / (float)size * 2 - 1;
+            float a, w;
+            if (x < glowW) {
+                const float u = ((float)x + 0.5f) / (float)glowW * 2 - 1;
+                const float r = std::sqrt(u * u + v * v);
+                const float core = SmoothStep(0.25f, 0.0f, r);
+                a = Clamp01(core + std::exp(-r * r / 0.2f) * SmoothStep(1.0f, 0.8f, r) * 0.8f);
+                w = core;
+            } else {
+                const float s = ((float)(x - glowW) + 0.5f) / (float)(size - glowW) * 2 - 1;
+                const float along = SmoothStep(1.0f, 0.0f, std::fabs(s));
+                const float across = std::exp(-v * v / 0.08f) * SmoothStep(1.0f, 0.85f, std::fabs(v));
+                a = Clamp01(along * along * across);
+                w = Clamp01(a * a);
+            }
+            img.Set(x, y, tint[0] + (1 - tint[0]) * w, tint[1] + (1 - tint[1]) * w, tint[2] + (1 - tint[2]) * w, a);
+        }
+    }
+    return img;
+}
+
 // ---- the signal mast ---------------------------------------------------------------
 
 void AddBox(std::vector<float>& corners, float x0, float y0, float z0, float x1, float y1, float z1)
@@ -380,7 +410,7 @@ bool WriteEffects(contentgen::Output& out)
     const Image sun = Glow(128, 0.22f, 0.45f, 0.35f, 0.0f, sunTint);
     ok &= WritePng(out, "gfx/sun.png", sun.px.data(), sun.w, sun.h);
     const float white[3] = {0.9f, 0.92f, 1.0f};
-    const Image flare = Glow(128, 0.12f, 0.35f, 0.6f, 1.0f, white);
+    const Image flare = LightFlareAtlas(128, white);
     ok &= WritePng(out, "gfx/lightflare.png", flare.px.data(), flare.w, flare.h);
     const Image dist = Glow(64, 0.3f, 0.4f, 0.0f, 0.0f, white);
     ok &= WritePng(out, "gfx/lightdistflare.png", dist.px.data(), dist.w, dist.h);

@@ -636,6 +636,53 @@ Mesh Boat(float length, float beam, float freeboard, float draught, const char* 
 
 }  // namespace
 
+namespace contentgen {
+
+// The ground's height on the terrain mesh as drawn: the 100 m squares split
+// along the diagonal from (i, j) to (i + 1, j + 1).
+float MeshHeight(const IslandLayout& isl, float x, float z) {
+    const int last = isl.verts - 2;
+    const float X = x / isl.spacing, Z = z / isl.spacing;
+    const int i = std::min(last, std::max(0, (int)X)), j = std::min(last, std::max(0, (int)Z));
+    const float fx = std::min(1.0f, std::max(0.0f, X - i)), fz = std::min(1.0f, std::max(0.0f, Z - j));
+    auto H = [&](int a, int b) { return isl.heights[(size_t)b * isl.verts + a]; };
+    if (fx <= fz) return H(i, j) + fz * (H(i, j + 1) - H(i, j)) + fx * (H(i + 1, j + 1) - H(i, j + 1));
+    return H(i, j) + fx * (H(i + 1, j) - H(i, j)) + fz * (H(i + 1, j + 1) - H(i + 1, j));
+}
+
+void HarbourPoint(const IslandLayout& isl, float inland, float along, float* x, float* z) {
+    const float sx = isl.harbour[0], sz = isl.harbour[1], dx = isl.harbour[2], dz = isl.harbour[3];
+    const float ax = -dz, az = dx;  // along the shore
+    *x = sx - dx * inland + ax * along, *z = sz - dz * inland + az * along;
+}
+
+void FindQuays(const IslandLayout& isl, float quay[2]) {
+    auto where = [&](float inland, float along, float* x, float* z) { HarbourPoint(isl, inland, along, x, z); };
+    auto ground = [&](float x, float z) { return MeshHeight(isl, x, z); };
+    // The quays run out from the shore where the water off it is deepest
+    // (their decks stand 1.5 m over the sea and their sides go 7 m down):
+    // two of them, at least 60 m apart.
+    auto shallowest = [&](float along, float from, float to) {
+        float worst = -1e9f;
+        for (float in = from; in >= to; in -= 5) {
+            float x, z;
+            where(in, along, &x, &z);
+            worst = std::max(worst, ground(x, z));
+        }
+        return worst;
+    };
+    quay[0] = -40, quay[1] = 45;
+    float best[2] = {1e9f, 1e9f};
+    for (float along = -200; along <= 200; along += 10) {
+        const float depth = shallowest(along, -20, -60);
+        if (depth < best[0] && std::fabs(along - quay[1]) >= 60) best[0] = depth, quay[0] = along;
+        else if (depth < best[1] && std::fabs(along - quay[0]) >= 60) best[1] = depth, quay[1] = along;
+    }
+    if (quay[0] > quay[1]) std::swap(quay[0], quay[1]);
+}
+
+}  // namespace contentgen
+
 namespace {
 
 // What a building picture shows.
@@ -1016,31 +1063,17 @@ void Matrix(const Placement& p, float m[16]) {
     std::memcpy(m, v, 64);
 }
 
-// The ground's height on the terrain mesh as drawn: the 100 m squares split
-// along the diagonal from (i, j) to (i + 1, j + 1).
-float MeshHeight(const contentgen::IslandLayout& isl, float x, float z) {
-    const int last = isl.verts - 2;
-    const float X = x / isl.spacing, Z = z / isl.spacing;
-    const int i = std::min(last, std::max(0, (int)X)), j = std::min(last, std::max(0, (int)Z));
-    const float fx = std::min(1.0f, std::max(0.0f, X - i)), fz = std::min(1.0f, std::max(0.0f, Z - j));
-    auto H = [&](int a, int b) { return isl.heights[(size_t)b * isl.verts + a]; };
-    if (fx <= fz) return H(i, j) + fz * (H(i, j + 1) - H(i, j)) + fx * (H(i + 1, j + 1) - H(i, j + 1));
-    return H(i, j) + fx * (H(i + 1, j) - H(i, j)) + fz * (H(i + 1, j + 1) - H(i + 1, j));
-}
-
 std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
     std::vector<Placement> list;
     const float* t = isl.town;
     // The harbour town lies between the water's edge nearest the town site
     // (the terrain's harbour) and the site itself.
-    auto ground = [&](float x, float z) { return MeshHeight(isl, x, z); };
+    auto ground = [&](float x, float z) { return contentgen::MeshHeight(isl, x, z); };
     const float sx = isl.harbour[0], sz = isl.harbour[1], dx = isl.harbour[2], dz = isl.harbour[3];
     const float ax = -dz, az = dx;                      // along the shore
     const float out = std::atan2(dx, dz) * 180 / kPi;  // model +z out to sea
     // Positions by metres inland from the shore point and along the shore.
-    auto where = [&](float inland, float along, float* x, float* z) {
-        *x = sx - dx * inland + ax * along, *z = sz - dz * inland + az * along;
-    };
+    auto where = [&](float inland, float along, float* x, float* z) { contentgen::HarbourPoint(isl, inland, along, x, z); };
     auto at = [&](uint32_t model, float inland, float along, float y, float heading) {
         float x, z;
         where(inland, along, &x, &z);
@@ -1050,26 +1083,8 @@ std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
     const float doorAlong = std::atan2(-az, ax) * 180 / kPi, doorBack = std::atan2(az, -ax) * 180 / kPi;
     const float doorToSea = std::atan2(-dz, dx) * 180 / kPi;
 
-    // The quays run out from the shore where the water off it is deepest
-    // (their decks stand 1.5 m over the sea and their sides go 7 m down):
-    // two of them, at least 60 m apart.
-    auto shallowest = [&](float along, float from, float to) {
-        float worst = -1e9f;
-        for (float in = from; in >= to; in -= 5) {
-            float x, z;
-            where(in, along, &x, &z);
-            worst = std::max(worst, ground(x, z));
-        }
-        return worst;
-    };
-    float quay[2] = {-40, 45};
-    float best[2] = {1e9f, 1e9f};
-    for (float along = -200; along <= 200; along += 10) {
-        const float depth = shallowest(along, -20, -60);
-        if (depth < best[0] && std::fabs(along - quay[1]) >= 60) best[0] = depth, quay[0] = along;
-        else if (depth < best[1] && std::fabs(along - quay[0]) >= 60) best[1] = depth, quay[1] = along;
-    }
-    if (quay[0] > quay[1]) std::swap(quay[0], quay[1]);
+    float quay[2];
+    contentgen::FindQuays(isl, quay);
     for (float q : quay) at(13, -25, q, 0.0f, out);
     at(21, -40, quay[1] - 2, 1.5f, out + 90);  // the crane on the second quay
     // Boats alongside the quays where the water is deep enough for them,
@@ -1386,7 +1401,7 @@ bool WriteLevel(Output& out) {
         list += line;
     }
     list += "#c_model models/cars/car00\n#c_model models/cars/car01\n";
-    list += "#s_model models/ships/ship00 1.5 CONVEXHULL 0 -1 0\n";
+    list += "#s_model models/ships/ship00 2000 CONVEXHULL 0 180 180\n";
     list += contentgen::ActorListLines();
     list += "#m_model 10 models/buoy.ms3d\n";  // 6..9 hold the trees
     for (const Building& b : kBuildings) {

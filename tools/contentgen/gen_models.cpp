@@ -1,6 +1,6 @@
 // Small models written through the engine's own MilkShape writer: the
 // harbour buoy (a striped float with a cone top and an alpha-mapped pennant)
-// and its lower level of detail. Every material is fully opaque
+// and its lower level of detail, both with the lamp as joint 0. Every material is fully opaque
 // (transparency 1.0: a material at exactly 0 is not drawn); the pennant is a
 // "#mask" material whose alpha comes from a second image.
 #include <cmath>
@@ -65,7 +65,13 @@ Mesh BuoyMesh(int sides) {
 }
 
 void ToModel(const Mesh& mesh, VEK_Ms3d_model* model) {
-    contentgen::BuildTwoGroupModel(mesh, model, "hull", "pennant");
+    // Joint 0 is the lamp on top of the pennant's pole, clear of the model so
+    // that the glow's depth test sees it: the buoy's glow shines there.
+    contentgen::BuildTwoGroupModel(mesh, model, "hull", "pennant", 1);
+    VEK_SetJointNames(model, 0, "lamp", "");
+    model->joints[0].position[0] = 0.0f;
+    model->joints[0].position[1] = 2.9f;
+    model->joints[0].position[2] = 0.0f;
     VEK_SetMaterialName(model, 0, "buoy_paint");
     VEK_SetMaterialName(model, 1, "buoy_pennant");
     for (int i = 0; i < 2; i++) {

@@ -18,4 +18,11 @@ struct IslandLayout {
 
 IslandLayout BuildIslandLayout();
 
+// The ground's height on the terrain mesh as drawn.
+float MeshHeight(const IslandLayout& isl, float x, float z);
+// A point by metres inland from the harbour's shore point and along the shore.
+void HarbourPoint(const IslandLayout& isl, float inland, float along, float* x, float* z);
+// Where along the shore the two quays run out (the lower first).
+void FindQuays(const IslandLayout& isl, float quay[2]);
+
 }  // namespace contentgen

@@ -42,11 +42,12 @@ void MeshData::AddTriangle(int group, uint32_t a, uint32_t b, uint32_t c)
     groupOf.push_back(group);
 }
 
-void BuildTwoGroupModel(const MeshData& mesh, VEK_Ms3d_model* model, const char* group0, const char* group1)
+void BuildTwoGroupModel(const MeshData& mesh, VEK_Ms3d_model* model, const char* group0, const char* group1,
+                        uint16_t jointCount)
 {
     const uint32_t vertices = (uint32_t)(mesh.positions.size() / 3);
     const uint32_t triangles = (uint32_t)(mesh.triangles.size() / 3);
-    VEK_AllocateModel(model, vertices, triangles, 2, 2, 0);
+    VEK_AllocateModel(model, vertices, triangles, 2, 2, jointCount);
     for (uint32_t i = 0; i < vertices; i++) std::memcpy(model->vertices[i].position, &mesh.positions[i * 3], 12);
     std::vector<uint32_t> lists[2];
     for (uint32_t t = 0; t < triangles; t++) {

@@ -27,8 +27,10 @@ struct MeshData {
 };
 
 // Fills an empty model with the mesh as two groups, group g drawn with
-// material g (names given); the caller sets the materials and finishes it.
-void BuildTwoGroupModel(const MeshData& mesh, VEK_Ms3d_model* model, const char* group0, const char* group1);
+// material g (names given), and room for jointCount joints bound to no
+// vertex; the caller sets the materials and joints and finishes it.
+void BuildTwoGroupModel(const MeshData& mesh, VEK_Ms3d_model* model, const char* group0, const char* group1,
+                        uint16_t jointCount = 0);
 // Grey light terms, the shininess, and full opacity (a material at exactly
 // 0 is not drawn).
 void SetGreyMaterial(VEK_ModelMaterial& m, float ambient, float diffuse, float specular, float shininess);
