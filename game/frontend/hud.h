@@ -6,7 +6,6 @@
 
 class btRigidBody;
 class VEK_PhysicObject;
-struct ShipInstance;
 
 extern int32_t gHudMode;         // 0 normal, 1 raised, 2 no overlay; F5 advances it
 extern float gHudPrevHeading;    // the heading of the last panel render
@@ -31,6 +30,5 @@ struct HudSeams {
     float (*aircraftThrottle)();      // 0..1
     bool (*aircraftEngineOn)();
     bool (*aircraftBraking)();        // braking on the ground
-    bool (*shipEngineOn)(const ShipInstance* ship);
 };
 extern HudSeams gHudSeams;

@@ -292,7 +292,7 @@ void DrawVehicleEngineLamp()
     if (gActiveCar)
         lit = gActiveCar->engineOn != 0;
     else
-        lit = gActiveShip && gHudSeams.shipEngineOn && gHudSeams.shipEngineOn(gActiveShip);
+        lit = gActiveShip && gActiveShip->engineOn;
     glPushMatrix();
     glTranslatef(W() - 0.265f * H(), 0.07f * H(), 0);
     Lamp("gfx/meters/engine.png", lit);

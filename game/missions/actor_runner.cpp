@@ -24,6 +24,7 @@
 #include "player_state.h"
 #include "render_state.h"
 #include "screen_fade.h"
+#include "ship_instance.h"
 #include "vehicle_def.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
@@ -131,6 +132,14 @@ bool BodySphere(const btRigidBody* body, float radius, float sphere[4])
 }
 
 // A ground vehicle's sphere: its chassis body and the radius of its shape.
+bool ShipSphere(int32_t c, float sphere[4])
+{
+    if (!gShipInstances || c < 0 || c >= gShipInstanceCount)
+        return false;
+    const ShipInstance& ship = gShipInstances[c];
+    return ship.body && BodySphere(ship.body->body, ship.hullModel.boundRadius, sphere);
+}
+
 bool CarSphere(int32_t c, float sphere[4])
 {
     if (!gCarInstances || c < 0 || c >= gCarInstanceCount)
@@ -166,7 +175,7 @@ void ScanObstacles(ProgramActor* a, Frame* f)
             Block(f, player);
     }
     const int32_t controlledCar = gControlledCar;
-    const int32_t controlledShip = s.controlledShip ? s.controlledShip() : -1;
+    const int32_t controlledShip = gControlledShip;
     float vehicle[4];
     bool haveVehicle = false;
     if (!a->ignoreControlledVehicle) {
@@ -177,7 +186,7 @@ void ScanObstacles(ProgramActor* a, Frame* f)
         else if (controlledCar >= 0)
             haveVehicle = controlledCar != a->linkedCar && CarSphere(controlledCar, vehicle);
         else if (controlledShip >= 0)
-            haveVehicle = controlledShip != a->linkedShip && s.shipSphere && s.shipSphere(controlledShip, vehicle);
+            haveVehicle = controlledShip != a->linkedShip && ShipSphere(controlledShip, vehicle);
         if (haveVehicle && Overlaps(a, r, vehicle, 0.75f))
             Block(f, vehicle);
     }
@@ -207,9 +216,8 @@ void ScanObstacles(ProgramActor* a, Frame* f)
     for (int32_t c = 0; c < gCarInstanceCount; ++c)
         if (c != controlledCar && c != a->linkedCar && CarSphere(c, sphere) && Overlaps(a, r, sphere, 0.75f))
             Block(f, sphere);
-    for (int32_t c = 0, n = s.shipCount ? s.shipCount() : 0; c < n; ++c)
-        if (c != controlledShip && c != a->linkedShip && s.shipSphere && s.shipSphere(c, sphere) &&
-            Overlaps(a, r, sphere, 0.75f))
+    for (int32_t c = 0; c < gShipInstanceCount; ++c)
+        if (c != controlledShip && c != a->linkedShip && ShipSphere(c, sphere) && Overlaps(a, r, sphere, 0.75f))
             Block(f, sphere);
     for (int32_t h = 0; h < gVehicleInstanceCount; ++h)
         if (h != gControlledHeli && h != a->linkedHeli && HeliSphere(h, sphere) && Overlaps(a, r, sphere, 0.75f))

@@ -26,11 +26,6 @@ struct ProgramRunnerSeams {
     void (*editorPointHook)();           // developer map editor on
     // The aircraft while the player flies it: x, y, z and radius.
     bool (*controlledAircraft)(float sphere[4]);
-    // The ships: how many there are, the sphere of one (its body position
-    // and its radius) and the controlled one (-1 none).
-    int32_t (*shipCount)();
-    bool (*shipSphere)(int32_t ship, float sphere[4]);
-    int32_t (*controlledShip)();
     // The stretcher sequence of the mission actors has passed its third step.
     bool (*stretcherCarried)();
 };
