@@ -7,6 +7,7 @@
 // there, to look at.
 #include "asset_lists.h"
 #include "contentgen.h"
+#include "front_end_gl.h"
 #include "gl_test_window.h"
 #include "hud.h"
 #include "map_description.h"
@@ -123,8 +124,7 @@ void LoadDisc(const std::string& path, VEK_Ms3d_model* m)
 class HudGl : public ::testing::Test {
 protected:
     static std::unique_ptr<TempDir> sContent;
-    static std::unique_ptr<GlTestWindow> sWindow;
-    static std::string sOldDir;
+    static FrontEndGl sGl;
     static VEK_PhysicObject* sHull;
     static VehicleInstance* sHeli;
 
@@ -132,20 +132,8 @@ protected:
     {
         sContent.reset(new TempDir());
         ASSERT_TRUE(contentgen::RunSteps(sContent->path(), {"hud"}));
-        char cwd[4096];
-        sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        EXPECT_EQ(chdir(SourceDir().c_str()), 0);
-        sWindow.reset(new GlTestWindow(kW, kH));
-        if (!sWindow->ok() || !sWindow->glewReady())
+        if (!sGl.Open(kW, kH))
             return;
-        gScreenWidth = kW;
-        gScreenHeight = kH;
-        InitGLState(kW, kH);
-        ComputeRenderTargetSizes();
-        CreateRenderTargetTextures();
-        CreateFramebuffers();
-        CreateMenuFramebuffer();
-        LoadAllShaders();
         gFboSupported = 1;
         // Textures load as the start-up loads them.
         VEK_CreateTextureCache();
@@ -188,20 +176,16 @@ protected:
         sHeli = nullptr;
         sHull = nullptr;
         gTerrain.columns = gTerrain.rows = 0;
-        if (sWindow && sWindow->ok() && sWindow->glewReady()) {
+        if (sGl.ready()) {
             VEK_DestroyPhysicsWorld();
             VEK_FreeModel(&gDiskModel);
-            FreeAllShaders();
-            DeleteFramebuffers();
-            DeleteRenderTargetTextures();
         }
-        sWindow.reset();
-        EXPECT_EQ(chdir(sOldDir.c_str()), 0);
+        sGl.Close();
         sContent.reset();
     }
     void SetUp() override
     {
-        ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
+        ASSERT_TRUE(sGl.ready());
         while (glGetError() != GL_NO_ERROR) {
         }
         gFrameFactor = 1.0f;
@@ -242,8 +226,7 @@ protected:
 };
 
 std::unique_ptr<TempDir> HudGl::sContent;
-std::unique_ptr<GlTestWindow> HudGl::sWindow;
-std::string HudGl::sOldDir;
+FrontEndGl HudGl::sGl;
 VEK_PhysicObject* HudGl::sHull;
 VehicleInstance* HudGl::sHeli;
 

@@ -3,6 +3,7 @@
 // panel and a hovered row read back, and the backdrop leaves the state it
 // promises whether or not the helicopter is ready.
 #include "day_lighting.h"
+#include "front_end_gl.h"
 #include "gl_test_window.h"
 #include "log.h"
 #include "menu.h"
@@ -54,28 +55,15 @@ void RecordHelicopter(const float m[16])
 class MenuGl : public ::testing::Test {
 protected:
     static std::unique_ptr<TempDir> sUserDir;
-    static std::unique_ptr<GlTestWindow> sWindow;
-    static std::string sOldDir;
+    static FrontEndGl sGl;
 
     static void SetUpTestSuite()
     {
         sUserDir.reset(new TempDir());
         gUserFolder = sUserDir->path();
         MakeDirs(sUserDir->path() + "/RFL");
-        char cwd[4096];
-        sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        EXPECT_EQ(chdir(SourceDir().c_str()), 0);
-        sWindow.reset(new GlTestWindow(kW, kH));
-        if (!sWindow->ok() || !sWindow->glewReady())
+        if (!sGl.Open(kW, kH))
             return;
-        gScreenWidth = kW;
-        gScreenHeight = kH;
-        InitGLState(kW, kH);
-        ComputeRenderTargetSizes();
-        CreateRenderTargetTextures();
-        CreateFramebuffers();
-        CreateMenuFramebuffer();
-        LoadAllShaders();
         gTextureIds[2] = SolidTexture(255, 255, 255, 255);   // cursor
         gTextureIds[6] = SolidTexture(255, 255, 255, 255);   // bar
         gTextureIds[7] = SolidTexture(255, 255, 255, 255);   // arrows
@@ -84,19 +72,12 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (sWindow && sWindow->ok() && sWindow->glewReady()) {
-            FreeAllShaders();
-            DeleteMenuFramebuffer();
-            DeleteFramebuffers();
-            DeleteRenderTargetTextures();
-        }
-        sWindow.reset();
-        EXPECT_EQ(chdir(sOldDir.c_str()), 0);
+        sGl.Close();
         sUserDir.reset();
     }
     void SetUp() override
     {
-        ASSERT_TRUE(sWindow && sWindow->ok() && sWindow->glewReady());
+        ASSERT_TRUE(sGl.ready());
         while (glGetError() != GL_NO_ERROR) {
         }
         gFrameFactor = 1.0f;
@@ -133,8 +114,7 @@ protected:
 };
 
 std::unique_ptr<TempDir> MenuGl::sUserDir;
-std::unique_ptr<GlTestWindow> MenuGl::sWindow;
-std::string MenuGl::sOldDir;
+FrontEndGl MenuGl::sGl;
 
 TEST_F(MenuGl, RestingPanelAndHoveredRowReadBack)
 {
@@ -148,12 +128,12 @@ TEST_F(MenuGl, RestingPanelAndHoveredRowReadBack)
     // Hovered row 4: green. Row 3, at rest: the bar's light grey-white.
     // Row 5 has no bar: the dark blue backdrop shows through the panel.
     const int32_t px = 150;  // mid-row, where the outlines and the drawn rows agree best
-    const auto green = sWindow->ReadPixel(px, kH - 1 - RowMiddleY(state, 4, px));
+    const auto green = sGl.window->ReadPixel(px, kH - 1 - RowMiddleY(state, 4, px));
     EXPECT_GT(green[1], 180) << (int)green[0] << "," << (int)green[1] << "," << (int)green[2];
     EXPECT_LT(green[0], 100);
     EXPECT_LT(green[2], 100);
-    const auto bar = sWindow->ReadPixel(px, kH - 1 - RowMiddleY(state, 3, px));
-    const auto empty = sWindow->ReadPixel(px, kH - 1 - RowMiddleY(state, 5, px));
+    const auto bar = sGl.window->ReadPixel(px, kH - 1 - RowMiddleY(state, 3, px));
+    const auto empty = sGl.window->ReadPixel(px, kH - 1 - RowMiddleY(state, 5, px));
     EXPECT_LT(empty[0], 60) << (int)empty[0] << "," << (int)empty[1] << "," << (int)empty[2];
     EXPECT_GT(empty[2], empty[0] + 50);
     // The bar at 0.75 opacity over the blue: grey-white, well above the backdrop.
@@ -219,7 +199,7 @@ TEST_F(MenuGl, BackdropLeavesItsStateAndSkipsAnUnreadyHelicopter)
     EXPECT_NEAR(sSeamMatrix[14], -22.0f, 1e-4f);
 
     // The background picture came through the composite.
-    const auto middle = sWindow->ReadPixel(kW / 2, kH / 2);
+    const auto middle = sGl.window->ReadPixel(kW / 2, kH / 2);
     EXPECT_GT(middle[2], middle[0] + 30) << (int)middle[0] << "," << (int)middle[1] << "," << (int)middle[2];
 
     glMatrixMode(GL_PROJECTION);
