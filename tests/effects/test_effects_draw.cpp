@@ -23,6 +23,7 @@
 #include "wind.h"
 #include "game_clock.h"
 #include "gl_test_window.h"
+#include "look_scene.h"
 #include "image_writers.h"
 #include "log.h"
 #include "screen_textures.h"
@@ -106,11 +107,7 @@ protected:
     {
         std::vector<uint8_t> px((size_t)kSize * kSize * 4);
         glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        std::vector<uint8_t> topDown(px.size());
-        for (int y = 0; y < kSize; ++y)
-            std::copy(px.begin() + (size_t)y * kSize * 4, px.begin() + (size_t)(y + 1) * kSize * 4,
-                      topDown.begin() + (size_t)(kSize - 1 - y) * kSize * 4);
-        contentgen::WritePng(sOldDir + "/" + name + ".png", topDown.data(), kSize, kSize, false);
+        vektest::KeepLookPicture(px, kSize, name + ".png");  // with VEK_LOOK_DIR only
         return px;
     }
     static std::array<int, 3> Sum(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1)
