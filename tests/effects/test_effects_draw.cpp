@@ -24,7 +24,6 @@
 #include "game_clock.h"
 #include "gl_test_window.h"
 #include "look_scene.h"
-#include "image_writers.h"
 #include "log.h"
 #include "screen_textures.h"
 #include "shader_bank.h"
