@@ -10,12 +10,19 @@ struct MapEditorState {
     uint8_t forceGround;
     float rotationX, rotationY, rotationZ;
     float heightOffset;
-    float heightStep;
-    float rotationStep;
+    float heightStep;    // position speed: scales the move steps
+    float rotationStep;  // scales the rotation steps
     int32_t modelIndex;  // building model placed next, 0..299
     uint8_t selectionEnabled;
     int32_t mode;  // 0 buildings, 1 ground vehicles, 2 ships, 3 helicopters
     int32_t selectedBuilding, selectedCar, selectedShip, selectedHeli;
+    // The clone placement (the Body page writes them): (columns + 1) x
+    // (rows + 1) copies spaced along the object's x and z axes; the layer
+    // count and spacing are only kept. The spins turn the picked object about
+    // its y, z and x axes when above 0, in degrees.
+    int32_t arrayColumns, arrayLayers, arrayRows;
+    float spinYaw, spinRoll, spinPitch;
+    float columnSpacing, layerSpacing, rowSpacing;
 };
 
 extern MapEditorState gMapEditorState;

@@ -101,6 +101,12 @@ void InstallFrameSeams()
     };
     gCameraBoxCheckedHook = IsCameraBoxChecked;
     gSetUndoButtonHook = SetUndoButtonState;
+    gProgramPageHooks = {FillProgramList, FillPointList, ShowPointStatus, ShowPointRadius, RefreshPointRow};
+    gShowHeliPageHook = [](const VehicleDef* def) {
+        ShowHeliPhysicsFields(def);
+        ShowHeliVirtualPositions(def);
+    };
+    gMissionDataSeams.fillEventList = FillEventList;
 
     // The program's shell: HUD messages need a flying helicopter.
     gHeliSpinUpHook = [](float* level) {
