@@ -48,3 +48,10 @@ FrameSeam gInitRopeRecordHook = nullptr;
 CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;
 FrameSeam gLoadProgramsAndWalkersHook = nullptr;
 FrameSeam gClearBuoyBodiesHook = nullptr;
+
+FrameSeam gRefreshPointRowHook = nullptr;
+FrameSeam gShowPointRadiusHook = nullptr;
+FrameSeam gFillPointListHook = nullptr;
+FrameSeam gShowPointStatusHook = nullptr;
+FrameSeam gFillProgramListHook = nullptr;
+FrameSeam gShowProgramStatusHook = nullptr;

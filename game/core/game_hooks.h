@@ -63,6 +63,13 @@
 //   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
 //                                                             actors and walkers)
 //   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
+//   gRefreshPointRowHook,
+//   gShowPointRadiusHook,
+//   gFillPointListHook,
+//   gShowPointStatusHook,
+//   gFillProgramListHook,
+//   gShowProgramStatusHook         missions: program_point_keys frame: InstallFrameSeams (the test panel's
+//                                                             Program page)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -213,3 +220,13 @@ extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
 // released before the trees are placed.
 extern FrameSeam gLoadProgramsAndWalkersHook;
 extern FrameSeam gClearBuoyBodiesHook;
+
+// The test panel's Program page after a point edit in the world: the
+// selected point's row, its radius field, the point list and status line,
+// the program list and status line.
+extern FrameSeam gRefreshPointRowHook;
+extern FrameSeam gShowPointRadiusHook;
+extern FrameSeam gFillPointListHook;
+extern FrameSeam gShowPointStatusHook;
+extern FrameSeam gFillProgramListHook;
+extern FrameSeam gShowProgramStatusHook;

@@ -19,6 +19,7 @@
 #include "game_hooks.h"
 #include "heli_draw.h"
 #include "hud.h"
+#include "map_editor.h"
 #include "map_view.h"
 #include "mission_seams.h"
 #include "nearest_vehicle.h"
@@ -28,6 +29,7 @@
 #include "panel_pages.h"
 #include "object_fires.h"
 #include "post_processing.h"
+#include "program_point_keys.h"
 #include "screen_texts.h"
 #include "player_on_foot.h"
 #include "post_processing.h"
@@ -136,6 +138,7 @@ void InstallFrameSeams()
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
+    gDeveloperViewSeams.mapEditorOn = [] { return gMapEditorState.placing != 0; };
     InstallHelicopterDrawSeams();
     // The fires and the wreck, and what the crash asks of the missions.
     gFrameRendererSeams.updateBurningGround = UpdateBurningGround;
@@ -165,6 +168,9 @@ void InstallActorSeams()
         gProgramSetNumber = gMission.missionNumber;
     };
     gClearBuoyBodiesHook = ClearBuoyBodies;
+    gProgramRunnerSeams.editorPointHook = UpdateProgramEditorKeys;
+    gFillPointListHook = FillPointList;
+    gFillProgramListHook = FillProgramList;
     gRagdollStruckPersonSeam = RagdollStruckActor;
     gActorModelHook = [](int32_t actor) -> VEK_Ms3d_model* {
         return actor >= 0 && actor < gProgramActorCount && actor < PROGRAM_ACTOR_CAPACITY

@@ -36,15 +36,6 @@ struct GameKeySeams {
 };
 extern GameKeySeams gGameKeySeams;
 
-// Map editor state the keys change beyond gMapEditorState's own fields.
-struct MapEditorKeysState {
-    uint8_t placing;             // the placement overlay and editor run
-    int32_t selectedDef[4];      // per mode: model slot, ground vehicle, ship, helicopter definition
-    int32_t repeatX, repeatZ;    // extra copies along the edit matrix's x and z axes
-    float spacingX, spacingZ;
-};
-extern MapEditorKeysState gMapEditorKeys;
-
 // True when the view mode changed.
 bool CameraKeys();
 void GameKeys();
