@@ -3,11 +3,15 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "camera_state.h"
 #include "flares.h"
+#include "model_draw.h"
 #include "model_visibility.h"
 #include "quad_draw.h"
+#include "render_state.h"
 #include "shader_bank.h"
 #include "vek_glutil.h"
 #include "vek_model.h"
@@ -314,4 +318,63 @@ void DrawOpLine(const float a[3], const float b[3])
     glVertex3f(a[0], a[1], a[2]);
     glVertex3f(b[0], b[1], b[2]);
     glEnd();
+}
+
+uint32_t FirstMaterialTexture(const VEK_Ms3d_model* model, int32_t slot)
+{
+    if (!model || model->materialCount == 0 || !model->materials || slot < 0 || slot >= 8)
+        return 0;
+    return model->materials[0].textures[slot];
+}
+
+float CameraDistance2D(const VEK_Matrix& matrix)
+{
+    const float dx = matrix.m[12] - gCamera.x, dz = matrix.m[14] - gCamera.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+int32_t LodLevelAt(const VEK_Matrix& matrix)
+{
+    return (int32_t)(CameraDistance2D(matrix) / 50.0f);
+}
+
+float CameraDistance3D(const float p[3])
+{
+    const float dx = p[0] - gCamera.x, dy = p[1] - gCamera.y, dz = p[2] - gCamera.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void DrawOpResetMaterial()
+{
+    DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!gDrawRecording)
+        SetMaterial();
+}
+
+void DrawOpMarkerSphere(float radius)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_SPHERE);
+        op.values[0] = radius;
+        op.value = 1;
+        return;
+    }
+    DrawScaledModelA(radius);
+}
+
+void DrawOpLineMode(bool on, float width, bool plain)
+{
+    if (gDrawRecording)
+        return;
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+    glLineWidth(width);
+    if (plain) {
+        if (on) {
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_CULL_FACE);
+        }
+    }
 }

@@ -98,3 +98,19 @@ void DrawOpFlatQuad(float h);
 // Wireframe helpers of the editor markers: a GLU sphere (10 x 10) and a line.
 void DrawOpSphere(float radius);
 void DrawOpLine(const float a[3], const float b[3]);
+
+// Shared by the drawers: a texture of the model's first material (slot 1 is
+// the second texture), 0 when there is none; the horizontal (x/z) distance
+// from the camera (gCamera) to the matrix's translation; and the level of
+// detail there, one level per 50 units.
+uint32_t FirstMaterialTexture(const VEK_Ms3d_model* model, int32_t slot);
+float CameraDistance2D(const VEK_Matrix& matrix);
+int32_t LodLevelAt(const VEK_Matrix& matrix);
+float CameraDistance3D(const float p[3]);
+// The colour back to white and the default fixed-function material.
+void DrawOpResetMaterial();
+// The marker model ("models/sphere.ms3d") scaled to the radius.
+void DrawOpMarkerSphere(float radius);
+// Line mode for the editor overlays: polygons as lines of the width; plain
+// also switches texturing and face culling off (and back on with fill).
+void DrawOpLineMode(bool on, float width, bool plain);
