@@ -3,6 +3,7 @@
 #include "frame_renderer.h"
 
 #include "active_vehicle.h"
+#include "actor_draw.h"
 #include "actor_record.h"
 #include "actor_runner.h"
 #include "actor_walkers.h"
@@ -11,6 +12,7 @@
 #include "developer_views.h"
 #include "camera_state.h"
 #include "car_def.h"
+#include "car_draw.h"
 #include "car_instance.h"
 #include "frame_renderer.h"
 #include "player_state.h"
@@ -42,7 +44,9 @@
 #include "vehicle_crash.h"
 #include "vehicle_level.h"
 #include "vehicle_placement.h"
+#include "ship_draw.h"
 #include "ship_instance.h"
+#include "light_points.h"
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
 #include "water_decals.h"
@@ -156,6 +160,51 @@ void InstallFrameSeams()
     InstallFlightSeams();
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
     InstallActorSeams();
+    InstallVehicleAndActorDrawSeams();
+}
+
+// Ships, cars, people and actors in every pass, their lamps and light
+// points, the foam behind ships and the developer's markers.
+void InstallVehicleAndActorDrawSeams()
+{
+    FrameRendererSeams& s = gFrameRendererSeams;
+    s.drawShips = [](uint8_t mirror, float shadow, uint8_t refr) { DrawShips(mirror, shadow, refr); };
+    s.drawActors = [](uint8_t mirror, uint8_t refr) { DrawActors(mirror, refr); };
+    s.drawCars = [](uint8_t mirror, float shadow, uint8_t b4r, uint8_t refr) { DrawCars(mirror, shadow, b4r, refr); };
+    s.drawCarsRaysPass = DrawCarsRaysPass;
+    s.drawShipsRaysPass = DrawShipsRaysPass;
+    s.drawActorsGeometry = DrawActorsGeometry;
+    s.drawWaterDecals = DrawWaterDecals;
+    s.projectCarsToScreen = ProjectCarsToScreen;
+    s.projectPlacedObjectLights = ProjectPlacedObjectLights;
+    s.projectProgramLights = ProjectProgramLights;
+    s.projectActiveHeliLights = [] {
+        VehicleInstance* heli = gActiveHeli;
+        if (heli && heli->mainRotorHinge && heli->hullBody)
+            ProjectObjectLights(&heli->flareJoints, &heli->hullModel, heli->hullBody->body);
+    };
+    gDrawShipNormalsSeam = DrawShipHullNormals;
+    gDrawActorsNormalPassSeam = DrawActorsNormalPass;
+    gDrawCarsNormalsSeam = DrawCarsNormals;
+    gDrawShipsNormalsSeam = DrawShipsNormals;
+    gDrawPlayerModelHook = DrawPlayerModel;
+    gDrawPlayerModelGeometryHook = DrawPlayerModelGeometry;
+    gDrawPlayerModelShadedHook = DrawPlayerModelShaded;
+    gDrawCarHook = [](int32_t i, float a, float b, float c, float d) {
+        if (gCarInstances && i >= 0 && i < gCarInstanceCount)
+            DrawCar(&gCarInstances[i], a, b, c, d);
+    };
+    gDrawShipHook = [](int32_t i, float a, float b, float c, float) {
+        if (gShipInstances && i >= 0 && i < gShipInstanceCount)
+            DrawShip(&gShipInstances[i], a, b, c);
+    };
+    gCarPositionsHook = CarBodyPositions;
+    gProgramRunnerSeams.updateMissionPersonModel = UpdateMissionPersonModel;
+    gDeveloperViewSeams.drawProgramMarkers = DrawProgramMarkers;
+    gDeveloperViewSeams.drawKeyMarker = [](int32_t event) {
+        if (event >= 0 && event < gEventCount && event < EVENT_CAPACITY)
+            DrawKeyMarker(&gEvents[event]);
+    };
 }
 
 // The program actors: loaded with the level, buoys cleared with the trees,
