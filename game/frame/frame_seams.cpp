@@ -30,6 +30,7 @@
 #include "mission_block.h"
 #include "panel_pages.h"
 #include "object_fires.h"
+#include "object_placement.h"
 #include "post_processing.h"
 #include "program_point_keys.h"
 #include "screen_texts.h"
@@ -143,6 +144,8 @@ void InstallFrameSeams()
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
     gDeveloperViewSeams.mapEditorOn = [] { return gMapEditorState.placing != 0; };
+    gDeveloperViewSeams.updateObjectPlacement = UpdateObjectPlacement;
+    gDeveloperViewSeams.clearPlacementDrag = ClearPlacementDrag;
     InstallHelicopterDrawSeams();
     // The fires and the wreck, and what the crash asks of the missions.
     gFrameRendererSeams.updateBurningGround = UpdateBurningGround;

@@ -17,6 +17,7 @@
 #include "input_manager.h"
 #include "map_editor.h"
 #include "model_draw.h"
+#include "object_placement.h"
 #include "placed_buildings.h"
 #include "player_state.h"
 #include "post_processing.h"
@@ -294,8 +295,7 @@ void PlaceEditorObjects()
             for (int32_t column = 0; column <= e.arrayColumns; column++) {
                 if (gGameKeySeams.saveMatrixBackup)
                     gGameKeySeams.saveMatrixBackup();
-                if (gGameKeySeams.pickGroundPoint)
-                    gGameKeySeams.pickGroundPoint();
+                PickGroundPoint();
                 AddBuilding(def);
                 if (gGameKeySeams.restoreMatrixBackup)
                     gGameKeySeams.restoreMatrixBackup();
