@@ -4,15 +4,33 @@
 
 MapEditorState gMapEditorState = {
     {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 0, 1, 1, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, 0, -1, -1, -1, -1,
+    0, 0, 0, 0, 1, 1, 1, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 5.0f, 5.0f, 5.0f,
 };
+
+uint8_t gEditorUndoRequest = 0;
 
 void ResetMapEditorSelection()
 {
     MapEditorState& e = gMapEditorState;
     e.selectionEnabled = 0;
     e.mode = 0;
-    e.modelIndex = 0;
+    e.modelIndex = e.carDefIndex = e.shipDefIndex = e.heliDefIndex = 0;
     e.selectedBuilding = e.selectedCar = e.selectedShip = e.selectedHeli = -1;
+}
+
+int32_t* EditorDefinitionIndex(int32_t mode)
+{
+    MapEditorState& e = gMapEditorState;
+    switch (mode) {
+    case 1:
+        return &e.carDefIndex;
+    case 2:
+        return &e.shipDefIndex;
+    case 3:
+        return &e.heliDefIndex;
+    default:
+        return &e.modelIndex;
+    }
 }
 
 float gEditorPickPoint[4];

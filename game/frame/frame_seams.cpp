@@ -3,14 +3,17 @@
 #include "frame_renderer.h"
 
 #include "active_vehicle.h"
+#include "actor_draw.h"
 #include "actor_record.h"
 #include "actor_runner.h"
 #include "actor_walkers.h"
 #include "bucket_rope.h"
 #include "buoys.h"
 #include "developer_views.h"
+#include "editor_state.h"
 #include "camera_state.h"
 #include "car_def.h"
+#include "car_draw.h"
 #include "car_instance.h"
 #include "frame_renderer.h"
 #include "player_state.h"
@@ -19,6 +22,7 @@
 #include "game_hooks.h"
 #include "heli_draw.h"
 #include "hud.h"
+#include "map_editor.h"
 #include "map_view.h"
 #include "mission_seams.h"
 #include "nearest_vehicle.h"
@@ -27,7 +31,9 @@
 #include "mission_block.h"
 #include "panel_pages.h"
 #include "object_fires.h"
+#include "object_placement.h"
 #include "post_processing.h"
+#include "program_point_keys.h"
 #include "screen_texts.h"
 #include "player_on_foot.h"
 #include "post_processing.h"
@@ -40,7 +46,9 @@
 #include "vehicle_crash.h"
 #include "vehicle_level.h"
 #include "vehicle_placement.h"
+#include "ship_draw.h"
 #include "ship_instance.h"
+#include "light_points.h"
 #include "vehicle_physics.h"
 #include "vehicle_instance.h"
 #include "water_decals.h"
@@ -101,7 +109,12 @@ void InstallFrameSeams()
     };
     gCameraBoxCheckedHook = IsCameraBoxChecked;
     gSetUndoButtonHook = SetUndoButtonState;
-    gProgramPageHooks = {FillProgramList, FillPointList, ShowPointStatus, ShowPointRadius, RefreshPointRow};
+    gRefreshPointRowHook = RefreshPointRow;
+    gShowPointRadiusHook = ShowPointRadius;
+    gShowPointStatusHook = ShowPointStatus;
+    gShowProgramStatusHook = ShowProgramStatus;
+    gDeveloperViewSeams.panelProgramMarkers = [] { return gShowProgramMarkers; };
+    gDeveloperViewSeams.panelSelectedEvent = [] { return gShowEventMarker ? gSelectedEvent : -1; };
     gShowHeliPageHook = [](const VehicleDef* def) {
         ShowHeliPhysicsFields(def);
         ShowHeliVirtualPositions(def);
@@ -142,6 +155,9 @@ void InstallFrameSeams()
     gFrameRendererSeams.developerViews = RunDeveloperViews;
     gFrameRendererSeams.developerOverlay = DrawDeveloperOverlay;
     gFrameRendererSeams.updateEditorPicking = UpdateEditorPicking;
+    gDeveloperViewSeams.mapEditorOn = [] { return gMapEditorState.placing != 0; };
+    gDeveloperViewSeams.updateObjectPlacement = UpdateObjectPlacement;
+    gDeveloperViewSeams.clearPlacementDrag = ClearPlacementDrag;
     InstallHelicopterDrawSeams();
     // The fires and the wreck, and what the crash asks of the missions.
     gFrameRendererSeams.updateBurningGround = UpdateBurningGround;
@@ -159,6 +175,51 @@ void InstallFrameSeams()
     InstallFlightSeams();
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
     InstallActorSeams();
+    InstallVehicleAndActorDrawSeams();
+}
+
+// Ships, cars, people and actors in every pass, their lamps and light
+// points, the foam behind ships and the developer's markers.
+void InstallVehicleAndActorDrawSeams()
+{
+    FrameRendererSeams& s = gFrameRendererSeams;
+    s.drawShips = [](uint8_t mirror, float shadow, uint8_t refr) { DrawShips(mirror, shadow, refr); };
+    s.drawActors = [](uint8_t mirror, uint8_t refr) { DrawActors(mirror, refr); };
+    s.drawCars = [](uint8_t mirror, float shadow, uint8_t b4r, uint8_t refr) { DrawCars(mirror, shadow, b4r, refr); };
+    s.drawCarsRaysPass = DrawCarsRaysPass;
+    s.drawShipsRaysPass = DrawShipsRaysPass;
+    s.drawActorsGeometry = DrawActorsGeometry;
+    s.drawWaterDecals = DrawWaterDecals;
+    s.projectCarsToScreen = ProjectCarsToScreen;
+    s.projectPlacedObjectLights = ProjectPlacedObjectLights;
+    s.projectProgramLights = ProjectProgramLights;
+    s.projectActiveHeliLights = [] {
+        VehicleInstance* heli = gActiveHeli;
+        if (heli && heli->mainRotorHinge && heli->hullBody)
+            ProjectObjectLights(&heli->flareJoints, &heli->hullModel, heli->hullBody->body);
+    };
+    gDrawShipNormalsSeam = DrawShipHullNormals;
+    gDrawActorsNormalPassSeam = DrawActorsNormalPass;
+    gDrawCarsNormalsSeam = DrawCarsNormals;
+    gDrawShipsNormalsSeam = DrawShipsNormals;
+    gDrawPlayerModelHook = DrawPlayerModel;
+    gDrawPlayerModelGeometryHook = DrawPlayerModelGeometry;
+    gDrawPlayerModelShadedHook = DrawPlayerModelShaded;
+    gDrawCarHook = [](int32_t i, float a, float b, float c, float d) {
+        if (gCarInstances && i >= 0 && i < gCarInstanceCount)
+            DrawCar(&gCarInstances[i], a, b, c, d);
+    };
+    gDrawShipHook = [](int32_t i, float a, float b, float c, float) {
+        if (gShipInstances && i >= 0 && i < gShipInstanceCount)
+            DrawShip(&gShipInstances[i], a, b, c);
+    };
+    gCarPositionsHook = CarBodyPositions;
+    gProgramRunnerSeams.updateMissionPersonModel = UpdateMissionPersonModel;
+    gDeveloperViewSeams.drawProgramMarkers = DrawProgramMarkers;
+    gDeveloperViewSeams.drawKeyMarker = [](int32_t event) {
+        if (event >= 0 && event < gEventCount && event < EVENT_CAPACITY)
+            DrawKeyMarker(&gEvents[event]);
+    };
 }
 
 // The program actors: loaded with the level, buoys cleared with the trees,
@@ -171,6 +232,9 @@ void InstallActorSeams()
         gProgramSetNumber = gMission.missionNumber;
     };
     gClearBuoyBodiesHook = ClearBuoyBodies;
+    gProgramRunnerSeams.editorPointHook = UpdateProgramEditorKeys;
+    gFillPointListHook = FillPointList;
+    gFillProgramListHook = FillProgramList;
     gRagdollStruckPersonSeam = RagdollStruckActor;
     gActorModelHook = [](int32_t actor) -> VEK_Ms3d_model* {
         return actor >= 0 && actor < gProgramActorCount && actor < PROGRAM_ACTOR_CAPACITY

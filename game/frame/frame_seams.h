@@ -9,3 +9,6 @@ void InstallHelicopterDrawSeams();
 // walking player, the texts and the test panel (part of InstallFrameSeams).
 void InstallFlightSeams();
 void InstallActorSeams();
+// The ship, car, people and light drawers into the renderer's seams and the
+// hooks of game_hooks.h (part of InstallFrameSeams).
+void InstallVehicleAndActorDrawSeams();

@@ -17,6 +17,7 @@
 #include "input_manager.h"
 #include "map_editor.h"
 #include "model_draw.h"
+#include "object_placement.h"
 #include "placed_buildings.h"
 #include "player_state.h"
 #include "post_processing.h"
@@ -41,7 +42,6 @@ uint8_t gDisplacementBezier = 0;
 int32_t gBuildingDrawLevels = 1;
 uint8_t gLightRaysEnabled = 1;
 GameKeySeams gGameKeySeams = {};
-MapEditorKeysState gMapEditorKeys = {};
 
 namespace {
 
@@ -210,7 +210,7 @@ void DeveloperKeys()
             sFreeAngles[1] = gCamera.pitch;
             sFreePoseSaved = true;
         }
-        gMapEditorKeys.placing = 0;
+        gMapEditorState.placing = 0;
         gCamera.x = sFreePosition[0];
         gCamera.y = sFreePosition[1];
         gCamera.z = sFreePosition[2];
@@ -287,22 +287,22 @@ void PlaceEditorObjects()
     VEK_Matrix at;
     for (int i = 0; i < 16; i++)
         at.m[i] = gMapEditorState.placementMatrix[i];
-    const int32_t def = gMapEditorKeys.selectedDef[mode];
+    const int32_t def = *EditorDefinitionIndex(mode);
     if (mode == 0) {
         const float saved[3] = {at.m[12], at.m[13], at.m[14]};
-        for (int32_t row = 0; row <= gMapEditorKeys.repeatZ; row++) {
-            for (int32_t column = 0; column <= gMapEditorKeys.repeatX; column++) {
+        const MapEditorState& e = gMapEditorState;
+        for (int32_t row = 0; row <= e.arrayRows; row++) {
+            for (int32_t column = 0; column <= e.arrayColumns; column++) {
                 if (gGameKeySeams.saveMatrixBackup)
                     gGameKeySeams.saveMatrixBackup();
-                if (gGameKeySeams.pickGroundPoint)
-                    gGameKeySeams.pickGroundPoint();
+                PickGroundPoint();
                 AddBuilding(def);
                 if (gGameKeySeams.restoreMatrixBackup)
                     gGameKeySeams.restoreMatrixBackup();
-                MoveEditMatrix(0, gMapEditorKeys.spacingX);
+                MoveEditMatrix(0, e.columnSpacing);
             }
-            MoveEditMatrix(2, gMapEditorKeys.spacingZ);
-            MoveEditMatrix(0, -(float)(gMapEditorKeys.repeatX + 1) * gMapEditorKeys.spacingX);
+            MoveEditMatrix(2, e.rowSpacing);
+            MoveEditMatrix(0, -(float)(e.arrayColumns + 1) * e.columnSpacing);
         }
         for (int i = 0; i < 3; i++)
             gMapEditorState.placementMatrix[12 + i] = saved[i];
@@ -362,14 +362,13 @@ void MapEditorKeys()
     if (Pressed(kLatchEditPageDown, Down(0x22)))
         e.mode = (e.mode + 3) % 4;
     const int32_t mode = e.mode < 0 || e.mode > 3 ? 0 : e.mode;
-    int32_t& selected = gMapEditorKeys.selectedDef[mode];
+    int32_t& selected = *EditorDefinitionIndex(mode);
     const bool plus = Pressed(kLatchPlus, Down(0xBB)), minus = Pressed(kLatchMinus, Down(0xBD));
     if (mode == 0) {
         if (plus)
             selected = NextModelSlot(selected, Down(0xA1));
         if (minus)
             selected = PreviousModelSlot(selected, Down(0xA1));
-        e.modelIndex = selected;
     } else {
         const int32_t count = DefinitionCount(mode);
         if (plus)
@@ -379,8 +378,8 @@ void MapEditorKeys()
         selected = count > 0 ? ClampInt(selected, 0, count - 1) : 0;
     }
     if (Pressed(kLatchSpace, Down(0x20)))
-        gMapEditorKeys.placing = gMapEditorKeys.placing ? 0 : 1;
-    if (Pressed(kLatchEnter, Down(0x0D)) && gMapEditorKeys.placing)
+        e.placing = e.placing ? 0 : 1;
+    if (Pressed(kLatchEnter, Down(0x0D)) && e.placing)
         PlaceEditorObjects();
     if (Pressed(kLatchEditDelete, Down(0x2E)))
         RemoveEditorObject();
@@ -435,7 +434,7 @@ void GameKeys()
     if (Down(27)) {
         if (!gEscLatch) {
             gEscLatch = 1;
-            gMapEditorKeys.placing = 0;
+            gMapEditorState.placing = 0;
             glEnable(GL_DEPTH_TEST);
             if (gGameKeySeams.runMenu)
                 gGameKeySeams.runMenu(1);

@@ -25,7 +25,6 @@ struct GameKeySeams {
     void (*runMenu)(int32_t inGame);          // the in-game menu; returns when it closes
     void (*saveMatrixBackup)();               // the editor's matrix kept around a placement
     void (*restoreMatrixBackup)();
-    void (*pickGroundPoint)();                // the edit matrix put down on the ground
     void (*createCar)(int32_t def, const VEK_Matrix* at);
     void (*createShip)(int32_t def, const VEK_Matrix* at);
     uint8_t (*removeCar)(int32_t index);
@@ -35,15 +34,6 @@ struct GameKeySeams {
     int32_t (*shipDefCount)();
 };
 extern GameKeySeams gGameKeySeams;
-
-// Map editor state the keys change beyond gMapEditorState's own fields.
-struct MapEditorKeysState {
-    uint8_t placing;             // the placement overlay and editor run
-    int32_t selectedDef[4];      // per mode: model slot, ground vehicle, ship, helicopter definition
-    int32_t repeatX, repeatZ;    // extra copies along the edit matrix's x and z axes
-    float spacingX, spacingZ;
-};
-extern MapEditorKeysState gMapEditorKeys;
 
 // True when the view mode changed.
 bool CameraKeys();

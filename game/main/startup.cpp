@@ -30,6 +30,8 @@
 #include "settings.h"
 #include "shadow_cascade_config.h"
 #include "frame_seams.h"
+#include "game_loop.h"
+#include "light_points.h"
 #include "game_hooks.h"
 #include "frame_renderer.h"
 #include "shader_bank.h"
@@ -127,6 +129,7 @@ void StartWorldRendering()
         VEK_CreateShadowMap();
     }
     InstallFrameSeams();
+    gDaylightLevelHook = [] { return gDaylightLevel; };
     // Vertex buffers of the world: tree billboards and grass blades.
     CreateTreeBillboardBuffers();
     InitGrass();

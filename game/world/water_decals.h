@@ -24,3 +24,8 @@ void UpdateWaterDecalsBy(std::vector<WaterDecal>& decals, float frameFactor);
 void AddWaterDecal(VEK_Matrix matrix);
 // The mission start empties the list.
 void ClearWaterDecals();
+// Each ring as a turned square of foam ("gfx/water/foam.dds") on the water
+// (never below -1.9), culled by its sphere, at half opacity up to size 3 and
+// fading out by size 4. Leaves blending and alpha testing on; the list is
+// not changed.
+void DrawWaterDecals();

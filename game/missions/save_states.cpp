@@ -1,0 +1,259 @@
+#include "save_states.h"
+
+#include "buildings.h"
+#include "day_lighting.h"
+#include "fire_dousing.h"
+#include "mission_block.h"
+#include "placed_buildings.h"
+#include "profile.h"
+#include "terrain_grid.h"
+#include "vek_keys.h"
+#include "vek_physics_body.h"
+#include "vek_utils.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+SaveStateHeader gSaveStateHeaders[SAVE_STATE_SLOTS] = {};
+
+namespace {
+
+enum : int32_t { kLeftCtrl = 0xA2, kLeftAlt = 0xA4, kDigit1 = 0x31, kF5 = 0x74, kF9 = 0x78 };
+
+struct Latches {
+    uint8_t save[10], load[10];  // by digit, 1..9
+    uint8_t quickSave, quickLoad;
+} sLatch;
+
+// Held while the latch is clear fires once; a key looked at and not held
+// clears its latch.
+bool Fires(uint8_t* latch, int32_t key)
+{
+    if (!VEK_IsKeyDown(key)) {
+        *latch = 0;
+        return false;
+    }
+    if (*latch)
+        return false;
+    *latch = 1;
+    return true;
+}
+
+// The movable placed objects, in index order: a mass above 0 and a body.
+std::vector<btRigidBody*> MovableBodies()
+{
+    std::vector<btRigidBody*> bodies;
+    for (int32_t i = 0; i < gBuildingCount && i < BUILDING_CAPACITY; ++i)
+        if (gBuildingBodyInfos[i].mass > 0.0f && gBuildingBodies[i].body)
+            bodies.push_back(gBuildingBodies[i].body);
+    return bodies;
+}
+
+// The grid part whose cells are saved and cleared: columns 0 .. columns - 3
+// and rows 0 .. rows - 3; nothing with fewer than 3 of either.
+bool InSavedGrid(int32_t a, int32_t b)
+{
+    return gTerrain.cells && a >= 0 && b >= 0 && a <= gTerrain.columns - 3 && b <= gTerrain.rows - 3;
+}
+
+template <typename T>
+void Put(std::string& out, const T& value)
+{
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size, at;
+    size_t Left() const { return size - at; }
+    template <typename T>
+    bool Get(T* value)
+    {
+        if (Left() < sizeof *value)
+            return false;
+        memcpy(value, data + at, sizeof *value);
+        at += sizeof *value;
+        return true;
+    }
+};
+
+// A part holds at most 20 targets, whatever a count says.
+int32_t TargetCountHeld(int32_t count)
+{
+    return count < 0 ? 0 : (count > MISSION_TARGET_CAPACITY ? MISSION_TARGET_CAPACITY : count);
+}
+
+void PutVector(std::string& out, const btVector3& v)
+{
+    for (int k = 0; k < 4; ++k)
+        Put(out, (float)v.m_floats[k]);
+}
+
+}  // namespace
+
+std::string SaveStatePath(int32_t slot)
+{
+    const std::string folder = ProfileFolder(gProfile);
+    return slot == 0 ? folder + "/quick.bin" : folder + "/slot" + std::to_string(slot) + ".bin";
+}
+
+std::string EncodeSaveState(const SaveStateHeader& block)
+{
+    std::string out(reinterpret_cast<const char*>(block.bytes), SAVE_STATE_HEADER_SIZE);
+    const std::vector<btRigidBody*> bodies = MovableBodies();
+    Put(out, (int32_t)bodies.size());
+    for (btRigidBody* body : bodies) {
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, body);
+        out.append(reinterpret_cast<const char*>(m.m), sizeof m.m);
+        PutVector(out, body->getLinearVelocity());
+        PutVector(out, body->getAngularVelocity());
+    }
+    std::string cells;
+    int32_t burning = 0;
+    for (int32_t a = 0; gTerrain.cells && a <= gTerrain.columns - 3; ++a)
+        for (int32_t b = 0; b <= gTerrain.rows - 3; ++b)
+            if (gTerrain.cells[a][b].burning) {
+                Put(cells, a);
+                Put(cells, b);
+                ++burning;
+            }
+    Put(out, burning);
+    out += cells;
+    Put(out, gStartPoint[0]);
+    Put(out, gStartPoint[1]);
+    Put(out, gMission.active);
+    if (gMission.active) {
+        const MissionPart* part = CurrentMissionPart();
+        const int32_t count = part ? TargetCountHeld(part->targetCount) : 0;
+        Put(out, count);
+        for (int32_t t = 0; t < count; ++t)
+            Put(out, part->targets[t].done);
+    }
+    return out;
+}
+
+void WriteSaveFile(SaveStateHeader block, const char* path)
+{
+    if (!path)
+        return;
+    const std::string bytes = EncodeSaveState(block);
+    VEK_WriteFile(path, bytes.data(), bytes.size());
+}
+
+SaveStateHeader ApplySaveState(const uint8_t* data, size_t size)
+{
+    SaveStateHeader block = {};
+    Reader in = {data, size, 0};
+    const size_t head = in.Left() < SAVE_STATE_HEADER_SIZE ? in.Left() : SAVE_STATE_HEADER_SIZE;
+    memcpy(block.bytes, data, head);
+    in.at = head;
+
+    int32_t n = 0;
+    if (in.Get(&n)) {
+        const std::vector<btRigidBody*> bodies = MovableBodies();
+        for (int32_t k = 0; k < n && in.Left() >= SAVE_STATE_RECORD_SIZE; ++k) {
+            float record[24];
+            in.Get(&record);
+            if (k >= (int32_t)bodies.size())
+                continue;
+            VEK_Matrix m;
+            memcpy(m.m, record, sizeof m.m);
+            VEK_SetBodyTransform(bodies[k], m);
+            VEK_SetBodyLinearVelocity(bodies[k], record[16], record[17], record[18]);
+            VEK_SetBodyAngularVelocity(bodies[k], record[20], record[21], record[22]);
+        }
+    }
+
+    for (int32_t a = 0; gTerrain.cells && a <= gTerrain.columns - 3; ++a)
+        for (int32_t b = 0; b <= gTerrain.rows - 3; ++b)
+            gTerrain.cells[a][b].burning = 0;
+    gAnyCellBurning = 0;
+    int32_t m = 0;
+    if (in.Get(&m)) {
+        for (int32_t k = 0; k < m && in.Left() >= 8; ++k) {
+            int32_t a = 0, b = 0;
+            in.Get(&a);
+            in.Get(&b);
+            if (InSavedGrid(a, b))
+                gTerrain.cells[a][b].burning = 1;
+        }
+        if (m > 0)
+            gAnyCellBurning = 1;
+    }
+
+    double day[2];
+    if (in.Get(&day[0]))
+        gStartPoint[0] = day[0];
+    if (in.Get(&day[1]))
+        gStartPoint[1] = day[1];
+    uint8_t active = 0;
+    if (!in.Get(&active))
+        return block;
+    MissionPart* part = CurrentMissionPart();
+    if (active && !part)
+        return block;  // a mission's targets, with no mission to take them
+    gMission.active = active;
+    int32_t count = 0;
+    if (!active || !in.Get(&count))
+        return block;
+    part->targetCount = count = TargetCountHeld(count);
+    for (int32_t t = 0; t < count; ++t)
+        if (!in.Get(&part->targets[t].done))
+            break;
+    return block;
+}
+
+SaveStateHeader ReadSaveState(const char* path)
+{
+    SaveStateHeader block = {};
+    FILE* f = path ? fopen(path, "rb") : nullptr;
+    if (!f)
+        return block;
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        data.insert(data.end(), chunk, chunk + got);
+    fclose(f);
+    return ApplySaveState(data.data(), data.size());
+}
+
+void QuickSave() { WriteSaveFile(gSaveStateHeaders[0], SaveStatePath(0).c_str()); }
+
+int32_t LoadQuickSlot()
+{
+    gSaveStateHeaders[0] = ReadSaveState(SaveStatePath(0).c_str());
+    return 0;
+}
+
+bool HandleSaveHotkeys()
+{
+    if (VEK_IsKeyDown(kLeftCtrl)) {
+        for (int32_t d = 1; d <= 9; ++d)
+            if (Fires(&sLatch.save[d], kDigit1 + d - 1))
+                WriteSaveFile(gSaveStateHeaders[d], SaveStatePath(d).c_str());
+    } else if (VEK_IsKeyDown(kLeftAlt)) {
+        for (int32_t d = 1; d <= 9; ++d)
+            if (Fires(&sLatch.load[d], kDigit1 + d - 1)) {
+                gSaveStateHeaders[d] = ReadSaveState(SaveStatePath(d).c_str());
+                return true;
+            }
+    }
+    if (Fires(&sLatch.quickSave, kF5))
+        QuickSave();
+    if (Fires(&sLatch.quickLoad, kF9)) {
+        LoadQuickSlot();
+        return true;
+    }
+    return false;
+}
+
+void ResetSaveStates()
+{
+    memset(gSaveStateHeaders, 0, sizeof gSaveStateHeaders);
+    sLatch = Latches();
+}
