@@ -403,7 +403,10 @@ void AdvanceFade(float dt)
     // The first frame after the menu handed back the flight.
     if (f.action == 7) {
         f.action = 0;
-        ClearBlockedTrees();
+        if (gMissionActorSeams.menuReturned)
+            gMissionActorSeams.menuReturned();
+        else
+            ClearBlockedTrees();
     }
 }
 

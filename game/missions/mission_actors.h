@@ -26,6 +26,9 @@ struct MissionActorSeams {
     // The aircraft's exit (door joint, or behind and above its body); false
     // without an aircraft.
     bool (*aircraftExitTransform)(VEK_Matrix* out);
+    // The first frame after the menu handed the flight back (fade action 7);
+    // null: the trees under objects and people cleared (the terrain fires' update).
+    void (*menuReturned)();
     double (*seconds)();             // a clock for the physics timing; null: the profiler's
 };
 extern MissionActorSeams gMissionActorSeams;
