@@ -20,6 +20,8 @@
 #include "mission_block.h"
 #include "mission_fade_actions.h"
 #include "placed_buildings.h"
+#include "rope_rescue.h"
+#include "text_tables.h"
 #include "player_on_foot.h"
 #include "player_state.h"
 #include "screen_fade.h"
@@ -633,6 +635,244 @@ TEST_F(LandingTarget, AboardTheNextPartStartsAndTheReachedTargetsPersonIsMarked)
         ClearPassengers(&heli_->passengerCount, heli_->seatCount, heli_->seats);
         gMission.reachedTarget = 1;
     }
+}
+
+// ---- the rope rescue -------------------------------------------------------------------
+
+// A person rope part with one target of radius 10 at the origin, its people
+// standing on height 0, and the helicopter hovering over it with its rope
+// joint 1 below the hull's middle.
+class RopeRescue : public MissionActors {
+protected:
+    void SetUp() override
+    {
+        MissionActors::SetUp();
+        gGameTexts.clear();
+        for (int i = 0; i < 30; ++i)
+            gGameTexts.push_back("text " + std::to_string(i));
+        gHeliSpinUpHook = [](float* level) {
+            *level = 20.0f;
+            return true;
+        };
+        ClearHudMessages();
+        gHudMessageRepeatTimer = 0.0f;
+        ASSERT_TRUE(AllocateMissionParts(1));
+        part_ = &gMission.parts[0];
+        part_->rescueType = 1;
+        part_->ropeKind = 0;
+        part_->pointTimeMs = 3000;
+        part_->targetCount = 1;
+        part_->targets[0].point = VEK_Vec4(0, 0, 0, 10);
+        People(1);
+        hoist_.ropeSpeedDown = 0.5f;
+        hoist_.ropeSpeedDanger = 1.0f;
+        gVehicleDefs[0].capacity = 4;
+        gGameTimeMs = 100000;
+    }
+    void TearDown() override
+    {
+        gHeliSpinUpHook = nullptr;
+        gGameTexts.clear();
+        ClearHudMessages();
+        MissionActors::TearDown();
+    }
+    // n people of target 0, side by side along x from the origin.
+    void People(int n)
+    {
+        MissionTarget& t = part_->targets[0];
+        t.actorCount = n;
+        for (int i = 0; i < n; ++i) {
+            t.entries[i] = {i, 0};
+            InitActorRecord(&gProgramActors[i]);
+            gProgramActors[i].person.x = 0.5f * i;
+        }
+        gProgramActorCount = n;
+    }
+    // The helicopter with its hull at height h over (x, 0), moving at speed.
+    VehicleInstance* Hover(float h, float x = 0.0f, float speed = 0.0f)
+    {
+        for (int32_t i = 0; i < gVehicleInstanceCount; ++i) {
+            DetachHoistRope(&gVehicleInstances[i]);
+            ReleaseVehiclePhysics(&gVehicleInstances[i]);
+        }
+        gVehicleInstanceCount = 0;
+        heli_ = Spawn(Translation(x, h, 0));
+        Seat(heli_);
+        heli_->ropeJoint = 3;
+        heli_->hoistDef = &hoist_;
+        SetVelocity(heli_, speed, 0, 0);
+        return heli_;
+    }
+    void MoveTo(float x, float h)
+    {
+        VEK_SetBodyTransform(heli_->hullBody->body, Translation(x, h, 0));
+    }
+    static std::string Newest() { return gHudMessages[0].text; }
+    static void Step() { UpdateRopeRescue(0); }
+
+    MissionPart* part_ = nullptr;
+    HoistAddon hoist_;
+    VehicleInstance* heli_ = nullptr;
+};
+
+TEST_F(RopeRescue, TheRopeGoesDownOnlyLowSlowAndClearOfObstacles)
+{
+    struct Case {
+        const char* name;
+        float winchAbovePerson;  // above the person's height + 2
+        float speed;
+        float obstacleTop;       // a box under the rope end; below 0: none
+        int32_t fade;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"29 above, slow", 29, 0, -1, 5, "text 11"},
+        {"31 above", 31, 0, -1, 0, "text 17"},
+        {"moving at 16", 29, 16, -1, 0, "text 18"},
+        {"less than a rope length over height 0", 2, 0, -1, 0, "text 16"},
+        {"something under the rope end", 29, 0, 25, 0, "text 16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<VEK_PhysicObject> box;
+        if (c.obstacleTop >= 0.0f)
+            box.reset(phystest::GroundBox(2, 1, 2, 0, c.obstacleTop, 0, 0));
+        // The winch is 1 below the hull; the person's reference is 2 up.
+        Hover(c.winchAbovePerson + 2.0f + 1.0f, 0.0f, c.speed);
+        gScreenFade = {0, 0, 0.0f, 0.05f, 0, 0};
+        ClearHudMessages();
+        Step();
+        EXPECT_EQ(gScreenFade.action, c.fade);
+        EXPECT_EQ(Newest(), c.text);
+        EXPECT_EQ(gMission.ropePerson, &gProgramActors[0].person);
+        EXPECT_EQ(heli_->hookedSlot, 0);
+    }
+}
+
+TEST_F(RopeRescue, TheRopePaysOutToTwoShortOfItsLength)
+{
+    Hover(20.0f);
+    RunScreenFadeAction(5, kFrame);
+    ASSERT_NE(gRopeJoint, nullptr);
+    float most = 0.0f;
+    for (int f = 0; f < 40; ++f) {
+        Step();
+        most = std::fmax(most, heli_->ropeLength);
+    }
+    EXPECT_EQ(most, 7.0f);
+    EXPECT_EQ(heli_->ropeLength, 7.0f);
+    EXPECT_EQ(Newest(), "text 11");
+    EXPECT_EQ(gScreenFade.state, 0);
+}
+
+TEST_F(RopeRescue, DriftingOutReelsInAndTakesTheRopeUpAtLengthZero)
+{
+    Hover(20.0f);
+    RunScreenFadeAction(5, kFrame);
+    heli_->ropeLength = 3.5f;
+    MoveTo(15.0f, 20.0f);  // outside the radius of 10
+    for (int f = 1; f <= 3; ++f) {
+        Step();
+        EXPECT_FLOAT_EQ(heli_->ropeLength, 3.5f - f) << "falls by the danger speed";
+        EXPECT_EQ(gScreenFade.state, 0);
+    }
+    Step();
+    EXPECT_EQ(heli_->ropeLength, 0.0f);
+    EXPECT_EQ(gScreenFade.action, 6) << "in the frame it reaches 0";
+}
+
+TEST_F(RopeRescue, APersonGoesAboardAfterTheHoldAndLeavingReachRestartsIt)
+{
+    // The hook body's lower end hangs 12.5 below the hull: at 13 it is
+    // within reach of a person standing at the origin.
+    Hover(13.0f);
+    RunScreenFadeAction(5, kFrame);
+    const uint32_t t0 = gGameTimeMs;
+    Step();
+    EXPECT_EQ(gMission.holding, 1);
+    EXPECT_EQ(gMission.holdStartMs, t0);
+    EXPECT_EQ(gProgramActors[0].person.marked, 1);
+    EXPECT_EQ(heli_->ropeLatch, 1);
+
+    gGameTimeMs = t0 + 2000;
+    gProgramActors[0].person.x = 5.0f;  // out of the 4.0 reach
+    Step();
+    EXPECT_EQ(gMission.holding, 0);
+    gGameTimeMs = t0 + 2500;
+    gProgramActors[0].person.x = 0.0f;
+    Step();
+    EXPECT_EQ(gMission.holdStartMs, t0 + 2500);
+    gGameTimeMs = t0 + 3001;
+    Step();
+    EXPECT_EQ(gScreenFade.state, 0) << "the hold restarted";
+    gGameTimeMs = t0 + 2500 + 3000;
+    Step();
+    EXPECT_EQ(gScreenFade.state, 0) << "exactly the hold time is not more";
+    EXPECT_EQ(part_->targets[0].entries[0].state, 0);
+    gGameTimeMs = t0 + 2500 + 3001;
+    Step();
+    EXPECT_EQ(part_->targets[0].entries[0].state, 2);
+    EXPECT_EQ(part_->carriedCount, 1);
+    EXPECT_EQ(part_->carriedActors[0], 0);
+    EXPECT_EQ(heli_->hookedActor, 0);
+    EXPECT_EQ(gScreenFade.action, 8) << "the last person";
+    EXPECT_EQ(gMission.holding, 0);
+}
+
+TEST_F(RopeRescue, TheHoistedPersonEndsThePartOrMakesRoomForTheNext)
+{
+    struct Case {
+        const char* name;
+        int people;
+        int capacity;
+        int carried;
+        int32_t fade;
+        int stateAfter;
+    };
+    const Case cases[] = {
+        {"the last person of the last target", 1, 4, 0, 8, 2},
+        {"another person waits", 2, 4, 0, 13, 2},
+        {"the last seat taken", 2, 2, 1, 8, 2},
+        {"full: capacity 2 and 2 carried", 2, 2, 2, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        People(c.people);
+        part_->carriedCount = c.carried;
+        part_->targets[0].done = 0;
+        gVehicleDefs[0].capacity = c.capacity;
+        Hover(13.0f);
+        gScreenFade = {0, 0, 0.0f, 0.05f, 0, 0};
+        gMission.holding = 0;
+        RunScreenFadeAction(5, kFrame);
+        Step();
+        gGameTimeMs += 3001;
+        Step();
+        EXPECT_EQ(gScreenFade.action, c.fade);
+        EXPECT_EQ(part_->targets[0].entries[0].state, c.stateAfter);
+        EXPECT_EQ(part_->targets[0].done, c.people == 1 ? 1 : 0);
+    }
+}
+
+TEST_F(RopeRescue, TheNearestWaitingPersonIsChosenAndAStrictlyNearerOneWins)
+{
+    People(3);
+    gProgramActors[0].person.x = 6.0f;
+    gProgramActors[1].person.x = -4.0f;  // nearest, but already aboard
+    gProgramActors[2].person.x = 6.0f;   // as near as the first: the first stays
+    part_->targets[0].entries[1].state = 2;
+    Hover(20.0f);
+    Step();
+    EXPECT_EQ(heli_->hookedSlot, 0);
+    EXPECT_EQ(gMission.ropePerson, &gProgramActors[0].person);
+    gProgramActors[2].person.x = 5.9f;
+    Step();
+    EXPECT_EQ(heli_->hookedSlot, 2);
+    // During a fade the choice stands.
+    gProgramActors[0].person.x = 0.0f;
+    gScreenFade.level = 0.5f;
+    Step();
+    EXPECT_EQ(heli_->hookedSlot, 2);
 }
 
 }  // namespace
