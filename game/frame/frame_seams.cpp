@@ -60,6 +60,8 @@
 #include "event_runtime.h"
 #include "ground_rescue.h"
 #include "mission_run.h"
+#include "mission_actors.h"
+#include "rope_rescue.h"
 
 void InstallFrameSeams()
 {
@@ -170,6 +172,8 @@ void InstallMissionRunSeams()
     gScreenTextSeams.updateEvents = UpdateEvents;
     gFrameRendererSeams.missionActive = [] { return gMission.active != 0; };
     gProgramRunnerSeams.updateRescue = UpdateRescue;
+    gRopeRescueSeam = UpdateRopeRescue;
+    gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
     gCrashHooks.triggerMissionFail = TriggerMissionFail;
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
