@@ -463,7 +463,7 @@ void DropKey()
 
 void DrawText(const std::string& text)
 {
-    if (gMissionRunSeams.drawMissionText)
+    if (gMissionRunSeams.drawMissionText && !text.empty())
         gMissionRunSeams.drawMissionText(text.c_str(), gMission.messageTimer, 0);
 }
 
