@@ -65,6 +65,11 @@
 #include "vek_physic_object.h"
 #include "water_particles.h"
 #include "world_events.h"
+#include "event_runtime.h"
+#include "ground_rescue.h"
+#include "mission_run.h"
+#include "mission_actors.h"
+#include "rope_rescue.h"
 
 void InstallFrameSeams()
 {
@@ -219,6 +224,28 @@ void InstallVehicleAndActorDrawSeams()
     gDeveloperViewSeams.drawKeyMarker = [](int32_t event) {
         if (event >= 0 && event < gEventCount && event < EVENT_CAPACITY)
             DrawKeyMarker(&gEvents[event]);
+    InstallMissionRunSeams();
+}
+
+// The running mission: its logic, overlay and events from the frame, the
+// rescue from the program driver, and the failures the vehicles report.
+void InstallMissionRunSeams()
+{
+    gMissionDataSeams.runMissionLogic = RunMissionLogic;
+    if (gMission.active && !gMission.logic)
+        gMission.logic = RunMissionLogic;
+    gScreenTextSeams.updateMissionOverlay = UpdateMissionOverlay;
+    gScreenTextSeams.updateEvents = UpdateEvents;
+    gFrameRendererSeams.missionActive = [] { return gMission.active != 0; };
+    gProgramRunnerSeams.updateRescue = UpdateRescue;
+    gRopeRescueSeam = UpdateRopeRescue;
+    gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
+    gCrashHooks.triggerMissionFail = TriggerMissionFail;
+    gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
+    gPlayerSeams.triggerMissionFail = TriggerMissionFail;
+    gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
+        if (gScreenTextSeams.drawMissionText)
+            gScreenTextSeams.drawMissionText(text, timer, flags);
     };
 }
 

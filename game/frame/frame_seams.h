@@ -12,3 +12,5 @@ void InstallActorSeams();
 // The ship, car, people and light drawers into the renderer's seams and the
 // hooks of game_hooks.h (part of InstallFrameSeams).
 void InstallVehicleAndActorDrawSeams();
+// The mission run into the frame, the program driver and the vehicles.
+void InstallMissionRunSeams();

@@ -37,7 +37,7 @@
 int32_t gLastClockSecond = 0;
 float gLastFlightPosition[2];
 uint8_t gShowKeyHelp = 0;
-uint8_t gShowShadowCascades = 0;
+uint8_t gShowShadowMaps = 0;
 uint8_t gDirectionIndicatorPending = 0;
 float gRestartPromptTimer = 0.0f;
 float gIntroCameraTimer = 0.0f;
@@ -296,7 +296,7 @@ void RunScreenTextsAndGameSteps()
         Seam(gScreenTextSeams.updateMissionOverlay);
     if (intro)
         OpeningCameraStep(w, h, ff);
-    if (gEditorMode && gShadowsEnabled && gShowShadowCascades)
+    if (gEditorMode && gShadowsEnabled && gShowShadowMaps)
         VEK_DrawShadowCascadeDebugView((int32_t)(0.25f * (float)h));
     if (!gPaused && gFreeFlightMode && ControlledThingLost() &&
         (!gAircraftMode || Ask(gScreenTextSeams.aircraftCrashed))) {

@@ -30,6 +30,7 @@
 #include "game_camera.h"
 #include "game_hooks.h"
 #include "game_keys.h"
+#include "game_frame.h"
 #include "game_loop.h"
 #include "heli_camera.h"
 #include "heli_controls.h"
@@ -205,7 +206,7 @@ void StartFlight()
     gGameLoopSeams.cameraKeys = CameraKeys;
     gGameLoopSeams.gameKeys = GameKeys;
     gGameLoopSeams.flightWarnings = FlightWarnings;
-    gGameLoopSeams.updateGameFrame = StepFlightFrame;
+    gGameLoopSeams.updateGameFrame = UpdateGameFrame;
     gProgramRunnerSeams.now = [] { return gFrameTickMs; };
     gGameKeySeams.createShip = [](int32_t def, const VEK_Matrix* at) {
         if (def >= 0 && def < gShipDefCount && at)

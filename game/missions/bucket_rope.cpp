@@ -22,9 +22,10 @@ uint32_t gBucketStartMs = 0;
 uint32_t gBucketLastDropMs = 0;
 uint8_t gBucketKeyLatch = 0;
 
-float gRopeLength = 0.0f;
-float gRopeAttachTop[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-float gRopeAttachBottom[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// Before any mission sets it: a rope of 9 with its ends half of it up and down.
+float gRopeLength = 9.0f;
+float gRopeAttachTop[4] = {0.0f, 4.5f, 0.0f, 1.0f};
+float gRopeAttachBottom[4] = {0.0f, -4.5f, 0.0f, 1.0f};
 
 enum { BUCKET_ACTION = 11, BUCKET_DROP_PERIOD_MS = 50, BUCKET_DROP_KIND = 7 };
 

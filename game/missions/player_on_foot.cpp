@@ -32,6 +32,7 @@ VEK_FlightParams* gPlayerFlightParams = nullptr;
 VEK_Matrix gPlayerStartMatrix = {};
 VEK_Vec4 gPlayerContactPoint = {0.0f, 0.0f, 0.0f, 0.0f};
 int32_t gTutorialStep = 0;
+float gFreeFlightLook = 0.0f;
 PlayerSeams gPlayerSeams = {};
 
 namespace {

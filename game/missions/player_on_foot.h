@@ -17,6 +17,7 @@ extern VEK_FlightParams* gPlayerFlightParams;  // "models/player_phy.ini", kept 
 extern VEK_Matrix gPlayerStartMatrix;          // the level's walking start
 extern VEK_Vec4 gPlayerContactPoint;           // end of the slope ray, raised by the contact scan
 extern int32_t gTutorialStep;                  // the free-flight tutorial's step
+extern float gFreeFlightLook;                  // the tutorial's look counter: degrees turned by the mouse
 
 // The parameters read anew and the player model cloned from the global list.
 void LoadPlayerPhysics();

@@ -1,13 +1,15 @@
 // The real program in the test process on the generated content: start-up,
 // the flight start on the harbour helipad, and a pilot at the keyboard
-// through SDL key events. R starts the engine, W lifts off and climbs past
+// through SDL key events. Enter gets out through the door and back in, the
+// screen fading to black and back each time. R starts the engine, W lifts off and climbs past
 // 30 m, A turns the helicopter by more than 45 degrees, and a recorded
 // descent sets it down upright and at rest with the rotors still turning.
 // The game's clocks step a tenth of a second a frame, so the run sees the
 // same frames on every machine and takes a sixth of the frames.
 //
-// VEK_FLIGHT_SHOTS names a folder for two pictures: on the helipad with the
-// rotor at speed, and in the climb.
+// VEK_FLIGHT_SHOTS names a folder for the pictures: on foot beside the
+// helicopter, seated again, on the helipad with the rotor at speed, and in
+// the climb.
 #include "active_vehicle.h"
 #include "day_lighting.h"
 #include "event_push.h"
@@ -16,6 +18,8 @@
 #include "frame_timer.h"
 #include "game_loop.h"
 #include "heli_controls.h"
+#include "player_state.h"
+#include "screen_fade.h"
 #include "image_writers.h"
 #include "program_start.h"
 #include "settings.h"
@@ -133,6 +137,58 @@ void Shot(const char* name)
     contentgen::WritePng(std::string(dir) + "/" + name + ".png", flipped.data(), w, h, false);
 }
 
+// The mean of the picture's colour channels, 0 to 255.
+double Brightness()
+{
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> pixels((size_t)w * h * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    double sum = 0.0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+    return sum / (3.0 * w * h);
+}
+
+// Enter opens the door; once open the screen fades to black, the seat
+// changes there, and the picture comes back. Returns the darkest and the
+// last brightness of the fade.
+void UseDoorThroughTheFade(const char* shot, double* darkest, double* after)
+{
+    Key(SDL_SCANCODE_RETURN, true);
+    Frame();
+    Key(SDL_SCANCODE_RETURN, false);
+    ASSERT_TRUE(FlyUntil([] { return gScreenFade.state == 1; }, 100)) << "the door opens and the fade starts";
+    *darkest = 255.0;
+    ASSERT_TRUE(FlyUntil(
+        [&] {
+            *darkest = std::min(*darkest, Brightness());
+            return gScreenFade.state == 0;
+        },
+        100));
+    Frames(2);
+    *after = Brightness();
+    Shot(shot);
+}
+
+void GetOutAndBackIn()
+{
+    const double seated = Brightness();
+    double darkest = 0.0, after = 0.0;
+    UseDoorThroughTheFade("on_foot", &darkest, &after);
+    EXPECT_EQ(gPlayerOnFoot, 1);
+    EXPECT_EQ(gControlledHeli, -1);
+    EXPECT_LT(darkest, 3.0) << "black at the change";
+    EXPECT_GT(after, 0.5 * seated) << "the picture comes back";
+
+    UseDoorThroughTheFade("seated_again", &darkest, &after);
+    EXPECT_EQ(gPlayerOnFoot, 0);
+    EXPECT_EQ(gControlledHeli, 0);
+    EXPECT_EQ(Heli()->pilot, 0);
+    EXPECT_LT(darkest, 3.0);
+    EXPECT_GT(after, 0.5 * seated);
+}
+
 TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
 {
     vektest::TempDir home;
@@ -162,6 +218,7 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     EXPECT_EQ(gControlledHeli, 0);
     const VEK_Matrix pad = HullMatrix();
     EXPECT_EQ(Heli()->engineOn, 0);
+    GetOutAndBackIn();
 
     // R: the engine starts; 400 frames of start-up and 400 of spin-up at 60 a second.
     Key(SDL_SCANCODE_R, true);
