@@ -13,6 +13,8 @@
 #include "contentgen.h"
 #include "draw_ops.h"
 #include "game_hooks.h"
+#include "model_lists.h"
+#include "vek_model_options.h"
 #include "nearest_vehicle.h"
 #include "physics_fixture.h"
 #include "player_state.h"
@@ -78,7 +80,10 @@ protected:
         ASSERT_TRUE(contentgen::RunSteps(content_->path(), {"cars"}));
         oldDir_ = std::filesystem::current_path().string();
         std::filesystem::current_path(content_->path());
+        gModelListLod = 1;  // as the model list's "#SetLOD 1"
         LoadListedCarDef(0, "models/cars/car00");
+        gModelListLod = 0;
+        VEK_SetLodLoading(0);
     }
     static void TearDownTestSuite()
     {
@@ -143,10 +148,19 @@ TEST_F(CarDrawing, AChassisOutOfViewLeavesOnlyTheGlassAndTheWheels)
             wheels += IsDrawModelKind(op.kind) && op.model == car->vehicle->wheelModels[m];
     EXPECT_EQ(wheels, car->vehicle->wheelCount);
 
-    // In view, the chassis draws its groups with the last-drawn group 0 after "modyf".
+    // In view, a chassis without levels of detail draws its groups, group 0
+    // last after "modyf".
+    // (The chassis is the definition's own: its levels are set aside, not freed.)
+    VEK_Ms3d_model* chassis = ChassisOf(car);
+    VEK_Ms3d_model* lods = chassis->lods;
+    const int32_t lodCount = chassis->lodCount;
+    chassis->lods = nullptr;
+    chassis->lodCount = 0;
     r.rec.ops.clear();
     gHidden = nullptr;
     DrawCar(car, 0, 0, 0, 0);
+    chassis->lods = lods;
+    chassis->lodCount = lodCount;
     std::vector<DrawOp> groups;
     for (const DrawOp& op : r.rec.ops)
         if (op.model == ChassisOf(car))
@@ -232,7 +246,7 @@ TEST_F(CarDrawing, TheChassisStepsDownADetailLevelEvery50Units)
 {
     CarInstance* car = Make(0, 0);
     VEK_Ms3d_model* chassis = ChassisOf(car);
-    ASSERT_TRUE(VEK_AllocModelLods(chassis, 2));
+    ASSERT_GE(VEK_GetModelLodCount(chassis), 1) << "the estate comes with a far chassis";
     VEK_Matrix t;
     VEK_GetBodyTransform(&t, CarBody(car));
     const struct {
@@ -250,7 +264,6 @@ TEST_F(CarDrawing, TheChassisStepsDownADetailLevelEvery50Units)
                 levels.push_back(op.kind == DRAW_OP_LOD || op.kind == DRAW_OP_LOD_GEOMETRY ? op.value : -1);
         EXPECT_EQ(levels, std::vector<int32_t>({c.level, c.level})) << c.distance;
     }
-    VEK_FreeModelLods(chassis);
 }
 
 TEST_F(CarDrawing, LampsGlowOnlyFromARunningWholeCar)

@@ -165,12 +165,17 @@ bool WriteWaterSurfaces(Output& out) {
     ok &= contentgen::WriteDds(out, w + "water.dds", swell.data(), S, S, DxtFormat::Dxt1, true);
     const std::vector<uint8_t> fn = NormalMap(S, 16, 36, 5.0f);
     ok &= contentgen::WritePng(out, w + "foam_NRM.png", fn.data(), S, S, false);
+    // Soft foam: bubbly patches whose alpha rises gently from the open water
+    // (no hard rims), tileable for the shore band; the ships' rings use it too.
     auto foam = [&](uint32_t seed) {
         return [=](int x, int y, float c[4]) {
             const float n = Fbm(x, y, S, 16, 4, seed);
-            const float a = n > 0.55f ? (n - 0.55f) / 0.45f : 0.0f;
-            c[0] = c[1] = c[2] = 240;
-            c[3] = 255 * std::sqrt(a);
+            const float fine = Fbm(x, y, S, 64, 2, seed + 7);
+            float a = (n - 0.42f) / 0.4f;
+            a = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
+            a = a * a * (3.0f - 2.0f * a) * (0.7f + 0.3f * fine);
+            c[0] = c[1] = c[2] = 235 + 15 * fine;
+            c[3] = 255 * a;
         };
     };
     ok &= Dds(out, w + "foam.dds", S, foam(37), DxtFormat::Dxt5);
