@@ -32,7 +32,8 @@
 // the player's helicopter (instance 0, standing on the helipad) by lift
 // metres, holds its rotor speed (20 is full speed: the blur disc) and switches
 // its searchlight on (1) as the active helicopter, and VEK_DEMO_DAYTIME holds
-// the time-of-day angle (183.5 is night). VEK_DEMO_BUOYS="x,z x,z ..." puts a
+// the time-of-day angle (183.5 is night). VEK_DEMO_CARS=1 runs every ground
+// vehicle's engine with its head and back lamps on. VEK_DEMO_BUOYS="x,z x,z ..." puts a
 // buoy on the water at each place.
 //
 // VEK_DEMO_FRAMES=n measures n frames instead of 600 (VEK_DEMO_FROM=m from the
@@ -85,6 +86,7 @@
 #include "startup.h"
 #include "heli_controls.h"
 #include "buoys.h"
+#include "car_instance.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
 #include "vek_keys.h"
@@ -551,8 +553,23 @@ void TakeShotHeli()
     printf("helicopter 0 at %.2f %.2f %.2f\n", sShotHeli.spawn[0][12], sShotHeli.spawn[0][13], sShotHeli.spawn[0][14]);
 }
 
+// The ground vehicles with their lamps lit, when VEK_DEMO_CARS asks.
+void HoldShotCars()
+{
+    const char* on = getenv("VEK_DEMO_CARS");
+    if (!on || atoi(on) != 1)
+        return;
+    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i) {
+        CarInstance& car = gCarInstances[i];
+        car.engineOn = 1;
+        car.lightLevel = 1.0f;
+        car.lights[CAR_LIGHT_FRONT].on = car.lights[CAR_LIGHT_BACK].on = 1;
+    }
+}
+
 void HoldShotHeli()
 {
+    HoldShotCars();
     if (sShotHeli.daytime >= 0)
         gStartPoint[0] = sShotHeli.daytime;
     if (!sShotHeli.on || !gVehicleInstances || gVehicleInstanceCount < 1)
