@@ -19,6 +19,6 @@ if [ $# -gt 0 ]; then
 fi
 run --benchmark_filter=-BM_DemoFlight
 for b in BM_DemoFlight/default/ BM_DemoFlight/lowest/ BM_DemoFlightMemory/ BM_DemoFlightMenu/ \
-         BM_DemoFlightHud/panel/ BM_DemoFlightHud/bare/; do
+         BM_DemoFlightHud/panel/ BM_DemoFlightHud/bare/ BM_DemoFlightCrowd; do
   run --benchmark_filter="$b"
 done

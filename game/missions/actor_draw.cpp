@@ -310,7 +310,8 @@ void DrawPlayerModelShaded()
 
 namespace {
 
-void MarkerSphereAt(const float p[3], float radius)
+// A sphere at the point: the marker model, or a GLU sphere.
+void SphereAt(const float p[3], float radius, bool marker = true)
 {
     VEK_Matrix m = VEK_SetMatrixIdentity();
     m.m[12] = p[0];
@@ -318,19 +319,10 @@ void MarkerSphereAt(const float p[3], float radius)
     m.m[14] = p[2];
     DrawOpPush();
     DrawOpMultiply(m);
-    DrawOpMarkerSphere(radius);
-    DrawOpPop();
-}
-
-void GluSphereAt(const float p[3], float radius)
-{
-    VEK_Matrix m = VEK_SetMatrixIdentity();
-    m.m[12] = p[0];
-    m.m[13] = p[1];
-    m.m[14] = p[2];
-    DrawOpPush();
-    DrawOpMultiply(m);
-    DrawOpSphere(radius);
+    if (marker)
+        DrawOpMarkerSphere(radius);
+    else
+        DrawOpSphere(radius);
     DrawOpPop();
 }
 
@@ -346,7 +338,7 @@ void PathMarkers(int32_t index, const ProgramActor& actor, int32_t selectedPoint
             DrawOpColour(1.0f, 1.0f, 0.1f, 1.0f);
         else
             DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
-        MarkerSphereAt(point.position, point.radius);
+        SphereAt(point.position, point.radius);
         const bool last = k + 1 == count;
         // A path closes back to its first point only when it loops without repeating.
         if (last && !(actor.loopPath && !actor.repeatPath))
@@ -378,7 +370,7 @@ void DrawProgramMarkers()
         if (!a.active)
             continue;
         const float goal[3] = {a.targetPosition[0], a.matrix.m[13], a.targetPosition[2]};
-        MarkerSphereAt(goal, 1.0f);
+        SphereAt(goal, 1.0f);
         const float from[3] = {goal[0], goal[1] + 0.1f, goal[2]};
         const float to[3] = {a.person.x, a.person.y + 0.1f, a.person.z};
         DrawOpLine(from, to);
@@ -387,14 +379,14 @@ void DrawProgramMarkers()
     DrawOpColour(1.0f, 0.25f, 0.25f, 1.0f);
     float p[3];
     if (gPlayerOnFoot && BodyPosition(gPlayerBody, p))
-        MarkerSphereAt(p, 1.0f);
+        SphereAt(p, 1.0f);
     if (gActiveHeli && BodyPosition(gActiveHeli->hullBody, p))
-        MarkerSphereAt(p, gActiveHeli->hullModel.boundRadius * 0.75f);
+        SphereAt(p, gActiveHeli->hullModel.boundRadius * 0.75f);
 
     DrawOpColour(0.0f, 0.0f, 0.0f, 1.0f);
     const float* placement = gMapEditorState.placementMatrix;
     const float at[3] = {placement[12], placement[13], placement[14]};
-    GluSphereAt(at, 1.0f);
+    SphereAt(at, 1.0f, false);
     DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
     DrawOpLineMode(false, 1.0f, true);
 }
@@ -406,11 +398,11 @@ void DrawKeyMarker(const WorldEvent* e)
     DrawOpLineMode(true, 2.0f, false);
     const float r = e->position[3];
     DrawOpColour(0.25f, 1.0f, 0.25f, 1.0f);
-    GluSphereAt(e->position, r);
+    SphereAt(e->position, r, false);
     const float centre[3] = {e->position[0], e->position[1] + r, e->position[2]};
     if (e->flags & 3) {
         DrawOpColour(1.0f, 0.25f, 0.25f, 1.0f);
-        GluSphereAt(e->targetPosition, r);
+        SphereAt(e->targetPosition, r, false);
         DrawOpColour(1.0f, 1.0f, 0.25f, 1.0f);
         const float target[3] = {e->targetPosition[0], e->targetPosition[1] + r, e->targetPosition[2]};
         DrawOpLine(centre, target);

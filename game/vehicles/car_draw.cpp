@@ -123,6 +123,12 @@ void ForEachVisibleWheel(CarInstance* car, F f)
     }
 }
 
+void EachCar(void (*f)(CarInstance*))
+{
+    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
+        f(&gCarInstances[i]);
+}
+
 void DrawAt(VEK_Ms3d_model* model, const VEK_Matrix& at, DrawOpKind kind, int32_t value = 0)
 {
     DrawOpPush();
@@ -217,8 +223,7 @@ void DrawCarDoors(CarInstance* car, VEK_Matrix chassis, uint8_t visible, float m
 
 void DrawCarsRaysPass()
 {
-    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
-        DrawCarGeometry(&gCarInstances[i]);
+    EachCar(DrawCarGeometry);
 }
 
 void DrawCarGeometry(CarInstance* car)
@@ -257,8 +262,7 @@ void DrawCarDoorsGeometry(CarInstance* car, VEK_Matrix chassis, uint8_t visible)
 
 void DrawCarsNormals()
 {
-    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
-        DrawCarNormals(&gCarInstances[i]);
+    EachCar(DrawCarNormals);
 }
 
 namespace {
@@ -317,8 +321,7 @@ void DrawCarDoorsNormals(CarInstance* car, VEK_Matrix chassis, uint8_t visible)
 
 void ProjectCarsToScreen()
 {
-    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
-        ProjectCarLights(&gCarInstances[i]);
+    EachCar(ProjectCarLights);
 }
 
 void ProjectCarLights(CarInstance* car)

@@ -48,6 +48,17 @@ void DrawShipPeople(ShipInstance* ship, const VEK_Matrix& t, PeopleKind kind)
     DrawOpPop();
 }
 
+// Each ship with a body whose hull is in view, with its transform.
+template <typename F>
+void EachShipInView(F f)
+{
+    for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i) {
+        VEK_Matrix t;
+        if (ShipInView(&gShipInstances[i], &t))
+            f(&gShipInstances[i], t);
+    }
+}
+
 void DrawHullModel(ShipInstance* ship, VEK_Ms3d_model* model, const VEK_Matrix& t, DrawOpKind kind)
 {
     DrawOpTexture(1, FirstMaterialTexture(&ship->hullModel, 1));
@@ -94,11 +105,7 @@ void DrawShip(ShipInstance* ship, float a, float b, float c)
 
 void DrawShipsNormals()
 {
-    for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i) {
-        ShipInstance* ship = &gShipInstances[i];
-        VEK_Matrix t;
-        if (!ShipInView(ship, &t))
-            continue;
+    EachShipInView([](ShipInstance* ship, const VEK_Matrix& t) {
         VEK_Ms3d_model* model = ShipLodModel(ship, t);
         DrawOpNormalProgram();
         if (model == &ship->hullModel)
@@ -106,31 +113,23 @@ void DrawShipsNormals()
         DrawOpTexture(2, StartTextureByPath("gfx/env.dds"));
         DrawOpTexture(0, FirstMaterialTexture(&ship->hullModel, 0));
         DrawHullModel(ship, model, t, DRAW_OP_GEOMETRY);
-    }
+    });
 }
 
 void DrawShipsRaysPass()
 {
-    for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i) {
-        ShipInstance* ship = &gShipInstances[i];
-        VEK_Matrix t;
-        if (!ShipInView(ship, &t))
-            continue;
+    EachShipInView([](ShipInstance* ship, const VEK_Matrix& t) {
         DrawOpPush();
         DrawOpMultiply(t);
         DrawOpModel(DRAW_OP_GEOMETRY, ShipLodModel(ship, t));
         DrawOpPop();
         DrawOpNoProgram();
-    }
+    });
 }
 
 void DrawShipHullNormals()
 {
-    for (int32_t i = 0; gShipInstances && i < gShipInstanceCount; ++i) {
-        ShipInstance* ship = &gShipInstances[i];
-        VEK_Matrix t;
-        if (!ShipInView(ship, &t))
-            continue;
+    EachShipInView([](ShipInstance* ship, const VEK_Matrix& t) {
         DrawOpTexture(1, FirstMaterialTexture(&ship->hullModel, 1));
         DrawOpNormalProgram();
         DrawOpPush();
@@ -139,5 +138,5 @@ void DrawShipHullNormals()
         DrawOpPop();
         DrawOpActiveUnit(0);
         DrawOpNoProgram();
-    }
+    });
 }

@@ -378,3 +378,16 @@ void DrawOpLineMode(bool on, float width, bool plain)
         }
     }
 }
+
+void DrawOpDepthBias(bool on)
+{
+    if (gDrawRecording)
+        return;
+    if (on) {
+        glPolygonOffset(-4.0f, -16.0f);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0.0f, 0.0f);
+    }
+}

@@ -114,3 +114,5 @@ void DrawOpMarkerSphere(float radius);
 // Line mode for the editor overlays: polygons as lines of the width; plain
 // also switches texturing and face culling off (and back on with fill).
 void DrawOpLineMode(bool on, float width, bool plain);
+// Depth pulled towards the eye for coplanar decals (polygon offset), or back to none.
+void DrawOpDepthBias(bool on);

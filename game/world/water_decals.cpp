@@ -50,6 +50,9 @@ void DrawWaterDecals()
 {
     DrawOpBlendAlpha(true);
     DrawOpTexture(0, StartTextureByPath("gfx/water/foam.dds"));
+    // The rings lie in the water's own surface: pulled towards the eye so
+    // that the surface's depth does not hide them.
+    DrawOpDepthBias(true);
     for (const WaterDecal& d : gWaterDecals) {
         const float at[3] = {d.x, std::max(GetWaterHeight(d.x, d.z), -1.9f), d.z};
         if (!DrawOpSphereVisible(at, d.size))
@@ -64,4 +67,5 @@ void DrawWaterDecals()
         DrawOpFlatQuad(0.5f * d.size);
         DrawOpPop();
     }
+    DrawOpDepthBias(false);
 }

@@ -32,7 +32,9 @@
 // the player's helicopter (instance 0, standing on the helipad) by lift
 // metres, holds its rotor speed (20 is full speed: the blur disc) and switches
 // its searchlight on (1) as the active helicopter, and VEK_DEMO_DAYTIME holds
-// the time-of-day angle (183.5 is night). VEK_DEMO_BUOYS="x,z x,z ..." puts a
+// the time-of-day angle (183.5 is night). VEK_DEMO_CARS=1 runs every ground
+// vehicle's engine with its head and back lamps on; VEK_DEMO_WAKE=1 lays a
+// trail of foam rings behind the first ship. VEK_DEMO_BUOYS="x,z x,z ..." puts a
 // buoy on the water at each place.
 //
 // VEK_DEMO_FRAMES=n measures n frames instead of 600 (VEK_DEMO_FROM=m from the
@@ -85,6 +87,14 @@
 #include "startup.h"
 #include "heli_controls.h"
 #include "buoys.h"
+#include "car_def.h"
+#include "car_instance.h"
+#include "frame_renderer.h"
+#include "game_hooks.h"
+#include "mission_block.h"
+#include "actor_record.h"
+#include "ship_instance.h"
+#include "water_decals.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
 #include "vek_keys.h"
@@ -551,8 +561,48 @@ void TakeShotHeli()
     printf("helicopter 0 at %.2f %.2f %.2f\n", sShotHeli.spawn[0][12], sShotHeli.spawn[0][13], sShotHeli.spawn[0][14]);
 }
 
+// Foam rings astern of the first ship, from new at the stern to grown far
+// behind, when VEK_DEMO_WAKE asks; laid once per shot.
+void LayShotWake()
+{
+    const char* on = getenv("VEK_DEMO_WAKE");
+    if (!on || atoi(on) != 1 || !gShipInstances || gShipInstanceCount < 1 || !gShipInstances[0].body ||
+        !gShipInstances[0].body->body)
+        return;
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, gShipInstances[0].body->body);
+    ClearWaterDecals();
+    for (int i = 0; i < 24; ++i) {
+        const float back = 4.5f + 0.9f * (float)i;
+        const float side = (i % 3 - 1) * 0.6f;
+        WaterDecal d;
+        d.x = m[12] - m[8] * back + m[0] * side;
+        d.z = m[14] - m[10] * back + m[2] * side;
+        d.size = 1.0f + 0.12f * (float)i;
+        d.growth = 0.0f;
+        d.angle = 37.0f * (float)i;
+        d.spin = 0.0f;
+        gWaterDecals.push_back(d);
+    }
+}
+
+// The ground vehicles with their lamps lit, when VEK_DEMO_CARS asks.
+void HoldShotCars()
+{
+    const char* on = getenv("VEK_DEMO_CARS");
+    if (!on || atoi(on) != 1)
+        return;
+    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i) {
+        CarInstance& car = gCarInstances[i];
+        car.engineOn = 1;
+        car.lightLevel = 1.0f;
+        car.lights[CAR_LIGHT_FRONT].on = car.lights[CAR_LIGHT_BACK].on = 1;
+    }
+}
+
 void HoldShotHeli()
 {
+    HoldShotCars();
     if (sShotHeli.daytime >= 0)
         gStartPoint[0] = sShotHeli.daytime;
     if (!sShotHeli.on || !gVehicleInstances || gVehicleInstanceCount < 1)
@@ -588,6 +638,7 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
         // A place on the flight takes its height from the level's ground, so
         // only now that the level is loaded.
         sShotPose = shot.own ? shot.pose : DemoFlightPoseAt(shot.seconds * kDemoFlightSpeed);
+        LayShotWake();
         for (int i = 0; i < 12; ++i)
             RunSteppedFrame();
         glReadBuffer(GL_BACK);
@@ -733,6 +784,129 @@ void BM_DemoFlightWreck(benchmark::State& state, bool lowest)
 }
 BENCHMARK_CAPTURE(BM_DemoFlightWreck, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_DemoFlightWreck, default, false)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The crowd: the camera held over the town's main street with 20 ground
+// vehicles, the boat, 50 mission people and the program actors in view, at
+// the default settings. Reported: the frame rate and the share of the frame
+// the ship, car, people and actor passes take (each pass waited for with
+// glFinish before and after, so the frame rate is a little lower than it
+// would be without the measuring).
+//   vek_benchmarks --benchmark_filter=BM_DemoFlightCrowd
+namespace crowd {
+
+double sPassSeconds = 0.0;
+FrameRendererSeams sReal;
+
+template <typename F>
+void Timed(F f)
+{
+    glFinish();
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    glFinish();
+    sPassSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void WrapPasses()
+{
+    sReal = gFrameRendererSeams;
+    FrameRendererSeams& s = gFrameRendererSeams;
+    s.drawShips = [](uint8_t a, float b, uint8_t c) { Timed([&] { sReal.drawShips(a, b, c); }); };
+    s.drawCars = [](uint8_t a, float b, uint8_t c, uint8_t d) { Timed([&] { sReal.drawCars(a, b, c, d); }); };
+    s.drawActors = [](uint8_t a, uint8_t b) { Timed([&] { sReal.drawActors(a, b); }); };
+    s.drawNearestVehicle = [](uint8_t a, float b, uint8_t c, uint8_t d) {
+        Timed([&] { sReal.drawNearestVehicle(a, b, c, d); });
+    };
+    s.drawCarsRaysPass = [] { Timed(sReal.drawCarsRaysPass); };
+    s.drawShipsRaysPass = [] { Timed(sReal.drawShipsRaysPass); };
+    s.drawActorsGeometry = [] { Timed(sReal.drawActorsGeometry); };
+    s.projectCarsToScreen = [] { Timed(sReal.projectCarsToScreen); };
+    s.projectProgramLights = [] { Timed(sReal.projectProgramLights); };
+}
+
+// 18 more cars, the boat and 50 people on the ground in front of the camera.
+void Populate(const DemoFlightPose& at)
+{
+    auto ground = [](float x, float z) { return std::max(GetTerrainHeight(x, z), 0.0f); };
+    for (int i = 0; gCarDefCount > 0 && gCarInstanceCount < CAR_INSTANCE_CAPACITY; ++i) {
+        const float x = at.x - 15.0f + 6.0f * (float)(i % 6), z = at.z - 25.0f - 9.0f * (float)(i / 6);
+        VEK_Matrix m = VEK_MakeRotationY(0.3f * (float)i);
+        m[12] = x;
+        m[13] = ground(x, z) + 1.2f;
+        m[14] = z;
+        CreateCar(&gCarDefs[i % gCarDefCount], m);
+    }
+    for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i) {
+        CarInstance& car = gCarInstances[i];
+        car.engineOn = 1;
+        car.lights[CAR_LIGHT_FRONT].on = car.lights[CAR_LIGHT_BACK].on = 1;
+    }
+    if (gShipInstances && gShipInstanceCount > 0 && gShipInstances[0].body && gShipInstances[0].body->body) {
+        VEK_Matrix m = VEK_MakeRotationY(1.2f);
+        m[12] = at.x + 14.0f;
+        m[13] = ground(at.x + 14.0f, at.z - 18.0f) + 0.5f;
+        m[14] = at.z - 18.0f;
+        VEK_SetBodyTransform(gShipInstances[0].body->body, m);
+    }
+    for (int i = 0; i < 50; ++i) {
+        MissionPerson& p = gMissionPeople[i];
+        VEK_CloneModel(&p.model, &gActorModels[i % 3]);
+        p.x = at.x - 12.0f + 2.5f * (float)(i % 10);
+        p.z = at.z - 10.0f - 3.0f * (float)(i / 10);
+        p.y = ground(p.x, p.z);
+        p.heading = 20.0f * (float)i;
+        p.active = p.visible = 1;
+        p.lodIndex = -1;
+    }
+}
+
+}  // namespace crowd
+
+void BM_DemoFlightCrowd(benchmark::State& state)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(false, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const float x = 7896.0f, z = 10640.0f;
+    sShotPose = {x, std::max(GetTerrainHeight(x, z), 0.0f) + 9.0f, z, 0.0f, 12.0f};
+    gGameLoopSeams.updateGameFrame = HoldShotCamera;
+    crowd::Populate(sShotPose);
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        RunSteppedFrame();
+    crowd::WrapPasses();
+    const char* quick = getenv("VEK_DEMO_FRAMES");
+    const long count = quick && atol(quick) > 0 ? atol(quick) : 300;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        crowd::sPassSeconds = 0.0;
+        for (long f = 0; f < count; ++f) {
+            const auto t0 = std::chrono::steady_clock::now();
+            RunSteppedFrame();
+            glFinish();
+            frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    double total = 0.0;
+    for (double s : frames)
+        total += s;
+    if (total > 0.0) {
+        state.counters["vehicle_people_share"] = crowd::sPassSeconds / total;
+        printf("crowd: %d cars, %d ships, 50 people, %d program actors; ship, car, people and actor passes %.0f%% of "
+               "the frame\n",
+               gCarInstanceCount, gShipInstanceCount, gProgramActorCount, 100.0 * crowd::sPassSeconds / total);
+    }
+    ReportFrames(state, "crowd, default settings", frames, SectionTotals{});
+    gFrameRendererSeams = crowd::sReal;
+    for (MissionPerson& p : gMissionPeople) {
+        p.active = p.visible = 0;
+        VEK_ReleaseModel(&p.model, 0);
+    }
+    ShutdownGame();
+}
+BENCHMARK(BM_DemoFlightCrowd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 6000 frames at the lowest settings: the resident memory at frames 600 and
 // 6000 (the same path ten times over) must not grow.

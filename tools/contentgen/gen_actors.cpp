@@ -76,6 +76,13 @@ bool WriteVehicle(contentgen::Output& out, const Vehicle& v)
     m.joints.push_back({"lamp_l", "#walker_flare_group0_num0", {W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
     m.joints.push_back({"lamp_r", "#walker_flare_group0_num1", {-W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
     m.joints.push_back({"beacon", "#walker_flare_group3_num0", {0, H + 0.1f, -L * 0.2f}, {}, {}});
+    // The same lamps for a program's vehicle: white head lamps (group 5), the
+    // blinking red beacon (group 0) and the brake lamps at the back (group 4).
+    m.joints.push_back({"head_l", "#flare_group5_num0", {W * 0.7f, 0.8f, L * 0.5f + 0.02f}, {}, {}});
+    m.joints.push_back({"head_r", "#flare_group5_num1", {-W * 0.7f, 0.8f, L * 0.5f + 0.02f}, {}, {}});
+    m.joints.push_back({"roof", "#flare_group0_num0", {0, H + 0.12f, -L * 0.2f}, {}, {}});
+    m.joints.push_back({"brake_l", "#flare_group4_num0", {W * 0.7f, 0.8f, -L * 0.5f - 0.02f}, {}, {}});
+    m.joints.push_back({"brake_r", "#flare_group4_num1", {-W * 0.7f, 0.8f, -L * 0.5f - 0.02f}, {}, {}});
     // Paint with a darker lower band and grey windows on the cab's top half.
     const int n = 64;
     std::vector<uint8_t> px((size_t)n * n * 4, 255);

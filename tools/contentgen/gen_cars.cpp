@@ -60,7 +60,9 @@ float DoorMidZ(const CarType& t, int d) { return 0.5f * (t.doorZ[d][0] + t.doorZ
 Material Paint(const char* name, Rgb c, float opacity = 1.0f) { return {name, c, "", "", opacity}; }
 
 // Body, cabin and trim; the doors are their own models over the cabin's sides.
-bool WriteChassis(const std::string& dir, const CarType& t)
+// The far version (a level of detail, "chassis_lod0.ms3d") keeps the body,
+// bumpers and lamps and leaves the roof trim, sills and fittings out.
+bool WriteChassis(const std::string& dir, const CarType& t, bool far = false)
 {
     Mesh m;
     const int body = m.Group("body", m.AddMaterial(Paint("paint", t.paint)));
@@ -71,11 +73,14 @@ bool WriteChassis(const std::string& dir, const CarType& t)
     m.Box(body, -w, t.sill, -l, w, t.waist, l, 0, 0, 1, 1);                       // lower body
     m.Box(body, -w, t.waist, t.cabinFront, w, t.hoodTop, l - 0.05f, 0, 0, 1, 1);  // bonnet
     m.Box(body, -w * 0.96f, t.waist, t.cabinBack, w * 0.96f, t.roof, t.cabinFront, 0, 0, 1, 1);  // cabin
-    m.Box(trim, -w * 0.9f, t.roof, t.cabinBack + 0.1f, w * 0.9f, t.roof + 0.04f, t.cabinFront - 0.1f, 0, 0, 1, 1);
+    if (!far)
+        m.Box(trim, -w * 0.9f, t.roof, t.cabinBack + 0.1f, w * 0.9f, t.roof + 0.04f, t.cabinFront - 0.1f, 0, 0, 1, 1);
     m.Box(trim, -w - 0.05f, t.sill, l - 0.05f, w + 0.05f, t.sill + 0.25f, l + 0.1f, 0, 0, 1, 1);  // bumpers
     m.Box(trim, -w - 0.05f, t.sill, -l - 0.1f, w + 0.05f, t.sill + 0.25f, -l + 0.05f, 0, 0, 1, 1);
-    m.Box(trim, -w - 0.02f, t.sill - 0.02f, -l, -w, t.sill + 0.12f, l, 0, 0, 1, 1);  // sills
-    m.Box(trim, w, t.sill - 0.02f, -l, w + 0.02f, t.sill + 0.12f, l, 0, 0, 1, 1);
+    if (!far) {
+        m.Box(trim, -w - 0.02f, t.sill - 0.02f, -l, -w, t.sill + 0.12f, l, 0, 0, 1, 1);  // sills
+        m.Box(trim, w, t.sill - 0.02f, -l, w + 0.02f, t.sill + 0.12f, l, 0, 0, 1, 1);
+    }
     const float ly = t.waist - 0.12f;
     for (float s : {-1.0f, 1.0f}) {
         m.Box(lamps, s * (w - 0.35f), ly - 0.07f, l, s * (w - 0.1f), ly + 0.07f, l + 0.03f, 0, 0, 1, 1);
@@ -114,7 +119,7 @@ bool WriteChassis(const std::string& dir, const CarType& t)
     m.joints.push_back({"#light_back_l", "", {-(w - 0.2f), ly, -l - 0.05f}, {}, {}});
     m.joints.push_back({"#light_back_r", "", {w - 0.2f, ly, -l - 0.05f}, {}, {}});
     m.joints.push_back({"#light_reverse", "", {0.0f, ly, -l - 0.05f}, {}, {}});
-    return m.Save(dir + "/chassis.ms3d");
+    return m.Save(dir + (far ? "/chassis_lod0.ms3d" : "/chassis.ms3d"));
 }
 
 // A tyre with a hub around its own origin, the axle along x.
@@ -307,6 +312,8 @@ bool WriteCar(Output& out, const CarType& t)
     ok &= out.WriteText(rel + "vehicle.ini", VehicleIni(t));
     ok &= out.WriteText(rel + "vehicle_data.ini", VehicleData(t));
     ok &= WriteChassis(dir, t);
+    if (!t.ladder)
+        ok &= WriteChassis(dir, t, true);  // the estate steps down from 50 units on
     ok &= WriteWheel(dir, t);
     ok &= WriteGlass(dir, t);
     ok &= WritePath(dir, t);

@@ -888,7 +888,18 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
             m.Box(gb, 4.2f, -0.6f, -28.5f + i * 10.8f, 4.45f, 1.2f, -27.5f + i * 10.8f, 1.0f);
             m.Box(gb, -4.45f, -0.6f, -28.5f + i * 10.8f, -4.2f, 1.2f, -27.5f + i * 10.8f, 1.0f);
         }
-        save("quay", m, "quay");
+        // Lamp posts along the other side; their lamps light the quay at night
+        // (group 7: a small white glow with a wide reach).
+        std::vector<JointSpec> lamps;
+        for (int i = 0; i < 3; i++) {
+            const float z = -25 + i * 25.0f;
+            m.Box(gb, -3.7f, 1.5f, z - 0.08f, -3.54f, 5.5f, z + 0.08f, 1.0f);
+            m.Box(gb, -3.8f, 5.5f, z - 0.25f, -3.44f, 5.7f, z + 0.25f, 1.0f);
+            static const char* const kLampNames[3] = {"lamp0", "lamp1", "lamp2"};
+            static const char* const kLampComments[3] = {"#flare_group7_num0", "#flare_group7_num1", "#flare_group7_num2"};
+            lamps.push_back({kLampNames[i], "", {-3.62f, 5.4f, z}, kLampComments[i], false});
+        }
+        save("quay", m, "quay", lamps);
     }
     save("boathouse", House(6, 12, 3.5f, 2.4f, "wall_red.png", false, false), "boathouse");
     save("cabin", House(5, 6, 2.6f, 1.8f, "wall_red.png", false, false), "cabin");

@@ -85,15 +85,19 @@ float HullV(float y) { return (kHullTop - y) / (kHullTop - kHullBottom); }
 
 // Hull in group 0 (livery texture: u along the length, v by height);
 // deck, wheelhouse and fittings in group 1 (an atlas: left half deck,
-// right half wheelhouse walls).
-Mesh BoatMesh()
+// right half wheelhouse walls). The levels of detail: 1 leaves the rails,
+// mast and benches out, 2 also takes every other station of the hull.
+Mesh BoatMesh(int far = 0)
 {
     Mesh m;
-    for (int i = 0; i + 1 < kStationCount; i++) {
+    std::vector<Station> stations(kStations, kStations + kStationCount);
+    if (far >= 2)
+        stations = {kStations[0], kStations[2], kStations[4], kStations[5]};
+    for (size_t i = 0; i + 1 < stations.size(); i++) {
         float a[3][3], b[3][3];
-        Section(kStations[i], a);
-        Section(kStations[i + 1], b);
-        const float u0 = (kStations[i].z + 4.0f) / 8.2f, u1 = (kStations[i + 1].z + 4.0f) / 8.2f;
+        Section(stations[i], a);
+        Section(stations[i + 1], b);
+        const float u0 = (stations[i].z + 4.0f) / 8.2f, u1 = (stations[i + 1].z + 4.0f) / 8.2f;
         for (int side = -1; side <= 1; side += 2) {
             for (int k = 0; k < 2; k++) {
                 float p0[3] = {a[k][0] * side, a[k][1], a[k][2]}, p1[3] = {a[k + 1][0] * side, a[k + 1][1], a[k + 1][2]};
@@ -108,7 +112,7 @@ Mesh BoatMesh()
             }
         }
         // Deck between the two stations.
-        const float d0 = (kStations[i].z + 4.0f) / 8.2f * 0.45f, d1 = (kStations[i + 1].z + 4.0f) / 8.2f * 0.45f;
+        const float d0 = (stations[i].z + 4.0f) / 8.2f * 0.45f, d1 = (stations[i + 1].z + 4.0f) / 8.2f * 0.45f;
         const float pl[3] = {-a[0][0], a[0][1], a[0][2]}, pr[3] = {a[0][0], a[0][1], a[0][2]};
         const float ql[3] = {-b[0][0], b[0][1], b[0][2]}, qr[3] = {b[0][0], b[0][1], b[0][2]};
         const float uv[8] = {d0, 0.0f, d0, 1.0f, d1, 1.0f, d1, 0.0f};
@@ -127,7 +131,7 @@ Mesh BoatMesh()
     }
     // Gunwale rails along both sides, in the hull's white.
     const float rail[8] = {0.5f, 0.02f, 0.5f, 0.06f, 0.52f, 0.06f, 0.52f, 0.02f};
-    for (int side = -1; side <= 1; side += 2)
+    for (int side = -1; side <= 1 && !far; side += 2)
         Box(m, 0, side * 1.3f - 0.06f, 0.8f, -3.9f, side * 1.3f + 0.06f, 1.05f, 1.8f, rail);
     // Wheelhouse: white walls with the band of windows, a grey roof, the
     // radar mast and the blue light on top.
@@ -135,6 +139,8 @@ Mesh BoatMesh()
     const float roof[8] = {0.02f, 0.1f, 0.02f, 0.2f, 0.1f, 0.2f, 0.1f, 0.1f};
     Box(m, 1, -0.95f, 0.84f, -0.9f, 0.95f, 2.3f, 1.5f, wall);
     Box(m, 1, -1.05f, 2.3f, -1.05f, 1.05f, 2.42f, 1.65f, roof);
+    if (far)
+        return m;
     Box(m, 1, -0.06f, 2.42f, 0.1f, 0.06f, 3.4f, 0.22f, roof);
     Box(m, 1, -0.5f, 3.1f, 0.1f, 0.5f, 3.16f, 0.22f, roof);
     // Benches on the aft deck, the seats of the people carried.
@@ -211,7 +217,7 @@ struct ShipJoint {
     float at[3];
 };
 
-bool WriteHull(const std::string& path)
+bool WriteHull(const std::string& path, int far = 0)
 {
     // "#door0" is the boarding point on the stern platform (its comment the
     // reach in metres), "#door1" the gate in the starboard rail.
@@ -219,7 +225,7 @@ bool WriteHull(const std::string& path)
     snprintf(reach, sizeof reach, "%.1f", kDoorReach);
     const ShipJoint joints[] = {{"#door0", reach, {0.0f, 0.9f, -4.3f}}, {"#door1", "", {1.6f, 0.9f, -2.5f}}};
     VEK_Ms3d_model model;
-    BuildTwoGroupModel(BoatMesh(), &model, "hull", "deck", 2);
+    BuildTwoGroupModel(BoatMesh(far), &model, "hull", "deck", 2);
     VEK_SetMaterialName(&model, 0, "ship_hull");
     VEK_SetMaterialName(&model, 1, "ship_deck");
     for (int i = 0; i < 2; i++) SetGreyMaterial(model.materials[i], 0.55f, 0.85f, 0.3f, i == 0 ? 32.0f : 8.0f);
@@ -264,6 +270,9 @@ bool WriteBoat(Output& out)
     BoatFlightParams(&params);
     ok &= VEK_SaveFlightParamsFile(&params, (dir + "/ship_phy.ini").c_str());
     ok &= WriteHull(dir + "/ship.ms3d");
+    // Beyond 50 and 100 units the boat draws these instead.
+    ok &= WriteHull(dir + "/ship_lod0.ms3d", 1);
+    ok &= WriteHull(dir + "/ship_lod1.ms3d", 2);
     const std::vector<uint8_t> hull = HullTexture(256), deck = CabinTexture(256);
     ok &= WritePng(out, rel + "ship_hull.png", hull.data(), 256, 256, false);
     ok &= WritePng(out, rel + "ship_deck.png", deck.data(), 256, 256, false);

@@ -165,16 +165,29 @@ bool WriteWaterSurfaces(Output& out) {
     ok &= contentgen::WriteDds(out, w + "water.dds", swell.data(), S, S, DxtFormat::Dxt1, true);
     const std::vector<uint8_t> fn = NormalMap(S, 16, 36, 5.0f);
     ok &= contentgen::WritePng(out, w + "foam_NRM.png", fn.data(), S, S, false);
-    auto foam = [&](uint32_t seed) {
+    // Soft foam: bubbly patches whose alpha rises gently from the open water
+    // (no hard rims). "foam.dds" is also the ships' ring sprite, so it fades
+    // out towards its edges (a round patch, never a square); "foam3d.dds"
+    // tiles over the water grid.
+    auto foam = [&](uint32_t seed, bool round) {
         return [=](int x, int y, float c[4]) {
             const float n = Fbm(x, y, S, 16, 4, seed);
-            const float a = n > 0.55f ? (n - 0.55f) / 0.45f : 0.0f;
-            c[0] = c[1] = c[2] = 240;
-            c[3] = 255 * std::sqrt(a);
+            const float fine = Fbm(x, y, S, 64, 2, seed + 7);
+            float a = (n - 0.34f) / 0.3f;
+            a = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
+            a = a * a * (3.0f - 2.0f * a) * (0.7f + 0.3f * fine);
+            if (round) {
+                const float dx = (x + 0.5f) / S - 0.5f, dy = (y + 0.5f) / S - 0.5f;
+                float w = (0.5f - std::sqrt(dx * dx + dy * dy)) / 0.3f;
+                w = w < 0.0f ? 0.0f : w > 1.0f ? 1.0f : w;
+                a *= w * w * (3.0f - 2.0f * w);
+            }
+            c[0] = c[1] = c[2] = 235 + 15 * fine;
+            c[3] = 255 * a;
         };
     };
-    ok &= Dds(out, w + "foam.dds", S, foam(37), DxtFormat::Dxt5);
-    ok &= Dds(out, w + "foam3d.dds", S, foam(38), DxtFormat::Dxt5);
+    ok &= Dds(out, w + "foam.dds", S, foam(37, true), DxtFormat::Dxt5);
+    ok &= Dds(out, w + "foam3d.dds", S, foam(38, false), DxtFormat::Dxt5);
     ok &= Png(out, w + "oil.png", S, [&](int x, int y, float c[4]) {  // thin-film rainbow
         const float n = Fbm(x, y, S, 4, 4, 39) * 6.0f;
         c[0] = 128 + 100 * std::sin(n), c[1] = 128 + 100 * std::sin(n + 2.1f), c[2] = 128 + 100 * std::sin(n + 4.2f);
