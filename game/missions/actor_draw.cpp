@@ -10,6 +10,7 @@
 #include "camera_state.h"
 #include "car_instance.h"
 #include "day_lighting.h"
+#include "editor_state.h"
 #include "draw_ops.h"
 #include "light_points.h"
 #include "map_editor.h"
@@ -22,8 +23,6 @@
 #include "vek_physics_body.h"
 #include "vek_ragdoll.h"
 #include "world_events.h"
-
-int32_t (*gSelectedPointSeam)() = nullptr;
 
 namespace {
 
@@ -359,7 +358,7 @@ void PathMarkers(int32_t index, const ProgramActor& actor, int32_t selectedPoint
 void DrawProgramMarkers()
 {
     DrawOpLineMode(true, 1.0f, true);
-    const int32_t selectedPoint = gSelectedPointSeam ? gSelectedPointSeam() : -1;
+    const int32_t selectedPoint = gSelectedPoint;
     for (int32_t i = 0; i < gProgramActorCount && i < 100; ++i)
         if (gProgramActors[i].active && gProgramActors[i].pointCount > 0)
             PathMarkers(i, gProgramActors[i], selectedPoint);

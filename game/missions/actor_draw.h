@@ -40,9 +40,6 @@ void DrawPlayerModelShaded();
 // placement point; and one event's trigger, target and links.
 void DrawProgramMarkers();
 void DrawKeyMarker(const WorldEvent* e);
-// The selected point of the selected program for the path overlay; -1 none.
-// The test panel's selection fills it.
-extern int32_t (*gSelectedPointSeam)();
 
 // The light points of every program vehicle.
 void ProjectProgramLights();
