@@ -181,6 +181,7 @@ void InstallFrameSeams()
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
     InstallActorSeams();
     InstallVehicleAndActorDrawSeams();
+    InstallMissionRunSeams();
 }
 
 // Ships, cars, people and actors in every pass, their lamps and light
@@ -224,7 +225,7 @@ void InstallVehicleAndActorDrawSeams()
     gDeveloperViewSeams.drawKeyMarker = [](int32_t event) {
         if (event >= 0 && event < gEventCount && event < EVENT_CAPACITY)
             DrawKeyMarker(&gEvents[event]);
-    InstallMissionRunSeams();
+    };
 }
 
 // The running mission: its logic, overlay and events from the frame, the
