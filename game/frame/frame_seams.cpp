@@ -57,6 +57,9 @@
 #include "vek_physic_object.h"
 #include "water_particles.h"
 #include "world_events.h"
+#include "event_runtime.h"
+#include "ground_rescue.h"
+#include "mission_run.h"
 
 void InstallFrameSeams()
 {
@@ -153,6 +156,27 @@ void InstallFrameSeams()
     InstallFlightSeams();
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
     InstallActorSeams();
+    InstallMissionRunSeams();
+}
+
+// The running mission: its logic, overlay and events from the frame, the
+// rescue from the program driver, and the failures the vehicles report.
+void InstallMissionRunSeams()
+{
+    gMissionDataSeams.runMissionLogic = RunMissionLogic;
+    if (gMission.active && !gMission.logic)
+        gMission.logic = RunMissionLogic;
+    gScreenTextSeams.updateMissionOverlay = UpdateMissionOverlay;
+    gScreenTextSeams.updateEvents = UpdateEvents;
+    gFrameRendererSeams.missionActive = [] { return gMission.active != 0; };
+    gProgramRunnerSeams.updateRescue = UpdateRescue;
+    gCrashHooks.triggerMissionFail = TriggerMissionFail;
+    gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
+    gPlayerSeams.triggerMissionFail = TriggerMissionFail;
+    gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
+        if (gScreenTextSeams.drawMissionText)
+            gScreenTextSeams.drawMissionText(text, timer, flags);
+    };
 }
 
 // The program actors: loaded with the level, buoys cleared with the trees,

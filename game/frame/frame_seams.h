@@ -9,3 +9,5 @@ void InstallHelicopterDrawSeams();
 // walking player, the texts and the test panel (part of InstallFrameSeams).
 void InstallFlightSeams();
 void InstallActorSeams();
+// The mission run into the frame, the program driver and the vehicles.
+void InstallMissionRunSeams();

@@ -1,6 +1,9 @@
 // Start-up: from the settings through the splash and the game window to the
 // loaded assets, the render targets and the world's buffers; and shutdown.
 #include "startup.h"
+
+#include "mission_run.h"
+#include "game_clock.h"
 #include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
@@ -322,6 +325,14 @@ bool StartGame(int argc, char** argv)
     gGameLoopSeams.missionWind = [] { return gMission.windKey; };
     gGameLoopSeams.keepWalkerClear = KeepWalkerClearOfWater;
     gMissionDataSeams.scriptFont = [] { return gFontScript; };
+    // The mission start restarts the game clock at the system time.
+    gMissionRunSeams.restartGameClock = [] {
+        gPaused = 0;
+        gPausedTotalMs = 0;
+        gPauseStartMs = 0;
+        gFrameTickMs = gGameLoopSeams.clockMs ? gGameLoopSeams.clockMs() : VEK_GetTimeMs();
+        gGameTimeMs = gFrameTickMs;
+    };
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {

@@ -147,7 +147,7 @@ void SetPersonAnimation(MissionPerson* person, int32_t a)
     person->animation = a;
 }
 
-void PickUpTargetPeople()
+void ClearReleasedPeople()
 {
     gMission.holding = 0;
     for (MissionPerson& p : gMissionPeople) {
@@ -156,6 +156,11 @@ void PickUpTargetPeople()
         p.visible = p.released = p.marked = p.stopMove = p.flareHelp = p.zombie = 0;
         p.moveMode = 0;
     }
+}
+
+void PickUpTargetPeople()
+{
+    ClearReleasedPeople();
     MissionPart* part = CurrentMissionPart();
     const int32_t r = gMission.reachedTarget;
     if (!part || part->targetActorAction != 1 || r < 0 || r >= MISSION_TARGET_CAPACITY)

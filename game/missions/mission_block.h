@@ -190,5 +190,7 @@ void SetPersonAnimation(MissionPerson* person, int32_t a);
 typedef void (*CopyPersonAnimationSeam)(MissionPerson* person, int32_t a, bool randomStart);
 extern CopyPersonAnimationSeam gCopyPersonAnimationSeam;
 
+// No hold; the released people of the mission lose their state bytes and stop.
+void ClearReleasedPeople();
 // The part-done pick-up of the reached target's placed people.
 void PickUpTargetPeople();

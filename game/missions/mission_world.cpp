@@ -17,12 +17,6 @@
 
 namespace {
 
-void PhysicsStep()
-{
-    if (VEK_PHYSICS_WORLD)
-        VEK_PHYSICS_WORLD->stepSimulation(0.1f, 1, 1.0f / 60.0f);
-}
-
 float KeyOr(float key, float drawn) { return key > -1.0f ? key : drawn; }
 
 // The mass of model m for a body: above 0 it is kept in the slot, else static.
@@ -42,6 +36,14 @@ void RebuildBody(int32_t i, int32_t m)
     CreateBuildingBody(i, SlotMass(i, m));
 }
 
+}  // namespace
+
+void MissionPhysicsStep()
+{
+    if (VEK_PHYSICS_WORLD)
+        VEK_PHYSICS_WORLD->stepSimulation(0.1f, 1, 1.0f / 60.0f);
+}
+
 void LightPoleFires(const MissionPart* part)
 {
     bool any = false;
@@ -58,6 +60,26 @@ void LightPoleFires(const MissionPart* part)
     if (any)
         gAnyCellBurning = 1;
 }
+
+void LightForcedFires()
+{
+    if (gMission.forcedFireCount == 0)
+        return;
+    MissionPhysicsStep();
+    for (int32_t k = 0; k < gMission.forcedFireCount && k < MISSION_OBJECT_CAPACITY; ++k)
+        AddTerrainFire(gMission.forcedFires[k][0], gMission.forcedFires[k][1], 1);
+    gFireLastSpreadMs = (int32_t)gGameTimeMs;
+}
+
+void UseMissionWeather()
+{
+    gRainAmount = KeyOr(gMission.rainKey, gMission.rainDrawn);
+    gCloudiness = KeyOr(gMission.cloudsKey, gMission.cloudsDrawn);
+    gStartPoint[0] = KeyOr(gMission.timeOfDayKey, gMission.timeOfDayDrawn);
+    gWind.strength = KeyOr(gMission.windKey, gMission.windDrawn);
+}
+
+namespace {
 
 // Appends the placement of created object o; its index, or -1 when it is not placed.
 int32_t PlaceCreatedObject(const CreatedObject& o)
@@ -106,10 +128,7 @@ bool IsUsableBuildingModel(int32_t m)
 void SetupMissionWorld()
 {
     gMission.ropePerson = nullptr;
-    gRainAmount = KeyOr(gMission.rainKey, gMission.rainDrawn);
-    gCloudiness = KeyOr(gMission.cloudsKey, gMission.cloudsDrawn);
-    gStartPoint[0] = KeyOr(gMission.timeOfDayKey, gMission.timeOfDayDrawn);
-    gWind.strength = KeyOr(gMission.windKey, gMission.windDrawn);
+    UseMissionWeather();
 
     const MissionPart* current = CurrentMissionPart();
     if (current) {
@@ -137,13 +156,8 @@ void SetupMissionWorld()
         }
     }
 
-    PhysicsStep();
-    if (gMission.forcedFireCount != 0) {
-        PhysicsStep();
-        for (int32_t k = 0; k < gMission.forcedFireCount; ++k)
-            AddTerrainFire(gMission.forcedFires[k][0], gMission.forcedFires[k][1], 1);
-        gFireLastSpreadMs = (int32_t)gGameTimeMs;
-    }
+    MissionPhysicsStep();
+    LightForcedFires();
     for (int32_t k = 0; k < gMission.replacementCount; ++k)
         ReplaceObject(&gMission.replacements[k]);
     if (gMission.fireTimeStepMs != 0 && gMissionDataSeams.setFireSpreadInterval)
@@ -172,14 +186,14 @@ void ClearMissionWorld()
     FreeMissionParts();
     if (gMission.createdObjectCount != 0) {
         RemoveMissionObjects();
-        PhysicsStep();
+        MissionPhysicsStep();
     }
     if (gMission.replacementCount != 0) {
         for (int32_t k = 0; k < gMission.replacementCount; ++k)
             if (gMission.replacements[k].replaced)
                 RestoreReplacedObject(&gMission.replacements[k]);
         gMission.replacementCount = 0;
-        PhysicsStep();
+        MissionPhysicsStep();
     }
     gMission.active = 0;
     gMission.endPointReached = 0;

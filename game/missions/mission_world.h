@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct ObjectReplacement;
+struct MissionPart;
 
 void SetupMissionWorld();
 // Takes the set-up back and frees the mission's parts.
@@ -23,3 +24,13 @@ float BlendMissionClouds(float a, float b);
 float BlendMissionRain(float a, float b);
 // The building model m is a loaded model of 0..299.
 bool IsUsableBuildingModel(int32_t m);
+// One physics step of 0.1 s (at most one sub-step) so that changed bodies settle.
+void MissionPhysicsStep();
+// The part's pole-fire cells that can burn start burning.
+void LightPoleFires(const MissionPart* part);
+// The mission's forced terrain fires (after one physics step); the spread
+// clock restarts. Nothing without forced fires.
+void LightForcedFires();
+// Rain, clouds, time of day and wind: the mission's key when set, else the
+// value drawn for it.
+void UseMissionWeather();

@@ -30,6 +30,7 @@ struct Mission {
     std::string file;         // mission.txt
     std::vector<Text> texts;  // numbered from 1
     std::vector<std::string> events;
+    std::vector<std::string> programs;  // the mission's actor programs, slot 0 on
 };
 
 // A placement of data/bdgs.ini.
@@ -91,6 +92,9 @@ struct Places {
     int boat = 0, fence = 0, shed = 0;
     float fence_xz[2], shed_xz[2];
     float quay[3];
+    contentgen::IslandLayout isl;
+    // The ground under (x, z) as drawn.
+    float Ground(float x, float z) const { return contentgen::MeshHeight(isl, x, z); }
     // A point d out to sea from the harbour's shore, sideways s along it.
     void Sea(float d, float s, float* x, float* z) const
     {
@@ -101,7 +105,8 @@ struct Places {
 
 bool FindPlaces(const Output& out, Places* p)
 {
-    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    p->isl = contentgen::BuildIslandLayout();
+    const contentgen::IslandLayout& isl = p->isl;
     memcpy(p->helipad, isl.helipad, sizeof p->helipad);
     memcpy(p->town, isl.town, sizeof p->town);
     memcpy(p->farm, isl.farm, sizeof p->farm);
@@ -183,8 +188,19 @@ Mission FirstFlight(const Places& p)
     return m;
 }
 
-// A farmer is hurt: land at the farm, bring him to the church square, and the
-// doctor comes out to meet the helicopter at the base.
+// A program of one point where a person waits (raycast onto the ground from
+// a metre above it), waving for help.
+std::string WaitingProgram(int model, float x, float ground, float z)
+{
+    const float y = ground + 1.0f;
+    return Format("#actor_index %d\n#actor_y %.2f\n#actor_loop 1\n#actor_raycast 1\n#point_max 1\n", model, y) +
+           Format("#posit 0 %.2f %.2f %.2f\n#rad 0 0.5\n#idle 0 100\n#reverse 0 0\n#run 0 0\n#repeat 0 1\n", x, y, z) +
+           "#next 0 0\n#prev 0 0\n#point_anim_max 0 1\n#point_anim_data_loop 0 0 1\n"
+           "#point_anim_data_index 0 0 1\n#point_anim_data_delay_min 0 0 0\n#point_anim_data_delay_max 0 0 0\n";
+}
+
+// A farmer is hurt: land by the barn, where he and his wife wait, take both
+// on board, set them down at the church square and fly back to the base.
 Mission FarmRescue(const Places& p)
 {
     Mission m;
@@ -194,30 +210,34 @@ Mission FarmRescue(const Places& p)
                        "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin.", true});
     m.texts.push_back({5, "Land next to the barn and keep the engine off until they are on board.",
                        "Lande neben der Scheune und lass den Motor aus, bis alle an Bord sind.", true});
-    m.texts.push_back({6, "Fly the farmer to the church square in town.",
-                       "Fliege den Bauern zum Kirchplatz in der Stadt.", true});
-    m.texts.push_back({7, "Back to the church: the farmer still needs the doctor.",
-                       "Zurueck zur Kirche: der Bauer braucht noch den Arzt.", true});
-    m.texts.push_back({8, "Land at the base. The doctor walks over to you.",
-                       "Lande an der Basis. Der Arzt kommt zu dir.", true});
-    std::string f = Header(0, 0.3f, 179.8f, 1.0f, 20) + "#mission_time 600\n#heli_support 1\n#heli_support 2\n";
+    m.texts.push_back({6, "Fly them to the church square in town and land there.",
+                       "Fliege sie zum Kirchplatz in der Stadt und lande dort.", true});
+    m.texts.push_back({7, "Someone is still waiting at the farm. Land by the barn again.",
+                       "Am Hof wartet noch jemand. Lande wieder neben der Scheune.", true});
+    m.texts.push_back({8, "Fly back to the base and land on the helipad.",
+                       "Fliege zurueck zur Basis und lande auf dem Landeplatz.", true});
+    // The landing place by the barn and the two people waiting at its edge.
+    const float lx = p.barn[0] + 30, lz = p.barn[2];
+    const float people[2][2] = {{lx - 13, lz + 8}, {lx - 15, lz + 10}};
+    const int models[2] = {7, 6};  // a man and a woman of the actor list
+    for (int i = 0; i < 2; ++i)
+        m.programs.push_back(WaitingProgram(models[i], people[i][0], p.Ground(people[i][0], people[i][1]), people[i][1]));
+    const float dropX = p.church[0] + 8, dropZ = p.church[2];
+    std::string f = Header(0, 0.3f, 179.8f, 1.0f, 20) + "#mission_time 900\n#heli_support 1\n#heli_support 2\n";
     f += "#part_max 4\n";
     f += Format("#set_part 0\n#type 1\n#text #LTXT 4\n#text_fail #LTXT 2\n#actor 1\n#search_point %.1f %.1f\n",
                 p.farm[0], p.farm[2]);
     f += "#target_max 1\n" + Target(0, p.farm[0], -1, p.farm[2], 60);
-    f += "#set_part 1\n#type 2\n#text #LTXT 5\n#actor 1\n#point_time 3\n#target_actor_action 1\n#target_max 1\n";
-    f += Target(0, p.barn[0] + 30, -1, p.barn[2], 30);
+    f += "#set_part 1\n#type 2\n#text #LTXT 5\n#text_part_back #LTXT 7\n#actor 1\n#point_time 25\n";
+    f += "#target_actor_action 1\n#target_max 1\n" + Target(0, lx, -1, lz, 30);
     f += "#target_point_type 1\n#target_actor_max 2\n#target_actor_assign 0 0\n#target_actor_assign 1 1\n";
     f += "#target_actor_flare_help 0 1\n#target_actor_stop_move 1 1\n";
-    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#text_part_back #LTXT 7\n#actor 1\n#target_actor_action 2\n";
-    f += "#out_program_index 2\n#actor_out_part_index 1\n#target_max 1\n";
-    f += Target(0, p.church[0] + 25, -1, p.church[2], 25);
-    f += Format("#actor_target_point %.1f -1 %.1f 4\n", p.church[0] + 8, p.church[2]);
-    f += "#set_part 3\n#type 25\n#text #LTXT 8\n#actor 1\n#target_max 1\n";
-    f += Target(0, p.helipad[0], -1, p.helipad[2], 15) + "#target_actor_max 1\n#target_actor_assign 0 2\n";
+    f += "#set_part 2\n#type 2\n#text #LTXT 6\n#actor 1\n#point_time 3\n#target_actor_action 2\n";
+    f += "#actor_out_part_index 1\n#target_max 1\n" + Target(0, p.church[0] + 25, -1, p.church[2], 25);
+    f += Format("#actor_target_point %.1f %.1f %.1f 4\n", dropX, p.Ground(dropX, dropZ), dropZ);
+    f += "#set_part 3\n#type 2\n#text #LTXT 8\n#actor 1\n#target_max 1\n";
+    f += Target(0, p.helipad[0], -1, p.helipad[2], 15);
     m.file = f;
-    m.events.push_back(Format("#flag 8\n#part 3\n#required 2\n#position %.1f, %.1f, %.1f, 60\n#target_index 2\n",
-                              p.helipad[0], p.helipad[1] + 10, p.helipad[2]));
     return m;
 }
 
@@ -426,6 +446,8 @@ bool WriteMissions(Output& out)
                 ok &= WriteVoice(out, folder + Format("voices/%d.wav", t.number == 3 ? 2 : t.number), t.en);
         for (size_t e = 0; e < m.events.size(); ++e)
             ok &= out.WriteText(folder + Format("event/event%d.txt", (int)e), m.events[e]);
+        for (size_t a = 0; a < m.programs.size(); ++a)
+            ok &= out.WriteText(folder + Format("program/program%d.txt", (int)a), m.programs[a]);
     }
 
     // The level's own events: the farm gate lifts for cars, the windmill

@@ -1,0 +1,68 @@
+#pragma once
+// The running mission: the start from a clean world, the state machine that
+// shows the part's text, keeps the clocks and tests the part's goal once a
+// second, the failure, and the part advance at full black of the part-done
+// fade (boarding, unloading, going back, the next part, success).
+#include <cstdint>
+#include <string>
+
+struct MissionPart;
+struct MissionPerson;
+struct VehicleInstance;
+struct CarInstance;
+struct ShipInstance;
+struct VEK_Vec4;
+class VEK_PhysicObject;
+
+// Puts the whole game back to the beginning of the loaded mission and
+// switches it on (the menu's flight start and the restart control).
+void StartMission();
+// The parts, their targets and people, the buoys and the weather at part 0.
+void SetupMissionParts();
+
+// Once per drawn frame: counts the message timer down and runs the mission
+// logic while a mission is active, else shows the ending message.
+void UpdateMissionOverlay();
+// The per-frame logic of a running mission (the mission's stored function).
+void RunMissionLogic();
+// Ends the mission in failure.
+void TriggerMissionFail();
+// Completes the current part (fade action 8 at full black).
+void AdvanceMissionPart();
+
+// The people of the reached target start walking (type 2 hold), or go back
+// to their base animation.
+void StartTargetPeopleWalking();
+void StopTargetPeopleWalking();
+
+// The part text as shown: the "%s" marks of a part with text inputs take the
+// binding names of those actions in order; every other '%' stays as it is.
+// The failure text without a part failure text is game text 24 with the
+// restart binding and "ESCAPE".
+std::string MissionMessageText();
+
+// The vehicle the player controls, by kind; null for none.
+VehicleInstance* ControlledHeliInstance();
+CarInstance* ControlledCarInstance();
+ShipInstance* ControlledShipInstance();
+// The translation of an object's body; false without one.
+bool ObjectPosition(const VEK_PhysicObject* object, VEK_Vec4* at);
+// The controlled helicopter's hull, else the ground vehicle's chassis, else
+// the ship's body, with that vehicle's "#camdist"; false with none.
+bool ControlledVehiclePosition(VEK_Vec4* at, float* cameraDistance);
+
+// What the mission run asks of parts of the game built elsewhere; each may be
+// null, and then that step does nothing.
+struct MissionRunSeams {
+    // The mission text box (text, timer, flags).
+    void (*drawMissionText)(const char* text, float timer, int32_t flags);
+    // The game loop's clock restarted at the system time: gGameTimeMs, the
+    // frame tick and the paused-span bookkeeping. Null keeps gGameTimeMs.
+    void (*restartGameClock)();
+    // The respawn checkpoint marked invalid.
+    void (*invalidateRespawn)();
+    // The developer's free camera put to the camera position, its look
+    // angles reset (heading 180).
+    void (*resetEditorCamera)();
+};
+extern MissionRunSeams gMissionRunSeams;

@@ -1,0 +1,322 @@
+// The ground-rescue mission of the demo level on the generated content,
+// headless: a scripted helicopter (its hull put where the script says, the
+// engine switched by it) flies to the farm, lands by the barn, the two people
+// walk round it to its door, board when the part completes, are set down at
+// the church square and walk off, and the flight back to the base ends the
+// mission in success. Frames are stepped without drawing and without waiting;
+// the part-done fade's action at full black is the part advance.
+#include "actor_record.h"
+#include "actor_runner.h"
+#include "contentgen.h"
+#include "event_runtime.h"
+#include "game_clock.h"
+#include "gen_vehicles.h"
+#include "gl_test_window.h"
+#include "ground_rescue.h"
+#include "level_loader.h"
+#include "log.h"
+#include "mission_file.h"
+#include "mission_load.h"
+#include "mission_run_fixture.h"
+#include "mission_seams.h"
+#include "mission_world.h"
+#include "model_lists.h"
+#include "player_on_foot.h"
+#include "profile.h"
+#include "terrain_grid.h"
+#include "test_util.h"
+#include "vehicle_level.h"
+#include "vek_flight_params.h"
+#include "vek_model.h"
+#include "vek_texture.h"
+#include "vek_texture_cache.h"
+#include "vek_utils.h"
+#include "world_events.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace {
+
+enum { FADE_PART_DONE = 8 };
+const float kFrameSeconds = 1.0f / 30.0f;
+
+class FarmRescueDemo : public phystest::WorldTest {
+public:
+    void SetUp() override
+    {
+        run_ = vektest::RunDir();
+        if (!VEK_FileExists((run_ + "/data/level1/mission2/program/program1.txt").c_str()))
+            GTEST_SKIP() << "no generated content in " << run_;
+        phystest::WorldTest::SetUp();
+        ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
+        ASSERT_EQ(0, chdir(run_.c_str()));
+        ASSERT_TRUE(window_.ok() && window_.glewReady());
+        ASSERT_TRUE(VEK_CreateTextureCache());
+        VEK_TEXTURE_OPTIONS.options[VEK_TEXOPT_LOAD_BY_NAME] = 1;
+        VEK_InitModelSettings(1);
+        gUserFolder = user_.path();
+        vektest::MakeDirs(user_.file("RFL/0"));
+        gProfile = 0;
+        gCurrentLevel = 1;
+        gFrameFactor = kFrameSeconds * 60.0f;
+        gGameTimeMs = 1000000;
+        gScreenFade = {};
+        LoadActorList();
+        LoadGround();
+        AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
+        gVehicleInstanceCount = 0;
+        gVehicleDefCount = 0;
+        gLevelHeliLoaded = 0;
+
+        gMissionDataSeams = {};
+        gMissionDataSeams.runMissionLogic = RunMissionLogic;
+        gProgramRunnerSeams = {};
+        gProgramRunnerSeams.updateRescue = UpdateRescue;
+        gProgramRunnerSeams.now = [] { return gGameTimeMs; };
+        gProgramSetNumber = 2;
+        gFreeFlightMode = 0;
+        ASSERT_TRUE(LoadMission(2));
+        ASSERT_EQ(4, gMission.partCount);
+        const VEK_Vec4 pad = gMission.parts[3].targets[0].point;
+        const float start[3] = {pad.x, pad.z, 0.0f};
+        LoadLevelHelicopter(0, start);
+        ASSERT_EQ(1, gVehicleInstanceCount);
+        gPlayerFlightParams = new VEK_FlightParams;
+        contentgen::PlayerFlightParams(gPlayerFlightParams);
+        gPlayerStartMatrix = phystest::Translation(pad.x + 20.0f, GetTerrainHeight(pad.x + 20, pad.z) + 2.0f, pad.z);
+        LoadPrograms();
+        SetupMissionWorld();
+        StartMission();
+        started_ = true;
+    }
+    void TearDown() override
+    {
+        if (!started_ && !chdirDone())
+            return;
+        ClearMissionWorld();
+        ReleaseProgramActors();
+        gProgramActorCount = 0;
+        ReleaseLevelHelicopters();
+        FreeVehicleInstances();
+        FreeVehicleDefs();
+        gLevelHeliLoaded = 0;
+        ReleasePlayerBody();
+        for (VEK_PhysicObject** o : {&gTerrainBody, &rest_})
+            if (*o) {
+                VEK_DestroyPhysicObject(*o);
+                delete *o;
+                *o = nullptr;
+            }
+        VEK_ReleaseModel(&terrain_, 0);
+        gTerrain.Clear();
+        for (VEK_Ms3d_model& m : gActorModels)
+            VEK_ReleaseModel(&m, 0);
+        for (VEK_Ms3d_model& m : gActorAnimations)
+            VEK_ReleaseModel(&m, 0);
+        VEK_DestroyTextureCache();
+        gMissionDataSeams = {};
+        gProgramRunnerSeams = {};
+        gFreeFlightMode = 1;
+        chdir(oldDir_);
+        phystest::WorldTest::TearDown();
+    }
+    bool chdirDone() const { return oldDir_[0] != 0; }
+
+    // The actor models, clips and exit programs of the model list.
+    static void LoadActorList()
+    {
+        InstallActorListLoaders();
+        std::istringstream lines(vektest::ReadText("data/model.txt"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("#s_actor", 0) == 0 || line.rfind("#s_animation", 0) == 0 || line.rfind("#s_program", 0) == 0)
+                ParseModelListLine(&line[0], (int32_t)line.size(), 0);
+        }
+    }
+    // The terrain as the level's ground bodies, and a coarse height grid of it.
+    void LoadGround()
+    {
+        ASSERT_TRUE(VEK_LoadModelBinary(&terrain_, "models/map/orvik2_teren.g3d", 0));
+        const VEK_Matrix id = VEK_SetMatrixIdentity();
+        gTerrainBody = VEK_CreatePhysicObjectFromModelGroup(VEK_PHYSICS_WORLD, &terrain_, 0, 0, 6, id);
+        const int32_t rest[2] = {1, 2};
+        rest_ = VEK_CreatePhysicObjectFromModelGroups(VEK_PHYSICS_WORLD, &terrain_, rest, 2, 0, 6, id);
+        for (VEK_PhysicObject* o : {gTerrainBody, rest_})
+            o->body->setCollisionFlags(o->body->getCollisionFlags() | (o == gTerrainBody ? 0x1800 : 0x800));
+        gTerrain.Create(25000.0f, 25000.0f, 250, 250);
+        SampleTerrainHeights(&gTerrain, 0x800);
+    }
+
+    VehicleInstance& Heli() { return gVehicleInstances[0]; }
+    // The script puts the hull here every frame, at rest.
+    void Pose(float x, float z, float lift)
+    {
+        VEK_Matrix m = LevelHelicopterMatrix(&gVehicleDefs[Heli().defIndex], x, z, 0.0f);
+        m.m[13] += lift;
+        at_ = m;
+    }
+    // One frame of 1/30 s as the game runs it headless: the rescue and the
+    // people, the world, the events and the mission overlay; the fade runs
+    // its part-done action at full black. The action seen, 0 none.
+    int Frame()
+    {
+        gGameTimeMs += (uint32_t)(kFrameSeconds * 1000.0f + 0.5f);
+        btRigidBody* hull = Heli().hullBody->body;
+        VEK_SetBodyTransform(hull, at_);
+        VEK_SetBodyLinearVelocity(hull, 0, 0, 0);
+        VEK_SetBodyAngularVelocity(hull, 0, 0, 0);
+        UpdateProgramsFrame();
+        VEK_PHYSICS_WORLD->stepSimulation(kFrameSeconds * 0.5f, 0, 1.0f / 60.0f);
+        VEK_PHYSICS_WORLD->stepSimulation(kFrameSeconds * 0.5f, 0, 1.0f / 60.0f);
+        UpdateEvents();
+        UpdateMissionOverlay();
+        if (gScreenFade.state != 1)
+            return 0;
+        gScreenFade.level += gScreenFade.step * gFrameFactor;
+        if (gScreenFade.level < 1.0f)
+            return 0;
+        const int action = gScreenFade.action;
+        gScreenFade = {};
+        if (action == FADE_PART_DONE)
+            AdvanceMissionPart();
+        return action;
+    }
+    // Frames until the fade's action runs, at most the seconds given.
+    int UntilFadeAction(float seconds)
+    {
+        for (int i = 0; i < (int)(seconds / kFrameSeconds); ++i)
+            if (const int action = Frame())
+                return action;
+        return 0;
+    }
+    // Flies from where the hull is to the point, lift above the ground, in
+    // straight steps of frames.
+    void FlyTo(const VEK_Vec4& to, float lift, int frames)
+    {
+        const float x0 = at_.m[12], z0 = at_.m[14];
+        for (int i = 1; i <= frames; ++i) {
+            const float f = (float)i / (float)frames;
+            Pose(x0 + (to.x - x0) * f, z0 + (to.z - z0) * f, lift);
+            Frame();
+        }
+    }
+    static float DistanceXZ(float ax, float az, float bx, float bz) { return std::hypot(ax - bx, az - bz); }
+
+    std::string run_;
+    char oldDir_[4096] = {};
+    vektest::TempDir user_;
+    vektest::GlTestWindow window_{32, 32};
+    VEK_Ms3d_model terrain_;
+    VEK_PhysicObject* rest_ = nullptr;
+    VEK_Matrix at_ = VEK_SetMatrixIdentity();
+    bool started_ = false;
+};
+
+TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmersAndEndsTheMission)
+{
+    VehicleInstance& h = Heli();
+    ASSERT_GE(h.seatCount, 2);
+    const MissionPart* parts = gMission.parts;
+    const int completedBefore = gMissionsCompleted;
+    // The player gets in and starts the engine on the pad.
+    gPlayerOnFoot = 0;
+    gControlledHeli = 0;
+    gActiveHeli = &h;
+    h.pilot = 0;
+    h.engineOn = 1;
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+
+    // Part 0: to the farm.
+    FlyTo(parts[0].targets[0].point, 40.0f, 90);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(1, gMission.currentPart);
+
+    // Part 1: land by the barn with the engine off; the two people walk round
+    // the helicopter to its door.
+    const VEK_Vec4 barn = parts[1].targets[0].point;
+    FlyTo(barn, 10.0f, 30);
+    Pose(barn.x, barn.z, 0.0f);
+    h.engineOn = 0;
+    const MissionTarget& waiting = parts[1].targets[0];
+    for (int i = 0; i < 45; ++i)
+        ASSERT_EQ(0, Frame());
+    ASSERT_EQ(2, waiting.actorCount);
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
+        EXPECT_EQ(1, waiting.entries[j].state) << "walking to the helicopter";
+        EXPECT_EQ(0, a.linkedHeli);
+        EXPECT_GE(a.linkedDoor, 0);
+        EXPECT_GE(a.pointCount, 2);
+    }
+    float startDistance[2];
+    for (int j = 0; j < 2; ++j) {
+        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
+        startDistance[j] = DistanceXZ(a.person.x, a.person.z, barn.x, barn.z);
+    }
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(30.0f));
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
+        EXPECT_EQ(2, waiting.entries[j].state) << "on board";
+        EXPECT_EQ(0, a.person.visible);
+        // Where the boarding found them: at their door, near the hull.
+        EXPECT_LT(DistanceXZ(a.points[a.pointCount - 1].position[0], a.points[a.pointCount - 1].position[2],
+                             a.person.x, a.person.z), 2.0f);
+        EXPECT_LT(DistanceXZ(a.person.x, a.person.z, barn.x, barn.z), startDistance[j]);
+    }
+    bool doorOpened = false;  // by the first to arrive
+    for (int d = 0; d < h.doorCount; ++d)
+        doorOpened = doorOpened || h.doors[d].request == 1;
+    EXPECT_TRUE(doorOpened);
+    EXPECT_EQ(2, h.passengerCount);
+    EXPECT_EQ(2, parts[1].carriedCount);
+    ASSERT_EQ(2, gMission.currentPart);
+
+    // Part 2: to the church square; landing sets them down and they walk to
+    // the drop point.
+    h.engineOn = 1;
+    const VEK_Vec4 square = parts[2].targets[0].point;
+    FlyTo(square, 40.0f, 90);
+    Pose(square.x, square.z, 0.0f);
+    h.engineOn = 0;
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(8.0f));
+    EXPECT_EQ(0, h.passengerCount);
+    EXPECT_EQ(0, gMission.partBackCount) << "nobody was left behind";
+    ASSERT_EQ(3, gMission.currentPart);
+    const VEK_Vec4 drop = parts[2].targets[0].actorTargetPoint;
+    float before[2];
+    for (int j = 0; j < 2; ++j) {
+        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
+        EXPECT_EQ(1, a.person.visible);
+        EXPECT_EQ(1, a.gotoActive);
+        before[j] = DistanceXZ(a.person.x, a.person.z, drop.x, drop.z);
+    }
+    h.engineOn = 1;
+    for (int i = 0; i < 150; ++i)
+        Frame();
+    for (int j = 0; j < 2; ++j) {
+        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
+        EXPECT_TRUE(!a.person.visible || DistanceXZ(a.person.x, a.person.z, drop.x, drop.z) < before[j] - 2.0f)
+            << j << " walks to the drop point";
+    }
+
+    // Part 3: back to the base.
+    const VEK_Vec4 pad = parts[3].targets[0].point;
+    FlyTo(pad, 40.0f, 90);
+    Pose(pad.x, pad.z, 0.0f);
+    h.engineOn = 0;
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    EXPECT_EQ(0, gMission.active);
+    EXPECT_EQ(0, gMission.failed);
+    EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
+    EXPECT_EQ(150.0f, gMission.messageTimer);
+}
+
+}  // namespace
