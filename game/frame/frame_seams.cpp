@@ -60,6 +60,8 @@
 #include "event_runtime.h"
 #include "ground_rescue.h"
 #include "mission_run.h"
+#include "mission_actors.h"
+#include "rope_rescue.h"
 
 void InstallFrameSeams()
 {
@@ -157,6 +159,15 @@ void InstallFrameSeams()
     gCrashHooks.levelHasTimedEvents = [] { return gLevelHasTimedEvents != 0; };
     InstallActorSeams();
     InstallMissionRunSeams();
+    InstallMissionActorSeams();
+}
+
+void InstallMissionActorSeams()
+{
+    gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
+    gRopeRescueSeam = UpdateRopeRescue;
+    // The carriers hold the person from the lift onto the stretcher until aboard.
+    gProgramRunnerSeams.stretcherCarried = [] { return gMission.landingState >= 4; };
 }
 
 // The running mission: its logic, overlay and events from the frame, the

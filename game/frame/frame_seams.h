@@ -11,3 +11,6 @@ void InstallFlightSeams();
 void InstallActorSeams();
 // The mission run into the frame, the program driver and the vehicles.
 void InstallMissionRunSeams();
+// The screen fade's part advance, the rope half of the rescue and the
+// stretcher carriers' load into the mission actors and the program driver.
+void InstallMissionActorSeams();

@@ -24,6 +24,7 @@
 #include "level_loader.h"
 #include "mission_actors.h"
 #include "mission_block.h"
+#include "mission_run.h"
 #include "music_cues.h"
 #include "player_on_foot.h"
 #include "player_state.h"
@@ -49,7 +50,7 @@
 
 int32_t gPanelCursorPos[2] = {0, 0};
 float gAircraftMouseInput[2] = {0.0f, 0.0f};
-GameFrameSeams gGameFrameSeams = {};
+GameFrameSeams gGameFrameSeams = {StartMission, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
