@@ -181,6 +181,8 @@ void InstallMissionRunSeams()
     gScreenTextSeams.updateEvents = UpdateEvents;
     gFrameRendererSeams.missionActive = [] { return gMission.active != 0; };
     gProgramRunnerSeams.updateRescue = UpdateRescue;
+    gRopeRescueSeam = UpdateRopeRescue;
+    gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
     gCrashHooks.triggerMissionFail = TriggerMissionFail;
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;

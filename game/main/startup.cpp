@@ -2,8 +2,9 @@
 // loaded assets, the render targets and the world's buffers; and shutdown.
 #include "startup.h"
 
-#include "mission_run.h"
 #include "game_clock.h"
+#include "game_frame.h"
+#include "mission_run.h"
 #include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
@@ -333,6 +334,7 @@ bool StartGame(int argc, char** argv)
         gFrameTickMs = gGameLoopSeams.clockMs ? gGameLoopSeams.clockMs() : VEK_GetTimeMs();
         gGameTimeMs = gFrameTickMs;
     };
+    gGameFrameSeams.startMission = StartMission;  // the held restart
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {

@@ -327,15 +327,20 @@ static void LoadProgramSlot(ProgramActor* a, const char* path)
 
 // ---- Release ----------------------------------------------------------------------
 
+void DestroyProgramActorBody(ProgramActor* a)
+{
+    if (!a->body)
+        return;
+    VEK_DestroyPhysicObject(a->body);
+    delete a->body;
+    a->body = nullptr;
+}
+
 void ReleaseProgramActor(ProgramActor* a)
 {
     a->active = 0;
     VEK_ReleaseModel(&a->person.model, 0);
-    if (a->body) {
-        VEK_DestroyPhysicObject(a->body);
-        delete a->body;
-        a->body = nullptr;
-    }
+    DestroyProgramActorBody(a);
     // A struck person's ragdoll goes with it, or its bodies stay in the world.
     if (a->ragdoll) {
         VEK_DestroyRagdoll(a->ragdoll);

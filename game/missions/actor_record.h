@@ -136,6 +136,8 @@ void SetProgramActorAnimation(ProgramActor* a, int32_t animation);
 // Releases what the actor owns outside its record: the person's model, its
 // body (and ragdoll); active 0.
 void ReleaseProgramActor(ProgramActor* a);
+// The actor's body destroyed and freed, if it has one.
+void DestroyProgramActorBody(ProgramActor* a);
 void ReleaseProgramActors();
 void ReleaseMissionProgramActors();
 

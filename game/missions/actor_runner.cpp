@@ -77,14 +77,7 @@ bool RotorLost(int32_t heli)
 
 bool IsPoint(const ProgramActor* a, int32_t p) { return p >= 0 && p < a->pointCount && p < PROGRAM_POINT_CAPACITY; }
 
-void DestroyBody(ProgramActor* a)
-{
-    if (!a->body)
-        return;
-    VEK_DestroyPhysicObject(a->body);
-    delete a->body;
-    a->body = nullptr;
-}
+void DestroyBody(ProgramActor* a) { DestroyProgramActorBody(a); }
 
 void Vanish(ProgramActor* a)
 {

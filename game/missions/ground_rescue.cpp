@@ -40,15 +40,6 @@ int32_t SlotCount(const MissionTarget& t)
     return t.actorCount < 0 ? 0 : t.actorCount < TARGET_ACTOR_CAPACITY ? t.actorCount : TARGET_ACTOR_CAPACITY;
 }
 
-void DropBody(ProgramActor* a)
-{
-    if (!a->body)
-        return;
-    VEK_DestroyPhysicObject(a->body);
-    delete a->body;
-    a->body = nullptr;
-}
-
 bool AnyRagdoll(const MissionTarget& t)
 {
     for (int32_t j = 0; j < SlotCount(t); ++j)
@@ -156,7 +147,7 @@ void BoardTargetActors(int32_t t)
             SeatPassengerIn(gActiveCar, e.actor, &a->person.model);
         else if (gActiveShip)
             SeatPassengerIn(gActiveShip, e.actor, &a->person.model);
-        DropBody(a);
+        DestroyProgramActorBody(a);
         a->person.visible = 0;
     }
 }
@@ -175,7 +166,7 @@ void DeliverTargetActors(int32_t t)
         ProgramActor* a = SlotActor(e);
         if (!a || !a->person.visible)
             continue;
-        DropBody(a);
+        DestroyProgramActorBody(a);
         a->person.visible = 0;
     }
 }

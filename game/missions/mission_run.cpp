@@ -6,6 +6,7 @@
 #include "buoys.h"
 #include "camera_state.h"
 #include "car_instance.h"
+#include "day_lighting.h"
 #include "dev_mode.h"
 #include "fire_dousing.h"
 #include "frame_view.h"
@@ -239,7 +240,7 @@ void StartMission()
 
     gFireLastSpreadMs = (int32_t)gGameTimeMs;
     gZoomView = 0;
-    gViewProjection.fieldOfView = 60.0f;
+    gViewProjection.fieldOfView = gTargetFieldOfView = 60.0f;
     gCamera.heading = gMapPlayerStart[2];
     gCamera.pitch = 10.0f;
 
@@ -273,6 +274,7 @@ void StartMission()
     ClearWaterParticles();
     if (gPlayerFlightModel)
         VEK_ClearFlightInputs(gPlayerFlightModel);
+    gPaused = 0;
     if (gMissionRunSeams.restartGameClock)
         gMissionRunSeams.restartGameClock();
 

@@ -164,11 +164,7 @@ void UnloadActor(int32_t actor, const VEK_Vec4& point, const MissionPart& part)
         distance = part.targets[r].point.w;
 
     TakeOffVehicle(actor);
-    if (a.body) {
-        VEK_DestroyPhysicObject(a.body);
-        delete a.body;
-        a.body = nullptr;
-    }
+    DestroyProgramActorBody(&a);
     const float rad = direction * 0.017453292f;
     a.person.x = centre.x + distance * std::sin(rad);
     a.person.z = centre.z + distance * std::cos(rad);

@@ -541,27 +541,11 @@ void TriggerMissionFail()
     CueMissionFailedMusic();
 }
 
-void StartTargetPeopleWalking()
-{
-    const MissionPart* part = CurrentMissionPart();
-    const int32_t r = gMission.reachedTarget;
-    if (!part || r < 0 || r >= MISSION_TARGET_CAPACITY)
-        return;
-    const MissionTarget& t = part->targets[r];
-    for (int32_t i = 0; t.options && i < t.actorCount; ++i) {
-        const int32_t who = t.options[i].person;
-        if (who < 0 || who >= MISSION_PEOPLE_CAPACITY)
-            continue;
-        MissionPerson& p = gMissionPeople[who];
-        if (!p.active || p.struck)
-            continue;
-        const int32_t walk = p.zombie ? 18 : 2;
-        SetActorCarryMode(&p, walk);
-        SetPersonAnimation(&p, walk);
-    }
-}
+namespace {
 
-void StopTargetPeopleWalking()
+// Each active person of the reached target's option records who was not struck.
+template <typename Fn>
+void ForReachedTargetPeople(Fn fn)
 {
     const MissionPart* part = CurrentMissionPart();
     const int32_t r = gMission.reachedTarget;
@@ -574,6 +558,22 @@ void StopTargetPeopleWalking()
             continue;
         MissionPerson& p = gMissionPeople[who];
         if (p.active && !p.struck)
-            SetPersonAnimation(&p, p.baseAnimation);
+            fn(p);
     }
+}
+
+}  // namespace
+
+void StartTargetPeopleWalking()
+{
+    ForReachedTargetPeople([](MissionPerson& p) {
+        const int32_t walk = p.zombie ? 18 : 2;
+        SetActorCarryMode(&p, walk);
+        SetPersonAnimation(&p, walk);
+    });
+}
+
+void StopTargetPeopleWalking()
+{
+    ForReachedTargetPeople([](MissionPerson& p) { SetPersonAnimation(&p, p.baseAnimation); });
 }

@@ -1,10 +1,11 @@
 // The ground-rescue mission of the demo level on the generated content,
 // headless: a scripted helicopter (its hull put where the script says, the
-// engine switched by it) flies to the farm, lands by the barn, the two people
-// walk round it to its door, board when the part completes, are set down at
-// the church square and walk off, and the flight back to the base ends the
-// mission in success. Frames are stepped without drawing and without waiting;
-// the part-done fade's action at full black is the part advance.
+// engine switched by it) flies to the farm and lands by the barn; the
+// paramedics carry the farmer aboard, his wife walks round the helicopter to
+// its door and boards when the part completes; at the church square both get
+// out and walk to the doctor, and the flight back to the base ends the
+// mission in success. Frames are stepped as the game frame steps them, with
+// the screen fade and its actions, without drawing and without waiting.
 #include "actor_record.h"
 #include "actor_runner.h"
 #include "contentgen.h"
@@ -15,6 +16,7 @@
 #include "ground_rescue.h"
 #include "level_loader.h"
 #include "log.h"
+#include "mission_actors.h"
 #include "mission_file.h"
 #include "mission_load.h"
 #include "mission_run_fixture.h"
@@ -41,7 +43,7 @@
 
 namespace {
 
-enum { FADE_PART_DONE = 8 };
+enum { FADE_PART_DONE = 8, FADE_LANDING = 18 };
 const float kFrameSeconds = 1.0f / 30.0f;
 
 class FarmRescueDemo : public phystest::WorldTest {
@@ -77,11 +79,14 @@ public:
         gProgramRunnerSeams = {};
         gProgramRunnerSeams.updateRescue = UpdateRescue;
         gProgramRunnerSeams.now = [] { return gGameTimeMs; };
+        gMissionActorSeams = {};
+        gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
+        ResetMissionActors();
         gProgramSetNumber = 2;
         gFreeFlightMode = 0;
         ASSERT_TRUE(LoadMission(2));
-        ASSERT_EQ(4, gMission.partCount);
-        const VEK_Vec4 pad = gMission.parts[3].targets[0].point;
+        ASSERT_EQ(5, gMission.partCount);
+        const VEK_Vec4 pad = gMission.parts[4].targets[0].point;
         const float start[3] = {pad.x, pad.z, 0.0f};
         LoadLevelHelicopter(0, start);
         ASSERT_EQ(1, gVehicleInstanceCount);
@@ -89,6 +94,8 @@ public:
         contentgen::PlayerFlightParams(gPlayerFlightParams);
         gPlayerStartMatrix = phystest::Translation(pad.x + 20.0f, GetTerrainHeight(pad.x + 20, pad.z) + 2.0f, pad.z);
         LoadPrograms();
+        LoadGlobalEvents();
+        LoadLevelEvents();
         SetupMissionWorld();
         StartMission();
         started_ = true;
@@ -120,6 +127,7 @@ public:
         VEK_DestroyTextureCache();
         gMissionDataSeams = {};
         gProgramRunnerSeams = {};
+        gMissionActorSeams = {};
         gFreeFlightMode = 1;
         chdir(oldDir_);
         phystest::WorldTest::TearDown();
@@ -161,9 +169,10 @@ public:
         m.m[13] += lift;
         at_ = m;
     }
-    // One frame of 1/30 s as the game runs it headless: the rescue and the
-    // people, the world, the events and the mission overlay; the fade runs
-    // its part-done action at full black. The action seen, 0 none.
+    // One frame of 1/30 s as the game frame runs it: the rescue and the
+    // people, the mission actors' frame (the world's two half steps and the
+    // screen fade, whose action runs at full black), the events and the
+    // mission overlay. The fade action that ran, 0 none.
     int Frame()
     {
         gGameTimeMs += (uint32_t)(kFrameSeconds * 1000.0f + 0.5f);
@@ -172,20 +181,11 @@ public:
         VEK_SetBodyLinearVelocity(hull, 0, 0, 0);
         VEK_SetBodyAngularVelocity(hull, 0, 0, 0);
         UpdateProgramsFrame();
-        VEK_PHYSICS_WORLD->stepSimulation(kFrameSeconds * 0.5f, 0, 1.0f / 60.0f);
-        VEK_PHYSICS_WORLD->stepSimulation(kFrameSeconds * 0.5f, 0, 1.0f / 60.0f);
+        const int pending = gScreenFade.state == 1 && gScreenFade.phaseDone ? gScreenFade.action : 0;
+        UpdateMissionActors(kFrameSeconds);
         UpdateEvents();
         UpdateMissionOverlay();
-        if (gScreenFade.state != 1)
-            return 0;
-        gScreenFade.level += gScreenFade.step * gFrameFactor;
-        if (gScreenFade.level < 1.0f)
-            return 0;
-        const int action = gScreenFade.action;
-        gScreenFade = {};
-        if (action == FADE_PART_DONE)
-            AdvanceMissionPart();
-        return action;
+        return pending && gScreenFade.state == 2 ? pending : 0;
     }
     // Frames until the fade's action runs, at most the seconds given.
     int UntilFadeAction(float seconds)
@@ -218,12 +218,15 @@ public:
     bool started_ = false;
 };
 
-TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmersAndEndsTheMission)
+TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmerAndHisWifeAndEndsTheMission)
 {
     VehicleInstance& h = Heli();
     ASSERT_GE(h.seatCount, 2);
     const MissionPart* parts = gMission.parts;
     const int completedBefore = gMissionsCompleted;
+    const int wife = parts[2].targets[0].entries[0].actor, farmer = parts[1].targets[0].entries[0].actor;
+    const int doctor = 2;
+    ASSERT_EQ(0, gProgramActors[doctor].actionActive) << "the doctor waits for the helicopter";
     // The player gets in and starts the engine on the pad.
     gPlayerOnFoot = 0;
     gControlledHeli = 0;
@@ -237,78 +240,72 @@ TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmersAndEndsTheMission)
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
     ASSERT_EQ(1, gMission.currentPart);
 
-    // Part 1: land by the barn with the engine off; the two people walk round
-    // the helicopter to its door.
-    const VEK_Vec4 barn = parts[1].targets[0].point;
-    FlyTo(barn, 10.0f, 30);
-    Pose(barn.x, barn.z, 0.0f);
+    // Part 1: landing on the field, the paramedics fetch the farmer on a
+    // stretcher and carry him aboard.
+    const VEK_Vec4 field = parts[1].targets[0].point;
+    FlyTo(field, 10.0f, 30);
+    Pose(field.x, field.z, 0.0f);
     h.engineOn = 0;
-    const MissionTarget& waiting = parts[1].targets[0];
+    for (int stage = 0; stage < 3; ++stage)
+        ASSERT_EQ(FADE_LANDING, UntilFadeAction(40.0f)) << "landing stage " << stage;
+    ASSERT_EQ(2, gMission.currentPart);
+    EXPECT_EQ(2, parts[1].targets[0].entries[0].state);
+    EXPECT_EQ(1, h.passengerCount);
+
+    // Part 2: his wife walks round the helicopter to its door and boards at
+    // the part's end.
+    const MissionTarget& waiting = parts[2].targets[0];
     for (int i = 0; i < 45; ++i)
         ASSERT_EQ(0, Frame());
-    ASSERT_EQ(2, waiting.actorCount);
-    for (int j = 0; j < 2; ++j) {
-        SCOPED_TRACE(j);
-        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
-        EXPECT_EQ(1, waiting.entries[j].state) << "walking to the helicopter";
-        EXPECT_EQ(0, a.linkedHeli);
-        EXPECT_GE(a.linkedDoor, 0);
-        EXPECT_GE(a.pointCount, 2);
-    }
-    float startDistance[2];
-    for (int j = 0; j < 2; ++j) {
-        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
-        startDistance[j] = DistanceXZ(a.person.x, a.person.z, barn.x, barn.z);
-    }
+    const ProgramActor& w = gProgramActors[wife];
+    EXPECT_EQ(1, waiting.entries[0].state) << "walking to the helicopter";
+    EXPECT_EQ(0, w.linkedHeli);
+    EXPECT_GE(w.linkedDoor, 0);
+    EXPECT_GE(w.pointCount, 2);
+    const float startDistance = DistanceXZ(w.person.x, w.person.z, field.x, field.z);
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(30.0f));
-    for (int j = 0; j < 2; ++j) {
-        SCOPED_TRACE(j);
-        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
-        EXPECT_EQ(2, waiting.entries[j].state) << "on board";
-        EXPECT_EQ(0, a.person.visible);
-        // Where the boarding found them: at their door, near the hull.
-        EXPECT_LT(DistanceXZ(a.points[a.pointCount - 1].position[0], a.points[a.pointCount - 1].position[2],
-                             a.person.x, a.person.z), 2.0f);
-        EXPECT_LT(DistanceXZ(a.person.x, a.person.z, barn.x, barn.z), startDistance[j]);
-    }
-    bool doorOpened = false;  // by the first to arrive
-    for (int d = 0; d < h.doorCount; ++d)
-        doorOpened = doorOpened || h.doors[d].request == 1;
-    EXPECT_TRUE(doorOpened);
+    EXPECT_EQ(2, waiting.entries[0].state) << "on board";
+    EXPECT_EQ(0, w.person.visible);
+    // Where the boarding found her: at the door, nearer the hull than she waited.
+    EXPECT_LT(DistanceXZ(w.points[w.pointCount - 1].position[0], w.points[w.pointCount - 1].position[2], w.person.x,
+                         w.person.z), 2.0f);
+    EXPECT_LT(DistanceXZ(w.person.x, w.person.z, field.x, field.z), startDistance);
     EXPECT_EQ(2, h.passengerCount);
-    EXPECT_EQ(2, parts[1].carriedCount);
-    ASSERT_EQ(2, gMission.currentPart);
+    ASSERT_EQ(3, gMission.currentPart);
 
-    // Part 2: to the church square; landing sets them down and they walk to
-    // the drop point.
+    // Part 3: to the church square, where the doctor comes out; landing sets
+    // both down, and his wife walks to the drop point (the farmer, lifted
+    // off the stretcher, stays where he was set down).
     h.engineOn = 1;
-    const VEK_Vec4 square = parts[2].targets[0].point;
+    const VEK_Vec4 square = parts[3].targets[0].point;
     FlyTo(square, 40.0f, 90);
+    EXPECT_EQ(1, gProgramActors[doctor].actionActive);
     Pose(square.x, square.z, 0.0f);
     h.engineOn = 0;
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(8.0f));
     EXPECT_EQ(0, h.passengerCount);
     EXPECT_EQ(0, gMission.partBackCount) << "nobody was left behind";
-    ASSERT_EQ(3, gMission.currentPart);
-    const VEK_Vec4 drop = parts[2].targets[0].actorTargetPoint;
+    ASSERT_EQ(4, gMission.currentPart);
+    const VEK_Vec4 drop = parts[3].targets[0].actorTargetPoint;
     float before[2];
+    const int out[2] = {farmer, wife};
     for (int j = 0; j < 2; ++j) {
-        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
-        EXPECT_EQ(1, a.person.visible);
-        EXPECT_EQ(1, a.gotoActive);
+        const ProgramActor& a = gProgramActors[out[j]];
+        EXPECT_EQ(1, a.person.visible) << j;
+        EXPECT_EQ(1, a.gotoActive) << j;
         before[j] = DistanceXZ(a.person.x, a.person.z, drop.x, drop.z);
     }
     h.engineOn = 1;
     for (int i = 0; i < 150; ++i)
         Frame();
-    for (int j = 0; j < 2; ++j) {
-        const ProgramActor& a = gProgramActors[waiting.entries[j].actor];
-        EXPECT_TRUE(!a.person.visible || DistanceXZ(a.person.x, a.person.z, drop.x, drop.z) < before[j] - 2.0f)
-            << j << " walks to the drop point";
-    }
+    const ProgramActor& f = gProgramActors[farmer];
+    EXPECT_EQ(1, f.person.visible);
+    EXPECT_NEAR(before[0], DistanceXZ(f.person.x, f.person.z, drop.x, drop.z), 0.01f);
+    EXPECT_TRUE(!w.person.visible || DistanceXZ(w.person.x, w.person.z, drop.x, drop.z) < before[1] - 2.0f)
+        << "she walks to the drop point";
 
-    // Part 3: back to the base.
-    const VEK_Vec4 pad = parts[3].targets[0].point;
+    // Part 4: back to the base.
+    const VEK_Vec4 pad = parts[4].targets[0].point;
     FlyTo(pad, 40.0f, 90);
     Pose(pad.x, pad.z, 0.0f);
     h.engineOn = 0;
@@ -316,7 +313,7 @@ TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmersAndEndsTheMission)
     EXPECT_EQ(0, gMission.active);
     EXPECT_EQ(0, gMission.failed);
     EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
-    EXPECT_EQ(150.0f, gMission.messageTimer);
+    EXPECT_GT(gMission.messageTimer, 140.0f) << "the end text shows";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "contentgen.h"
 #include "sound_synth.h"
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -199,8 +200,29 @@ std::string WaitingProgram(int model, float x, float ground, float z)
            "#point_anim_data_index 0 0 1\n#point_anim_data_delay_min 0 0 0\n#point_anim_data_delay_max 0 0 0\n";
 }
 
-// A farmer is hurt: land by the barn, where he and his wife wait, take both
-// on board, set them down at the church square and fly back to the base.
+// A program of points walked once, first to last, waiting at the last; with
+// acting 0 the person stands still until a world event sets it going.
+std::string ChainProgram(int model, int acting, const std::vector<std::array<float, 3>>& points)
+{
+    const int n = (int)points.size();
+    std::string s = Format("#actor_index %d\n#actor_y %.2f\n#actor_loop 0\n#actor_raycast 1\n#actor_action %d\n",
+                           model, points[0][1] + 1.0f, acting);
+    s += Format("#point_max %d\n", n);
+    for (int k = 0; k < n; ++k) {
+        s += Format("#posit %d %.2f %.2f %.2f\n#rad %d 0.5\n#idle %d %d\n", k, points[k][0], points[k][1] + 1.0f,
+                    points[k][2], k, k, k == n - 1 ? 100 : 0);
+        s += Format("#reverse %d 0\n#run %d 0\n#repeat %d 1\n#next %d %d\n#prev %d %d\n", k, k, k, k,
+                    k + 1 < n ? k + 1 : k, k, k > 0 ? k - 1 : 0);
+    }
+    s += Format("#point_anim_max %d 1\n#point_anim_data_loop %d 0 1\n#point_anim_data_index %d 0 0\n", n - 1, n - 1,
+                n - 1);
+    s += Format("#point_anim_data_delay_min %d 0 2000\n#point_anim_data_delay_max %d 0 6000\n", n - 1, n - 1);
+    return s;
+}
+
+// A farmer is hurt: on the field by the barn the paramedics carry him aboard
+// on a stretcher and his wife walks to the door; at the church square both get
+// out and the doctor comes out to meet them; then back to the base.
 Mission FarmRescue(const Places& p)
 {
     Mission m;
@@ -208,36 +230,48 @@ Mission FarmRescue(const Places& p)
                 "Der Bauer ist in guten Haenden.");
     m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there.",
                        "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin.", true});
-    m.texts.push_back({5, "Land next to the barn and keep the engine off until they are on board.",
-                       "Lande neben der Scheune und lass den Motor aus, bis alle an Bord sind.", true});
-    m.texts.push_back({6, "Fly them to the church square in town and land there.",
-                       "Fliege sie zum Kirchplatz in der Stadt und lande dort.", true});
+    m.texts.push_back({5, "Land on the field by the barn and stop the engine: the paramedics carry him aboard.",
+                       "Lande auf dem Feld neben der Scheune und stelle den Motor ab: die Sanitaeter tragen ihn an Bord.",
+                       true});
+    m.texts.push_back({6, "His wife comes along. Keep the engine off until she is aboard.",
+                       "Seine Frau kommt mit. Lass den Motor aus, bis sie an Bord ist.", true});
     m.texts.push_back({7, "Someone is still waiting at the farm. Land by the barn again.",
                        "Am Hof wartet noch jemand. Lande wieder neben der Scheune.", true});
-    m.texts.push_back({8, "Fly back to the base and land on the helipad.",
+    m.texts.push_back({8, "Fly them to the church square in town and land there. The doctor is waiting.",
+                       "Fliege sie zum Kirchplatz in der Stadt und lande dort. Der Arzt wartet.", true});
+    m.texts.push_back({9, "Fly back to the base and land on the helipad.",
                        "Fliege zurueck zur Basis und lande auf dem Landeplatz.", true});
-    // The landing place by the barn and the two people waiting at its edge.
+    // The field by the barn, the wife waiting at its edge and the farmer
+    // lying further off; the doctor at the church, who comes out to the
+    // drop point on the square.
     const float lx = p.barn[0] + 30, lz = p.barn[2];
-    const float people[2][2] = {{lx - 13, lz + 8}, {lx - 15, lz + 10}};
-    const int models[2] = {7, 6};  // a man and a woman of the actor list
-    for (int i = 0; i < 2; ++i)
-        m.programs.push_back(WaitingProgram(models[i], people[i][0], p.Ground(people[i][0], people[i][1]), people[i][1]));
+    const float wife[2] = {lx - 13, lz + 8}, farmer[2] = {lx - 12, lz - 10};
     const float dropX = p.church[0] + 8, dropZ = p.church[2];
+    const float doorX = p.church[0] + 6, doorZ = p.church[2] + 6;
+    m.programs.push_back(WaitingProgram(6, wife[0], p.Ground(wife[0], wife[1]), wife[1]));
+    m.programs.push_back(WaitingProgram(7, farmer[0], p.Ground(farmer[0], farmer[1]), farmer[1]));
+    m.programs.push_back(ChainProgram(3, 0, {{doorX, p.Ground(doorX, doorZ), doorZ},
+                                             {dropX + 2, p.Ground(dropX + 2, dropZ), dropZ}}));
     std::string f = Header(0, 0.3f, 179.8f, 1.0f, 20) + "#mission_time 900\n#heli_support 1\n#heli_support 2\n";
-    f += "#part_max 4\n";
+    f += "#part_max 5\n";
     f += Format("#set_part 0\n#type 1\n#text #LTXT 4\n#text_fail #LTXT 2\n#actor 1\n#search_point %.1f %.1f\n",
                 p.farm[0], p.farm[2]);
     f += "#target_max 1\n" + Target(0, p.farm[0], -1, p.farm[2], 60);
-    f += "#set_part 1\n#type 2\n#text #LTXT 5\n#text_part_back #LTXT 7\n#actor 1\n#point_time 25\n";
+    f += "#set_part 1\n#type 25\n#text #LTXT 5\n#actor 1\n#target_max 1\n" + Target(0, lx, -1, lz, 30);
+    f += "#target_actor_max 1\n#target_actor_assign 0 1\n#target_actor_stop_move 0 1\n";
+    f += "#set_part 2\n#type 2\n#text #LTXT 6\n#text_part_back #LTXT 7\n#actor 1\n#point_time 25\n";
     f += "#target_actor_action 1\n#target_max 1\n" + Target(0, lx, -1, lz, 30);
-    f += "#target_point_type 1\n#target_actor_max 2\n#target_actor_assign 0 0\n#target_actor_assign 1 1\n";
-    f += "#target_actor_flare_help 0 1\n#target_actor_stop_move 1 1\n";
-    f += "#set_part 2\n#type 2\n#text #LTXT 6\n#actor 1\n#point_time 3\n#target_actor_action 2\n";
-    f += "#actor_out_part_index 1\n#target_max 1\n" + Target(0, p.church[0] + 25, -1, p.church[2], 25);
+    f += "#target_point_type 1\n#target_actor_max 1\n#target_actor_assign 0 0\n#target_actor_flare_help 0 1\n";
+    f += "#set_part 3\n#type 2\n#text #LTXT 8\n#actor 1\n#point_time 3\n#target_actor_action 2\n";
+    f += "#out_program_index -1\n#actor_out_part_index 1\n#target_max 1\n";
+    f += Target(0, p.church[0] + 25, -1, p.church[2], 25);
     f += Format("#actor_target_point %.1f %.1f %.1f 4\n", dropX, p.Ground(dropX, dropZ), dropZ);
-    f += "#set_part 3\n#type 2\n#text #LTXT 8\n#actor 1\n#target_max 1\n";
+    f += "#set_part 4\n#type 2\n#text #LTXT 9\n#actor 1\n#target_max 1\n";
     f += Target(0, p.helipad[0], -1, p.helipad[2], 15);
     m.file = f;
+    // The doctor steps out when the helicopter comes over the square.
+    m.events.push_back(Format("#flag 8\n#part 3\n#required 2\n#position %.1f %.1f %.1f 80\n#target_index 2\n",
+                              p.church[0] + 25, p.Ground(p.church[0] + 25, p.church[2]) + 10, p.church[2]));
     return m;
 }
 
