@@ -164,8 +164,6 @@ void InstallFrameSeams()
 
 void InstallMissionActorSeams()
 {
-    gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
-    gRopeRescueSeam = UpdateRopeRescue;
     // The carriers hold the person from the lift onto the stretcher until aboard.
     gProgramRunnerSeams.stretcherCarried = [] { return gMission.landingState >= 4; };
 }

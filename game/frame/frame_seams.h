@@ -11,6 +11,5 @@ void InstallFlightSeams();
 void InstallActorSeams();
 // The mission run into the frame, the program driver and the vehicles.
 void InstallMissionRunSeams();
-// The screen fade's part advance, the rope half of the rescue and the
-// stretcher carriers' load into the mission actors and the program driver.
+// The stretcher carriers' load into the program driver.
 void InstallMissionActorSeams();

@@ -24,7 +24,6 @@
 #include "level_loader.h"
 #include "mission_actors.h"
 #include "mission_block.h"
-#include "mission_run.h"
 #include "music_cues.h"
 #include "player_on_foot.h"
 #include "player_state.h"
@@ -50,7 +49,7 @@
 
 int32_t gPanelCursorPos[2] = {0, 0};
 float gAircraftMouseInput[2] = {0.0f, 0.0f};
-GameFrameSeams gGameFrameSeams = {StartMission, nullptr, nullptr, nullptr, nullptr};
+GameFrameSeams gGameFrameSeams = {};
 
 namespace {
 
