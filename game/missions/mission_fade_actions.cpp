@@ -16,6 +16,7 @@
 #include "mission_actors.h"
 #include "mission_block.h"
 #include "mission_load.h"
+#include "mission_run.h"
 #include "mission_world.h"
 #include "placed_buildings.h"
 #include "player_state.h"
@@ -45,25 +46,9 @@ const float kRadians = 0.017453292f;
 
 int32_t sLandingTarget = -1;  // the target the carried person came from
 
-VehicleInstance* ControlledHeli()
-{
-    return gVehicleInstances && gControlledHeli >= 0 && gControlledHeli < gVehicleInstanceCount
-               ? &gVehicleInstances[gControlledHeli]
-               : nullptr;
-}
-
 btRigidBody* BodyOf(const VEK_PhysicObject* o) { return o ? o->body : nullptr; }
 
 ProgramActor* ActorAt(int32_t i) { return i >= 0 && i < PROGRAM_ACTOR_CAPACITY ? &gProgramActors[i] : nullptr; }
-
-void DestroyActorBody(ProgramActor* a)
-{
-    if (!a->body)
-        return;
-    VEK_DestroyPhysicObject(a->body);
-    delete a->body;
-    a->body = nullptr;
-}
 
 btTransform FrameAt(const float origin[3])
 {
@@ -108,7 +93,7 @@ void HookTargetObject(VehicleInstance* heli)
 
 void HookObject()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (gPlayerOnFoot || gRopeJoint || !heli || heli->ropeJoint < 0 || gRopeReachTarget < 0)
         return;
     if (BuildCargoHookBody() && gMission.parts)
@@ -122,13 +107,13 @@ void ReleaseObject()
     const int32_t i = CurrentTargetObject();
     if (IsBuildingIndex(i) && gBuildingBodies[i].body)
         VEK_SetBodyMass(gBuildingBodies[i].body, gBuildingBodyInfos[i].mass);
-    if (VehicleInstance* heli = ControlledHeli())
+    if (VehicleInstance* heli = ControlledHeliInstance())
         DetachHoistRope(heli);
 }
 
 void LowerRescuer()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (!heli || heli->ropeJoint < 0 || gCargoHookBody)
         return;
     BuildCargoHookBody();
@@ -151,7 +136,7 @@ void LowerRescuer()
 
 void TakeRopeUp()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (!heli)
         return;
     RemoveVehicleConstraint(&gRopeJoint);
@@ -176,7 +161,7 @@ void TakeRopeUp()
 void RemoveRopeIfAsked(const MissionPart* part)
 {
     if (part && part->removeRope)
-        if (VehicleInstance* heli = ControlledHeli())
+        if (VehicleInstance* heli = ControlledHeliInstance())
             DetachHoistRope(heli);
 }
 
@@ -212,7 +197,7 @@ void PartDone()
     if (gMissionActorSeams.advanceMissionPart)
         gMissionActorSeams.advanceMissionPart();
     HangHookedPerson();
-    if (VehicleInstance* heli = ControlledHeli())
+    if (VehicleInstance* heli = ControlledHeliInstance())
         CloseVehicleDoors(heli);
     else if (gActiveCar)
         ResetCarDoorAnimations(gActiveCar);
@@ -256,7 +241,7 @@ void SetPoint(ProgramPoint& p, const float at[3], int32_t idle, int32_t next, in
 
 void SendCarriers()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     ProgramActor* person = ActorAt(gMission.landingActor);
     btRigidBody* hull = heli ? BodyOf(heli->hullBody) : nullptr;
     if (!hull || !person || gProgramActorCount < 0 || gProgramActorCount >= PROGRAM_ACTOR_CAPACITY)
@@ -312,7 +297,7 @@ void LiftOntoStretcher()
     person->gotoPoint[3] = 1.0f;
     SetActorAnimation(&person->person, ANIMATION_DOWN, 1);
     person->actionActive = 0;
-    DestroyActorBody(person);
+    DestroyProgramActorBody(person);
     person->person.visible = 0;
     SetActorAnimation(&carriers->person, ANIMATION_TRANSPORT_UP, 0);
     gMission.landingState = 4;
@@ -329,7 +314,7 @@ void CarriersAboard()
     if (gMission.landingActorSlot == gProgramActorCount - 1)
         --gProgramActorCount;
     VEK_ReleaseModel(&carriers->person.model, 0);
-    DestroyActorBody(carriers);
+    DestroyProgramActorBody(carriers);
     carriers->person.visible = 0;
     carriers->person.active = 0;
     carriers->active = 0;
@@ -339,7 +324,7 @@ void CarriersAboard()
     if (sLandingTarget >= 0 && sLandingTarget < part->targetCount && sLandingTarget < MISSION_TARGET_CAPACITY &&
         part->targets[sLandingTarget].actorCount > 0)
         part->targets[sLandingTarget].entries[0].state = 2;
-    if (VehicleInstance* heli = ControlledHeli())
+    if (VehicleInstance* heli = ControlledHeliInstance())
         SeatPassengerIn(heli, who, &person->person.model);
     gMission.landingState = 0;
     // The last part ends the mission as any finished last part does.
@@ -368,7 +353,7 @@ void NextLandingStage()
 
 bool BuildCargoHookBody()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     btRigidBody* hull = heli ? BodyOf(heli->hullBody) : nullptr;
     float P[3];
     if (!hull || !VEK_PHYSICS_WORLD || !VEK_GetJointRestPosition(&heli->hullModel, heli->ropeJoint, P))

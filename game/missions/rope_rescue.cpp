@@ -210,11 +210,7 @@ void HoistAboard(VehicleInstance* heli, MissionPart* part, MissionTarget& target
     // The seat itself is taken, with its pose, when the rope comes up.
     heli->hookedActor = slot.actor;
     if (ProgramActor* a = ActorOf(slot.actor))
-        if (a->body) {
-            VEK_DestroyPhysicObject(a->body);
-            delete a->body;
-            a->body = nullptr;
-        }
+        DestroyProgramActorBody(a);
     bool open = false;
     for (int32_t j = 0; j < target.actorCount && j < TARGET_ACTOR_CAPACITY; ++j)
         open = open || target.entries[j].state <= 1;
