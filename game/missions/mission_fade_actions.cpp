@@ -50,6 +50,15 @@ btRigidBody* BodyOf(const VEK_PhysicObject* o) { return o ? o->body : nullptr; }
 
 ProgramActor* ActorAt(int32_t i) { return i >= 0 && i < PROGRAM_ACTOR_CAPACITY ? &gProgramActors[i] : nullptr; }
 
+// The program actor the rope person belongs to; -1 when it is none of theirs.
+int32_t RopePersonActor()
+{
+    for (int32_t i = 0; gMission.ropePerson && i < PROGRAM_ACTOR_CAPACITY; ++i)
+        if (gMission.ropePerson == &gProgramActors[i].person)
+            return i;
+    return -1;
+}
+
 btTransform FrameAt(const float origin[3])
 {
     btTransform t;
@@ -146,13 +155,13 @@ void TakeRopeUp()
         heli->ropeRider = {};
     }
     if (heli->hookedPerson.active) {
-        gMission.ropePerson = nullptr;
         gMission.partStartMs = gGameTimeMs;
         heli->hookedPerson.active = 0;
         heli->hookedPerson.visible = 0;
-        if (ProgramActor* a = ActorAt(heli->hookedActor))
-            SeatPassengerIn(heli, heli->hookedActor, &a->person.model);
-        heli->hookedActor = -1;
+        const int32_t who = RopePersonActor();
+        if (ProgramActor* a = ActorAt(who))
+            SeatPassengerIn(heli, who, &a->person.model);
+        gMission.ropePerson = nullptr;
     }
     heli->ropeLength = 0.0f;
     heli->hookedSlot = -1;
@@ -165,12 +174,24 @@ void RemoveRopeIfAsked(const MissionPart* part)
             DetachHoistRope(heli);
 }
 
+// The rope person was taken aboard in the current part (a full helicopter
+// ends the part without taking anybody).
+bool RopePersonCarried()
+{
+    const MissionPart* part = CurrentMissionPart();
+    const int32_t who = RopePersonActor();
+    for (int32_t k = 0; part && who >= 0 && k < part->carriedCount && k < MISSION_CARRIED_CAPACITY; ++k)
+        if (part->carriedActors[k] == who)
+            return true;
+    return false;
+}
+
 // The person held on the hook goes up on the rope in the helicopter's figure.
-void HangHookedPerson()
+void HangHookedPerson(bool carried)
 {
     MissionPerson* person = gMission.ropePerson;
     VehicleInstance* heli = gActiveHeli;
-    if (!person || !heli)
+    if (!person || !heli || !carried)
         return;
     person->visible = 0;
     MissionPerson& hooked = heli->hookedPerson;
@@ -185,6 +206,7 @@ void HangHookedPerson()
 void PartDone()
 {
     MissionPart* part = CurrentMissionPart();
+    const bool carried = RopePersonCarried();
     RemoveRopeIfAsked(part);
     if (part && part->removeObjects && gMission.createdObjectCount > 0)
         RemoveMissionObjects();
@@ -196,7 +218,7 @@ void PartDone()
     }
     if (gMissionActorSeams.advanceMissionPart)
         gMissionActorSeams.advanceMissionPart();
-    HangHookedPerson();
+    HangHookedPerson(carried);
     if (VehicleInstance* heli = ControlledHeliInstance())
         CloseVehicleDoors(heli);
     else if (gActiveCar)
@@ -210,15 +232,16 @@ void PartDone()
 
 void TargetDone()
 {
+    const bool carried = RopePersonCarried();
     RemoveRopeIfAsked(CurrentMissionPart());
     PickUpTargetPeople();
-    HangHookedPerson();
+    HangHookedPerson(carried);
     gMission.partStartMs = gGameTimeMs;
 }
 
 void NextRopePerson()
 {
-    HangHookedPerson();
+    HangHookedPerson(RopePersonCarried());
     gMission.partStartMs = gGameTimeMs;
 }
 

@@ -208,7 +208,6 @@ void HoistAboard(VehicleInstance* heli, MissionPart* part, MissionTarget& target
     if (part->carriedCount < MISSION_CARRIED_CAPACITY)
         part->carriedActors[part->carriedCount++] = slot.actor;
     // The seat itself is taken, with its pose, when the rope comes up.
-    heli->hookedActor = slot.actor;
     if (ProgramActor* a = ActorOf(slot.actor))
         DestroyProgramActorBody(a);
     bool open = false;
