@@ -182,6 +182,13 @@ void InstallFrameSeams()
     InstallActorSeams();
     InstallVehicleAndActorDrawSeams();
     InstallMissionRunSeams();
+    InstallMissionActorSeams();
+}
+
+void InstallMissionActorSeams()
+{
+    // The carriers hold the person from the lift onto the stretcher until aboard.
+    gProgramRunnerSeams.stretcherCarried = [] { return gMission.landingState >= 4; };
 }
 
 // Ships, cars, people and actors in every pass, their lamps and light

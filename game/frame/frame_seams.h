@@ -14,3 +14,5 @@ void InstallActorSeams();
 void InstallVehicleAndActorDrawSeams();
 // The mission run into the frame, the program driver and the vehicles.
 void InstallMissionRunSeams();
+// The stretcher carriers' load into the program driver.
+void InstallMissionActorSeams();

@@ -24,6 +24,7 @@
 #include "level_loader.h"
 #include "mission_actors.h"
 #include "mission_block.h"
+#include "mission_run.h"
 #include "music_cues.h"
 #include "player_on_foot.h"
 #include "player_state.h"
@@ -103,18 +104,6 @@ bool Pressed(uint8_t* latch, bool down)
         return false;
     *latch = 1;
     return true;
-}
-
-VehicleInstance* ControlledHeli()
-{
-    return gVehicleInstances && gControlledHeli >= 0 && gControlledHeli < gVehicleInstanceCount
-               ? &gVehicleInstances[gControlledHeli]
-               : nullptr;
-}
-CarInstance* ControlledCar()
-{
-    return gCarInstances && gControlledCar >= 0 && gControlledCar < gCarInstanceCount ? &gCarInstances[gControlledCar]
-                                                                                      : nullptr;
 }
 
 void Call(void (*seam)())
@@ -198,7 +187,7 @@ void MessageToggle()
 
 void HelicopterToggles()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (gAircraftMode || !heli || gPlayerOnFoot || !heli->engineOn)
         return;
     if (Pressed(&sLatch.light, Action(ACTION_LIGHT) > 0.0f)) {
@@ -215,7 +204,7 @@ void HelicopterToggles()
 
 void QuickRestart()
 {
-    if (!gAircraftMode && ControlledHeli())
+    if (!gAircraftMode && ControlledHeliInstance())
         return;
     if (!Pressed(&sLatch.quickRestart, Action(ACTION_RESTART) > 0.0f))
         return;
@@ -231,7 +220,7 @@ void SaveSlots()
     ClearWaterParticles();
     if (gPlayerFlightModel)
         VEK_ClearFlightInputs(gPlayerFlightModel);
-    if (VehicleInstance* heli = ControlledHeli())
+    if (VehicleInstance* heli = ControlledHeliInstance())
         if (heli->flightModel)
             VEK_ClearFlightInputs(heli->flightModel);
 }
@@ -278,13 +267,13 @@ void SelfDestruct()
 {
     if (!Pressed(&sLatch.deleteKey, VEK_IsKeyDown(KEY_DELETE) != 0))
         return;
-    if (VehicleInstance* heli = ControlledHeli()) {
+    if (VehicleInstance* heli = ControlledHeliInstance()) {
         if (heli->mainRotorHinge) {
             DetachVehicleRotors(heli);
             BreakVehicleApart(heli, 0);
             ExplodeHelicopter(heli);
         }
-    } else if (CarInstance* car = ControlledCar()) {
+    } else if (CarInstance* car = ControlledCarInstance()) {
         if (!car->wrecked) {
             BreakCarApart(car, 0);
             ExplodeCar(car);
@@ -294,7 +283,7 @@ void SelfDestruct()
 
 void CarResetKey()
 {
-    if (!Pressed(&sLatch.rope, Action(ACTION_ROPE) > 0.0f) || ControlledHeli())
+    if (!Pressed(&sLatch.rope, Action(ACTION_ROPE) > 0.0f) || ControlledHeliInstance())
         return;
     for (int32_t i = 0; gCarInstances && i < gCarInstanceCount; ++i)
         if (gCarInstances[i].stuck) {

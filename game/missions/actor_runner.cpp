@@ -663,9 +663,11 @@ void ReelInHoist()
     VehicleInstance* heli = gActiveHeli;
     if (heli->hoistDef)
         AdvanceModel(&heli->hoistDef->hoistModel);
-    if (!heli->ropeRider.active)
+    // Only a person hanging on the hook is reeled up; the rescuer rides the
+    // rope down and stays while the rope pays out.
+    if (!heli->hookedPerson.active)
         return;
-    AdvanceModel(&heli->ropeRider.model);
+    AdvanceModel(&heli->hookedPerson.model);
     if (heli->ropeLength > 0.0f && heli->hoistDef)
         heli->ropeLength = std::fmax(0.0f, heli->ropeLength - heli->hoistDef->ropeSpeedUp * gFrameFactor);
     if (heli->ropeLength == 0.0f)

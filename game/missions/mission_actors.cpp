@@ -19,6 +19,7 @@
 #include "input_manager.h"
 #include "mission_block.h"
 #include "mission_fade_actions.h"
+#include "mission_run.h"
 #include "object_fires.h"
 #include "player_on_foot.h"
 #include "profiler.h"
@@ -187,7 +188,7 @@ bool NothingBelow(const VEK_Matrix& at)
 void LeaveHelicopter()
 {
     VEK_StopSound(&gSoundEffects[SOUND_RADIO_LOOP]);
-    VehicleInstance* controlled = HeliAt(gControlledHeli);
+    VehicleInstance* controlled = ControlledHeliInstance();
     if (controlled)
         ReloadVehicleTextures(controlled, 1);
     VehicleInstance* heli = HeliAt(gFadeTargetIndex);
@@ -226,7 +227,7 @@ void LeaveHelicopter()
 // Upright, facing the middle of the map, moved dt along its new forward axis.
 void UprightHelicopter(float dt)
 {
-    VehicleInstance* heli = HeliAt(gControlledHeli);
+    VehicleInstance* heli = ControlledHeliInstance();
     btRigidBody* hull = heli ? BodyOf(heli->hullBody) : nullptr;
     if (!hull)
         return;
@@ -412,7 +413,7 @@ void AdvanceFade(float dt)
 
 void RopeKey()
 {
-    if (!HeliAt(gControlledHeli))
+    if (!ControlledHeliInstance())
         return;
     const float value = gInputManager ? VEK_GetActionValue(gInputManager, ACTION_ROPE) : 0.0f;
     if (value <= 0.0f) {

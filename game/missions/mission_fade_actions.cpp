@@ -16,6 +16,7 @@
 #include "mission_actors.h"
 #include "mission_block.h"
 #include "mission_load.h"
+#include "mission_run.h"
 #include "mission_world.h"
 #include "placed_buildings.h"
 #include "player_state.h"
@@ -45,24 +46,17 @@ const float kRadians = 0.017453292f;
 
 int32_t sLandingTarget = -1;  // the target the carried person came from
 
-VehicleInstance* ControlledHeli()
-{
-    return gVehicleInstances && gControlledHeli >= 0 && gControlledHeli < gVehicleInstanceCount
-               ? &gVehicleInstances[gControlledHeli]
-               : nullptr;
-}
-
 btRigidBody* BodyOf(const VEK_PhysicObject* o) { return o ? o->body : nullptr; }
 
 ProgramActor* ActorAt(int32_t i) { return i >= 0 && i < PROGRAM_ACTOR_CAPACITY ? &gProgramActors[i] : nullptr; }
 
-void DestroyActorBody(ProgramActor* a)
+// The program actor the rope person belongs to; -1 when it is none of theirs.
+int32_t RopePersonActor()
 {
-    if (!a->body)
-        return;
-    VEK_DestroyPhysicObject(a->body);
-    delete a->body;
-    a->body = nullptr;
+    for (int32_t i = 0; gMission.ropePerson && i < PROGRAM_ACTOR_CAPACITY; ++i)
+        if (gMission.ropePerson == &gProgramActors[i].person)
+            return i;
+    return -1;
 }
 
 btTransform FrameAt(const float origin[3])
@@ -108,7 +102,7 @@ void HookTargetObject(VehicleInstance* heli)
 
 void HookObject()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (gPlayerOnFoot || gRopeJoint || !heli || heli->ropeJoint < 0 || gRopeReachTarget < 0)
         return;
     if (BuildCargoHookBody() && gMission.parts)
@@ -122,13 +116,13 @@ void ReleaseObject()
     const int32_t i = CurrentTargetObject();
     if (IsBuildingIndex(i) && gBuildingBodies[i].body)
         VEK_SetBodyMass(gBuildingBodies[i].body, gBuildingBodyInfos[i].mass);
-    if (VehicleInstance* heli = ControlledHeli())
+    if (VehicleInstance* heli = ControlledHeliInstance())
         DetachHoistRope(heli);
 }
 
 void LowerRescuer()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (!heli || heli->ropeJoint < 0 || gCargoHookBody)
         return;
     BuildCargoHookBody();
@@ -151,7 +145,7 @@ void LowerRescuer()
 
 void TakeRopeUp()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     if (!heli)
         return;
     RemoveVehicleConstraint(&gRopeJoint);
@@ -161,13 +155,13 @@ void TakeRopeUp()
         heli->ropeRider = {};
     }
     if (heli->hookedPerson.active) {
-        gMission.ropePerson = nullptr;
         gMission.partStartMs = gGameTimeMs;
         heli->hookedPerson.active = 0;
         heli->hookedPerson.visible = 0;
-        if (ProgramActor* a = ActorAt(heli->hookedActor))
-            SeatPassengerIn(heli, heli->hookedActor, &a->person.model);
-        heli->hookedActor = -1;
+        const int32_t who = RopePersonActor();
+        if (ProgramActor* a = ActorAt(who))
+            SeatPassengerIn(heli, who, &a->person.model);
+        gMission.ropePerson = nullptr;
     }
     heli->ropeLength = 0.0f;
     heli->hookedSlot = -1;
@@ -176,16 +170,28 @@ void TakeRopeUp()
 void RemoveRopeIfAsked(const MissionPart* part)
 {
     if (part && part->removeRope)
-        if (VehicleInstance* heli = ControlledHeli())
+        if (VehicleInstance* heli = ControlledHeliInstance())
             DetachHoistRope(heli);
 }
 
+// The rope person was taken aboard in the current part (a full helicopter
+// ends the part without taking anybody).
+bool RopePersonCarried()
+{
+    const MissionPart* part = CurrentMissionPart();
+    const int32_t who = RopePersonActor();
+    for (int32_t k = 0; part && who >= 0 && k < part->carriedCount && k < MISSION_CARRIED_CAPACITY; ++k)
+        if (part->carriedActors[k] == who)
+            return true;
+    return false;
+}
+
 // The person held on the hook goes up on the rope in the helicopter's figure.
-void HangHookedPerson()
+void HangHookedPerson(bool carried)
 {
     MissionPerson* person = gMission.ropePerson;
     VehicleInstance* heli = gActiveHeli;
-    if (!person || !heli)
+    if (!person || !heli || !carried)
         return;
     person->visible = 0;
     MissionPerson& hooked = heli->hookedPerson;
@@ -200,6 +206,7 @@ void HangHookedPerson()
 void PartDone()
 {
     MissionPart* part = CurrentMissionPart();
+    const bool carried = RopePersonCarried();
     RemoveRopeIfAsked(part);
     if (part && part->removeObjects && gMission.createdObjectCount > 0)
         RemoveMissionObjects();
@@ -211,8 +218,8 @@ void PartDone()
     }
     if (gMissionActorSeams.advanceMissionPart)
         gMissionActorSeams.advanceMissionPart();
-    HangHookedPerson();
-    if (VehicleInstance* heli = ControlledHeli())
+    HangHookedPerson(carried);
+    if (VehicleInstance* heli = ControlledHeliInstance())
         CloseVehicleDoors(heli);
     else if (gActiveCar)
         ResetCarDoorAnimations(gActiveCar);
@@ -225,15 +232,16 @@ void PartDone()
 
 void TargetDone()
 {
+    const bool carried = RopePersonCarried();
     RemoveRopeIfAsked(CurrentMissionPart());
     PickUpTargetPeople();
-    HangHookedPerson();
+    HangHookedPerson(carried);
     gMission.partStartMs = gGameTimeMs;
 }
 
 void NextRopePerson()
 {
-    HangHookedPerson();
+    HangHookedPerson(RopePersonCarried());
     gMission.partStartMs = gGameTimeMs;
 }
 
@@ -256,7 +264,7 @@ void SetPoint(ProgramPoint& p, const float at[3], int32_t idle, int32_t next, in
 
 void SendCarriers()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     ProgramActor* person = ActorAt(gMission.landingActor);
     btRigidBody* hull = heli ? BodyOf(heli->hullBody) : nullptr;
     if (!hull || !person || gProgramActorCount < 0 || gProgramActorCount >= PROGRAM_ACTOR_CAPACITY)
@@ -312,7 +320,7 @@ void LiftOntoStretcher()
     person->gotoPoint[3] = 1.0f;
     SetActorAnimation(&person->person, ANIMATION_DOWN, 1);
     person->actionActive = 0;
-    DestroyActorBody(person);
+    DestroyProgramActorBody(person);
     person->person.visible = 0;
     SetActorAnimation(&carriers->person, ANIMATION_TRANSPORT_UP, 0);
     gMission.landingState = 4;
@@ -329,7 +337,7 @@ void CarriersAboard()
     if (gMission.landingActorSlot == gProgramActorCount - 1)
         --gProgramActorCount;
     VEK_ReleaseModel(&carriers->person.model, 0);
-    DestroyActorBody(carriers);
+    DestroyProgramActorBody(carriers);
     carriers->person.visible = 0;
     carriers->person.active = 0;
     carriers->active = 0;
@@ -339,7 +347,7 @@ void CarriersAboard()
     if (sLandingTarget >= 0 && sLandingTarget < part->targetCount && sLandingTarget < MISSION_TARGET_CAPACITY &&
         part->targets[sLandingTarget].actorCount > 0)
         part->targets[sLandingTarget].entries[0].state = 2;
-    if (VehicleInstance* heli = ControlledHeli())
+    if (VehicleInstance* heli = ControlledHeliInstance())
         SeatPassengerIn(heli, who, &person->person.model);
     gMission.landingState = 0;
     // The last part ends the mission as any finished last part does.
@@ -368,7 +376,7 @@ void NextLandingStage()
 
 bool BuildCargoHookBody()
 {
-    VehicleInstance* heli = ControlledHeli();
+    VehicleInstance* heli = ControlledHeliInstance();
     btRigidBody* hull = heli ? BodyOf(heli->hullBody) : nullptr;
     float P[3];
     if (!hull || !VEK_PHYSICS_WORLD || !VEK_GetJointRestPosition(&heli->hullModel, heli->ropeJoint, P))

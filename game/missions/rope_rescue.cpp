@@ -208,13 +208,8 @@ void HoistAboard(VehicleInstance* heli, MissionPart* part, MissionTarget& target
     if (part->carriedCount < MISSION_CARRIED_CAPACITY)
         part->carriedActors[part->carriedCount++] = slot.actor;
     // The seat itself is taken, with its pose, when the rope comes up.
-    heli->hookedActor = slot.actor;
     if (ProgramActor* a = ActorOf(slot.actor))
-        if (a->body) {
-            VEK_DestroyPhysicObject(a->body);
-            delete a->body;
-            a->body = nullptr;
-        }
+        DestroyProgramActorBody(a);
     bool open = false;
     for (int32_t j = 0; j < target.actorCount && j < TARGET_ACTOR_CAPACITY; ++j)
         open = open || target.entries[j].state <= 1;

@@ -81,6 +81,8 @@
 #include "demo_flight.h"
 #include "event_push.h"
 #include "flight_start.h"
+#include "game_frame.h"
+#include "mission_actors.h"
 #include "menu.h"
 #include "menu_start.h"
 #include "program_start.h"
@@ -210,15 +212,23 @@ void PressStretchKeys(long frameInStretch)
     VEK_KeysCopyHeldToSnapshot();
 }
 
+// The game step's own time and the physics steps' share of it, summed over
+// the measured frames.
+double sGameStepSeconds = 0.0;
+double sPhysicsSeconds = 0.0;
+
 // The loop's game step: at a stretch's start the helicopter is put on the
-// loop; every frame its keys, then the flight's own frame step.
+// loop; every frame its keys, then the game's frame step.
 void FlyByFrame()
 {
     const long inStretch = sFrame % kStretchFrames;
     if (inStretch == 0 || sFrame == sFirstFrame)
         PlaceHelicopterAtStretch(sFrame);
     PressStretchKeys(inStretch);
-    StepFlightFrame();
+    const auto begin = std::chrono::steady_clock::now();
+    UpdateGameFrame();
+    sGameStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    sPhysicsSeconds += gPhysicsStepSeconds;
 }
 
 // The settings a player picks in the options menu. Default: the settings of a
@@ -698,9 +708,18 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     const double cpuBefore = ProcessCpuSeconds();
     const double mainBefore = ThreadCpuSeconds();
+    sGameStepSeconds = sPhysicsSeconds = 0.0;
     for (auto _ : state)
         RunFrames(count, &frames, &sections, none, nullptr);
     if (!frames.empty()) {
+        double total = 0.0;
+        for (double f : frames)
+            total += f;
+        state.counters["game_step_share"] = sGameStepSeconds / total;
+        state.counters["physics_share"] = sPhysicsSeconds / total;
+        printf("game step %.2f ms a frame (%.1f %% of the frame), of it the physics steps %.2f ms (%.1f %%)\n",
+               1000.0 * sGameStepSeconds / (double)frames.size(), 100.0 * sGameStepSeconds / total,
+               1000.0 * sPhysicsSeconds / (double)frames.size(), 100.0 * sPhysicsSeconds / total);
         state.counters["cpu_ms_per_frame"] = 1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size();
         printf("processor time of all threads: %.1f ms a frame, of the game's own thread %.1f ms\n",
                1000.0 * (ProcessCpuSeconds() - cpuBefore) / (double)frames.size(),

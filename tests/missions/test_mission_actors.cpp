@@ -4,6 +4,7 @@
 // carriers of a landing part.
 #include "active_vehicle.h"
 #include "actor_record.h"
+#include "actor_runner.h"
 #include "bucket_rope.h"
 #include "building_models.h"
 #include "buildings.h"
@@ -464,7 +465,6 @@ TEST_F(MissionActors, LoweringTheRescuerAndTakingTheRopeUpSeatsTheHookedPerson)
     gProgramActorCount = 5;
     gMission.ropePerson = &gProgramActors[4].person;
     h->hookedPerson.active = 1;
-    h->hookedActor = 4;
     h->hookedSlot = 0;
     h->ropeLength = 3.0f;
     gGameTimeMs = 5000;
@@ -814,7 +814,7 @@ TEST_F(RopeRescue, APersonGoesAboardAfterTheHoldAndLeavingReachRestartsIt)
     EXPECT_EQ(part_->targets[0].entries[0].state, 2);
     EXPECT_EQ(part_->carriedCount, 1);
     EXPECT_EQ(part_->carriedActors[0], 0);
-    EXPECT_EQ(heli_->hookedActor, 0);
+    EXPECT_EQ(gMission.ropePerson, &gProgramActors[0].person) << "seated when the rope comes up";
     EXPECT_EQ(gScreenFade.action, 8) << "the last person";
     EXPECT_EQ(gMission.holding, 0);
 }
@@ -873,6 +873,66 @@ TEST_F(RopeRescue, TheNearestWaitingPersonIsChosenAndAStrictlyNearerOneWins)
     gScreenFade.level = 0.5f;
     Step();
     EXPECT_EQ(heli_->hookedSlot, 2);
+}
+
+// The whole cycle, frame by frame as the game frame runs it: the rope goes
+// down with the rescuer, pays out, each person holds on for the hold time,
+// hangs on the rope, is reeled up and takes a free seat; the last one ends
+// the part. The hull is held where the script puts it.
+TEST_F(RopeRescue, EachPersonIsHoistedAndSeatedOneAtATime)
+{
+    People(2);
+    hoist_.ropeSpeedUp = 0.5f;
+    Hover(12.0f);
+    heli_->seatCount = 3;
+    heli_->seats[0].actor = 9;  // somebody sits in the first seat already
+    heli_->passengerCount = 1;
+    std::vector<int> actions;
+    for (int f = 0; f < 2000 && (actions.empty() || actions.back() != 6 || heli_->passengerCount < 3); ++f) {
+        gGameTimeMs += 17;
+        VEK_SetBodyTransform(heli_->hullBody->body, Translation(0, 12, 0));
+        SetVelocity(heli_, 0, 0, 0);
+        Step();
+        UpdateProgramsFrame();
+        const int pending = gScreenFade.state == 1 && gScreenFade.phaseDone ? gScreenFade.action : 0;
+        UpdateMissionActors(kFrame);
+        if (pending && gScreenFade.state == 2) {
+            actions.push_back(pending);
+            if (pending == 13 || pending == 8) {
+                EXPECT_EQ(heli_->hookedPerson.visible, 1) << "hanging on the rope";
+                EXPECT_EQ(heli_->ropeLength > 0.0f, true) << "paid out before the hold";
+            }
+        }
+    }
+    EXPECT_EQ(actions, (std::vector<int>{5, 13, 6, 5, 8, 6}));
+    EXPECT_EQ(sAdvances, 1);
+    EXPECT_EQ(heli_->passengerCount, 3);
+    EXPECT_EQ(heli_->seats[1].actor, 0);
+    EXPECT_EQ(heli_->seats[2].actor, 1);
+    EXPECT_EQ(part_->targets[0].entries[0].state, 2);
+    EXPECT_EQ(part_->targets[0].entries[1].state, 2);
+    EXPECT_EQ(part_->targets[0].done, 1);
+    EXPECT_EQ(gRopeJoint, nullptr);
+    EXPECT_EQ(gCargoHookBody, nullptr);
+    EXPECT_EQ(gMission.ropePerson, nullptr);
+}
+
+TEST_F(RopeRescue, AFullHelicopterEndsThePartWithoutHangingAnybody)
+{
+    People(1);
+    gProgramActors[0].person.visible = 1;
+    part_->carriedCount = 4;  // the capacity, taken by others
+    for (int k = 0; k < 4; ++k)
+        part_->carriedActors[k] = 10 + k;
+    Hover(13.0f);
+    RunScreenFadeAction(5, kFrame);
+    Step();
+    gGameTimeMs += 3001;
+    Step();
+    ASSERT_EQ(gScreenFade.action, 8);
+    RunScreenFadeAction(8, kFrame);
+    EXPECT_EQ(heli_->hookedPerson.active, 0);
+    EXPECT_EQ(gProgramActors[0].person.visible, 1) << "still waiting";
 }
 
 }  // namespace

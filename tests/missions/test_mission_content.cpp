@@ -284,4 +284,48 @@ TEST_F(MissionContent, EachMissionsSetUpAndClearingLeaveTheLevelAsItWas)
     VEK_DestroyPhysicsWorld();
 }
 
+TEST_F(MissionContent, TheRopeMissionTheLoadsAndTheRopeTextsServeTheRope)
+{
+    // The sailor is held three seconds on a rope of 9.
+    sTexts.assign(20, "text");
+    ASSERT_TRUE(ReadMissionFile(MissionFilePath(1, 5).c_str()));
+    ASSERT_GT(gMission.partCount, 1);
+    EXPECT_EQ(gMission.parts[0].partRopeLength, 9.0f);
+    EXPECT_EQ(gMission.parts[1].rescueType, 1);
+    EXPECT_EQ(gMission.parts[1].ropeKind, 0);
+    EXPECT_EQ(gMission.parts[1].pointTimeMs, 3000u);
+    FreeMissionParts();
+
+    // The hooked loads: a mass, joint 0 above the middle for the hook and
+    // four sling ends below it.
+    for (const char* name : {"crate_big", "fuel_drum", "water_tank"}) {
+        SCOPED_TRACE(name);
+        VEK_Ms3d_model m;
+        VEK_InitModel(&m);
+        ASSERT_TRUE(VEK_LoadMs3dFile(&m, (std::string("models/buildings/") + name + ".ms3d").c_str(), 0));
+        ASSERT_EQ(m.jointCount, 5);
+        float hook[3], sling[3];
+        ASSERT_TRUE(VEK_GetJointRestPosition(&m, 0, hook));
+        EXPECT_EQ(hook[0], 0.0f);
+        EXPECT_EQ(hook[2], 0.0f);
+        for (int k = 1; k <= 4; ++k) {
+            ASSERT_TRUE(VEK_GetJointRestPosition(&m, k, sling));
+            EXPECT_LT(sling[1], hook[1]);
+        }
+        const char* comment = m.comment;
+        ASSERT_NE(comment, nullptr);
+        EXPECT_NE(std::string(comment).find("#mass"), std::string::npos);
+        VEK_ReleaseModel(&m, 0);
+    }
+
+    // The rope's lines of "texts.gam": going down, and why it cannot or comes up.
+    std::string data;
+    ASSERT_TRUE(VEK_ReadTextFile("localization/en/data/texts.gam", data));
+    const std::vector<std::string> texts = ParseGameTexts(data.data(), data.size());
+    ASSERT_GT(texts.size(), 21u);
+    EXPECT_NE(texts[11].find("rope"), std::string::npos);
+    for (int line = 16; line <= 21; ++line)
+        EXPECT_NE(texts[line].find(line <= 18 ? "rope" : "reeling"), std::string::npos) << line;
+}
+
 }  // namespace

@@ -990,9 +990,21 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         const float s = 0.4f + 0.1f * (i % 5);
         if (round) m.Cylinder(g, 0, 0, 0, s * 2.2f, s, s, 10, 1.0f);
         else m.Box(g, -s, 0, -s, s, s * 1.6f, s, 1.0f);
+        // The loads the missions hang on the rope: the hook's joint first,
+        // above the middle, then the four slings' ends at the top corners.
+        std::vector<JointSpec> joints;
+        const std::string name = objects[i];
+        if (name == "crate_big" || name == "fuel_drum" || name == "water_tank") {
+            const float top = round ? s * 2.2f : s * 1.6f, c = round ? s * 0.7f : s;
+            joints.push_back({"hook", "", {0, top + 0.6f, 0}, nullptr, false});
+            const char* slings[4] = {"sling1", "sling2", "sling3", "sling4"};
+            const float corners[4][2] = {{c, c}, {-c, c}, {-c, -c}, {c, -c}};
+            for (int k = 0; k < 4; k++)
+                joints.push_back({slings[k], "", {corners[k][0], top, corners[k][1]}, nullptr, false});
+        }
         char comment[96];
         snprintf(comment, sizeof comment, "#mass %d #strength 50 #collision %s", 20 + i * 5, round ? "CYLINDER" : "BOX");
-        save(objects[i], m, comment);
+        save(objects[i], m, comment, joints);
     }
     {  // The fields layer of the farm, in world coordinates: strips of crops
         // laid just above the ground around the farm.

@@ -286,7 +286,8 @@ const Language* const kLanguages[] = {&kEnglish, &kGerman};
 // "texts.gam": the game texts by line. The hints of a mission part near its
 // point are lines 0 to 11 by the part's type less one (4, 5 and 9 also near a
 // search point), line 13 the search point's own; 10 warns at the edge of the
-// map, 14 names the cockpit view, 15 the searchlight; 22 asks for the get-in
+// map, 14 names the cockpit view, 15 the searchlight; 11 and 16 to 21 are the
+// rope's: going down, why it cannot, why it comes up; 22 asks for the get-in
 // key (one %s), 23 offers free flight's restart (two %s), 24 is the failure
 // message (two %s). No line may hold a '-': it ends the file.
 const char* const kGameTextsEn[] = {
@@ -301,17 +302,17 @@ const char* const kGameTextsEn[] = {
     "Bring the people to the hospital.",                         // 8
     "Land on the deck of the ship.",                             // 9
     "You are leaving the island. Turn back.",                    // 10
-    "Search the area for the missing person.",                   // 11
+    "Hold steady: the rope is going down.",                      // 11
     "Welcome aboard.",                                           // 12
     "Search the area below for people in need.",                 // 13
     "Cockpit view",                                              // 14
     "Searchlight on",                                            // 15
-    "Searchlight off",                                           // 16
-    "The engine is starting.",                                   // 17
-    "Hover hold on",                                             // 18
-    "Hover hold off",                                            // 19
-    "The rope is too short.",                                    // 20
-    "Everyone is on board.",                                     // 21
+    "Too low or blocked: the rope cannot go down.",              // 16
+    "Too high above the person for the rope.",                   // 17
+    "Too fast for the rope. Slow down.",                         // 18
+    "Too low or blocked: reeling the rope in.",                  // 19
+    "Too high: reeling the rope in.",                            // 20
+    "Too fast: reeling the rope in.",                            // 21
     "Press %s to get in.",                                       // 22
     "Press %s to try again or %s to leave free flight.",         // 23
     "%s %s",                                                     // 24
@@ -328,17 +329,17 @@ const char* const kGameTextsDe[] = {
     "Bringe die Personen ins Krankenhaus.",                      // 8
     "Lande auf dem Deck des Schiffes.",                          // 9
     "Du verlaesst die Insel. Kehre um.",                         // 10
-    "Suche das Gebiet nach der vermissten Person ab.",           // 11
+    "Ruhig halten: das Seil geht hinunter.",                     // 11
     "Willkommen an Bord.",                                       // 12
     "Suche das Gebiet unter dir nach Hilfesuchenden ab.",        // 13
     "Cockpitansicht",                                            // 14
     "Suchscheinwerfer an",                                       // 15
-    "Suchscheinwerfer aus",                                      // 16
-    "Der Motor startet.",                                        // 17
-    "Schwebehalten an",                                          // 18
-    "Schwebehalten aus",                                         // 19
-    "Das Seil ist zu kurz.",                                     // 20
-    "Alle sind an Bord.",                                        // 21
+    "Zu tief oder verdeckt: das Seil kann nicht hinunter.",      // 16
+    "Zu hoch ueber der Person fuer das Seil.",                   // 17
+    "Zu schnell fuer das Seil. Langsamer.",                      // 18
+    "Zu tief oder verdeckt: das Seil wird eingeholt.",           // 19
+    "Zu hoch: das Seil wird eingeholt.",                         // 20
+    "Zu schnell: das Seil wird eingeholt.",                      // 21
     "Druecke %s zum Einsteigen.",                                // 22
     "Druecke %s fuer einen neuen Versuch oder %s zum Verlassen.", // 23
     "%s %s",                                                     // 24

@@ -352,7 +352,8 @@ Mission HarbourCargo(const Places& p)
     return m;
 }
 
-// A sailor overboard: pick him up with the rope, then mark the wreck with buoys.
+// A sailor overboard: hold him on the hook for three seconds and hoist him
+// aboard, then mark the wreck with buoys.
 Mission ManOverboard(const Places& p)
 {
     Mission m;
@@ -377,9 +378,10 @@ Mission ManOverboard(const Places& p)
         f += Format("#add_buoy %.1f 0 %.1f\n", x, z);
     }
     f += "#part_max 5\n";
-    f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n";
+    // The first part's rope serves the mission: 9, paid out to 7 at most.
+    f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n#rope_len 9\n";
     f += "#set_part 1\n#type 1\n#text #LTXT 5\n#text_fail #LTXT 2\n#time 300\n#actor 1\n#rescue_type 1\n";
-    f += "#actor_hero_index 3\n#rope_len 15\n#target_actor_action 1\n#target_max 1\n" + Target(0, sx, 0, sz, 12);
+    f += "#actor_hero_index 3\n#point_time 3\n#target_actor_action 1\n#target_max 1\n" + Target(0, sx, 0, sz, 12);
     f += "#target_actor_max 1\n#target_actor_assign 0 4\n#target_actor_zombie 0 0\n";
     f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_actor_action 2\n#target_max 1\n";
     f += Target(0, p.helipad[0], -1, p.helipad[2], 20);
