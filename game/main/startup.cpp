@@ -5,6 +5,7 @@
 #include "game_clock.h"
 #include "game_frame.h"
 #include "mission_run.h"
+#include "save_states.h"
 #include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
@@ -338,6 +339,7 @@ bool StartGame(int argc, char** argv)
         gGameTimeMs = gFrameTickMs;
     };
     gGameFrameSeams.startMission = StartMission;  // the held restart
+    gGameFrameSeams.handleSaveHotkeys = HandleSaveHotkeys;
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {
