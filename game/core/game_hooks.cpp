@@ -48,3 +48,4 @@ FrameSeam gInitRopeRecordHook = nullptr;
 CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;
 FrameSeam gLoadProgramsAndWalkersHook = nullptr;
 FrameSeam gClearBuoyBodiesHook = nullptr;
+ShadowCastersHook gWorldShadowCastersHook = nullptr;

@@ -63,6 +63,8 @@
 //   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
 //                                                             actors and walkers)
 //   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
+//   gWorldShadowCastersHook        frontend: preflight_room   frame: InstallFrameSeams (DrawSceneCallback)
+//                                  (RestoreWorldShadows)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -213,3 +215,8 @@ extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
 // released before the trees are placed.
 extern FrameSeam gLoadProgramsAndWalkersHook;
 extern FrameSeam gClearBuoyBodiesHook;
+
+// The world's cascade caster callback, put back when the pre-flight room
+// gives the shadow cascades back; null leaves the cascades without casters.
+typedef void (*ShadowCastersHook)(int32_t cascade);
+extern ShadowCastersHook gWorldShadowCastersHook;

@@ -51,7 +51,6 @@
 #include "world_render_state.h"
 
 float gFoamTime = 0.0f;
-uint8_t gSsaoBlurEnabled = 1;
 float gMoonPosition[3] = {0.0f, -100000.0f, 0.0f};
 FrameRendererSeams gFrameRendererSeams = {};
 
