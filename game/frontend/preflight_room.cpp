@@ -49,6 +49,8 @@ float gWeatherIconPhase;
 float gFreeFlightLook;
 float gPreflightGlowPhase;
 PreflightPageSeams gPreflightPageSeams;
+PreflightCamera gPreflightCamera;
+PreflightSpotView gPreflightSpots[SPOT_COUNT];
 
 namespace {
 
@@ -303,10 +305,12 @@ void EnterPreflightScreen(PreflightCamera* camera, PreflightFlags* flags)
 
 int32_t RunPreflightScreen()
 {
-    PreflightCamera camera;
+    PreflightCamera& camera = gPreflightCamera;
     PreflightFlags flags;
     EnterPreflightScreen(&camera, &flags);
-    PreflightSpotView spots[SPOT_COUNT] = {};
+    PreflightSpotView* spots = gPreflightSpots;
+    for (int32_t i = 0; i < SPOT_COUNT; ++i)
+        spots[i] = PreflightSpotView{false, 0, 0};
     for (;;) {
         StepFrameRate(VEK_StepFrameTimer());
         PollInput();

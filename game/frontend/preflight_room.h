@@ -57,6 +57,8 @@ struct PreflightCamera {
     float position[3];
     float yaw, pitch;
 };
+// The room's camera while it runs (set on every entry).
+extern PreflightCamera gPreflightCamera;
 void ResetPreflightCamera(PreflightCamera* camera);
 // One frame of mouse look: 0.06 degrees a pixel, yaw wrapped into 0..360,
 // pitch stopped at -70..70.
@@ -83,6 +85,8 @@ bool IsSpotLookedAt(const PreflightCamera& camera, const float anchor[3], int32_
 // viewport (as read back from GL) and tests them.
 void TestPreflightSpots(const PreflightCamera& camera, const double modelview[16], const double projection[16],
                         const int32_t viewport[4], PreflightSpotView spots[SPOT_COUNT], int32_t sun[2]);
+// This frame's record of the room while it runs.
+extern PreflightSpotView gPreflightSpots[SPOT_COUNT];
 // The first looked-at spot in table order, -1 for none.
 int32_t HighlightedSpot(const PreflightSpotView spots[SPOT_COUNT]);
 
