@@ -66,18 +66,6 @@ void RestoreWorldShadows()
     ApplyShadowQuality(gShadowLevel);
 }
 
-void LoadRoomModelTextures()
-{
-    VEK_LoadModelTextures(&gBuildingModels[100]);
-    VEK_LoadModelTextures(&gBuildingModels[101]);
-}
-
-void FreeRoomModelTextures()
-{
-    VEK_DeleteModelTextures(&gBuildingModels[100]);
-    VEK_DeleteModelTextures(&gBuildingModels[101]);
-}
-
 void ResetPreflightCamera(PreflightCamera* c)
 {
     c->position[0] = -16.2f;
@@ -263,7 +251,7 @@ int32_t LeavePreflight(int32_t result)
             gFreeFlightMode = 0;
         RestoreWorldShadows();
     }
-    FreeRoomModelTextures();
+    FreeMapMeshes();
     return result;
 }
 
@@ -295,8 +283,8 @@ void EnterPreflightScreen(PreflightCamera* camera, PreflightFlags* flags)
     EnterPreflightState(camera, flags);
     int32_t dx = 0, dy = 0;
     VEK_GetMouseDelta(&dx, &dy);  // the look starts from rest
-    FreeRoomModelTextures();
-    LoadRoomModelTextures();
+    FreeMapMeshes();
+    DrawMapMeshes();
     if (gPreflightPageSeams.drawHeliDataSheet)
         gPreflightPageSeams.drawHeliDataSheet(false);
 }

@@ -48,9 +48,7 @@ void ClearProgressCounters();
 // The world's shadow casters and quality back in place of the room's.
 void RestoreWorldShadows();
 // The textures of the room models (building models 100 and 101) exist only
-// while the room runs.
-void LoadRoomModelTextures();
-void FreeRoomModelTextures();
+// while the room runs: DrawMapMeshes loads them, FreeMapMeshes deletes them.
 
 // The fixed standpoint and the look angles (degrees).
 struct PreflightCamera {

@@ -360,7 +360,7 @@ FlightStartCalls gFlightStartCalls = {
         const float still[3] = {0.0f, 0.0f, 0.0f};
         VEK_PlaySoundAt(s, at, still);
     },
-    MenuPerspective, LoadingOrtho,
+    MenuPerspective, LoadingOrtho, [] { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); },
 };
 
 void ApplyFreeFlightWeather(int32_t w)
@@ -462,7 +462,7 @@ bool RunFlightStart()
 {
     const FlightStartCalls& c = gFlightStartCalls;
     // The menu has played its hit sound and cleared the automatic start.
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    c.bindWindow();
     const int32_t result = c.runPreflight();
     c.menuProjection();
     if (result != PREFLIGHT_MISSION && result != PREFLIGHT_FREE_FLIGHT)

@@ -58,6 +58,7 @@ struct FlightStartCalls {
     void (*playAt)(VEK_Sound* sound, const float position[3]);
     void (*menuProjection)();     // the menu's 65 degree perspective again
     void (*loadingProjection)();  // depth test off, the window's orthographic view
+    void (*bindWindow)();         // the default framebuffer
 };
 extern FlightStartCalls gFlightStartCalls;
 
