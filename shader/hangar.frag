@@ -59,7 +59,7 @@ void main()
     float grime = 0.85 + 0.3 * texture2D(noise_texture, gl_TexCoord[0].st * 3.0).r;
     vec3 r = reflect(normalize(eye), n);
     vec3 env = texture2D(env_texture2, sphereUv(r)).rgb * (bodyenv + glassenv * (1.0 - t.a)) * envex;
-    vec3 colour = t.rgb * grime * (0.25 + max(dot(n, l), 0.0) * atten * lit) + env;
+    vec3 colour = t.rgb * grime * (0.45 + 0.8 * max(dot(n, l), 0.0) * atten * lit) + env;
     colour += vec3(pow(max(dot(reflect(-l, n), normalize(-eye)), 0.0), spec_h * 16.0) * spec_o * specularpower * lit);
     gl_FragColor = vec4(colour * (1.0 - black), 1.0);
 }

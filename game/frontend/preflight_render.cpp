@@ -105,6 +105,11 @@ void DrawRoomGroups(bool secondTexture, uint32_t televisionPicture)
 
 void DrawClock()
 {
+    // The clock draws with its own materials under the fixed pipeline.
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);

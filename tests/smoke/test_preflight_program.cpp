@@ -22,6 +22,7 @@
 #include "menu_start.h"
 #include "preflight_room.h"
 #include "program_start.h"
+#include "room_input.h"
 #include "screen_fade.h"
 #include "screen_size.h"
 #include "screen_textures.h"
@@ -115,16 +116,7 @@ void Shot(const std::string& name, const std::vector<uint8_t>& bottomUp, int w =
     contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), w, h, false);
 }
 
-// The look angles that put a point in the middle of the room's view.
-void AimAt(const float p[3], float* yaw, float* pitch)
-{
-    const float* c = gPreflightCamera.position;
-    const float dx = p[0] - c[0], dy = p[1] - c[1], dz = p[2] - c[2];
-    *yaw = std::atan2(dx, -dz) * 57.29578f;
-    if (*yaw < 0.0f)
-        *yaw += 360.0f;
-    *pitch = std::atan2(-dy, std::sqrt(dx * dx + dz * dz)) * 57.29578f;
-}
+void AimAt(const float p[3], float* yaw, float* pitch) { vektest::RoomAnglesTowards(p, yaw, pitch); }
 
 // The television picture: plain magenta, so its screen is easy to find.
 void MagentaTvPicture(bool, bool)
@@ -134,14 +126,6 @@ void MagentaTvPicture(bool, bool)
         px[i] = 255, px[i + 1] = 0, px[i + 2] = 255;
     glBindTexture(GL_TEXTURE_2D, gScreenCopyTexture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gScreenWidth, gScreenHeight, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-}
-
-// The pointer moved by (dx, dy) from the window's centre, where the room put it.
-void MovePointer(int dx, int dy)
-{
-    int wx = 0, wy = 0;
-    SDL_GetWindowPosition(VEK_WIN_HWND, &wx, &wy);
-    SDL_WarpMouseGlobal(wx + VEK_WIN_WIDTH / 2 + dx, wy + VEK_WIN_HEIGHT / 2 + dy);
 }
 
 // Every frame of the menu and the room, inside PollInput: the room's script.
@@ -184,8 +168,9 @@ void RoomFrame()
             next();
         }
         break;
-    case 1:  // each spot in turn
+    case 1:  // each spot in turn, its glow's pulse at the full glow
         AimAt(kPreflightSpots[sSpot].anchor, &gPreflightCamera.yaw, &gPreflightCamera.pitch);
+        gPreflightGlowPhase = 4.712389f - 0.2f * gFrameFactor;
         if (sStageFrame == 3) {
             if (LitPixels(ReadTexture(gScreenTexture6, kW, kH)) > 20)
                 ++sRoom.litSpots;
@@ -226,41 +211,15 @@ void RoomFrame()
             next();
         }
         break;
-    case 4: {  // the player turns to the flight helmet with the mouse
-        float yaw = 0, pitch = 0;
-        AimAt(kPreflightSpots[SPOT_FREE_FLIGHT].anchor, &yaw, &pitch);
-        float dYaw = yaw - gPreflightCamera.yaw;
-        if (dYaw > 180.0f)
-            dYaw -= 360.0f;
-        if (dYaw < -180.0f)
-            dYaw += 360.0f;
-        const int dx = (int)std::lround(std::max(-40.0f, std::min(40.0f, dYaw / 0.06f)));
-        const int dy = (int)std::lround(std::max(-40.0f, std::min(40.0f, (pitch - gPreflightCamera.pitch) / 0.06f)));
-        if (dx == 0 && dy == 0 && sStageFrame > 2) {
-            next();
-            break;
-        }
-        MovePointer(dx, dy);
-        if (getenv("VEK_ROOM_TRACE"))
-            fprintf(stderr, "look %d: yaw %.1f pitch %.1f towards %.1f %.1f\n", sStageFrame, gPreflightCamera.yaw,
-                    gPreflightCamera.pitch, yaw, pitch);
-        if (sStageFrame > 200)
+    case 4: {  // the player turns to the flight helmet with the mouse and clicks
+        static vektest::RoomClicker clicker(SPOT_FREE_FLIGHT);
+        if (clicker.Step())
             next();
         break;
     }
-    case 5:  // a click on it (the button that opened the room is let go first)
-        if (sStageFrame == 1)
-            vektest::PushButton(SDL_BUTTON_LEFT, false);
-        if (getenv("VEK_ROOM_TRACE"))
-            fprintf(stderr, "click %d: free flight looked at %d at %d %d, button %d\n", sStageFrame,
-                    gPreflightSpots[SPOT_FREE_FLIGHT].lookedAt, gPreflightSpots[SPOT_FREE_FLIGHT].x,
-                    gPreflightSpots[SPOT_FREE_FLIGHT].y, VEK_IsKeyDown(1));
-        if (sStageFrame == 4)
-            vektest::PushButton(SDL_BUTTON_LEFT, true);
-        else if (sStageFrame == 8)
-            vektest::PushButton(SDL_BUTTON_LEFT, false);
-        else if (sStageFrame == 60)
-            vektest::PushKey(SDL_SCANCODE_ESCAPE, true);  // nothing started: out, so the test ends
+    case 5:  // nothing started: out, so that the test ends
+        if (sStageFrame == 60)
+            vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
         break;
     }
 }

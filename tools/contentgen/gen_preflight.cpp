@@ -65,7 +65,7 @@ Picture NormalsOf(int size, float strength, Height height)
 }
 
 // Plaster: a fine mottle on a pale grey-green paint.
-float PlasterHeight(float u, float v) { return TileNoise(u * 32, v * 32, 32, 301) * 0.6f + TileNoise(u * 8, v * 8, 8, 302) * 0.4f; }
+float PlasterHeight(float u, float v) { return TileNoise(u * 64, v * 64, 64, 301) * 0.3f + TileNoise(u * 8, v * 8, 8, 302) * 0.7f; }
 // Planks: eight boards across, grain along v, seams between them.
 float PlankHeight(float u, float v)
 {
@@ -84,8 +84,8 @@ float FurnitureHeight(float u, float v)
 
 void PlasterColour(float u, float v, float* c)
 {
-    const float n = 0.9f + 0.1f * TileNoise(u * 16, v * 16, 16, 306);
-    c[0] = 0.78f * n, c[1] = 0.82f * n, c[2] = 0.76f * n;
+    const float n = 0.95f + 0.05f * TileNoise(u * 8, v * 8, 8, 306);
+    c[0] = 0.80f * n, c[1] = 0.83f * n, c[2] = 0.77f * n;
 }
 
 void PlankColour(float u, float v, float* c)
@@ -234,7 +234,7 @@ struct RoomParts {
 // groups 3 to 5 are the monitor, the television and the menu screen.
 void BuildRoom(Mesh& m, const int g[3], const RoomParts& parts)
 {
-    const float wallUv = 0.5f;
+    const float wallUv = 0.3f;
     // North wall (z = kNorth, facing -z into the room): two windows.
     const std::vector<Opening> northHoles = {{-17.2f, 1.0f, -16.3f, 2.4f}, {-15.6f, 1.0f, -13.2f, 2.4f}};
     // East wall (x = kEast, facing -x): one window south of the board.
@@ -302,7 +302,7 @@ void BuildRoom(Mesh& m, const int g[3], const RoomParts& parts)
     // The shelf on the south wall with the flight helmet: the free flight.
     Box(m, f, -15.1f, 0.92f, kSouth, -13.8f, 0.96f, 4.95f, kWood);
     Box(m, f, -15.05f, 0.0f, kSouth, -13.85f, 0.92f, 3.7f, kSteel);
-    Helmet(m, f, -14.46f, 1.02f, 4.56f, 0.16f, kSteel, kPlastic);
+    Helmet(m, f, -14.46f, 0.98f, 4.56f, 0.21f, kSteel, kPlastic);
     // A low cabinet under the television and a bench under the east window.
     Box(m, f, -12.6f, 0.0f, 7.9f, kEast, 0.75f, 10.3f, kSteel);
     Box(m, f, -12.5f, 0.0f, 4.1f, kEast, 0.45f, 5.8f, kWood);
@@ -327,7 +327,7 @@ bool WriteRoomTextures(Output& out)
         float (*height)(float, float);
         float strength;
     };
-    const Surface surfaces[3] = {{"plaster", PlasterColour, PlasterHeight, 3.0f},
+    const Surface surfaces[3] = {{"plaster", PlasterColour, PlasterHeight, 0.8f},
                                  {"planks", PlankColour, PlankHeight, 4.0f},
                                  {"furniture", FurnitureColour, FurnitureHeight, 2.0f}};
     for (const Surface& s : surfaces) {
@@ -464,7 +464,7 @@ bool WriteHighlights(Output& out)
     {
         Mesh m;
         const int g = mesh(m);
-        Helmet(m, g, -14.46f, 1.02f, 4.56f, 0.175f, glow, glow);
+        Helmet(m, g, -14.46f, 0.98f, 4.56f, 0.225f, glow, glow);
         save("freeflight", m);
     }
     {
