@@ -43,17 +43,6 @@
 
 namespace {
 
-void Attach(uint32_t texture)
-{
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-}
-
-void BindUnit(int32_t unit, uint32_t texture)
-{
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
-
 void FullQuad(uint32_t texture, float w, float h) { DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, w, 0, h); }
 
 // The room camera: its projection for the current viewport and its view.
@@ -81,10 +70,10 @@ void DrawRoomGroups(bool secondTexture, uint32_t televisionPicture)
             continue;
         const VEK_ModelMaterial* m = VEK_GetMaterial(room, (uint32_t)material);
         if (secondTexture) {
-            BindUnit(1, m->textures[1]);
-            BindUnit(0, m->textures[0]);
+            BindTextureUnit(1, m->textures[1]);
+            BindTextureUnit(0, m->textures[0]);
         } else {
-            BindUnit(0, m->textures[0]);
+            BindTextureUnit(0, m->textures[0]);
         }
         VEK_DrawModelVao(room, g);
     }
@@ -124,25 +113,6 @@ void DrawClock()
         VEK_DrawModel(&gMenuModels[1 + i]);
         glPopMatrix();
     }
-    glPopMatrix();
-}
-
-void PushOrtho(float w, float h)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void PopBoth()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
 
@@ -224,7 +194,7 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gQuarterFramebuffer);
-    Attach(gQuarterTexture3);
+    AttachColourTexture(gQuarterTexture3);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, gQuarterTexture4, 0);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -238,27 +208,27 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     glDisable(GL_DEPTH_TEST);
 
     // 3. Ambient occlusion.
-    PushOrtho((float)w2, (float)h2);
-    Attach(gQuarterTexture1);
+    Begin2D((float)w2, (float)h2);
+    AttachColourTexture(gQuarterTexture1);
     glClear(GL_COLOR_BUFFER_BIT);
-    BindUnit(2, gQuarterTexture4);
+    BindTextureUnit(2, gQuarterTexture4);
     UseSsaoShader(30.0f);
-    BindUnit(1, gQuarterTexture3);
-    BindUnit(0, gSsaoNoiseTexture);
+    BindTextureUnit(1, gQuarterTexture3);
+    BindTextureUnit(0, gSsaoNoiseTexture);
     FullQuad(QUAD_KEEP_TEXTURE, (float)w2, (float)h2);
     glUseProgram(0);
     if (gSsaoBlurEnabled) {
         for (int i = 0; i < 7; ++i) {
-            Attach(gQuarterTexture2);
+            AttachColourTexture(gQuarterTexture2);
             UseSsblur1Shader(2.0f);
             FullQuad(gQuarterTexture1, (float)w2, (float)h2);
-            Attach(gQuarterTexture1);
+            AttachColourTexture(gQuarterTexture1);
             UseSsblur2Shader(2.0f);
             FullQuad(gQuarterTexture2, (float)w2, (float)h2);
             glUseProgram(0);
         }
     }
-    PopBoth();
+    End2D();
     glEnable(GL_DEPTH_TEST);
     // The quarter framebuffer keeps its own depth renderbuffer for the world frame.
     glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
@@ -284,7 +254,7 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ApplyRoomCamera(camera, w1, h1);
-    BindUnit(5, StartTextureByPath("gfx/noise.dds"));
+    BindTextureUnit(5, StartTextureByPath("gfx/noise.dds"));
     glActiveTexture(GL_TEXTURE0);
     glPushMatrix();
     UseHangarShader(1.0f, light1, 1.0f);
@@ -293,7 +263,7 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     glUseProgram(0);
     glPopMatrix();
     glDisable(GL_DEPTH_TEST);
-    PushOrtho((float)w1, (float)h1);
+    Begin2D((float)w1, (float)h1);
     glBindTexture(GL_TEXTURE_2D, gReducedTexture1);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w1, h1);
     for (int i = 0; i < 5; ++i) {
@@ -302,7 +272,7 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
         glUseProgram(0);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w1, h1);
     }
-    PopBoth();
+    End2D();
     glEnable(GL_DEPTH_TEST);
 
     // 6. The main pass, into the screen copy with the main depth. The
@@ -318,22 +288,22 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
         gMotionBlurInverseView = VEK_InvertRigidMatrix(&gMotionBlurViewMatrix);
     }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
-    Attach(gScreenTexture5);
+    AttachColourTexture(gScreenTexture5);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    PushOrtho(fw, fh);
+    Begin2D(fw, fh);
     FullQuad(gScreenCopyTexture, fw, fh);
-    PopBoth();
+    End2D();
     glEnable(GL_DEPTH_TEST);
-    Attach(gScreenCopyTexture);
+    AttachColourTexture(gScreenCopyTexture);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, gScreenDepthStencilTexture,
                               0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     VEK_LoadShadowCascadeMatrices();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    BindUnit(3, StartTextureByPath("gfx/env.dds"));
-    BindUnit(2, StartTextureByPath("gfx/env2.dds"));
+    BindTextureUnit(3, StartTextureByPath("gfx/env.dds"));
+    BindTextureUnit(2, StartTextureByPath("gfx/env2.dds"));
     glActiveTexture(GL_TEXTURE0);
     gCloudiness = 1.0f;
     glPushMatrix();
@@ -345,7 +315,7 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     DrawClock();
 
     // 7. The highlighted spot's model into glow A, tested against the main depth.
-    Attach(gScreenTexture6);
+    AttachColourTexture(gScreenTexture6);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glPolygonOffset(-15.0f, 0.0f);
@@ -360,18 +330,18 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     // 8. Glow blur.
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
-    PushOrtho(fw, fh);
-    Attach(gScreenTexture7);
+    Begin2D(fw, fh);
+    AttachColourTexture(gScreenTexture7);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < 2; ++i) {
         UseBlur1Shader(fh / fw, 1.0f);
         FullQuad(gScreenTexture6, fw, fh);
         glUseProgram(0);
-        Attach(gScreenTexture6);
+        AttachColourTexture(gScreenTexture6);
         UseBlur2Shader(1.0f, 1.0f);
         FullQuad(gScreenTexture7, fw, fh);
         glUseProgram(0);
-        Attach(gScreenTexture7);
+        AttachColourTexture(gScreenTexture7);
     }
     glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                  gSceneFramebuffers.screenDepth);
@@ -395,8 +365,8 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     if (gMotionBlur) {
         glBindTexture(GL_TEXTURE_2D, gScreenCopyTexture);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, W, H);
-        BindUnit(1, gScreenDepthStencilTexture);
-        BindUnit(0, gScreenCopyTexture);
+        BindTextureUnit(1, gScreenDepthStencilTexture);
+        BindTextureUnit(0, gScreenCopyTexture);
         UseMotionShader();
         FullQuad(QUAD_KEEP_TEXTURE, fw, fh);
         glUseProgram(0);
@@ -418,6 +388,6 @@ void DrawPreflightFrame(const PreflightCamera& camera, PreflightSpotView spots[S
     DrawCaptions(spots, dx, dy);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
-    PopBoth();
+    End2D();
     glEnable(GL_DEPTH_TEST);
 }

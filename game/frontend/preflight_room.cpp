@@ -18,6 +18,7 @@
 #include "mission_load.h"
 #include "player_on_foot.h"
 #include "profile.h"
+#include "quad_draw.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "shadow_cascade_config.h"
@@ -265,20 +266,10 @@ void EnterPreflightScreen(PreflightCamera* camera, PreflightFlags* flags)
     SetPreflightShadowCascades();
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     SaveStats(gProfile);
-    const float w = (float)gScreenWidth, h = (float)gScreenHeight;
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    Begin2D((float)gScreenWidth, (float)gScreenHeight);
     LoadMissionAndMap(gMission.missionNumber);  // a mission that fails to load leaves what was there
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    End2D();
     glEnable(GL_DEPTH_TEST);
     EnterPreflightState(camera, flags);
     int32_t dx = 0, dy = 0;

@@ -372,9 +372,10 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         gPumpTestPanelHook = ClickFreeFlightInRoom;
         gFlightStartCalls.runPreflight = [] {
             sRoomOpened = true;
-            const int32_t result = RunPreflightScreen();
-            srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
-            return result;
+            // Start-up seeds by the time of day; the free flight's wind and
+            // the level's clouds and trees would then differ.
+            srand(1);
+            return RunPreflightScreen();
         };
         gFlightStartCalls.startLoadingScreen = [] {
             sLoadStart = std::chrono::steady_clock::now();
