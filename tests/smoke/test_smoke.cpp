@@ -164,7 +164,8 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             WritePpm(keep, splash);
 
     int polls = 0;
-    bool inRoom = false, clicked = false;
+    bool inRoom = false;
+    int clickedAt = -1;
     int movedX = 0, movedY = 0;
     const bool headerSeen = PollUntil(
         [&] {
@@ -181,20 +182,23 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             // pixels left and 437 up, onto the flight helmet, and a click
             // there starts the free flight.
             if (text.find("main loading done") != std::string::npos && text.find("go to game") == std::string::npos) {
+                ++polls;
                 if (!inRoom) {
-                    if (++polls % 20 == 0) {
+                    if (polls % 20 == 0) {
                         ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
                         // The room's first frame (the mission, its map and the
                         // room's textures loaded) is slow under the sanitizers.
                         inRoom = NudgePointerInWindowByTitle("Skyhaven", 0, 1, 60000);
                         movedY = inRoom ? 1 : 0;
                     }
-                } else if (!clicked) {
+                } else if (clickedAt < 0 || (text.find("map data loaded") == std::string::npos && polls - clickedAt > 100)) {
                     const int dx = std::max(-80, std::min(80, -448 - movedX));
                     const int dy = std::max(-80, std::min(80, -437 - movedY));
                     if (dx == 0 && dy == 0) {
-                        ClickInWindowByTitle("Skyhaven", 0.5f, 0.5f, 1500);
-                        clicked = true;
+                        // Held for several of the room's slow frames; again
+                        // when no loading follows.
+                        ClickInWindowByTitle("Skyhaven", 0.5f, 0.5f, 8000);
+                        clickedAt = polls;
                     } else if (NudgePointerInWindowByTitle("Skyhaven", dx, dy, 30000)) {
                         movedX += dx;
                         movedY += dy;
