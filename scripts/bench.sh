@@ -18,7 +18,7 @@ if [ $# -gt 0 ]; then
   exit
 fi
 run --benchmark_filter=-BM_DemoFlight
-for b in BM_DemoFlight/default/ BM_DemoFlight/lowest/ BM_DemoFlightMemory/ BM_DemoFlightMenu/ \
+for b in BM_DemoFlight/default/ BM_DemoFlight/lowest/ BM_DemoFlightMemory/ BM_DemoFlightMenu/ BM_DemoFlightRoom/ \
          BM_DemoFlightHud/panel/ BM_DemoFlightHud/bare/ BM_DemoFlightCrowd; do
   run --benchmark_filter="$b"
 done

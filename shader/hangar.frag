@@ -1,8 +1,8 @@
 #version 120
 
 // The pre-flight room: walls and floor with normal maps under the room's
-// light, soft shadows, reflections on the floor; black renders the room dark
-// for the light-ray source.
+// light, soft shadows, reflections on the floor; black 1 renders the room
+// black for the light-ray source, where only the openings stay bright.
 uniform sampler2D color_texture, normal_texture, env_texture2, noise_texture;
 uniform float specularpower;
 uniform float glassenv;
@@ -52,14 +52,14 @@ void main()
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
     vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.4);
-    vec3 toLight = lightpos - eye;
-    vec3 l = normalize(toLight);
-    float atten = 1.0 / (1.0 + length(toLight) * 0.02);
+    // The sun is thousands of metres away: only its direction counts.
+    vec3 l = normalize(gl_NormalMatrix * lightpos);
+    float atten = 1.0;
     float lit = mix(1.0, cascadeLight(), ShadowPower);
     float grime = 0.85 + 0.3 * texture2D(noise_texture, gl_TexCoord[0].st * 3.0).r;
     vec3 r = reflect(normalize(eye), n);
     vec3 env = texture2D(env_texture2, sphereUv(r)).rgb * (bodyenv + glassenv * (1.0 - t.a)) * envex;
-    vec3 colour = t.rgb * grime * (0.25 + max(dot(n, l), 0.0) * atten * lit) + env;
+    vec3 colour = t.rgb * grime * (0.45 + 0.8 * max(dot(n, l), 0.0) * atten * lit) + env;
     colour += vec3(pow(max(dot(reflect(-l, n), normalize(-eye)), 0.0), spec_h * 16.0) * spec_o * specularpower * lit);
-    gl_FragColor = vec4(colour * black, 1.0);
+    gl_FragColor = vec4(colour * (1.0 - black), 1.0);
 }

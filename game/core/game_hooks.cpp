@@ -56,3 +56,4 @@ FrameSeam gFillPointListHook = nullptr;
 FrameSeam gShowPointStatusHook = nullptr;
 FrameSeam gFillProgramListHook = nullptr;
 FrameSeam gShowProgramStatusHook = nullptr;
+ShadowCastersHook gWorldShadowCastersHook = nullptr;

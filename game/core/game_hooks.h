@@ -72,6 +72,8 @@
 //   gFillProgramListHook,
 //   gShowProgramStatusHook         missions: program_point_keys frame: InstallFrameSeams (the test panel's
 //                                                             Program page)
+//   gWorldShadowCastersHook        frontend: preflight_room   frame: InstallFrameSeams (DrawSceneCallback)
+//                                  (RestoreWorldShadows)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -237,3 +239,7 @@ extern FrameSeam gFillPointListHook;
 extern FrameSeam gShowPointStatusHook;
 extern FrameSeam gFillProgramListHook;
 extern FrameSeam gShowProgramStatusHook;
+// The world's cascade caster callback, put back when the pre-flight room
+// gives the shadow cascades back; null leaves the cascades without casters.
+typedef void (*ShadowCastersHook)(int32_t cascade);
+extern ShadowCastersHook gWorldShadowCastersHook;

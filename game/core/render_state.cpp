@@ -188,6 +188,17 @@ void DeleteFramebuffers()
     DeletePair(gQuarterFramebuffer, gQuarterDepthRenderbuffer);
 }
 
+void AttachColourTexture(uint32_t texture)
+{
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+}
+
+void BindTextureUnit(int32_t unit, uint32_t texture)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
 void SetMaterial()
 {
     const float r = gSpecularColor[0], g = gSpecularColor[1], b = gSpecularColor[2];

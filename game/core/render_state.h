@@ -42,6 +42,11 @@ std::string FramebufferStatusText(uint32_t status);
 
 void SetMaterial();
 
+// A texture as colour attachment 0 of the bound framebuffer, and a texture on
+// a texture unit (the unit stays active).
+void AttachColourTexture(uint32_t texture);
+void BindTextureUnit(int32_t unit, uint32_t texture);
+
 // A 24-bit bottom-up BMP of width x height pixels given blue, green, red,
 // tightly packed; rows are padded to 4 bytes in the file as BMP readers expect.
 bool WriteBitmapFile(const char* path, const uint8_t* pixels, int32_t width, int32_t height);

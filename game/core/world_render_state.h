@@ -8,3 +8,4 @@ extern float gShadowDistanceFade;     // 50 at start
 extern float gWaterTextureScroll[2];  // wave times of the water surface
 extern int32_t gTreeModelRange;       // trees nearer than this are drawn as models
 extern int32_t gTessellationLevel;    // 1 until a building drawer sets it
+extern uint8_t gSsaoBlurEnabled;      // 1: the ambient occlusion is smoothed (the world frame and the pre-flight room)

@@ -51,7 +51,6 @@
 #include "world_render_state.h"
 
 float gFoamTime = 0.0f;
-uint8_t gSsaoBlurEnabled = 1;
 float gMoonPosition[3] = {0.0f, -100000.0f, 0.0f};
 FrameRendererSeams gFrameRendererSeams = {};
 
@@ -60,11 +59,6 @@ namespace {
 void UpdateCamera()
 {
     CallFrameSeam(gApplyCameraViewSeam);
-}
-
-void Attach(uint32_t texture)
-{
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
 }
 
 void BindFramebuffer(uint32_t fbo)
@@ -86,12 +80,6 @@ void MainPerspective(int32_t w, int32_t h)
 void FullQuad(uint32_t texture, int32_t w, int32_t h)
 {
     DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)w, 0, (float)h);
-}
-
-void BindUnit(int32_t unit, uint32_t texture)
-{
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
 }
 
 struct FrameImages {
@@ -145,7 +133,7 @@ void RaysSection(int32_t rw, int32_t rh)
 {
     MainPerspective(rw, rh);
     BindFramebuffer(gSceneFramebuffers.reduced);
-    Attach(gReducedTexture2);
+    AttachColourTexture(gReducedTexture2);
     UpdateCamera();
     if (gMotionBlur) {
         glGetFloatv(GL_MODELVIEW_MATRIX, gMotionBlurViewMatrix.m);
@@ -186,7 +174,7 @@ void SsaoSection(int32_t rw, int32_t rh)
     UpdateCamera();
     BindFramebuffer(gQuarterFramebuffer);
     glClearColor(1, 1, 1, 1);
-    Attach(gQuarterTexture3);
+    AttachColourTexture(gQuarterTexture3);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, gQuarterTexture4, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_TEXTURE_2D);
@@ -204,19 +192,19 @@ void SsaoSection(int32_t rw, int32_t rh)
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     Begin2D(qw, qh);
-    Attach(gQuarterTexture1);
+    AttachColourTexture(gQuarterTexture1);
     glClear(GL_COLOR_BUFFER_BIT);
     UseSsaoShader(100.0f);
-    BindUnit(2, gQuarterTexture4);
-    BindUnit(1, gQuarterTexture3);
-    BindUnit(0, gSsaoNoiseTexture);
+    BindTextureUnit(2, gQuarterTexture4);
+    BindTextureUnit(1, gQuarterTexture3);
+    BindTextureUnit(0, gSsaoNoiseTexture);
     FullQuad(QUAD_KEEP_TEXTURE, qw, qh);
     glUseProgram(0);
     if (gSsaoBlurEnabled) {
-        Attach(gQuarterTexture2);
+        AttachColourTexture(gQuarterTexture2);
         UseSsblur1Shader(2.0f);
         FullQuad(gQuarterTexture1, qw, qh);
-        Attach(gQuarterTexture1);
+        AttachColourTexture(gQuarterTexture1);
         UseSsblur2Shader(2.0f);
         FullQuad(gQuarterTexture2, qw, qh);
         glUseProgram(0);
@@ -238,7 +226,7 @@ void WetReflectionSection(int32_t rw, int32_t rh)
     UpdateCamera();
     if (!(gRainAmount > 0.0f && gGraphicsLevel > 0))
         return;
-    Attach(gReducedTexture6);
+    AttachColourTexture(gReducedTexture6);
     glClear(GL_DEPTH_BUFFER_BIT);
     glCullFace(GL_BACK);
     glPushMatrix();
@@ -259,7 +247,7 @@ void WetReflectionSection(int32_t rw, int32_t rh)
     glDisable(GL_CLIP_PLANE0);
     SetMaterial();
     glCullFace(GL_FRONT);
-    Attach(gReducedTexture5);
+    AttachColourTexture(gReducedTexture5);
     glDisable(GL_DEPTH_TEST);
     Begin2D(rw, rh);
     if (gPostEffectLevel >= 0)
@@ -274,7 +262,7 @@ void WaterReflectionSection(int32_t rw, int32_t rh)
 {
     glLoadIdentity();
     UpdateCamera();
-    Attach(gReducedTexture6);
+    AttachColourTexture(gReducedTexture6);
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glScalef(1, -1, 1);
@@ -316,7 +304,7 @@ void WaterReflectionSection(int32_t rw, int32_t rh)
     glPopMatrix();
     glCullFace(GL_FRONT);
     // The blurred reflection the water programs sample.
-    Attach(gReducedTexture4);
+    AttachColourTexture(gReducedTexture4);
     glDisable(GL_DEPTH_TEST);
     Begin2D(rw, rh);
     UseBlur1Shader(1.5f, 1.0f);
@@ -328,7 +316,7 @@ void WaterReflectionSection(int32_t rw, int32_t rh)
 
 void WaterRefractionSection()
 {
-    Attach(gReducedTexture6);
+    AttachColourTexture(gReducedTexture6);
     glLoadIdentity();
     UpdateCamera();
     glClearColor(0, 0, 0, 1);
@@ -373,7 +361,7 @@ void MainSceneSection(const FrameImages& img)
     BindFramebuffer(0);
     MainPerspective(w, h);
     BindFramebuffer(gSceneFramebuffers.screen);
-    Attach(gScreenTexture5);
+    AttachColourTexture(gScreenTexture5);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
                               gScreenDepthStencilTexture, 0);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
@@ -403,8 +391,8 @@ void MainSceneSection(const FrameImages& img)
     UpdateFogShaderParams();
     glDisable(GL_LIGHT1);
     if (gGraphicsLevel > 1) {
-        BindUnit(1, img.foamNormal);
-        BindUnit(0, img.foam);
+        BindTextureUnit(1, img.foamNormal);
+        BindTextureUnit(0, img.foam);
         if (!gPaused)
             gFoamTime += 0.00035f * gFrameFactor;
         while (gFoamTime > 10.0f)
@@ -436,7 +424,7 @@ void MainSceneSection(const FrameImages& img)
     ProfileDetail("T watergrid: ");
     glDepthMask(GL_FALSE);
     UseWatercircleShader();
-    BindUnit(1, gScreenDepthStencilTexture);
+    BindTextureUnit(1, gScreenDepthStencilTexture);
     Seam(gFrameRendererSeams.drawWaterDecals);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
@@ -486,7 +474,7 @@ void OutsideView(bool onFoot)
     if (gShadowsEnabled)
         VEK_LoadShadowCascadeMatrices();
     Seam(gFrameRendererSeams.findNearestVehicle);
-    BindUnit(1, Images().zeroNormal);
+    BindTextureUnit(1, Images().zeroNormal);
     glActiveTexture(GL_TEXTURE0);
     Seam(gFrameRendererSeams.drawCars, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
     glUseProgram(0);
@@ -648,7 +636,7 @@ void RenderFrame()
     if (gFboSupported) {
         BindFramebuffer(0);
         BindFramebuffer(gSceneFramebuffers.screen);
-        Attach(gScreenTexture5);
+        AttachColourTexture(gScreenTexture5);
     }
     if (!gPaused) {
         ReleaseBucketWater();
@@ -757,7 +745,7 @@ void RenderFrame()
     Seam(gFrameRendererSeams.drawScreenFade);
     if (gFboSupported) {
         BindFramebuffer(0);
-        BindUnit(1, gFrameOverlayTexture);
+        BindTextureUnit(1, gFrameOverlayTexture);
         glActiveTexture(GL_TEXTURE0);
         glViewport(0, 0, w, h);
         glColor4f(1, 1, 1, 1);

@@ -4,8 +4,9 @@
 // Each section ends with a profiler lap naming it.
 #include <cstdint>
 
+#include "world_render_state.h"  // gSsaoBlurEnabled
+
 extern float gFoamTime;            // shore-foam phase, wrapped below 10 before use
-extern uint8_t gSsaoBlurEnabled;   // 1
 extern float gMoonPosition[3];     // the moon, written by the day-time step
 
 // Draws one frame; the caller swaps the buffers afterwards.

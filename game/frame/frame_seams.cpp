@@ -91,6 +91,7 @@ void InstallFrameSeams()
     gReleaseShipsHook = ReleaseShips;
     gLoadVehiclePlacementHook = LoadVehiclePlacement;
     gMissionNumberHook = [] { return gMission.missionNumber; };
+    gWorldShadowCastersHook = DrawSceneCallback;
     gFrameRendererSeams.drawBuoys = DrawBuoys;
     gHeliFocusHook = ActiveHelicopterFocus;
     gLoadLevelEventsHook = LoadLevelEvents;

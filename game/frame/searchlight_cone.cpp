@@ -1,5 +1,6 @@
 #include "searchlight_cone.h"
 
+#include "render_state.h"
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -16,16 +17,6 @@
 
 namespace {
 
-void Attach(uint32_t texture)
-{
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-}
-
-void BindUnit(int unit, uint32_t texture)
-{
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
 
 }  // namespace
 
@@ -34,7 +25,7 @@ void DrawSearchlightCone()
     VehicleInstance* heli = gActiveHeli;
     if (!heli || !heli->searchlightOn || !heli->hullBody || !heli->hullBody->body)
         return;
-    Attach(gScreenTexture6);
+    AttachColourTexture(gScreenTexture6);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     // The beam follows the hull, turned by the light's pitch and yaw, as the
@@ -56,8 +47,8 @@ void DrawSearchlightCone()
     glEnable(GL_ALPHA_TEST);
     glDepthMask(GL_FALSE);
     glCullFace(GL_BACK);
-    BindUnit(1, StartTextureByPath("gfx/searchlightnoise_NRM.png"));
-    BindUnit(0, StartTextureByPath("gfx/searchlight.png"));
+    BindTextureUnit(1, StartTextureByPath("gfx/searchlightnoise_NRM.png"));
+    BindTextureUnit(0, StartTextureByPath("gfx/searchlight.png"));
     glPushMatrix();
     glMultMatrixf(m.m);
     UseSlightShader(0.002f);
@@ -68,13 +59,13 @@ void DrawSearchlightCone()
     glCullFace(GL_FRONT);
 
     const int w = gScreenWidth, h = gScreenHeight;
-    Attach(gScreenTexture5);
+    AttachColourTexture(gScreenTexture5);
     glDisable(GL_DEPTH_TEST);
     Begin2D((float)w, (float)h);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    BindUnit(1, StartTextureByPath("gfx/searchlight_NRM.png"));
-    BindUnit(0, gScreenTexture6);
+    BindTextureUnit(1, StartTextureByPath("gfx/searchlight_NRM.png"));
+    BindTextureUnit(0, gScreenTexture6);
     UseSlightShader(0.002f);
     DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, (float)w, 0, (float)h);
     glUseProgram(0);

@@ -428,6 +428,13 @@ bool FinishMenuScreen(MenuState* s, MenuOutcome screen, int32_t result)
     return false;
 }
 
+bool FinishFlightStart(MenuState* s, bool started)
+{
+    if (!started)
+        s->inGame = false;
+    return started;
+}
+
 std::string MenuRowCaption(const MenuState& s, int32_t row, bool* waiting)
 {
     *waiting = false;

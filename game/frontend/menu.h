@@ -103,6 +103,11 @@ MenuOutcome StepMenuFrame(MenuState* state, const MenuInput& input, float frameF
 // result: true when the game is to quit (the profile screen's 10).
 bool FinishMenuScreen(MenuState* state, MenuOutcome screen, int32_t result);
 
+// Back from the flight start: true when a flight started (the menu ends);
+// otherwise the player backed out of the pre-flight room and the interrupted
+// flight can no longer be resumed from this menu.
+bool FinishFlightStart(MenuState* state, bool started);
+
 // What a row shows: its text and whether it is a binding row waiting for its
 // input (drawn in yellow-green). Reading the volume rows snaps a volume at or
 // below 0.05 to 0, as drawing them does.

@@ -163,11 +163,9 @@ bool RunMenu(bool inGame)
             return false;
         case MENU_START_FLIGHT:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (gMenuFlightStartSeam && gMenuFlightStartSeam())
+            if (FinishFlightStart(&state, gMenuFlightStartSeam && gMenuFlightStartSeam()))
                 return false;
-            // Backed out of the pre-flight room: the interrupted flight is gone.
             SetMenuPerspective(w, h, 1000.0f);
-            state.inGame = false;
             break;
         case MENU_OPEN_PROFILES:
         case MENU_OPEN_LANGUAGE:

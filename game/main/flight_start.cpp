@@ -57,6 +57,28 @@
 #include "vek_shadow_cascades.h"
 #include "vek_sound.h"
 
+#include "asset_lists.h"
+#include "bitmap_font.h"
+#include "profile.h"
+#include "menu_frame.h"
+#include "mission_block.h"
+#include "mission_load.h"
+#include "mission_world.h"
+#include "music_cues.h"
+#include "preflight_room.h"
+#include "render_state.h"
+#include "screen_fade.h"
+#include "screen_size.h"
+#include "screen_textures.h"
+#include "sound_layer.h"
+#include "weather_state.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <string>
+
 
 namespace {
 
@@ -132,6 +154,19 @@ void FlightWarnings()
     }
 }
 
+void StepHandOverFade()
+{
+    if (gScreenFade.state != 2)
+        return;
+    gScreenFade.level -= gScreenFade.step * gFrameFactor;
+    if (gScreenFade.level <= 0.0f) {
+        gScreenFade.level = 0.0f;
+        gScreenFade.state = 0;
+        gScreenFade.texture = 0;
+        gScreenFade.action = 0;
+    }
+}
+
 void StepFlightFrame()
 {
     int32_t dx = 0, dy = 0;
@@ -140,6 +175,7 @@ void StepFlightFrame()
     gMouseDelta[1] = dy;
     if (gPaused)
         return;
+    StepHandOverFade();
     UpdateShips();
     UpdateVehicleInstances();
     UpdateVehicleDoors();
@@ -161,13 +197,8 @@ void StepFlightFrame()
         UpdateControlledVehicle();
 }
 
-void StartFlight()
+void PlaceHelipadFlight()
 {
-    // As the menu loads a level: the map's textures and building models,
-    // the start points, then the level.
-    LoadMapBuildings();
-    ReadMapDescription();
-    LoadMap(1);
     ApplyFlareGroupPresets(gLightDistFlareTexture);
     // As the mission start does: every helicopter parked intact at its spawn.
     AddVehiclesPhysics();
@@ -199,7 +230,16 @@ void StartFlight()
     }
     VEK_ShowMouseCursor(false);
     VEK_SetMouseClamp(true);
+    InstallFlightControls();
+    VEK_SetShadowCasterCallback(DrawSceneCallback);
+    ApplyShadowQuality(gShadowLevel);
+    gForceSectorRebuild = 2;
+    InitProfilerClock();
+    LogText("flight started");
+}
 
+void InstallFlightControls()
+{
     gApplyCameraViewSeam = UpdateCamera;
     gIntroCameraOnSeam = [] { return gIntroCamera != 0; };
     gGameLoopSeams.introCameraRunning = [] { return gIntroCamera != 0; };
@@ -228,10 +268,210 @@ void StartFlight()
     };
     gGameKeySeams.saveMatrixBackup = SaveMatrixBackup;
     gGameKeySeams.restoreMatrixBackup = RestoreMatrixBackup;
-    VEK_SetShadowCasterCallback(DrawSceneCallback);
-    ApplyShadowQuality(gShadowLevel);
-    gForceSectorRebuild = 2;
+}
+
+void StartFlight()
+{
+    LoadMapBuildings();
+    ReadMapDescription();
+    LoadMap(1);
+    PlaceHelipadFlight();
     StartWorldSoundLoops();
-    InitProfilerClock();
-    LogText("flight started");
+}
+
+// ---- The flight start from the menu.
+
+namespace {
+
+void PlayWorldLoopsSilent()
+{
+    static const int32_t kStopped[] = {3, 17, 12, 2, 18, 13, 19, 0, 1, 4, 29, 30, 31, 32, 33};
+    for (int32_t slot : kStopped)
+        gSoundLayer.stop(&gSoundEffects[slot]);
+    for (int32_t slot : {3, 17, 0, 1, 4})
+        gSoundLayer.setVolume(&gSoundEffects[slot], 0.0f);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    for (int32_t slot : {3, 0, 1, 4})
+        gFlightStartCalls.playAt(&gSoundEffects[slot], origin);
+}
+
+// The last loading picture into row 8, which the hand-over fade shows over
+// the first flight frames; then the scene framebuffer is bound.
+void TakeLoadingPicture()
+{
+    glBindTexture(GL_TEXTURE_2D, gScreenTexture8);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gScreenWidth, gScreenHeight);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+}
+
+void LoadOpeningVoice(const char* path)
+{
+    VEK_FreeSound(&gMissionVoice);
+    gMissionVoice = VEK_LoadSound(path);
+}
+
+void MenuPerspective()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(65.0, (double)gScreenWidth / (double)(gScreenHeight > 0 ? gScreenHeight : 1), 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void LoadingOrtho()
+{
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, gScreenWidth, 0.0, gScreenHeight, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Progress() { gLoadingProgress = gLoadingProgress.load() + 1.0; }
+
+void Status(const char* text)
+{
+    SetLoadingStatus(text);
+    gFlightStartCalls.refreshLoadingScreen();
+}
+
+// Until the mission start exists, the flight starts as the helipad start
+// does: the player in helicopter 0, parked at its spawn.
+void StartMissionOrHelipad()
+{
+    if (gStartMissionSeam)
+        gStartMissionSeam();
+    else
+        PlaceHelipadFlight();
+}
+
+}  // namespace
+
+uint8_t gMapDataLoaded;
+void (*gStartMissionSeam)();
+void (*gAimMenuCameraSeam)();
+
+FlightStartCalls gFlightStartCalls = {
+    RunPreflightScreen, ClearMissionWorld, StartLoadingScreen, StopLoadingScreen, RefreshLoadingScreen,
+    ReadMapDescription, LoadMapBuildings, ReleaseLevelBodies, LoadMap, BuildLevel, StartMissionOrHelipad,
+    SetupMissionWorld, [] { CallFrameSeam(gAimMenuCameraSeam); }, TakeLoadingPicture, LoadOpeningVoice,
+    [](VEK_Sound* s, const float at[3]) {
+        const float still[3] = {0.0f, 0.0f, 0.0f};
+        VEK_PlaySoundAt(s, at, still);
+    },
+    MenuPerspective, LoadingOrtho, [] { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); },
+};
+
+void ApplyFreeFlightWeather(int32_t w)
+{
+    gCloudiness = 0.0f;
+    gRainAmount = 0.0f;
+    if (w == 1 || w == 3 || w == 5)
+        gCloudiness = 0.5f;
+    else if (w == 2 || w == 4 || w == 6)
+        gCloudiness = 1.0f;
+    if (w == 3 || w == 5)
+        gRainAmount = 0.3f;
+    else if (w == 4 || w == 6)
+        gRainAmount = 0.8f;
+}
+
+void StartLevel(int32_t result)
+{
+    const FlightStartCalls& c = gFlightStartCalls;
+    gFlightMusicOn = 0;
+    StopMenuMusic();
+    gMenuMusicPlaying = 0;
+    c.loadingProjection();
+    gLoadingProgress = 0.0;
+    gLoadingBarFill = 0.0;
+    c.startLoadingScreen();
+    Status("loading map data");
+    if (!gMapDataLoaded) {
+        gLoadingProgressTotal = 39.0;
+        Progress();
+        c.readMapDescription();
+        LogText("map data loaded");
+        Status("loading map textures");
+        LogText("tab");
+        Progress();
+        c.loadMapBuildings();
+        LogText("free:");
+        Progress();
+        c.releaseLevelBodies();
+        LogText("free level done");
+        c.refreshLoadingScreen();
+        Progress();
+        c.loadMap(gCurrentLevel);
+        LogText("generated");
+        Progress();
+        c.startMission();
+        LogText("reset level");
+        gMapDataLoaded = 1;
+    } else {
+        gLoadingProgressTotal = 9.0;
+        Progress();
+        c.buildLevel(gCurrentLevel);
+        LogText("generated");
+        Progress();
+        c.startMission();
+        LogText("reset level");
+    }
+    InstallFlightControls();
+    // The hand-over: the last loading picture fades out over the first
+    // flight frames; once faded, action 7 updates the terrain fires once.
+    gScreenFade.level = 1.0f;
+    gScreenFade.state = 2;
+    gScreenFade.phaseDone = 0;
+    gScreenFade.step = 0.05f;
+    gScreenFade.action = 0;
+    c.refreshLoadingScreen();
+    c.takeLoadingPicture();
+    gScreenFade.texture = gScreenTexture8;
+    gScreenFade.action = 7;
+
+    PlayWorldLoopsSilent();
+    gEngineSoundState = 0;
+    Progress();
+    if (result == PREFLIGHT_MISSION) {
+        c.setupMissionWorld();
+        c.refreshLoadingScreen();
+        gIntroCamera = 1;
+        gIntroRepickTimer = 1500.0f;
+        c.aimMenuCamera();
+        // The opening voice is the monitor text's.
+        c.loadOpeningVoice(MissionVoicePath(gMission.monitorTextIndex + 1).c_str());
+    }
+    gFlightMusicOn = 1;
+    PickRandomMusicTrack();
+    PlayMusicTrack();
+    LogText("go to game");
+    c.stopLoadingScreen();
+    ClearMapLoadedFlag();
+    if (result == PREFLIGHT_FREE_FLIGHT) {
+        ApplyFreeFlightWeather(gFreeFlightWeather);
+        gStartPoint[0] = (double)gChosenTimeOfDay[0];
+        gStartPoint[1] = (double)gChosenTimeOfDay[1];
+    }
+    if (result == PREFLIGHT_MISSION)
+        gMissionVoicePlayed = 0;
+}
+
+bool RunFlightStart()
+{
+    const FlightStartCalls& c = gFlightStartCalls;
+    // The menu has played its hit sound and cleared the automatic start.
+    c.bindWindow();
+    const int32_t result = c.runPreflight();
+    c.menuProjection();
+    if (result != PREFLIGHT_MISSION && result != PREFLIGHT_FREE_FLIGHT)
+        return false;
+    if (result == PREFLIGHT_FREE_FLIGHT)
+        c.clearMissionWorld();
+    SelectMenuFont(1);
+    gLastFlightWasMission = result == PREFLIGHT_MISSION ? 1 : 0;
+    StartLevel(result);
+    return true;
 }

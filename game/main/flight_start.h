@@ -7,13 +7,74 @@
 
 // Steps of the frame that other parts own; each does nothing while null.
 
-// Loads the level, puts the player in helicopter 0, hides and clamps the
-// cursor, installs the camera, the keys, the frame step, the warnings and the
-// shadow casters, and starts the world's and the engine's sound loops.
+// The flight straight from start-up, without the front end (tests): loads
+// level 1 and puts the player in helicopter 0 as PlaceHelipadFlight does,
+// and starts the world's sound loops.
 void StartFlight();
+// The helipad start: every helicopter parked at its spawn, the player in
+// helicopter 0 with its engine loop silent, the cursor hidden and clamped,
+// the flight's seams, the world's shadow casters and quality.
+void PlaceHelipadFlight();
+// The camera, the keys, the frame step, the warnings and the game keys'
+// calls of the flight.
+void InstallFlightControls();
+
+// ---- The flight start from the menu: the pre-flight room, then the level
+// under the loading screen, the mission, the hand-over fade, the world's
+// sounds and the flight's music.
+
+#include <cstdint>
+
+#include "vek_sound.h"
+
+// The first full map load since the program started has happened.
+extern uint8_t gMapDataLoaded;
+// The mission start and the camera aimed at the helicopter; until they are
+// installed the helipad start stands in for the first and nothing aims.
+extern void (*gStartMissionSeam)();
+extern void (*gAimMenuCameraSeam)();
+
+// Every call the flight start makes into loaders, screens and GL, as one
+// table so that a test can record the order; each is the real call until
+// someone replaces it.
+struct FlightStartCalls {
+    int32_t (*runPreflight)();
+    void (*clearMissionWorld)();
+    void (*startLoadingScreen)();
+    void (*stopLoadingScreen)();
+    void (*refreshLoadingScreen)();
+    void (*readMapDescription)();
+    void (*loadMapBuildings)();
+    void (*releaseLevelBodies)();
+    void (*loadMap)(int32_t level);
+    void (*buildLevel)(int32_t level);
+    void (*startMission)();
+    void (*setupMissionWorld)();
+    void (*aimMenuCamera)();
+    // The last loading picture copied for the hand-over fade, and the scene
+    // framebuffer bound.
+    void (*takeLoadingPicture)();
+    void (*loadOpeningVoice)(const char* path);
+    void (*playAt)(VEK_Sound* sound, const float position[3]);
+    void (*menuProjection)();     // the menu's 65 degree perspective again
+    void (*loadingProjection)();  // depth test off, the window's orthographic view
+    void (*bindWindow)();         // the default framebuffer
+};
+extern FlightStartCalls gFlightStartCalls;
+
+// The menu's flight start: runs the room and, for a mission (1) or a free
+// flight (3), starts the level. False when the player backed out (0).
+bool RunFlightStart();
+// The level start for a room result of 1 or 3.
+void StartLevel(int32_t result);
+// Cloud and rain amounts of a free flight's weather icon.
+void ApplyFreeFlightWeather(int32_t weather);
 // One frame: the mouse, the helicopters and their doors, two half steps of
 // the world, the ground marker's fade and the chase camera.
 void StepFlightFrame();
+// The stand-in frame step's share of the screen fade: the hand-over picture
+// fading back out (the mission frame step runs the whole fade and its actions).
+void StepHandOverFade();
 // The bank-angle and pull-up warnings of the controlled helicopter.
 void FlightWarnings();
 // min(1, 0.15 x clearance) under the controlled helicopter's hull bottom; 1

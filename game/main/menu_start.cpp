@@ -18,26 +18,13 @@
 
 namespace {
 
-bool sDemoFlightLoaded;
 bool (*sQuitRequested)();
 
 bool QuitRequested() { return sQuitRequested && sQuitRequested(); }
 
 }  // namespace
 
-bool StartMenuFlight()
-{
-    gLastFlightWasMission = 0;
-    if (sDemoFlightLoaded) {
-        // The flight goes on: its sounds and music as on a resume.
-        ResumeFlightSounds();
-        return true;
-    }
-    StopMenuMusic();
-    StartFlight();
-    sDemoFlightLoaded = true;
-    return true;
-}
+bool StartMenuFlight() { return RunFlightStart(); }
 
 void PrepareMenu(bool (*quitRequested)())
 {

@@ -6,8 +6,8 @@
 // helicopter): the menu's fonts and seams.
 // quitRequested answers whether the program has been asked to end.
 void PrepareMenu(bool (*quitRequested)());
-// The menu's flight start for now: the demo flight, loaded the first time
-// and flown on from where it was afterwards. Always starts.
+// The menu's flight start: the pre-flight room, then the flight; false when
+// the player backed out of the room.
 bool StartMenuFlight();
 // Start-up's front end: the credits table, the remembered helicopter and
 // the profile screen before the first menu.

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 VEK_Sound gMissionVoice;
+uint8_t gMissionVoicePlayed;
 
 bool LoadMission(int32_t n)
 {

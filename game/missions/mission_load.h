@@ -6,6 +6,8 @@
 #include "vek_sound.h"
 
 extern VEK_Sound gMissionVoice;
+// Cleared by the flight start: the opening voice is still to be played during the intro camera.
+extern uint8_t gMissionVoicePlayed;
 
 // The mission's texts and file; false when the mission file does not exist.
 bool LoadMission(int32_t n);

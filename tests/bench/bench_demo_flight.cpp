@@ -12,8 +12,10 @@
 // off). Longer runs repeat the 600 frames. Before the measured frames, 30
 // frames over the first stretch let the driver compile its programs.
 //
-// The flight starts as a player starts it: start-up ends in the menu, and a
-// pushed click on its first row starts the flight.
+// The flight starts as a player starts it: start-up ends in the menu, a
+// pushed click on its first row opens the pre-flight room, the mouse turns
+// the room's view onto the flight helmet and a click starts a free flight,
+// which loads the level under the loading screen.
 //
 // The game starts once per process, so each benchmark runs in its own process:
 //   vek_benchmarks --benchmark_filter=BM_DemoFlight/default/
@@ -83,6 +85,10 @@
 #include "flight_start.h"
 #include "game_frame.h"
 #include "mission_actors.h"
+#include "game_hooks.h"
+#include "loading_screen.h"
+#include "preflight_room.h"
+#include "room_input.h"
 #include "menu.h"
 #include "menu_start.h"
 #include "program_start.h"
@@ -331,11 +337,17 @@ struct SectionTotals {
 // demo flight's camera under the benchmark's control. False with the reason.
 // The menu asks each frame whether to quit: the answer is no, and meanwhile
 // the first row (its label at rest, 300 x 202 of 1280 x 720) is clicked every
-// 30 frames until the flight starts; after 3000 frames the menu gives up.
+// 30 frames until the room opens; after 3000 frames the menu gives up. In
+// the room a player turns to the free flight and clicks it.
+bool sRoomOpened = false;
+double sFirstLoadSeconds = 0.0;
+std::chrono::steady_clock::time_point sLoadStart;
 bool ClickFirstMenuRow()
 {
     static int32_t frames;
     ++frames;
+    if (sRoomOpened)
+        return frames > 3000;
     if (frames % 30 == 0) {
         vektest::PushMotion(gScreenWidth * 300 / 1280, gScreenHeight * 202 / 720);
         vektest::PushButton(SDL_BUTTON_LEFT, true);
@@ -343,6 +355,12 @@ bool ClickFirstMenuRow()
         vektest::PushButton(SDL_BUTTON_LEFT, false);
     }
     return frames > 3000;
+}
+void ClickFreeFlightInRoom()
+{
+    static vektest::RoomClicker clicker(SPOT_FREE_FLIGHT);
+    if (sRoomOpened)
+        clicker.Step();
 }
 
 bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
@@ -369,18 +387,34 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
     VEK_SetExitHook([](int) {});
     gStartupSeams.runMenu = [](int32_t) -> uint8_t {
         PrepareMenu(ClickFirstMenuRow);
-        gMenuFlightStartSeam = [] {
-            srand(1);  // start-up seeds by the time of day; the level's clouds and trees then differ
-            return StartMenuFlight();
+        vektest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        gPumpTestPanelHook = ClickFreeFlightInRoom;
+        gFlightStartCalls.runPreflight = [] {
+            sRoomOpened = true;
+            // Start-up seeds by the time of day; the free flight's wind and
+            // the level's clouds and trees would then differ.
+            srand(1);
+            return RunPreflightScreen();
+        };
+        gFlightStartCalls.startLoadingScreen = [] {
+            sLoadStart = std::chrono::steady_clock::now();
+            StartLoadingScreen();
+        };
+        gFlightStartCalls.stopLoadingScreen = [] {
+            StopLoadingScreen();
+            sFirstLoadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sLoadStart).count();
         };
         return RunMenu(false) ? 1 : 0;
     };
     if (!vektest::StartProgramInProcess(run.path() + "/home", run.path(), why))
         return false;
-    if (gQuit) {
-        *why = "the menu's first row did not start the flight";
+    if (gQuit || !gMapDataLoaded) {
+        *why = "the menu's first row and the room's free flight did not start the flight";
         return false;
     }
+    gPumpTestPanelHook = nullptr;
+    gFlightStartCalls.startLoadingScreen = StartLoadingScreen;
+    gFlightStartCalls.stopLoadingScreen = StopLoadingScreen;
     if (gScreenWidth != 1280 || gScreenHeight != 720) {
         *why = "the window is not 1280 x 720";
         return false;
@@ -997,5 +1031,58 @@ void BM_DemoFlightMenu(benchmark::State& state)
     ShutdownGame();
 }
 BENCHMARK(BM_DemoFlightMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pre-flight room at 1280 x 720 (every pass of its frame, the view turning
+// slowly past the spots), and the level's load times: the first flight loads
+// the whole map, a later one only rebuilds the level.
+int32_t sRoomFrames = 0, sRoomFrameCount = 300;
+std::chrono::steady_clock::time_point sRoomStart;
+double sRoomSeconds = 0.0;
+void TurnAndTimeRoom()
+{
+    if (sRoomFrames == 30) {
+        glFinish();
+        sRoomStart = std::chrono::steady_clock::now();
+    }
+    if (sRoomFrames == 30 + sRoomFrameCount) {
+        glFinish();
+        sRoomSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sRoomStart).count();
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
+    }
+    gPreflightCamera.yaw = std::fmod(gPreflightCamera.yaw + 0.5f, 360.0f);
+    ++sRoomFrames;
+}
+
+void BM_DemoFlightRoom(benchmark::State& state)
+{
+    vektest::TempDir run;
+    std::string why;
+    if (!StartDemoGame(false, run, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const char* quick = getenv("VEK_DEMO_FRAMES");
+    sRoomFrameCount = quick && atol(quick) > 0 ? atol(quick) : 300;
+    double laterLoad = 0.0;
+    for (auto _ : state) {
+        gPumpTestPanelHook = TurnAndTimeRoom;
+        gPreflightEscLatch = 0;
+        RunPreflightScreen();
+        gPumpTestPanelHook = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        StartLevel(PREFLIGHT_FREE_FLIGHT);
+        laterLoad = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (sRoomSeconds > 0.0) {
+        state.counters["room_fps"] = (double)sRoomFrameCount / sRoomSeconds;
+        printf("pre-flight room at %d x %d: %.1f frames per second\n", gScreenWidth, gScreenHeight,
+               (double)sRoomFrameCount / sRoomSeconds);
+    }
+    state.counters["first_load_s"] = sFirstLoadSeconds;
+    state.counters["later_load_s"] = laterLoad;
+    printf("level load: first %.2f s (the whole map), later %.2f s (a rebuild)\n", sFirstLoadSeconds, laterLoad);
+    ShutdownGame();
+}
+BENCHMARK(BM_DemoFlightRoom)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

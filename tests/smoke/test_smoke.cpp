@@ -1,6 +1,7 @@
 // Starts the real program from the run folder on the generated content with a
 // fresh user folder, reads its splash picture back, clicks the menu's flight
-// row, waits until its debug log holds the start-up header and milestones and
+// row, turns the pre-flight room's view onto the flight helmet with the mouse
+// and clicks it, waits until its debug log holds the start-up header and milestones and
 // the flight has drawn its first frame, reads the window back from the X
 // server, then asks the program to end and checks that it
 // ends cleanly.
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +81,7 @@ const char* const kMilestones[] = {
     "loading models - done",
     "main loading done",
     "generate completed",
-    "flight started",
+    "go to game",
     "first frame drawn",
 };
 
@@ -162,6 +164,9 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             WritePpm(keep, splash);
 
     int polls = 0;
+    bool inRoom = false;
+    int clickedAt = -1;
+    int movedX = 0, movedY = 0;
     const bool headerSeen = PollUntil(
         [&] {
             if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -171,11 +176,35 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             const std::string text = ReadText(log);
             // Start-up ends in the profile screen and the menu: a click on row
             // 3's label at rest (300 x 202 of 1280 x 720) chooses the pilot and
-            // starts the flight. The button stays down long enough for a slow
-            // frame to see it.
-            if (text.find("main loading done") != std::string::npos &&
-                text.find("flight started") == std::string::npos && ++polls % 20 == 0)
-                ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
+            // opens the pre-flight room. The button stays down long enough for
+            // a slow frame to see it. The room takes the pointer back to the
+            // window's centre every frame: the mouse then turns the view 448
+            // pixels left and 437 up, onto the flight helmet, and a click
+            // there starts the free flight.
+            if (text.find("main loading done") != std::string::npos && text.find("go to game") == std::string::npos) {
+                ++polls;
+                if (!inRoom) {
+                    if (polls % 20 == 0) {
+                        ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
+                        // The room's first frame (the mission, its map and the
+                        // room's textures loaded) is slow under the sanitizers.
+                        inRoom = NudgePointerInWindowByTitle("Skyhaven", 0, 1, 60000);
+                        movedY = inRoom ? 1 : 0;
+                    }
+                } else if (clickedAt < 0 || (text.find("map data loaded") == std::string::npos && polls - clickedAt > 100)) {
+                    const int dx = std::max(-80, std::min(80, -448 - movedX));
+                    const int dy = std::max(-80, std::min(80, -437 - movedY));
+                    if (dx == 0 && dy == 0) {
+                        // Held for several of the room's slow frames; again
+                        // when no loading follows.
+                        ClickInWindowByTitle("Skyhaven", 0.5f, 0.5f, 8000);
+                        clickedAt = polls;
+                    } else if (NudgePointerInWindowByTitle("Skyhaven", dx, dy, 30000)) {
+                        movedX += dx;
+                        movedY += dy;
+                    }
+                }
+            }
             return HasLogHeader(text) && HasMilestonesInOrder(text);
         },
         3000, 100000);  // five minutes and the clicks on a loaded machine under sanitizers

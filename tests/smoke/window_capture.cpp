@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -118,5 +119,25 @@ bool ClickInWindowByTitle(const std::string& title, float fx, float fy, int hold
         usleep((useconds_t)holdMs * 1000);
         XTestFakeButtonEvent(display, 1, False, 0);
         return true;
+    });
+}
+
+bool NudgePointerInWindowByTitle(const std::string& title, int dx, int dy, int timeoutMs)
+{
+    return WithViewableWindow(title, [&](Display* display, Window window, const XWindowAttributes& attributes) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        const int cx = attributes.width / 2, cy = attributes.height / 2;
+        XWarpPointer(display, None, window, 0, 0, 0, 0, cx + dx, cy + dy);
+        XSync(display, False);
+        for (int waited = 0; waited < timeoutMs; waited += 5) {
+            Window root, child;
+            int rx, ry, wx, wy;
+            unsigned int mask;
+            if (XQueryPointer(display, window, &root, &child, &rx, &ry, &wx, &wy, &mask) &&
+                std::abs(wx - cx) <= 1 && std::abs(wy - cy) <= 1)
+                return true;
+            usleep(5000);
+        }
+        return false;
     });
 }

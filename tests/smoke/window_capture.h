@@ -19,3 +19,9 @@ bool WritePpm(const std::string& path, const WindowPicture& picture);
 // letting it go (the program reads held state once a frame). False when there
 // is no display or no such window.
 bool ClickInWindowByTitle(const std::string& title, float fx, float fy, int holdMs);
+
+// Moves the pointer (dx, dy) from the window's centre and waits up to
+// timeoutMs for the program to take the offset and put the pointer back at
+// the centre (as a screen that looks round with the mouse does every frame).
+// False when nothing took it, or there is no such window.
+bool NudgePointerInWindowByTitle(const std::string& title, int dx, int dy, int timeoutMs);

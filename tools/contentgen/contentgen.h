@@ -73,4 +73,8 @@ const std::vector<StepInfo>& Steps();
 bool RunSteps(const std::string& root, const std::vector<std::string>& only);
 
 
+// The pre-flight room's three "#b_model" lines (models 100 to 102) of the
+// global model list.
+std::string PreflightModelListLines();
+
 }  // namespace contentgen

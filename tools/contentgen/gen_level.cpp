@@ -1252,38 +1252,7 @@ bool WriteGlobalModels(Output& out) {
         m.Box(g, -0.3f, 0, -0.3f, 0.3f, 0.6f, 0.3f, 1.0f);
         save("models/!.ms3d", m, "marker");
     }
-    {  // The menu's clock and its hands.
-        Mesh face;
-        const int g = face.Group("face", "face.png");
-        face.Cylinder(g, 0, 0, -0.1f, 0, 1, 1, 24, 1.0f);
-        const float a[3] = {-1, -1, 0}, b[3] = {1, -1, 0}, c[3] = {1, 1, 0}, d[3] = {-1, 1, 0};
-        face.Quad(g, a, b, c, d, 2.0f);
-        save("models/clock/clock.ms3d", face, "clock");
-        Image dial(128, 128);
-        Dial(dial, 1);
-        ok = contentgen::WritePng(out, "models/clock/face.png", dial.px.data(), 128, 128, true) && ok;
-        const float lengths[3] = {0.5f, 0.8f, 0.9f};
-        const char* names[3] = {"short", "long", "sec"};
-        for (int i = 0; i < 3; i++) {
-            Mesh hand;
-            const int gh = hand.Group("hand", "hand.png");
-            hand.Box(gh, -0.03f, 0, 0.01f, 0.03f, lengths[i], 0.03f, 1.0f);
-            save(std::string("models/clock/") + names[i] + ".ms3d", hand, "hand");
-        }
-        Image hand(8, 8);
-        hand.Fill([](float, float, float* c) { c[0] = c[1] = c[2] = 0.1f; });
-        ok = contentgen::WritePng(out, "models/clock/hand.png", hand.px.data(), 8, 8, false) && ok;
-    }
-    const char* items[] = {"monitor", "tablet", "tv", "stats", "exit", "freeflight"};
-    for (int i = 0; i < 6; i++) {
-        Mesh m;
-        const int g = m.Group("item", "item.png");
-        m.Box(g, -0.8f, -0.5f, -0.05f, 0.8f, 0.5f, 0.05f + 0.05f * i, 1.0f);
-        save(std::string("models/menuitems/") + items[i] + ".ms3d", m, items[i]);
-    }
-    Image item(64, 64);
-    Button(item, 0.2f, 0.3f, 0.4f);
-    ok = contentgen::WritePng(out, "models/menuitems/item.png", item.px.data(), 64, 64, true) && ok;
+    // The clock and the room's highlight models are the pre-flight room's (gen_preflight.cpp).
     return ok;
 }
 
@@ -1402,7 +1371,7 @@ bool WriteLevel(Output& out) {
     // The lists.
     std::string global = "#m_model 1 models/buoy.ms3d\n#m_model 2 models/sphere.ms3d\n#m_model 3 models/!.ms3d\n"
                          "#m_model 4 models/people/pilot.ms3d\n"
-                         "#b_model 23 models/buildings/fields.ms3d\n";
+                         "#b_model 23 models/buildings/fields.ms3d\n" + contentgen::PreflightModelListLines();
     // Global slots 6 to 9: the four tree models, by variant.
     const char* trees[4] = {"tree_spruce", "tree_birch", "tree_pine", "tree_young_spruce"};
     for (int v = 0; v < 4; v++)

@@ -29,6 +29,7 @@ struct Material {
     std::string texture;  // "" none
     std::string comment;  // material text, e.g. "#TextureUnit4 x.dds"
     float opacity;
+    std::string texture2;  // the second texture (slot 1), "" none
 };
 
 struct Joint {
@@ -139,6 +140,7 @@ struct Mesh {
             }
             mm.transparency = mat.opacity;
             if (!mat.texture.empty()) VEK_SetMaterialTextureName(&m, (int32_t)k, 0, mat.texture.c_str());
+            if (!mat.texture2.empty()) VEK_SetMaterialTextureName(&m, (int32_t)k, 1, mat.texture2.c_str());
             if (!mat.comment.empty()) VEK_SetMaterialComment(&m, (int32_t)k, mat.comment.c_str());
         }
         for (size_t j = 0; j < joints.size(); j++) {
