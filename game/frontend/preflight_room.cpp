@@ -47,7 +47,6 @@ uint8_t gPreflightEscLatch;
 int32_t gFreeFlightWeather;
 float gChosenTimeOfDay[2];
 float gWeatherIconPhase;
-float gFreeFlightLook;
 float gPreflightGlowPhase;
 PreflightPageSeams gPreflightPageSeams;
 PreflightCamera gPreflightCamera;

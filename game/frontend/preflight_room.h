@@ -40,7 +40,6 @@ extern uint8_t gPreflightEscLatch;   // shared with every screen that reads Esc
 extern int32_t gFreeFlightWeather;   // the weather icon 0..7 (7 the night icon)
 extern float gChosenTimeOfDay[2];    // the day-time pair chosen for a free flight
 extern float gWeatherIconPhase;      // 0..6.2831, kept between runs
-extern float gFreeFlightLook;        // the free-flight tutorial's mouse-look accumulator
 extern float gPreflightGlowPhase;    // the highlight's pulse, kept between runs
 
 // The free-flight tutorial starts again: its look accumulator back to 0.

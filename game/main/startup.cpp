@@ -6,6 +6,7 @@
 #include "game_frame.h"
 #include "mission_run.h"
 #include "save_states.h"
+#include "preflight_room.h"
 #include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
@@ -340,6 +341,7 @@ bool StartGame(int argc, char** argv)
     };
     gGameFrameSeams.startMission = StartMission;  // the held restart
     gGameFrameSeams.handleSaveHotkeys = HandleSaveHotkeys;
+    gGameFrameSeams.clearProgressCounters = ClearProgressCounters;
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {
