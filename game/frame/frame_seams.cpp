@@ -108,6 +108,12 @@ void InstallFrameSeams()
     };
     gCameraBoxCheckedHook = IsCameraBoxChecked;
     gSetUndoButtonHook = SetUndoButtonState;
+    gProgramPageHooks = {FillProgramList, FillPointList, ShowPointStatus, ShowPointRadius, RefreshPointRow};
+    gShowHeliPageHook = [](const VehicleDef* def) {
+        ShowHeliPhysicsFields(def);
+        ShowHeliVirtualPositions(def);
+    };
+    gMissionDataSeams.fillEventList = FillEventList;
 
     // The program's shell: HUD messages need a flying helicopter.
     gHeliSpinUpHook = [](float* level) {
@@ -221,8 +227,8 @@ void InstallActorSeams()
     };
     gClearBuoyBodiesHook = ClearBuoyBodies;
     gProgramRunnerSeams.editorPointHook = UpdateProgramEditorKeys;
-    gFillPointListHook = FillPointList;
-    gFillProgramListHook = FillProgramList;
+    gPanelWorld.addProgramPoint = [] { AddProgramPoint(); };
+    gPanelWorld.deleteProgramPoint = DeleteProgramPoint;
     gRagdollStruckPersonSeam = RagdollStruckActor;
     gActorModelHook = [](int32_t actor) -> VEK_Ms3d_model* {
         return actor >= 0 && actor < gProgramActorCount && actor < PROGRAM_ACTOR_CAPACITY

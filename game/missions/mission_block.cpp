@@ -14,7 +14,6 @@ Mission gMission = [] {
     return m;
 }();
 MissionPerson gMissionPeople[MISSION_PEOPLE_CAPACITY] = {};
-int32_t gSelectedProgram = 0;
 CopyPersonAnimationSeam gCopyPersonAnimationSeam = CopyActorAnimation;
 
 MissionPart* CurrentMissionPart()

@@ -161,7 +161,7 @@ struct Mission {
 
 extern Mission gMission;
 extern MissionPerson gMissionPeople[MISSION_PEOPLE_CAPACITY];
-extern int32_t gSelectedProgram;
+extern int32_t gSelectedProgram;  // editor_state
 
 // The current part, or null when there are no parts or the index is outside them.
 MissionPart* CurrentMissionPart();

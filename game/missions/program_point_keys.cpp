@@ -57,12 +57,13 @@ void CloseRing(ProgramActor* a)
     }
 }
 
+// The point list with its status, then the program list (its "Points"
+// column) with its status.
 void RefreshPanelLists()
 {
-    CallFrameSeam(gFillPointListHook);
-    CallFrameSeam(gShowPointStatusHook);
-    CallFrameSeam(gFillProgramListHook);
-    CallFrameSeam(gShowProgramStatusHook);
+    CallFrameSeam(gProgramPageHooks.fillPointList);
+    CallFrameSeam(gProgramPageHooks.showPointStatus);
+    CallFrameSeam(gProgramPageHooks.fillProgramList);
 }
 
 void MovePlayerToPick()
@@ -92,7 +93,7 @@ void DragPoints(ProgramActor* a, bool wholePath)
     }
     selected.position[0] = gEditorPickPoint[0];
     selected.position[2] = gEditorPickPoint[2];
-    CallFrameSeam(gRefreshPointRowHook);
+    CallFrameSeam(gProgramPageHooks.refreshPointRow);
 }
 
 }  // namespace
@@ -117,13 +118,13 @@ void UpdateProgramEditorKeys()
         ProgramPoint& p = a->points[gSelectedPoint];
         if (VEK_IsKeyDown(kNumAdd)) {
             p.radius += step * gFrameFactor;
-            CallFrameSeam(gShowPointRadiusHook);
+            CallFrameSeam(gProgramPageHooks.showPointRadius);
         }
         if (VEK_IsKeyDown(kNumSubtract)) {
             p.radius -= step * gFrameFactor;
             if (p.radius < 0.0f)
                 p.radius = 0.0f;
-            CallFrameSeam(gShowPointRadiusHook);
+            CallFrameSeam(gProgramPageHooks.showPointRadius);
         }
         const bool left = VEK_IsKeyDown(kLeftButton) != 0;
         if (VEK_IsKeyDown(kM) && left)

@@ -4,6 +4,8 @@
 #include <thread>
 
 int32_t gPanelCommandId = 150;
+PanelDialogs gPanelDialogs = {nullptr, nullptr};
+PanelProc gPanelMessageObserver = nullptr;
 
 namespace {
 
@@ -43,7 +45,7 @@ void SendScroll(PanelControl* slider, int32_t code)
 
 void SendNotify(PanelControl* c, int32_t code)
 {
-    PanelNotify n = {c, c->id, code};
+    PanelNotify n = {c, c->id, code, -1, 0, 0};
     SendPanelMessage(PanelOwnerForm(c), PANEL_MSG_NOTIFY, (uintptr_t)c->id, (intptr_t)&n);
 }
 
@@ -54,6 +56,13 @@ void ChangeText(PanelControl* c, const std::string& text)
     Mirror(c, PANEL_ASPECT_TEXT);
     if (IsTextBox(c->kind))
         SendCommand(c, PANEL_CODE_CHANGED);
+}
+
+void SendItemChanged(PanelControl* list, int32_t row, bool selected)
+{
+    const uint32_t state = selected ? PANEL_ROW_SELECTED : 0;
+    PanelNotify n = {list, list->id, PANEL_CODE_ITEM_CHANGED, row, state, state ^ PANEL_ROW_SELECTED};
+    SendPanelMessage(PanelOwnerForm(list), PANEL_MSG_NOTIFY, (uintptr_t)list->id, (intptr_t)&n);
 }
 
 int32_t ClampToRange(const PanelControl* slider, int32_t position)
@@ -72,6 +81,10 @@ bool StartPanelKit(bool allowScreen)
     sOnScreen = allowScreen && StartGtkPanelBackend(&sBackend);
     if (!sOnScreen)
         sBackend = PanelBackend{};
+    if (!gPanelDialogs.fileDialog)
+        gPanelDialogs.fileDialog = sBackend.fileDialog;
+    if (!gPanelDialogs.messageBox)
+        gPanelDialogs.messageBox = sBackend.messageBox;
     return sOnScreen;
 }
 
@@ -104,6 +117,7 @@ PanelControl* CreatePanelControl(PanelKind kind, const char* text, int32_t x, in
     c->checked = false;
     c->id = TakesId(kind) ? ++gPanelCommandId : 0;
     c->selected = -1;
+    c->changedRow = c->changedColumn = -1;
     c->rangeMin = 1;
     c->rangeMax = 100;
     c->position = 1;
@@ -198,7 +212,21 @@ void AddPanelColumn(PanelControl* list, const std::string& caption, int32_t widt
 void SetPanelRows(PanelControl* list, const std::vector<std::vector<std::string>>& rows)
 {
     list->rows = rows;
+    list->selected = -1;
     Mirror(list, PANEL_ASPECT_ROWS);
+}
+
+void SetPanelCell(PanelControl* list, int32_t row, int32_t column, const std::string& text)
+{
+    if (row < 0 || row >= (int32_t)list->rows.size() || column < 0 || column >= (int32_t)list->columns.size())
+        return;
+    std::vector<std::string>& cells = list->rows[(size_t)row];
+    if ((int32_t)cells.size() <= column)
+        cells.resize((size_t)column + 1);
+    cells[(size_t)column] = text;
+    list->changedRow = row;
+    list->changedColumn = column;
+    Mirror(list, PANEL_ASPECT_CELL);
 }
 
 void SetPanelProc(PanelControl* formOrPage, PanelProc proc)
@@ -292,6 +320,8 @@ int32_t SendPanelMessage(PanelControl* form, uint32_t message, uintptr_t first, 
 {
     if (!form || !form->proc)
         return 0;
+    if (gPanelMessageObserver)
+        gPanelMessageObserver(form, message, first, second);
     return form->proc(form, message, first, second);
 }
 
@@ -380,6 +410,25 @@ void PanelUserRightClick(PanelControl* list)
 {
     if (list->enabled)
         SendNotify(list, PANEL_CODE_RIGHT_CLICK);
+}
+
+void PanelUserSelectRow(PanelControl* list, int32_t row)
+{
+    if (!list->enabled)
+        return;
+    if (row < 0 || row >= (int32_t)list->rows.size())
+        row = -1;
+    const int32_t old = list->selected;
+    if (old >= 0 && old != row) {
+        list->selected = -1;
+        Mirror(list, PANEL_ASPECT_SELECTED);
+        SendItemChanged(list, old, false);
+    }
+    if (row >= 0 && row != old) {
+        list->selected = row;
+        Mirror(list, PANEL_ASPECT_SELECTED);
+        SendItemChanged(list, row, true);
+    }
 }
 
 void PanelUserClose(PanelControl* form)

@@ -41,7 +41,8 @@ enum : int32_t {
     PANEL_CODE_CHANGED = 768,  // an edit or spin box's text changed
     PANEL_TAB_CHANGING = -552,
     PANEL_TAB_CHANGED = -551,
-    PANEL_CODE_RIGHT_CLICK = -101,
+    PANEL_CODE_RIGHT_CLICK = -5,
+    PANEL_CODE_ITEM_CHANGED = -101,  // a list row's state changed
     PANEL_SCROLL_LINE_UP = 0,
     PANEL_SCROLL_LINE_DOWN = 1,
     PANEL_SCROLL_PAGE_UP = 2,
@@ -64,7 +65,11 @@ struct PanelNotify {
     PanelControl* from;
     int32_t id;
     int32_t code;
+    // An item change: the row and its selected state after and before.
+    int32_t row;
+    uint32_t newState, oldState;
 };
+enum : uint32_t { PANEL_ROW_SELECTED = 2 };
 
 inline int32_t PanelCommandId(uintptr_t first) { return (int32_t)(first & 0xFFFF); }
 inline int32_t PanelCommandCode(uintptr_t first) { return (int32_t)((first >> 16) & 0xFFFF); }
@@ -96,9 +101,10 @@ struct PanelControl {
     bool checked;
     int32_t id;  // 0 for kinds without a command id
     std::vector<std::string> items;  // combo items; tab captions
-    int32_t selected;                // combo item or tab, -1 for none
+    int32_t selected;                // combo item, tab or list row, -1 for none
     std::vector<PanelColumn> columns;
     std::vector<std::vector<std::string>> rows;
+    int32_t changedRow, changedColumn;  // the cell a PANEL_ASPECT_CELL names
     int32_t rangeMin, rangeMax, position;
     bool ticks;
     std::vector<PanelControl*> tabPages;  // tab control: the page of each tab
@@ -125,6 +131,7 @@ enum PanelAspect {
     PANEL_ASPECT_TICKS,
     PANEL_ASPECT_COLUMNS,
     PANEL_ASPECT_ROWS,
+    PANEL_ASPECT_CELL,
     PANEL_ASPECT_ICON,
     PANEL_ASPECT_MENUS,
     PANEL_ASPECT_PAGES,
@@ -136,7 +143,21 @@ struct PanelBackend {
     void (*update)(PanelControl* control, PanelAspect aspect);
     void (*destroy)(PanelControl* control);
     void (*pump)();
+    bool (*fileDialog)(PanelControl* owner, bool save, std::string* path);
+    void (*messageBox)(PanelControl* owner, const char* caption, const char* text);
 };
+
+// The modal dialogs a form opens. File: open (the file must exist) or save
+// (the folder must exist, an existing file is confirmed first); *path holds
+// the proposed full path and, on true, the chosen one. Message: an
+// information box with an OK button. They default to the screen's; without
+// a screen the file dialog cancels and the box is skipped. Tests put their
+// own in.
+struct PanelDialogs {
+    bool (*fileDialog)(PanelControl* owner, bool save, std::string* path);
+    void (*messageBox)(PanelControl* owner, const char* caption, const char* text);
+};
+extern PanelDialogs gPanelDialogs;
 
 // Starts the kit once: with allowScreen the GTK backend when a display opens,
 // else (or on failure) the records alone. True when the GTK backend runs.
@@ -170,7 +191,10 @@ void SetPanelRange(PanelControl* slider, int32_t minimum, int32_t maximum);
 void SetPanelPosition(PanelControl* slider, int32_t position);
 void ClearPanelTicks(PanelControl* slider);
 void AddPanelColumn(PanelControl* list, const std::string& caption, int32_t width);
+// Rows replaced as a whole leave no row selected; a cell outside the rows
+// and columns is left alone.
 void SetPanelRows(PanelControl* list, const std::vector<std::vector<std::string>>& rows);
+void SetPanelCell(PanelControl* list, int32_t row, int32_t column, const std::string& text);
 void SetPanelProc(PanelControl* formOrPage, PanelProc proc);
 void SetPanelIcon(PanelControl* form, const std::string& path);
 // Menu bar: returns the menu's index; entries take the next command id.
@@ -190,6 +214,8 @@ int32_t PanelFocusCount(const PanelControl* form);
 
 // The form or page whose procedure gets a control's messages.
 PanelControl* PanelOwnerForm(const PanelControl* c);
+// Sees every message before its procedure does (tests), null by default.
+extern PanelProc gPanelMessageObserver;
 int32_t SendPanelMessage(PanelControl* form, uint32_t message, uintptr_t first, intptr_t second);
 
 // What the developer does, as the screen reports it (the GTK backend's
@@ -212,8 +238,11 @@ void PanelUserSlide(PanelControl* slider, int32_t position, int32_t scrollCode);
 void PanelUserSelectTab(PanelControl* tabs, int32_t tab);
 void PanelUserTabChanging(PanelControl* tabs);
 void PanelUserTabChanged(PanelControl* tabs, int32_t tab);
-// A right click on a list (-101).
+// A right click on a list.
 void PanelUserRightClick(PanelControl* list);
+// A row clicked (-1: the empty area): the old row reports its deselection,
+// then the new row its selection, each as an item change (-101).
+void PanelUserSelectRow(PanelControl* list, int32_t row);
 void PanelUserClose(PanelControl* form);
 void PanelUserMenu(PanelControl* bar, int32_t id);
 

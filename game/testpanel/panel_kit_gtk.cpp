@@ -209,6 +209,24 @@ void OnTabSwitched(GtkNotebook*, GtkWidget*, guint page, gpointer data)
         PanelUserTabChanged(Record(data), (int32_t)page);
 }
 
+int32_t SelectedRow(GtkTreeSelection* selection)
+{
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter it;
+    if (!gtk_tree_selection_get_selected(selection, &model, &it))
+        return -1;
+    GtkTreePath* path = gtk_tree_model_get_path(model, &it);
+    const int32_t row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return row;
+}
+
+void OnListSelection(GtkTreeSelection* selection, gpointer data)
+{
+    if (!sSilent)
+        PanelUserSelectRow(Record(data), SelectedRow(selection));
+}
+
 gboolean OnListButton(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     if (!sSilent && event->type == GDK_BUTTON_PRESS && event->button == 3)
@@ -278,8 +296,13 @@ void MakeStatusBar(PanelControl* c)
         GtkWidget* frame = gtk_frame_new(nullptr);
         gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
         GtkWidget* label = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_START);
         gtk_container_add(GTK_CONTAINER(frame), label);
         gtk_box_pack_start(GTK_BOX(bar), frame, TRUE, TRUE, 0);
+        // The first pane shows the bar's text.
+        if (i == 0)
+            g_object_set_data(G_OBJECT(bar), "rfl-inner", label);
     }
     gtk_widget_set_size_request(bar, -1, 20);
     gtk_widget_show_all(bar);
@@ -311,6 +334,7 @@ void MakeList(PanelControl* c)
     gtk_widget_show(view);
     g_object_set_data(G_OBJECT(scroll), "rfl-inner", view);
     g_signal_connect(view, "button-press-event", G_CALLBACK(OnListButton), c);
+    g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), "changed", G_CALLBACK(OnListSelection), c);
     Place(c, scroll);
 }
 
@@ -342,6 +366,28 @@ void RebuildList(PanelControl* c)
         gtk_tree_view_column_set_resizable(column, TRUE);
         gtk_tree_view_append_column(view, column);
     }
+}
+
+void SetListCell(PanelControl* c)
+{
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(Inner(c)));
+    GtkTreeIter it;
+    if (!model || !gtk_tree_model_iter_nth_child(model, &it, nullptr, c->changedRow))
+        return;
+    const std::vector<std::string>& row = c->rows[(size_t)c->changedRow];
+    gtk_list_store_set(GTK_LIST_STORE(model), &it, c->changedColumn, row[(size_t)c->changedColumn].c_str(), -1);
+}
+
+void SelectListRow(PanelControl* c)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(Inner(c)));
+    if (c->selected < 0) {
+        gtk_tree_selection_unselect_all(selection);
+        return;
+    }
+    GtkTreePath* path = gtk_tree_path_new_from_indices(c->selected, -1);
+    gtk_tree_selection_select_path(selection, path);
+    gtk_tree_path_free(path);
 }
 
 void RebuildMenus(PanelControl* c)
@@ -592,6 +638,8 @@ void Update(PanelControl* c, PanelAspect aspect)
                 gtk_notebook_set_current_page(GTK_NOTEBOOK(w), c->selected);
         } else if (c->kind == PANEL_COMBO) {
             gtk_combo_box_set_active(GTK_COMBO_BOX(w), c->selected);
+        } else if (c->kind == PANEL_LIST) {
+            SelectListRow(c);
         }
         return;
     case PANEL_ASPECT_RANGE:
@@ -608,6 +656,9 @@ void Update(PanelControl* c, PanelAspect aspect)
     case PANEL_ASPECT_COLUMNS:
     case PANEL_ASPECT_ROWS:
         RebuildList(c);
+        return;
+    case PANEL_ASPECT_CELL:
+        SetListCell(c);
         return;
     case PANEL_ASPECT_ICON: {
         // A missing picture leaves the default icon.
@@ -653,6 +704,55 @@ void Pump()
         gtk_main_iteration_do(FALSE);
 }
 
+GtkWindow* OwnerWindow(PanelControl* owner)
+{
+    GtkWidget* w = W(owner);
+    return w && GTK_IS_WINDOW(w) ? GTK_WINDOW(w) : nullptr;
+}
+
+// Open: an existing file; save: an existing folder, with a confirmation
+// before an existing file is replaced. The proposed path preselects the file
+// (open) or fills in the name inside its folder (save).
+bool FileDialog(PanelControl* owner, bool save, std::string* path)
+{
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        save ? "Save" : "Open", OwnerWindow(owner), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gchar* folder = g_path_get_dirname(path->c_str());
+    gchar* name = g_path_get_basename(path->c_str());
+    gtk_file_chooser_set_current_folder(chooser, folder);
+    if (save)
+        gtk_file_chooser_set_current_name(chooser, name);
+    else if (g_file_test(path->c_str(), G_FILE_TEST_IS_REGULAR))
+        gtk_file_chooser_set_filename(chooser, path->c_str());
+    g_free(folder);
+    g_free(name);
+    bool chosen = false;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
+            *path = file;
+            g_free(file);
+            chosen = true;
+        }
+    }
+    gtk_widget_destroy(dialog);
+    Pump();
+    return chosen;
+}
+
+void MessageBox(PanelControl* owner, const char* caption, const char* text)
+{
+    GtkWidget* box = gtk_message_dialog_new(OwnerWindow(owner), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK,
+                                            "%s", text);
+    gtk_window_set_title(GTK_WINDOW(box), caption);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    Pump();
+}
+
 const char kPanelStyle[] =
     ".rfl-panel entry, .rfl-panel button, .rfl-panel combobox button {"
     " min-height: 0; padding-top: 0; padding-bottom: 0; }"
@@ -680,5 +780,7 @@ bool StartGtkPanelBackend(PanelBackend* out)
     out->update = Update;
     out->destroy = Destroy;
     out->pump = Pump;
+    out->fileDialog = FileDialog;
+    out->messageBox = MessageBox;
     return true;
 }

@@ -1,54 +1,37 @@
+#include <unistd.h>
+
+#include "actor_record.h"
+#include "bucket_rope.h"
 #include "panel_pages.h"
+#include "placed_buildings.h"
+#include "vehicle_physics.h"
+#include "vehicle_placement.h"
+#include "vek_keys.h"
 
-std::vector<PanelSeamMessage> gPanelSeamMessages;
-PanelNameTables gPanelNameTables = {{nullptr, 0}, {nullptr, 0}};
+PanelNameTables gPanelNameTables = {{gActorModelNames, ACTOR_MODEL_SLOTS},
+                                    {gActorAnimationNames, ACTOR_ANIMATION_SLOTS}};
 
-namespace {
+// The point operations belong to the editor's point keys; they are filled in
+// where those land.
+PanelWorld gPanelWorld = {nullptr,
+                          nullptr,
+                          PlaceCameraAtMissionTarget,
+                          SaveBuildings,
+                          LoadVehiclePlacement,
+                          SaveVehiclePlacement,
+                          DetachVehicleRotors,
+                          CreateVehicleBodies,
+                          SetVehicleBodiesActivation,
+                          VEK_ShowMouseCursor};
 
-int32_t Record(PanelControl* form, uint32_t message, uintptr_t first, intptr_t second)
+const std::string& PanelExecutableFolder()
 {
-    PanelSeamMessage m = {form, message, 0, 0};
-    if (message == PANEL_MSG_COMMAND) {
-        m.id = PanelCommandId(first);
-        m.code = PanelCommandCode(first);
-    } else if (message == PANEL_MSG_NOTIFY && second) {
-        const PanelNotify* n = (const PanelNotify*)second;
-        m.id = n->id;
-        m.code = n->code;
-    } else if (message == PANEL_MSG_HSCROLL || message == PANEL_MSG_VSCROLL) {
-        m.id = (int32_t)(first & 0xFFFF);
-    }
-    gPanelSeamMessages.push_back(m);
-    return 0;
+    static const std::string folder = [] {
+        std::string path(4096, '\0');
+        const ssize_t n = readlink("/proc/self/exe", &path[0], path.size() - 1);
+        path.resize(n > 0 ? (size_t)n : 0);
+        const size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    }();
+    return folder;
 }
-
-}  // namespace
-
-int32_t OnTestPanelMenu(PanelControl* form, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return Record(form, message, first, second);
-}
-
-int32_t OnTestPanelCommand(PanelControl* page, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return Record(page, message, first, second);
-}
-
-int32_t OnEventPageCommand(PanelControl* page, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return Record(page, message, first, second);
-}
-
-int32_t OnHeliPageCommand(PanelControl* page, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return Record(page, message, first, second);
-}
-
-int32_t OnBodyPageCommand(PanelControl* page, uint32_t message, uintptr_t first, intptr_t second)
-{
-    return Record(page, message, first, second);
-}
-
-void FillProgramList() {}
-void FillPointList() {}
-void FillAnimDataList() {}

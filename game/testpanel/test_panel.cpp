@@ -408,6 +408,7 @@ void CreateTestPanel()
 void DestroyTestPanel()
 {
     DestroyPanelControls();
+    ForgetHeliPageFill();
     gLanguageForm = LanguageForm{};
     gTestPanel = TestPanelWindow{};
     gProgramPage = ProgramPage{};

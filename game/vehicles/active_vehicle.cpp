@@ -50,7 +50,11 @@ const int32_t kPilotEyeJoint = 7;  // the character model's head joint
 // The chase camera of the aircraft.
 void UpdateAircraftCamera() {}
 // The developer panel's helicopter physics and rotor-position fields.
-void RefreshTestPanelHeliFields(const VehicleInstance* heli) { (void)heli; }
+void RefreshTestPanelHeliFields(const VehicleInstance* heli)
+{
+    if (gShowHeliPageHook && heli->defIndex >= 0 && heli->defIndex < VEHICLE_DEF_CAPACITY)
+        gShowHeliPageHook(&gVehicleDefs[heli->defIndex]);
+}
 
 btRigidBody* BodyOf(const VEK_PhysicObject* object) { return object ? object->body : nullptr; }
 

@@ -8,6 +8,7 @@
 #include "buildings.h"
 #include "day_lighting.h"
 #include "draw_ops.h"
+#include "editor_state.h"
 #include "map_editor.h"
 #include "physics_fixture.h"
 #include "placed_buildings.h"

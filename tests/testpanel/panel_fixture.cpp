@@ -11,8 +11,26 @@ namespace paneltest {
 
 WorldCalls gCalls;
 bool gWantScreen = false;
+std::vector<PanelSeamMessage> gPanelSeamMessages;
 
 namespace {
+
+int32_t Observe(PanelControl* form, uint32_t message, uintptr_t first, intptr_t second)
+{
+    if (form->proc == OnConfigPageCommand || form->proc == OnLanguageRadio)
+        return 0;
+    PanelSeamMessage m = {form, message, 0, 0};
+    if (message == PANEL_MSG_COMMAND) {
+        m.id = PanelCommandId(first);
+        m.code = PanelCommandCode(first);
+    } else if (message == PANEL_MSG_NOTIFY && second) {
+        const PanelNotify* n = (const PanelNotify*)second;
+        m.id = n->id;
+        m.code = n->code;
+    }
+    gPanelSeamMessages.push_back(m);
+    return 0;
+}
 
 const char* const kModels[3] = {"pilot", "!EMPTY", "farmer"};
 const char* const kAnimations[5] = {"idle", "help", "walk", "run", "wave"};
@@ -31,6 +49,7 @@ void ResetPanelSettings()
     gDebugTerrainData = 0;
     gTestPanelShown = false;
     gPanelSeamMessages.clear();
+    gPanelMessageObserver = Observe;
     gPanelNameTables = {{kModels, 3}, {kAnimations, 5}};
     gCalls = WorldCalls();
     gConfigPageWorld.generateTerrainData = [](int32_t columns, int32_t rows, bool progress) {
@@ -44,6 +63,36 @@ void ResetPanelSettings()
         RebuildTreeGridForTerrain();
     };
     gConfigPageWorld.resizeShadowCascades = [](int32_t size) { gCalls.resized.push_back(size); };
+    gPanelWorld.addProgramPoint = [] { gCalls.panel.push_back("addProgramPoint"); };
+    gPanelWorld.deleteProgramPoint = [] { gCalls.panel.push_back("deleteProgramPoint"); };
+    gPanelWorld.placeCameraAtMissionTarget = [] { gCalls.panel.push_back("placeCamera"); };
+    gPanelWorld.saveBuildings = [] {
+        gCalls.panel.push_back("saveBuildings");
+        return true;
+    };
+    gPanelWorld.loadVehiclePlacement = [](const char* path) {
+        gCalls.panel.push_back(std::string("loadVehicles ") + path);
+        return true;
+    };
+    gPanelWorld.saveVehiclePlacement = [](const char* path) {
+        gCalls.panel.push_back(std::string("saveVehicles ") + path);
+        return true;
+    };
+    gPanelWorld.detachVehicleRotors = [](VehicleInstance*) {
+        gCalls.panel.push_back("detachRotors");
+        return true;
+    };
+    gPanelWorld.createVehicleBodies = [](VehicleInstance*) {
+        gCalls.panel.push_back("createBodies");
+        return true;
+    };
+    gPanelWorld.setVehicleBodiesActivation = [](VehicleInstance*, uint8_t flag) {
+        gCalls.panel.push_back("activate " + std::to_string(flag));
+    };
+    gPanelWorld.showMouseCursor = [](bool show) {
+        gCalls.panel.push_back(show ? "showCursor" : "hideCursor");
+        return 0;
+    };
 }
 
 void PanelTest::SetUp()

@@ -11,10 +11,22 @@
 
 namespace paneltest {
 
+// The messages that reached the main form and the Program, Event, Heli and
+// Body pages (not the Config page or the language form), in order.
+struct PanelSeamMessage {
+    PanelControl* form;
+    uint32_t message;
+    int32_t id;    // command id, notify id
+    int32_t code;  // command or notify code
+};
+extern std::vector<PanelSeamMessage> gPanelSeamMessages;
+
 struct WorldCalls {
     std::vector<std::vector<int32_t>> generated;  // columns, rows, showProgress
     std::vector<int32_t> rebuiltColumns, rebuiltRows;
     std::vector<int32_t> resized;
+    // The panel's calls into the game, by name (with a path where one goes).
+    std::vector<std::string> panel;
 };
 extern WorldCalls gCalls;
 

@@ -151,9 +151,13 @@ TEST_F(PanelScreenTest, TabChangesAndTheCloseBoxReachTheMainForm)
     ASSERT_TRUE(PumpUntil([] { return gPanelSeamMessages.size() >= 3; }));
     ExpectTabChangeAt(0);
     EXPECT_EQ(PANEL_MSG_CLOSE, gPanelSeamMessages[2].message);
-    // The window is never destroyed by its close box.
+    // The close box hides the window and never destroys it; F12 brings it
+    // back on the same page.
+    EXPECT_TRUE(PumpUntil([] { return !Mapped(); }));
     EXPECT_TRUE(GTK_IS_WINDOW(Widget(gTestPanel.form)));
-    EXPECT_TRUE(Mapped());
+    gShowTestPanelHook(true);
+    EXPECT_TRUE(PumpUntil(Mapped));
+    EXPECT_EQ(3, gtk_notebook_get_current_page(GTK_NOTEBOOK(Widget(gTestPanel.tabs))));
 }
 
 TEST_F(PanelScreenTest, EveryTabDrawsItsControls)

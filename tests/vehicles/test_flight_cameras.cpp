@@ -337,7 +337,7 @@ TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
         Key(key, false);
         GameKeys();
         Key(0xA1, false);
-        return gMapEditorKeys.selectedDef[0];
+        return gMapEditorState.modelIndex;
     };
     struct Case {
         int32_t from;
@@ -352,7 +352,7 @@ TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
         {8, 0xBD, true, 7},
     };
     for (const Case& c : cases) {
-        gMapEditorKeys.selectedDef[0] = c.from;
+        gMapEditorState.modelIndex = c.from;
         EXPECT_EQ(press(c.key, c.shift), c.expect) << c.from << " " << c.key << " " << c.shift;
     }
     VEK_ReleaseModel(&gBuildingModels[5], 0);
