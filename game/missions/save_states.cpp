@@ -13,7 +13,6 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
