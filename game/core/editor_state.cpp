@@ -9,7 +9,6 @@ int32_t gSelectedProgram = 0;
 int32_t gSelectedPoint = 0;
 int32_t gSelectedAnimEntry = 0;
 int32_t gSelectedEvent = -1;
-uint8_t gEditorUndoRequest = 0;
 float gNewPointRadius = 1.0f;
 int32_t gNewPointIdle = 20;
 int32_t gNewPointReverse = 20;

@@ -17,9 +17,7 @@ extern int32_t gSelectedPoint;     // into the selected program's points
 extern int32_t gSelectedAnimEntry; // into the selected point's entries
 extern int32_t gSelectedEvent;     // into gEvents
 
-// Set by the Body page's "Undo"; the map editor's placement step clears it
-// when it puts the held object back, as Right Ctrl with numpad 5 does.
-extern uint8_t gEditorUndoRequest;
+// The Body page's "Undo" request, gEditorUndoRequest, is in map_editor.h.
 
 // What the next program point gets (the Program page's point fields write
 // them): radius, idle and reverse chances, and the height used when the

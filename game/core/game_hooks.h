@@ -41,8 +41,6 @@
 //   gRefillTestPanelListsHook      the game keys (F12)        frame: InstallFrameSeams (the test panel)
 //   gCameraBoxCheckedHook          the camera update          frame: InstallFrameSeams (the test panel)
 //   gSetUndoButtonHook             the map editor             frame: InstallFrameSeams (the test panel)
-//   gProgramPageHooks              missions: the point keys   frame: InstallFrameSeams (the test panel's
-//                                  and point operations       Program page)
 //   gShowHeliPageHook              vehicles: active_vehicle   frame: InstallFrameSeams (the Heli page)
 //                                  (boarding on foot)
 //   gHeliSpinUpHook                core: text_tables          frame: InstallFrameSeams (vehicles' active helicopter)
@@ -67,6 +65,13 @@
 //   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
 //                                                             actors and walkers)
 //   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
+//   gRefreshPointRowHook,
+//   gShowPointRadiusHook,
+//   gFillPointListHook,
+//   gShowPointStatusHook,
+//   gFillProgramListHook,
+//   gShowProgramStatusHook         missions: program_point_keys frame: InstallFrameSeams (the test panel's
+//                                                             Program page)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -148,17 +153,6 @@ extern TestPanelSwitchHook gShowTestPanelHook;
 extern FrameSeam gRefillTestPanelListsHook;
 extern FrameQuerySeam gCameraBoxCheckedHook;
 extern TestPanelSwitchHook gSetUndoButtonHook;
-// The Program page's fillers and refreshers, for the editor's point keys and
-// point operations once they changed the selected program's points; any may
-// be null (no panel).
-struct ProgramPageHooks {
-    FrameSeam fillProgramList;  // rows, "Points" column and status line
-    FrameSeam fillPointList;    // the selected program's points
-    FrameSeam showPointStatus;
-    FrameSeam showPointRadius;  // "Rad:" from the selected point
-    FrameSeam refreshPointRow;  // the selected point's X, Y, Z cells
-};
-extern ProgramPageHooks gProgramPageHooks;
 // The Heli page filled from a helicopter's definition (flight parameters,
 // then rotor points) when the walking player boards it in developer mode.
 struct VehicleDef;
@@ -233,3 +227,13 @@ extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
 // released before the trees are placed.
 extern FrameSeam gLoadProgramsAndWalkersHook;
 extern FrameSeam gClearBuoyBodiesHook;
+
+// The test panel's Program page after a point edit in the world: the
+// selected point's row, its radius field, the point list and status line,
+// the program list and status line.
+extern FrameSeam gRefreshPointRowHook;
+extern FrameSeam gShowPointRadiusHook;
+extern FrameSeam gFillPointListHook;
+extern FrameSeam gShowPointStatusHook;
+extern FrameSeam gFillProgramListHook;
+extern FrameSeam gShowProgramStatusHook;

@@ -4,8 +4,10 @@
 
 MapEditorState gMapEditorState = {
     {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 0, 1, 1, 0, 0, 0, 0, 1.0f, 1.0f, 0, 0, 0, -1, -1, -1, -1,
-    0, 0, 0, 0.0f, 0.0f, 0.0f, 5.0f, 5.0f, 5.0f, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0.0f,
+    0, 0, 0, 0, 1, 1, 1, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 5.0f, 5.0f, 5.0f,
 };
+
+uint8_t gEditorUndoRequest = 0;
 
 void ResetMapEditorSelection()
 {

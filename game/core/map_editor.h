@@ -16,13 +16,6 @@ struct MapEditorState {
     uint8_t selectionEnabled;
     int32_t mode;  // 0 buildings, 1 ground vehicles, 2 ships, 3 helicopters
     int32_t selectedBuilding, selectedCar, selectedShip, selectedHeli;
-    // The clone placement (the Body page writes them): (columns + 1) x
-    // (rows + 1) copies spaced along the object's x and z axes; the layer
-    // count and spacing are only kept. The spins turn the picked object about
-    // its y, z and x axes when above 0, in degrees.
-    int32_t arrayColumns, arrayLayers, arrayRows;
-    float spinYaw, spinRoll, spinPitch;
-    float columnSpacing, layerSpacing, rowSpacing;
     // The definitions placed next in modes 1..3 (modelIndex is mode 0's).
     int32_t carDefIndex, shipDefIndex, heliDefIndex;
     uint8_t placing;  // the placement preview and its overlay run (Space)
@@ -31,6 +24,13 @@ struct MapEditorState {
     uint8_t addHeight;     // heightOffset is added to the placement height
     uint8_t raiseAlongUp;  // upOffset is added along the placement's up axis
     float upOffset;
+    // The Body page's clone settings: turns applied at the ground pick when
+    // positive (about y, z and x), the copies of a map model laid in a grid
+    // of (columns + 1) x (rows + 1) and their spacing along the placement's x
+    // and z axes. The middle count and step are only kept.
+    float spinYaw, spinRoll, spinPitch;
+    int32_t arrayColumns, arrayLayers, arrayRows;
+    float columnSpacing, layerSpacing, rowSpacing;
 };
 
 extern MapEditorState gMapEditorState;
@@ -41,6 +41,10 @@ void ResetMapEditorSelection();
 // The definition index of a mode: modelIndex, carDefIndex, shipDefIndex or
 // heliDefIndex (modelIndex for a mode outside 0..3).
 int32_t* EditorDefinitionIndex(int32_t mode);
+
+// Set by the test panel's "Undo": the placement puts the selected object
+// back where it was captured, and clears it.
+extern uint8_t gEditorUndoRequest;
 
 // Where the editor's picker hit while the left button was held (x, y, z, 1),
 // with the hit normal beside it.

@@ -10,6 +10,7 @@
 #include "bucket_rope.h"
 #include "buoys.h"
 #include "developer_views.h"
+#include "editor_state.h"
 #include "camera_state.h"
 #include "car_def.h"
 #include "car_draw.h"
@@ -108,7 +109,12 @@ void InstallFrameSeams()
     };
     gCameraBoxCheckedHook = IsCameraBoxChecked;
     gSetUndoButtonHook = SetUndoButtonState;
-    gProgramPageHooks = {FillProgramList, FillPointList, ShowPointStatus, ShowPointRadius, RefreshPointRow};
+    gRefreshPointRowHook = RefreshPointRow;
+    gShowPointRadiusHook = ShowPointRadius;
+    gShowPointStatusHook = ShowPointStatus;
+    gShowProgramStatusHook = ShowProgramStatus;
+    gDeveloperViewSeams.panelProgramMarkers = [] { return gShowProgramMarkers; };
+    gDeveloperViewSeams.panelSelectedEvent = [] { return gShowEventMarker ? gSelectedEvent : -1; };
     gShowHeliPageHook = [](const VehicleDef* def) {
         ShowHeliPhysicsFields(def);
         ShowHeliVirtualPositions(def);
@@ -227,8 +233,8 @@ void InstallActorSeams()
     };
     gClearBuoyBodiesHook = ClearBuoyBodies;
     gProgramRunnerSeams.editorPointHook = UpdateProgramEditorKeys;
-    gPanelWorld.addProgramPoint = [] { AddProgramPoint(); };
-    gPanelWorld.deleteProgramPoint = DeleteProgramPoint;
+    gFillPointListHook = FillPointList;
+    gFillProgramListHook = FillProgramList;
     gRagdollStruckPersonSeam = RagdollStruckActor;
     gActorModelHook = [](int32_t actor) -> VEK_Ms3d_model* {
         return actor >= 0 && actor < gProgramActorCount && actor < PROGRAM_ACTOR_CAPACITY

@@ -57,13 +57,12 @@ void CloseRing(ProgramActor* a)
     }
 }
 
-// The point list with its status, then the program list (its "Points"
-// column) with its status.
 void RefreshPanelLists()
 {
-    CallFrameSeam(gProgramPageHooks.fillPointList);
-    CallFrameSeam(gProgramPageHooks.showPointStatus);
-    CallFrameSeam(gProgramPageHooks.fillProgramList);
+    CallFrameSeam(gFillPointListHook);
+    CallFrameSeam(gShowPointStatusHook);
+    CallFrameSeam(gFillProgramListHook);
+    CallFrameSeam(gShowProgramStatusHook);
 }
 
 void MovePlayerToPick()
@@ -93,7 +92,7 @@ void DragPoints(ProgramActor* a, bool wholePath)
     }
     selected.position[0] = gEditorPickPoint[0];
     selected.position[2] = gEditorPickPoint[2];
-    CallFrameSeam(gProgramPageHooks.refreshPointRow);
+    CallFrameSeam(gRefreshPointRowHook);
 }
 
 }  // namespace
@@ -118,13 +117,13 @@ void UpdateProgramEditorKeys()
         ProgramPoint& p = a->points[gSelectedPoint];
         if (VEK_IsKeyDown(kNumAdd)) {
             p.radius += step * gFrameFactor;
-            CallFrameSeam(gProgramPageHooks.showPointRadius);
+            CallFrameSeam(gShowPointRadiusHook);
         }
         if (VEK_IsKeyDown(kNumSubtract)) {
             p.radius -= step * gFrameFactor;
             if (p.radius < 0.0f)
                 p.radius = 0.0f;
-            CallFrameSeam(gProgramPageHooks.showPointRadius);
+            CallFrameSeam(gShowPointRadiusHook);
         }
         const bool left = VEK_IsKeyDown(kLeftButton) != 0;
         if (VEK_IsKeyDown(kM) && left)

@@ -116,6 +116,18 @@ void OnScroll(int32_t code, const PanelControl* slider)
 
 }  // namespace
 
+void ShowDebugSectorFields()
+{
+    if (!gDebugSector || !gConfigPage.page)
+        return;
+    // Each field's change handling stores its value again, so the sector's
+    // numbers are read before the first one is shown.
+    const TreeGridBlock sector = *gDebugSector;
+    SetPanelText(gConfigPage.viewDist, FormatPanelNumber(sector.range));
+    SetPanelText(gConfigPage.maxX, FormatPanelNumber(sector.columns));
+    SetPanelText(gConfigPage.maxZ, FormatPanelNumber(sector.rows));
+}
+
 int32_t OnConfigPageCommand(PanelControl*, uint32_t message, uintptr_t first, intptr_t second)
 {
     if (message == PANEL_MSG_COMMAND)

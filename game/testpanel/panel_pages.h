@@ -81,8 +81,7 @@ struct PanelNameTables {
 extern PanelNameTables gPanelNameTables;
 
 // What the pages and the file menu call outside the panel: the real calls
-// by default, tests put recorders in. The two point operations belong to the
-// editor's point keys; until they are installed the point buttons do nothing.
+// by default, tests put recorders in.
 struct PanelWorld {
     void (*addProgramPoint)();
     void (*deleteProgramPoint)();

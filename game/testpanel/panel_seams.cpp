@@ -4,6 +4,7 @@
 #include "bucket_rope.h"
 #include "panel_pages.h"
 #include "placed_buildings.h"
+#include "program_point_keys.h"
 #include "vehicle_physics.h"
 #include "vehicle_placement.h"
 #include "vek_keys.h"
@@ -11,10 +12,8 @@
 PanelNameTables gPanelNameTables = {{gActorModelNames, ACTOR_MODEL_SLOTS},
                                     {gActorAnimationNames, ACTOR_ANIMATION_SLOTS}};
 
-// The point operations belong to the editor's point keys; they are filled in
-// where those land.
-PanelWorld gPanelWorld = {nullptr,
-                          nullptr,
+PanelWorld gPanelWorld = {[] { AddProgramPoint(); },
+                          DeleteProgramPoint,
                           PlaceCameraAtMissionTarget,
                           SaveBuildings,
                           LoadVehiclePlacement,

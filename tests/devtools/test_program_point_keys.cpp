@@ -44,16 +44,18 @@ protected:
         Path(4);
         Pick(50, 3, 60);
         gRefreshes.clear();
-        gProgramPageHooks.refreshPointRow = [] { gRefreshes += "row "; };
-        gProgramPageHooks.showPointRadius = [] { gRefreshes += "radius "; };
-        gProgramPageHooks.fillPointList = [] { gRefreshes += "points "; };
-        gProgramPageHooks.showPointStatus = [] { gRefreshes += "point-status "; };
-        gProgramPageHooks.fillProgramList = [] { gRefreshes += "programs "; };
+        gRefreshPointRowHook = [] { gRefreshes += "row "; };
+        gShowPointRadiusHook = [] { gRefreshes += "radius "; };
+        gFillPointListHook = [] { gRefreshes += "points "; };
+        gShowPointStatusHook = [] { gRefreshes += "point-status "; };
+        gFillProgramListHook = [] { gRefreshes += "programs "; };
+        gShowProgramStatusHook = [] { gRefreshes += "program-status "; };
     }
     void TearDown() override
     {
         memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
-        gProgramPageHooks = {};
+        gRefreshPointRowHook = gShowPointRadiusHook = gFillPointListHook = nullptr;
+        gShowPointStatusHook = gFillProgramListHook = gShowProgramStatusHook = nullptr;
         gProgramActorCount = 0;
         gSelectedProgram = 0;
         gSelectedPoint = 0;
@@ -129,7 +131,7 @@ TEST_F(PointKeys, AddingAfterTheLastPointMakesItTheLastOneOfTheRingWithThePanelD
     EXPECT_EQ(p.next, 0);
     EXPECT_EQ(a.points[3].next, 4);
     ExpectRing();
-    EXPECT_EQ(gRefreshes, "points point-status programs ");
+    EXPECT_EQ(gRefreshes, "points point-status programs program-status ");
 
     // In the middle: the later points move up; a ground-following program
     // takes the pick height.

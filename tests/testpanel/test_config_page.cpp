@@ -56,6 +56,21 @@ TEST_F(ConfigPageTest, TypingIntoASectorFieldRebuildsTheGridAtEveryValidStep)
     EXPECT_EQ(350.0f, gTreeGrid.range);
 }
 
+TEST_F(ConfigPageTest, TheSectorFieldsShowTheSectorWithoutChangingIt)
+{
+    ShowDebugSectorFields();  // no sector yet: the start texts stay
+    EXPECT_EQ("2000", gConfigPage.viewDist->text);
+    GenerateLevel();
+    gTreeGrid.range = 1250.5f;
+    ShowDebugSectorFields();
+    EXPECT_EQ("1250.50", gConfigPage.viewDist->text);
+    EXPECT_EQ("20", gConfigPage.maxX->text);
+    EXPECT_EQ("20", gConfigPage.maxZ->text);
+    EXPECT_EQ(1250.5f, gTreeGrid.range);
+    EXPECT_EQ(20, gTreeGrid.columns);
+    EXPECT_EQ(20, gTreeGrid.rows);
+}
+
 TEST_F(ConfigPageTest, SectorSizesTheGridCannotHoldNeverReachTheRebuild)
 {
     GenerateLevel();

@@ -337,7 +337,7 @@ TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
         Key(key, false);
         GameKeys();
         Key(0xA1, false);
-        return gMapEditorState.modelIndex;
+        return *EditorDefinitionIndex(0);
     };
     struct Case {
         int32_t from;
@@ -352,7 +352,7 @@ TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
         {8, 0xBD, true, 7},
     };
     for (const Case& c : cases) {
-        gMapEditorState.modelIndex = c.from;
+        *EditorDefinitionIndex(0) = c.from;
         EXPECT_EQ(press(c.key, c.shift), c.expect) << c.from << " " << c.key << " " << c.shift;
     }
     VEK_ReleaseModel(&gBuildingModels[5], 0);
