@@ -17,6 +17,10 @@ void ResetRecordsForPhysicsWorld()
     gMapEditorState.arrayColumns = gMapEditorState.arrayLayers = gMapEditorState.arrayRows = 0;
     gMapEditorState.spinYaw = gMapEditorState.spinRoll = gMapEditorState.spinPitch = 0.0f;
     gMapEditorState.columnSpacing = gMapEditorState.layerSpacing = gMapEditorState.rowSpacing = 5.0f;
+    // The placement's rotation switches on, its extra lifts off.
+    gMapEditorState.useYaw = gMapEditorState.useRoll = gMapEditorState.usePitch = 1;
+    gMapEditorState.addHeight = gMapEditorState.raiseAlongUp = 0;
+    gMapEditorState.upOffset = 0.0f;
     gSelectedProgram = 0;
     gSelectedPoint = 0;
     gSelectedAnimEntry = 0;

@@ -8,6 +8,7 @@
 #include "car_instance.h"
 #include "day_lighting.h"
 #include "draw_ops.h"
+#include "editor_state.h"
 #include "heli_draw.h"
 #include "map_editor.h"
 #include "map_editor_keys.h"

@@ -13,7 +13,6 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -209,16 +208,9 @@ SaveStateHeader ApplySaveState(const uint8_t* data, size_t size)
 
 SaveStateHeader ReadSaveState(const char* path)
 {
-    SaveStateHeader block = {};
-    FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f)
-        return block;
     std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + got);
-    fclose(f);
+    if (!VEK_ReadFile(path, data))
+        return SaveStateHeader{};
     return ApplySaveState(data.data(), data.size());
 }
 

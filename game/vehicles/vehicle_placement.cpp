@@ -201,15 +201,9 @@ void LoadVehiclePlacementData(const uint8_t* data, size_t size)
 
 bool LoadVehiclePlacement(const char* path)
 {
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return false;
     std::vector<uint8_t> data;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.insert(data.end(), buffer, buffer + n);
-    fclose(file);
+    if (!VEK_ReadFile(path, data))
+        return false;
     LoadVehiclePlacementData(data.data(), data.size());
     return true;
 }

@@ -15,18 +15,7 @@
 
 namespace vekmodel {
 
-bool ReadFileBytes(const char* path, std::vector<uint8_t>& out) {
-    out.clear();
-    if (!path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) out.insert(out.end(), chunk, chunk + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
+bool ReadFileBytes(const char* path, std::vector<uint8_t>& out) { return VEK_ReadFile(path, out); }
 
 char* CopyString(const char* text, size_t length, size_t minSize) {
     size_t size = length + 1 > minSize ? length + 1 : minSize;

@@ -533,6 +533,23 @@ void VEK_DiscardTempFile(int fd, const std::string& tempPath)
     unlink(tempPath.c_str());
 }
 
+bool VEK_ReadFile(const char* path, std::vector<uint8_t>& out)
+{
+    out.clear();
+    FILE* f = path ? fopen(path, "rb") : nullptr;
+    if (!f)
+        return false;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        out.insert(out.end(), chunk, chunk + n);
+    const bool ok = !ferror(f);
+    fclose(f);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
 bool VEK_WriteFile(const char* path, const void* buffer, size_t length)
 {
     if (!path || (!buffer && length > 0))

@@ -99,6 +99,9 @@ bool VEK_CopyFile(const char* source, const char* target, uint32_t chunkSize);
 bool VEK_CreateDirectory(const char* path);  // with parents; true when it exists afterwards
 bool VEK_DeleteFile(const char* path);
 bool VEK_RenameFile(const char* oldPath, const char* newPath);
+// Reads a whole file in binary; false (out empty) when it does not open or a
+// read fails.
+bool VEK_ReadFile(const char* path, std::vector<uint8_t>& out);
 // Writes a whole file through a temporary file beside it; false when anything
 // fails, and the old file then stays as it was.
 bool VEK_WriteFile(const char* path, const void* buffer, size_t length);

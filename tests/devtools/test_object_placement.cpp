@@ -8,9 +8,12 @@
 #include "buildings.h"
 #include "day_lighting.h"
 #include "draw_ops.h"
+#include "editor_state.h"
 #include "map_editor.h"
 #include "physics_fixture.h"
 #include "placed_buildings.h"
+#include "ship_def.h"
+#include "vehicle_def.h"
 #include "vek_keys.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
@@ -371,6 +374,43 @@ TEST_F(Placement, TheSelectedBuildingIsBoxedRedAtItsBodyAndNothingIsPreviewed)
         EXPECT_EQ(lo[i], -0.5f);
         EXPECT_EQ(hi[i], 0.5f);
     }
+}
+
+TEST_F(Placement, ShipsAndHelicoptersArePreviewedRaisedByTheirHullsLowestPointAndBoxedWhite)
+{
+    phystest::BuildBoxes(&gShipDefs[0].hullModel, {{-3, -1.5f, -8, 3, 2, 8}});
+    phystest::BuildBoxes(&gVehicleDefs[0].hullModel, {{-1, -0.75f, -4, 1, 1.5f, 4}});
+    gShipDefCount = gVehicleDefCount = 1;
+    struct Case {
+        int32_t mode;
+        VEK_Ms3d_model* hull;
+        float rise;  // |lowest y| + the mode's margin
+        bool drawnHere;  // the helicopter's own drawer is not recorded
+    };
+    const Case cases[] = {
+        {2, &gShipDefs[0].hullModel, 1.5f + 1.0f, true},
+        {3, &gVehicleDefs[0].hullModel, 0.75f + 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        recording.ops.clear();
+        gMapEditorState.mode = c.mode;
+        UpdateObjectPlacement();
+        EXPECT_FLOAT_EQ(Edit().m[13], 2.0f + c.rise) << c.mode;
+        int hullDraws = 0;
+        for (const DrawOp& op : recording.ops)
+            if (op.kind == DRAW_OP_MODEL && op.model == c.hull) {
+                ++hullDraws;
+                EXPECT_FLOAT_EQ(op.matrix.m[13], 2.0f + c.rise);
+            }
+        EXPECT_EQ(hullDraws, c.drawnHere ? 1 : 0) << c.mode;
+        const std::vector<DrawOp> lines = recording.Of(DRAW_OP_LINE);
+        ASSERT_EQ(lines.size(), 12u) << c.mode;
+        EXPECT_FLOAT_EQ(lines[0].matrix.m[13], 2.0f + c.rise) << c.mode;
+        EXPECT_EQ(lines[0].colour[2], 1.0f) << c.mode;
+    }
+    gShipDefCount = gVehicleDefCount = 0;
+    VEK_FreeModel(&gShipDefs[0].hullModel);
+    VEK_FreeModel(&gVehicleDefs[0].hullModel);
 }
 
 }  // namespace
