@@ -48,3 +48,6 @@ FrameSeam gInitRopeRecordHook = nullptr;
 CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;
 FrameSeam gLoadProgramsAndWalkersHook = nullptr;
 FrameSeam gClearBuoyBodiesHook = nullptr;
+FrameSeam gReloadLevelAircraftHook = nullptr;
+FrameSeam gResetAircraftIndexHook = nullptr;
+FrameSeam gResetAircraftChoiceHook = nullptr;

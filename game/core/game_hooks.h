@@ -63,6 +63,10 @@
 //   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
 //                                                             actors and walkers)
 //   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
+//   gReloadLevelAircraftHook       world: level_loader        frame: InstallFrameSeams (vehicles' aircraft)
+//   gResetAircraftIndexHook,
+//   gResetAircraftChoiceHook       core: loading_screen       frame: InstallFrameSeams (vehicles' aircraft)
+//                                  (the add-on list)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -213,3 +217,10 @@ extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
 // released before the trees are placed.
 extern FrameSeam gLoadProgramsAndWalkersHook;
 extern FrameSeam gClearBuoyBodiesHook;
+
+// The level loaders' aircraft step: the add-on aircraft released, and in
+// aircraft mode loaded again at the start point. The add-on list's resets:
+// the aircraft's folder index to 0, and the index and aircraft mode to 0.
+extern FrameSeam gReloadLevelAircraftHook;
+extern FrameSeam gResetAircraftIndexHook;
+extern FrameSeam gResetAircraftChoiceHook;

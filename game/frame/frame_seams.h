@@ -9,3 +9,6 @@ void InstallHelicopterDrawSeams();
 // walking player, the texts and the test panel (part of InstallFrameSeams).
 void InstallFlightSeams();
 void InstallActorSeams();
+// The add-on aircraft: the level loaders' and add-on list's hooks, the
+// renderer, HUD, screen texts, actors and explosions that read it.
+void InstallAircraftSeams();

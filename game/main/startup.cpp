@@ -1,6 +1,8 @@
 // Start-up: from the settings through the splash and the game window to the
 // loaded assets, the render targets and the world's buffers; and shutdown.
 #include "startup.h"
+
+#include "aircraft_def.h"
 #include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
@@ -76,7 +78,8 @@ uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
 // physics world: the cars (instances before the definitions they point
-// into), the ships (likewise), the helicopters and the program actors here;
+// into), the ships (likewise), the helicopters, the program actors and the
+// add-on aircraft here;
 // gPlayerRagdoll and gRopeChain join with their code.
 static void ReleaseSceneObjects()
 {
@@ -86,6 +89,7 @@ static void ReleaseSceneObjects()
     FreeShipDefs();
     ReleaseHelicopters();
     ReleaseProgramActors();
+    ReleaseAircraft(&gAircraft);
 }
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
@@ -338,8 +342,8 @@ bool StartGame(int argc, char** argv)
 
     ClearAddonState();
     LoadAddonList();
-    if (gAddonPresent && gAddonFolderCount > 8 && gStartupSeams.setAircraftIndex)
-        gStartupSeams.setAircraftIndex(8);
+    if (gAddonPresent && gAddonFolderCount > 8)
+        gAircraftIndex = 8;
 
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());
