@@ -286,9 +286,10 @@ void LoadAircraft(int32_t index)
     a->usedPartCount = 0;
     a->lastSmokeTime = 0;
     a->startMatrix = start;
-    const std::string folder =
-        index >= 0 && index < (int32_t)gAddonFolders.size() ? gAddonFolders[(size_t)index] : std::string();
-    if (FILE* file = VEK_OpenTextFile((folder + "plane.ini").c_str(), "r")) {
+    // An index past the list names no folder: as a missing file.
+    const bool listed = index >= 0 && index < (int32_t)gAddonFolders.size();
+    const std::string folder = listed ? gAddonFolders[(size_t)index] : std::string();
+    if (FILE* file = listed ? VEK_OpenTextFile((folder + "plane.ini").c_str(), "r") : nullptr) {
         ReadAircraftKeysStream(file, a);
         fclose(file);
     }
