@@ -2,17 +2,22 @@
 // "models/addons/bushplane/", listed by "data/dlc1.txt".
 //
 // Model space: the nose along +x, up +y, the right wing along +z; the origin
-// is the centre of mass, a metre above the main wheels. On the ground it sits
+// is the centre of mass at the wing root, 1.95 above the main wheels, so the
+// aircraft placed 2 above the ground settles without a drop. On the ground it sits
 // on its two main wheels and the tail wheel, nose up by about 8 degrees. The
 // moving parts are models of their own around their hinge: the propeller
 // (spins about x), the rudder (about y), the elevator (about z) and the tail
 // wheel, which has a body of its own hinged to the main body.
 //
-// The flight numbers: thrust builds to 40 and pushes 3000 per unit along the
-// nose, against a drag of 3000 per m/s, so the plane cruises near 40 m/s and
-// with its engine running sinks no faster than about 3.3 m/s when level. On
-// the ground its nose-up stance tilts the full thrust enough to lift its
-// 1000 kg off.
+// The flight numbers: thrust builds to 40 and pushes 7200 per unit along
+// the nose against a drag of 7200 per m/s on every axis (the vertical one
+// only while the engine runs), so the plane cruises near 40 m/s, climbs at
+// about its speed times the sine of its pitch, and sinks gently when level.
+// The world steps twice per frame and the flight forces act in the first
+// step only, so on the ground its 8 degree nose-up stance lifts the 300 kg
+// off once the thrust passes about 6; level, it sinks below 1 m/s, gently
+// enough to land. Strong angular drag keeps the autohover from overshooting. The tail wheel weighs little, so
+// that the hinge does not drag the tail down as the plane speeds up.
 #include "contentgen.h"
 #include "image_writers.h"
 #include "mesh_builder.h"
@@ -32,6 +37,7 @@ namespace {
 const float kPi = 3.14159265f;
 const char* const kFolder = "models/addons/bushplane/";
 const float kDoorRadius = 1.6f;
+const float kOriginLift = 0.9f;  // the origin above the fuselage's drawing centre
 
 const Rgb kRed = {0.74f, 0.1f, 0.08f};
 const Rgb kWhite = {0.93f, 0.93f, 0.9f};
@@ -126,11 +132,11 @@ void Fuselage(Mesh& m, int skin)
     const Frame& t = kFrames[0];
     const float e0[3] = {t.x, t.bottom, t.w}, e1[3] = {t.x, t.bottom, -t.w}, e2[3] = {t.x, t.top, -t.w},
                 e3[3] = {t.x, t.top, t.w};
-    m.Quad(skin, e0, e1, e2, e3, 0, 0.5f, 0.01f, 0.52f);
+    m.Quad(skin, e1, e0, e3, e2, 0, 0.5f, 0.01f, 0.52f);
     const Frame& n = kFrames[kFrameCount - 1];
     const float f0[3] = {n.x, n.bottom, -n.w}, f1[3] = {n.x, n.bottom, n.w}, f2[3] = {n.x, n.top, n.w},
                 f3[3] = {n.x, n.top, -n.w};
-    m.Quad(skin, f0, f1, f2, f3, 0.99f, 0.5f, 1.0f, 0.52f);
+    m.Quad(skin, f1, f0, f3, f2, 0.99f, 0.5f, 1.0f, 0.52f);
 }
 
 bool WriteMainModel(const std::string& path)
@@ -157,11 +163,15 @@ bool WriteMainModel(const std::string& path)
             m.Quad(wing, top[0], top[1], top[2], top[3], u0, 0, u1, 1);
             m.Quad(wing, bot[0], bot[3], bot[2], bot[1], u0, 0, u1, 1);
         }
-        const float* lead0 = top[1];
-        const float* lead1 = top[2];
-        m.Quad(wing, bot[1], bot[2], lead1, lead0, u0, 0.5f, u1, 0.52f);
-        m.Quad(wing, bot[3], bot[0], top[0], top[3], u1, 0.5f, u0, 0.52f);
-        m.Quad(wing, bot[2], bot[3], top[3], top[2], u1, 0.5f, u1, 0.52f);
+        // Leading and trailing edges and the tip, facing out on either side.
+        const int edges[3][4] = {{1, 2, 2, 1}, {3, 0, 0, 3}, {2, 3, 3, 2}};
+        for (const auto& e : edges) {
+            const float* q[4] = {bot[e[0]], bot[e[1]], top[e[2]], top[e[3]]};
+            if (s > 0)
+                m.Quad(wing, q[1], q[0], q[3], q[2], u0, 0.5f, u1, 0.52f);
+            else
+                m.Quad(wing, q[0], q[1], q[2], q[3], u0, 0.5f, u1, 0.52f);
+        }
         // The strut from the lower fuselage to a third of the span.
         const float a[3] = {0.3f, -0.42f, 0.6f * s}, b[3] = {0.3f, 0.96f + lift * 0.55f, 3.2f * s};
         Beam(m, metal, a, b, 0.035f);
@@ -184,7 +194,7 @@ bool WriteMainModel(const std::string& path)
     // Windscreen, sloping from the cowl to the wing.
     const float s0[3] = {1.95f, 0.58f, -0.54f}, s1[3] = {1.95f, 0.58f, 0.54f}, s2[3] = {1.2f, 0.96f, 0.58f},
                 s3[3] = {1.2f, 0.96f, -0.58f};
-    m.Quad(glass, s0, s1, s2, s3, 0, 0, 1, 1);
+    m.Quad(glass, s1, s0, s3, s2, 0, 0, 1, 1);
     // The fixed tail surfaces: the stabiliser and the fin, in the wing's paint.
     m.Box(wing, -4.5f, 0.4f, -1.7f, -3.7f, 0.46f, 1.7f, 0.45f, 0.0f, 0.55f, 1.0f);
     const float fin[4][3] = {{-4.45f, 0.5f, 0}, {-3.3f, 0.5f, 0}, {-4.25f, 1.75f, 0}, {-4.45f, 1.75f, 0}};
@@ -210,6 +220,11 @@ bool WriteMainModel(const std::string& path)
         {"#elevator", "", {-4.5f, 0.43f, 0.0f}, {}, {}},
         {"#tailwheel", "", {-4.6f, -0.18f, 0.0f}, {}, {}},
     };
+    // Drawn about the fuselage; the origin goes up to the wing root.
+    for (Vertex& v : m.vertices)
+        v.p[1] -= kOriginLift;
+    for (Joint& j : m.joints)
+        j.at[1] -= kOriginLift;
     return m.Save(path);
 }
 
@@ -315,15 +330,15 @@ std::string PlaneIni()
            "#engine_accelerate 0.02\n"
            "#autohover_speed_angular_up 0.02\n"
            "#autohover_speed_angular_right 0.01\n"
-           "#angular_front_multiplier 40\n"
-           "#angular_right_multiplier 60\n"
-           "#angular_up_multiplier 60\n"
+           "#angular_front_multiplier 36\n"
+           "#angular_right_multiplier 11\n"
+           "#angular_up_multiplier 11\n"
            "#linear_front_multiplier 0.5\n"
            "#fuel_max 100\n"
            "#fuel_consumption 0.01\n"
            "#chemical_max 0\n"
-           "#mass 1000\n"
-           "#collision CONVEXHULL\n"
+           "#mass 300\n"
+           "#collision COMPOUND\n"
            "#model " + f + "plane.ms3d\n"
            "#max_part 4\n"
            "#part_model 0 " + f + "propeller.ms3d #propeller\n"
@@ -338,7 +353,7 @@ std::string PlaneIni()
            "#part_control 0 1 6\n"
            "#part_control 1 2 1\n"
            "#part_control 2 3 1\n"
-           "#part_joint 3 -1 20\n";
+           "#part_joint 3 -1 2\n";
 }
 
 void PlaneFlightParams(VEK_FlightParams* p)
@@ -347,13 +362,13 @@ void PlaneFlightParams(VEK_FlightParams* p)
     float* s = p->slot;
     s[VEK_FLIGHT_LINEAR_SPEED] = 1.0f;
     s[VEK_FLIGHT_LINEAR_FFORCE] = 1.0f;
-    s[VEK_FLIGHT_LINEAR_FDRAG] = 3000.0f;
-    s[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = 3000.0f;
+    s[VEK_FLIGHT_LINEAR_FDRAG] = 7200.0f;
+    s[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = 7200.0f;
     s[VEK_FLIGHT_ANGULAR_SPEED] = 1.0f;
     s[VEK_FLIGHT_ANGULAR_FFORCE] = 1.0f;
-    s[VEK_FLIGHT_ANGULAR_FDRAG] = 6000.0f;
-    s[VEK_FLIGHT_ANGULAR_SPEED_UP] = 8.0f;
-    s[VEK_FLIGHT_ANGULAR_SPEED_RIGHT] = 8.0f;
+    s[VEK_FLIGHT_ANGULAR_FDRAG] = 5400.0f;
+    s[VEK_FLIGHT_ANGULAR_SPEED_UP] = 7.2f;
+    s[VEK_FLIGHT_ANGULAR_SPEED_RIGHT] = 7.2f;
 }
 
 bool WriteAircraft(Output& out)
