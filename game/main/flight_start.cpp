@@ -18,6 +18,8 @@
 #include <cmath>
 
 #include "active_vehicle.h"
+#include "aircraft_def.h"
+#include "aircraft_flight.h"
 #include "camera_state.h"
 #include "car_instance.h"
 #include "day_lighting.h"
@@ -144,6 +146,8 @@ void StepFlightFrame()
     UpdateVehicleDoors();
     UpdateCars();
     KeepBuoysAfloat();
+    if (gAircraftMode)
+        UpdateAircraft(&gAircraft);
     if (VEK_PHYSICS_WORLD) {
         const float half = 0.5f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f);
         VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);

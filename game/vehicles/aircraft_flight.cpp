@@ -12,6 +12,7 @@
 #include "render_state.h"
 #include "settings.h"
 #include "terrain_grid.h"
+#include "vehicle_instance.h"
 #include "vek_flight_model.h"
 #include "vek_keys.h"
 #include "vek_physic_object.h"
@@ -316,6 +317,25 @@ void WreckSmoke(Aircraft* a)
                        (float)(r3 % 360), -80.0f - (float)(r2 % 20), 0.05f + 0.005f * (float)(r1 % 10), 1.0f, 1.0f);
 }
 
+// In aircraft mode the level helicopter still stands at the same start
+// point, never drawn, only as the seat the get-in and get-out steps use: the
+// aircraft passes through its bodies instead of crashing on them.
+void PassThroughHelicopters(Aircraft* a)
+{
+    for (int32_t i = 0; gVehicleInstances && i < gVehicleInstanceCount; ++i) {
+        const VehicleInstance& h = gVehicleInstances[i];
+        for (const VEK_PhysicObject* o : {h.hullBody, h.mainRotorBody, h.tailRotorBody}) {
+            if (!o || !o->body)
+                continue;
+            if (a->body->body->checkCollideWith(o->body))
+                a->body->body->setIgnoreCollisionCheck(o->body, true);
+            for (int32_t p = 0; a->parts && p < a->partCount; ++p)
+                if (a->parts[p].body && a->parts[p].body->body->checkCollideWith(o->body))
+                    a->parts[p].body->body->setIgnoreCollisionCheck(o->body, true);
+        }
+    }
+}
+
 }  // namespace
 
 float AircraftCrashImpulse(const Aircraft* a)
@@ -378,6 +398,7 @@ void UpdateAircraft(Aircraft* a)
     if (!a || !a->body || !a->body->body || !a->flightModel)
         return;
     btRigidBody* body = a->body->body;
+    PassThroughHelicopters(a);
     const float ff = gFrameFactor;
     VEK_Matrix t;
     VEK_GetBodyTransform(&t, body);

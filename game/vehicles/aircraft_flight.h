@@ -17,6 +17,8 @@ extern uint8_t gAircraftMouseLatch;
 // it; null, or false, reads as no movement.
 extern bool (*gAircraftMouseInputSeam)(float out[2]);
 
+// The frame step; the level helicopter (kept only as the seat marker in
+// aircraft mode) is passed through rather than collided with.
 void UpdateAircraft(Aircraft* aircraft);
 // The engine switch together with the flight model's vertical damping.
 void SetAircraftEngine(Aircraft* aircraft, uint8_t on);

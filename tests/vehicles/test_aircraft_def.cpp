@@ -235,6 +235,7 @@ TEST_F(AircraftDef, ReloadParksItAtTheStartWithItsControlsAtRest)
     ASSERT_NE(gAircraft.body, nullptr);
     const Aircraft& a = gAircraft;
     EXPECT_EQ(a.engineOn, 0);
+    EXPECT_EQ(a.flightModel->linearAxisY, 1) << "a new flight model damps the fall from the start height";
     EXPECT_EQ(a.wrecked, 0);
     EXPECT_EQ(a.autohover, 1);
     EXPECT_EQ(a.fuel, 10.0f);

@@ -17,6 +17,7 @@
 #include "vek_keys.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "vehicle_instance.h"
 #include "vek_window.h"
 #include "water_particles.h"
 
@@ -424,6 +425,34 @@ TEST_F(AircraftFlight, AWreckIgnoresThePilotAndSmokesAboveTheSea)
     VEK_Matrix m;
     VEK_GetBodyTransform(&m, body);
     EXPECT_FLOAT_EQ(m[13], 1.0f) << "the ground clamp goes on";
+}
+
+TEST_F(AircraftFlight, TheLevelHelicopterAtTheSameStartIsPassedThrough)
+{
+    // The seat-marker helicopter's hull right where the aircraft stands.
+    AllocVehicleInstances(1);
+    gVehicleInstanceCount = 1;
+    VEK_PhysicObject* hull = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(1, 1, 1)),
+                                                             100.0f, phystest::Translation(0, 50, 0));
+    gVehicleInstances[0].hullBody = hull;
+    Place(50, 0);
+    for (int i = 0; i < 10; ++i) {
+        UpdateAircraft(a);
+        Step(1);
+    }
+    EXPECT_EQ(a->wrecked, 0);
+    EXPECT_FALSE(body->checkCollideWith(hull->body));
+    EXPECT_FALSE(a->parts[3].body->body->checkCollideWith(hull->body));
+    btDispatcher* d = VEK_PHYSICS_WORLD->getDispatcher();
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        EXPECT_FALSE((m->getBody0() == body && m->getBody1() == hull->body) ||
+                     (m->getBody1() == body && m->getBody0() == hull->body));
+    }
+    gVehicleInstances[0].hullBody = nullptr;
+    gVehicleInstanceCount = 0;
+    VEK_DestroyPhysicObject(hull);
+    delete hull;
 }
 
 TEST_F(AircraftFlight, NothingRunsWithoutABody)

@@ -69,6 +69,7 @@ protected:
         gTerrain.Clear();
         gMapHeliStart[0] = gMapHeliStart[1] = gMapHeliStart[2] = 0.0f;
         ground_ = phystest::GroundBox(400, 1, 400, 0, 0, 0, 0);
+        ground_->body->setFriction(8.0f);  // the grip of the level's ground
         gFrameFactor = 1.0f;
         gGameTimeMs = 1000;
         gPlayerOnFoot = 0;
@@ -102,16 +103,22 @@ protected:
         VEK_GetBodyTransform(&m, b);
         return m;
     }
-    // How far the tail wheel's body is from its place on the main body.
-    static float WheelOffHinge()
+    // How far the wheels' bodies are from their places on the main body, the farthest.
+    static float WheelsOffHinges()
     {
-        const AircraftPart& wheel = gAircraft.parts[3];
+        float worst = 0.0f;
         const VEK_Matrix m = BodyMatrix(gAircraft.body->body);
-        const VEK_Vec4 local(wheel.position[0], wheel.position[1], wheel.position[2], 1.0f);
-        const VEK_Vec4 at = VEK_TransformPoint(&m, &local);
-        const VEK_Matrix w = BodyMatrix(wheel.body->body);
-        return std::sqrt((w[12] - at.x) * (w[12] - at.x) + (w[13] - at.y) * (w[13] - at.y) +
-                         (w[14] - at.z) * (w[14] - at.z));
+        for (int i = 0; i < gAircraft.usedPartCount; ++i) {
+            const AircraftPart& wheel = gAircraft.parts[i];
+            if (!wheel.body)
+                continue;
+            const VEK_Vec4 local(wheel.position[0], wheel.position[1], wheel.position[2], 1.0f);
+            const VEK_Vec4 at = VEK_TransformPoint(&m, &local);
+            const VEK_Matrix w = BodyMatrix(wheel.body->body);
+            worst = std::fmax(worst, std::sqrt((w[12] - at.x) * (w[12] - at.x) + (w[13] - at.y) * (w[13] - at.y) +
+                                               (w[14] - at.z) * (w[14] - at.z)));
+        }
+        return worst;
     }
 
     static vektest::TempDir* content_;
@@ -136,26 +143,31 @@ TEST_F(GeneratedAircraft, TheAddOnListNamesItAndEveryKeyArrives)
     EXPECT_EQ(a.mass, 300.0f);
     EXPECT_EQ(a.shape, 9);
     EXPECT_FLOAT_EQ(a.body->body->getInvMass(), 1.0f / 300.0f);
-    EXPECT_EQ(a.partCount, 4);
-    EXPECT_EQ(a.usedPartCount, 4);
+    EXPECT_EQ(a.partCount, 6);
+    EXPECT_EQ(a.usedPartCount, 6);
     EXPECT_EQ(a.doorRadius, 1.6f);
     EXPECT_GE(a.doorJoints[0], 0);
     EXPECT_GE(a.doorJoints[1], 0);
     EXPECT_EQ(a.flightParams->slot[VEK_FLIGHT_LINEAR_SPEED_RIGHT], 7200.0f);
-    const int controls[4][2] = {{1, 0}, {2, 1}, {3, 2}, {0, 2}};  // control type, pivot axis
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_GT(a.parts[i].model.vertexCount, 0u);
-        EXPECT_EQ(a.parts[i].controlType, controls[i][0]);
-        EXPECT_EQ(a.parts[i].pivotAxis, controls[i][1]);
-        const int32_t joint = VEK_FindJoint(&a.model, i == 0 ? "#propeller" : i == 1 ? "#rudder" : i == 2 ? "#elevator" : "#tailwheel");
+    struct Part {
+        const char* joint;
+        int control, axis;
+        bool jointed;
+    } parts[6] = {{"#propeller", 1, 0, false}, {"#rudder", 2, 1, false},  {"#elevator", 3, 2, false},
+                  {"#wheel0", 0, 2, true},     {"#wheel1", 0, 2, true},   {"#tailwheel", 0, 2, true}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(parts[i].joint);
+        const AircraftPart& p = a.parts[i];
+        EXPECT_GT(p.model.vertexCount, 0u);
+        EXPECT_EQ(p.controlType, parts[i].control);
+        EXPECT_EQ(p.pivotAxis, parts[i].axis);
+        EXPECT_EQ(p.hinge != nullptr, parts[i].jointed);
         float at[3];
-        ASSERT_TRUE(VEK_GetJointRestPosition(&a.model, joint, at));
-        EXPECT_EQ(a.parts[i].position[0], at[0]);
-        EXPECT_EQ(a.parts[i].position[1], at[1]);
+        ASSERT_TRUE(VEK_GetJointRestPosition(&a.model, VEK_FindJoint(&a.model, parts[i].joint), at));
+        EXPECT_EQ(p.position[0], at[0]);
+        EXPECT_EQ(p.position[1], at[1]);
+        EXPECT_EQ(p.position[2], at[2]);
     }
-    EXPECT_NE(a.parts[3].hinge, nullptr);
-    EXPECT_EQ(a.parts[0].hinge, nullptr);
     // The generated file is the fuzzer's seed.
     const std::string seeds = std::string(AIRCRAFT_SEED_DIR) + "/corpus_fuzz_aircraft_ini";
     fs::create_directories(seeds);
@@ -171,37 +183,40 @@ TEST_F(GeneratedAircraft, ItStandsOnItsWheelsAndLiftsOffAtFullThrottle)
         Frame();
         if (getenv("VEK_AIRCRAFT_TRACE") && i % 10 == 0) {
             const VEK_Matrix m = BodyMatrix(body);
-            const VEK_Matrix w = BodyMatrix(gAircraft.parts[3].body->body);
-            fprintf(stderr, "settle %d y %.2f pitch %.1f bank %.1f wheel %.2f %.2f %.2f off %.3f wrecked %d\n", i, m[13],
-                    gAircraftEuler[2], gAircraftEuler[1], w[12], w[13], w[14], WheelOffHinge(), gAircraft.wrecked);
+            fprintf(stderr, "settle %d y %.2f pitch %.1f bank %.1f off %.3f wrecked %d\n", i, m[13],
+                    gAircraftEuler[2], gAircraftEuler[1], WheelsOffHinges(), gAircraft.wrecked);
         }
     }
     ASSERT_EQ(gAircraft.wrecked, 0) << "settling on the ground is no crash";
-    EXPECT_LT(WheelOffHinge(), 0.05f);
-    EXPECT_NEAR(gAircraftEuler[2], 8.0f, 2.0f) << "a tail-dragger, nose up";
+    EXPECT_LT(WheelsOffHinges(), 0.05f);
+    EXPECT_NEAR(gAircraftEuler[2], 7.0f, 2.0f) << "a tail-dragger, nose up";
     EXPECT_NEAR(gAircraftEuler[1], 0.0f, 1.0f);
     const float parked = BodyMatrix(body)[13];
-    EXPECT_NEAR(parked, 1.95f, 0.3f);
+    EXPECT_NEAR(parked, 0.75f, 0.3f);
 
     SetAircraftEngine(&gAircraft, 1);
     VEK_KEY_DOWN[0x21] = 1;  // Page Up
-    float worst = 0.0f;
+    float rolling = 0.0f, worst = 0.0f;
+    bool airborne = false;
     int frames = 0;
     for (; frames < 900 && BodyMatrix(body)[13] < parked + 5.0f; ++frames) {
         Frame();
-        worst = std::fmax(worst, WheelOffHinge());
+        worst = std::fmax(worst, WheelsOffHinges());
+        airborne = airborne || BodyMatrix(body)[13] > parked + 0.5f;
+        if (!airborne)
+            rolling = std::fmax(rolling, WheelsOffHinges());
         if (getenv("VEK_AIRCRAFT_TRACE") && frames % 20 == 0) {
             const VEK_Matrix m = BodyMatrix(body);
             const btVector3 v = VEK_GetBodyLinearVelocity(body);
-            const VEK_Matrix w = BodyMatrix(gAircraft.parts[3].body->body);
-            fprintf(stderr, "%d x %.1f y %.2f v %.1f %.1f thrust %.1f pitch %.1f bank %.1f ctl %.2f wz %.3f wheel y %.3f contact %d\n",
+            fprintf(stderr, "%d x %.1f y %.2f v %.1f %.1f thrust %.1f pitch %.1f bank %.1f ctl %.2f contact %d\n",
                     frames, m[12], m[13], v.x(), v.y(), gAircraft.thrust, gAircraftEuler[2], gAircraftEuler[1],
-                    gAircraft.pitchControl, VEK_GetBodyAngularVelocity(body).z(), w[13], gAircraftPartContact);
+                    gAircraft.pitchControl, gAircraftPartContact);
         }
     }
     EXPECT_EQ(gAircraft.wrecked, 0);
     EXPECT_GT(BodyMatrix(body)[13], parked + 5.0f) << "after " << frames << " frames";
-    EXPECT_LT(worst, 0.1f) << "the tail wheel stays on its hinge";
+    EXPECT_LT(rolling, 0.05f) << "the wheels roll on their hinges";
+    EXPECT_LT(worst, 0.5f) << "a bounce stretches the hinges but does not tear them";
     EXPECT_GT(gAircraft.parts[0].rotation[0], 0.0f) << "the propeller turns";
 }
 

@@ -2,22 +2,23 @@
 // "models/addons/bushplane/", listed by "data/dlc1.txt".
 //
 // Model space: the nose along +x, up +y, the right wing along +z; the origin
-// is the centre of mass at the wing root, 1.95 above the main wheels, so the
-// aircraft placed 2 above the ground settles without a drop. On the ground it sits
-// on its two main wheels and the tail wheel, nose up by about 8 degrees. The
-// moving parts are models of their own around their hinge: the propeller
-// (spins about x), the rudder (about y), the elevator (about z) and the tail
-// wheel, which has a body of its own hinged to the main body.
+// is the centre of mass, 0.75 above the ground contact of the main wheels
+// and 1.3 behind them. It rests on three wheels with bodies of their own,
+// hinged to the main body about z, so they roll: the ground's grip would
+// otherwise tip it onto its nose as it speeds up. Standing, its nose is up
+// by about 7 degrees. The other moving parts are drawn on the main body:
+// the propeller (spins about x), the rudder (about y), the elevator (about z).
 //
 // The flight numbers: thrust builds to 40 and pushes 7200 per unit along
 // the nose against a drag of 7200 per m/s on every axis (the vertical one
 // only while the engine runs), so the plane cruises near 40 m/s, climbs at
 // about its speed times the sine of its pitch, and sinks gently when level.
 // The world steps twice per frame and the flight forces act in the first
-// step only, so on the ground its 8 degree nose-up stance lifts the 300 kg
-// off once the thrust passes about 6; level, it sinks below 1 m/s, gently
-// enough to land. Strong angular drag keeps the autohover from overshooting. The tail wheel weighs little, so
-// that the hinge does not drag the tail down as the plane speeds up.
+// step only, so on the ground its nose-up stance lifts the 300 kg off once
+// the thrust passes about 6; level, it sinks below 1 m/s, gently enough to
+// land. Strong angular drag keeps the autohover from overshooting, and its
+// bank rate is above the rate at which released keys return the bank control,
+// so that it can level the wings with the pilot aboard.
 #include "contentgen.h"
 #include "image_writers.h"
 #include "mesh_builder.h"
@@ -37,7 +38,7 @@ namespace {
 const float kPi = 3.14159265f;
 const char* const kFolder = "models/addons/bushplane/";
 const float kDoorRadius = 1.6f;
-const float kOriginLift = 0.9f;  // the origin above the fuselage's drawing centre
+const float kCentreOfMassDrop = 0.3f;  // the origin below the fuselage's drawing centre
 
 const Rgb kRed = {0.74f, 0.1f, 0.08f};
 const Rgb kWhite = {0.93f, 0.93f, 0.9f};
@@ -178,10 +179,8 @@ bool WriteMainModel(const std::string& path)
         const float a2[3] = {-0.5f, -0.4f, 0.6f * s}, b2[3] = {0.1f, 0.96f + lift * 0.55f, 3.2f * s};
         Beam(m, metal, a2, b2, 0.03f);
         // Main gear: the leg and the wheel, its bottom 1.05 below the origin.
-        const float leg0[3] = {0.55f, -0.5f, 0.5f * s}, leg1[3] = {0.55f, -0.72f, 1.15f * s};
+        const float leg0[3] = {0.9f, -0.5f, 0.5f * s}, leg1[3] = {1.3f, -0.72f, 1.15f * s};
         Beam(m, metal, leg0, leg1, 0.05f);
-        const float hub[3] = {0.55f, -0.72f, 1.2f * s};
-        Wheel(m, dark, metal, hub, 0.33f, 0.09f);
         // Side windows and the door outline, dark glass a hair off the skin.
         const float gz = s * 0.605f;
         const float w0[3] = {-0.55f, 0.35f, gz}, w1[3] = {1.05f, 0.35f, gz}, w2[3] = {1.05f, 0.85f, gz},
@@ -219,12 +218,13 @@ bool WriteMainModel(const std::string& path)
         {"#rudder", "", {-4.45f, 0.5f, 0.0f}, {}, {}},
         {"#elevator", "", {-4.5f, 0.43f, 0.0f}, {}, {}},
         {"#tailwheel", "", {-4.6f, -0.18f, 0.0f}, {}, {}},
+        {"#wheel0", "", {1.3f, -0.72f, -1.2f}, {}, {}},
+        {"#wheel1", "", {1.3f, -0.72f, 1.2f}, {}, {}},
     };
-    // Drawn about the fuselage; the origin goes up to the wing root.
     for (Vertex& v : m.vertices)
-        v.p[1] -= kOriginLift;
+        v.p[1] += kCentreOfMassDrop;
     for (Joint& j : m.joints)
-        j.at[1] -= kOriginLift;
+        j.at[1] += kCentreOfMassDrop;
     return m.Save(path);
 }
 
@@ -259,13 +259,14 @@ bool WriteSurface(const std::string& path, bool vertical)
     return m.Save(path);
 }
 
-bool WriteTailWheel(const std::string& path)
+// A wheel about its hub at the origin, rolling about z.
+bool WriteWheel(const std::string& path, float radius, float halfWidth)
 {
     Mesh m;
     const int tyre = m.Group("tyre", m.AddMaterial(Paint("plane_tyres", kDark)));
     const int hub = m.Group("hub", m.AddMaterial(Paint("plane_hub", kMetal)));
     const float c[3] = {0, 0, 0};
-    Wheel(m, tyre, hub, c, 0.15f, 0.05f);
+    Wheel(m, tyre, hub, c, radius, halfWidth);
     return m.Save(path);
 }
 
@@ -328,10 +329,10 @@ std::string PlaneIni()
            "#rudder_angular_up 0.04\n"
            "#rudder_angular_right 0.04\n"
            "#engine_accelerate 0.02\n"
-           "#autohover_speed_angular_up 0.02\n"
+           "#autohover_speed_angular_up 0.06\n"
            "#autohover_speed_angular_right 0.01\n"
            "#angular_front_multiplier 36\n"
-           "#angular_right_multiplier 11\n"
+           "#angular_right_multiplier 6\n"
            "#angular_up_multiplier 11\n"
            "#linear_front_multiplier 0.5\n"
            "#fuel_max 100\n"
@@ -340,20 +341,26 @@ std::string PlaneIni()
            "#mass 300\n"
            "#collision COMPOUND\n"
            "#model " + f + "plane.ms3d\n"
-           "#max_part 4\n"
+           "#max_part 6\n"
            "#part_model 0 " + f + "propeller.ms3d #propeller\n"
            "#part_model 1 " + f + "rudder.ms3d #rudder\n"
            "#part_model 2 " + f + "elevator.ms3d #elevator\n"
-           "#part_model 3 " + f + "tailwheel.ms3d #tailwheel\n"
+           "#part_model 3 " + f + "wheel.ms3d #wheel0\n"
+           "#part_model 4 " + f + "wheel.ms3d #wheel1\n"
+           "#part_model 5 " + f + "tailwheel.ms3d #tailwheel\n"
            "#part_rot 0 0 0 0\n"
            "#part_pivot 0 0 0 0\n"
            "#part_pivot 1 1 25 0\n"
            "#part_pivot 2 2 20 0\n"
            "#part_pivot 3 2 0 0\n"
+           "#part_pivot 4 2 0 0\n"
+           "#part_pivot 5 2 0 0\n"
            "#part_control 0 1 6\n"
            "#part_control 1 2 1\n"
            "#part_control 2 3 1\n"
-           "#part_joint 3 -1 2\n";
+           "#part_joint 3 -1 10\n"
+           "#part_joint 4 -1 10\n"
+           "#part_joint 5 -1 4\n";
 }
 
 void PlaneFlightParams(VEK_FlightParams* p)
@@ -385,7 +392,8 @@ bool WriteAircraft(Output& out)
     ok &= WritePropeller(dir + "propeller.ms3d");
     ok &= WriteSurface(dir + "rudder.ms3d", true);
     ok &= WriteSurface(dir + "elevator.ms3d", false);
-    ok &= WriteTailWheel(dir + "tailwheel.ms3d");
+    ok &= WriteWheel(dir + "wheel.ms3d", 0.33f, 0.09f);
+    ok &= WriteWheel(dir + "tailwheel.ms3d", 0.15f, 0.05f);
     const std::vector<uint8_t> livery = LiveryTexture(256), wing = WingTexture(256);
     ok &= WritePng(out, rel + "plane_livery.png", livery.data(), 256, 256, false);
     ok &= WritePng(out, rel + "plane_wing.png", wing.data(), 256, 256, false);
