@@ -26,6 +26,7 @@
 #include "program_start.h"
 #include "settings.h"
 #include "startup.h"
+#include "stepped_flight.h"
 #include "terrain_grid.h"
 #include "test_util.h"
 #include "vek_physic_object.h"
@@ -47,12 +48,6 @@
 
 namespace {
 
-const int kTicksPerFrame = 6;  // of 60 a second: 10 frames a second
-uint64_t sTicks = 1;
-uint32_t sBaseMs = 0;
-uint64_t Ticks() { return sTicks; }
-uint32_t ClockMs() { return sBaseMs + (uint32_t)(sTicks * 1000 / 60); }
-
 VEK_Matrix Plane()
 {
     VEK_Matrix m = VEK_SetMatrixIdentity();
@@ -63,8 +58,7 @@ VEK_Matrix Plane()
 
 void Frame()
 {
-    sTicks += kTicksPerFrame;
-    RunGameFrame();
+    steppedflight::StepFrame();
     if (getenv("VEK_AIRCRAFT_TRACE")) {
         const VEK_Matrix m = Plane();
         fprintf(stderr, "y %.1f ground %.1f thrust %.1f pitch %.1f bank %.1f heading %.1f wrecked %d view %d ctl %.2f %.2f %.2f\n", m[13],
@@ -82,15 +76,10 @@ void Frames(int n)
 template <typename Fn>
 bool FlyUntil(Fn done, int limit)
 {
-    for (int i = 0; i < limit; ++i) {
-        if (done())
-            return true;
-        Frame();
-    }
-    return done();
+    return steppedflight::FlyUntil(done, limit, Frame);
 }
 
-void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, down); }
+using steppedflight::Key;
 
 void Tap(SDL_Scancode scancode)
 {
@@ -98,15 +87,6 @@ void Tap(SDL_Scancode scancode)
     Frame();
     Key(scancode, false);
     Frame();
-}
-
-void Focus()
-{
-    SDL_Event e = {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(VEK_WIN_HWND);
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&e);
 }
 
 std::vector<uint8_t> ReadFrame()
@@ -156,15 +136,7 @@ void StepViewTo(int view)
 TEST(AircraftProgram, TheBushPlaneTakesOffBanksAndIsDrawnInItsViews)
 {
     vektest::TempDir home;
-    SetDefaultSettings();
-    gScreenWidth = 320;
-    gScreenHeight = 240;
-    gWindowMode = 0;
-    gGraphicsLevel = 0;
-    gShadowLevel = 0;
-    gPostEffectLevel = -1;
-    gDepthOfField = gMotionBlur = gBloom = 0;
-    gDrawRange = gTreeRange = 100;
+    steppedflight::UseSmallSettings();
     std::string why;
     ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), vektest::RunDir(), &why)) << why;
     ASSERT_EQ(gAddonPresent, 1) << "data/dlc1.txt lists the bush plane";
@@ -172,11 +144,7 @@ TEST(AircraftProgram, TheBushPlaneTakesOffBanksAndIsDrawnInItsViews)
     // What the pre-flight room does for level 6 with the add-on present.
     gAircraftMode = 1;
     StartFlight();
-    sBaseMs = VEK_GetTimeMs();
-    VEK_SetFrameTimerClock(Ticks, 60);
-    VEK_InitFrameTimer();
-    gGameLoopSeams.clockMs = ClockMs;
-    Focus();
+    steppedflight::StartSteppedClock();
     Frames(25);  // it settles on its wheels
 
     ASSERT_NE(gAircraft.body, nullptr);
