@@ -57,3 +57,6 @@ FrameSeam gShowPointStatusHook = nullptr;
 FrameSeam gFillProgramListHook = nullptr;
 FrameSeam gShowProgramStatusHook = nullptr;
 ShadowCastersHook gWorldShadowCastersHook = nullptr;
+FrameSeam gReloadLevelAircraftHook = nullptr;
+FrameSeam gResetAircraftIndexHook = nullptr;
+FrameSeam gResetAircraftChoiceHook = nullptr;

@@ -74,6 +74,10 @@
 //                                                             Program page)
 //   gWorldShadowCastersHook        frontend: preflight_room   frame: InstallFrameSeams (DrawSceneCallback)
 //                                  (RestoreWorldShadows)
+//   gReloadLevelAircraftHook       world: level_loader        frame: InstallFrameSeams (vehicles' aircraft)
+//   gResetAircraftIndexHook,
+//   gResetAircraftChoiceHook       core: loading_screen       frame: InstallFrameSeams (vehicles' aircraft)
+//                                  (the add-on list)
 #include <cstdint>
 
 typedef void (*FrameSeam)();
@@ -243,3 +247,9 @@ extern FrameSeam gShowProgramStatusHook;
 // gives the shadow cascades back; null leaves the cascades without casters.
 typedef void (*ShadowCastersHook)(int32_t cascade);
 extern ShadowCastersHook gWorldShadowCastersHook;
+// The level loaders' aircraft step: the add-on aircraft released, and in
+// aircraft mode loaded again at the start point. The add-on list's resets:
+// the aircraft's folder index to 0, and the index and aircraft mode to 0.
+extern FrameSeam gReloadLevelAircraftHook;
+extern FrameSeam gResetAircraftIndexHook;
+extern FrameSeam gResetAircraftChoiceHook;

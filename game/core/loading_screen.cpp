@@ -1,5 +1,7 @@
 #include "loading_screen.h"
 
+#include "game_hooks.h"
+
 #include "asset_lists.h"
 #include "bitmap_font.h"
 #include "frame_timer.h"
@@ -224,9 +226,9 @@ std::vector<std::string> gAddonFolders;
 int32_t gAddonFolderCount = 0;
 uint8_t gAddonPresent = 0;
 
-// Seams: the aircraft issue owns gAircraftIndex and gAircraftMode and resets them here.
-static void ResetAircraftIndex() {}
-static void ResetAircraftChoice() { ResetAircraftIndex(); }
+// The aircraft code owns its folder index and mode; the list resets them.
+static void ResetAircraftIndex() { CallFrameSeam(gResetAircraftIndexHook); }
+static void ResetAircraftChoice() { CallFrameSeam(gResetAircraftChoiceHook); }
 
 void ClearAddonState()
 {

@@ -4,6 +4,8 @@
 
 #include "active_vehicle.h"
 #include "actor_draw.h"
+#include "aircraft_camera.h"
+#include "aircraft_def.h"
 #include "actor_record.h"
 #include "actor_runner.h"
 #include "actor_walkers.h"
@@ -63,6 +65,7 @@
 #include "vehicle_crash.h"
 #include "player_on_foot.h"
 #include "vek_physic_object.h"
+#include "vek_physics_body.h"
 #include "water_particles.h"
 #include "world_events.h"
 #include "event_runtime.h"
@@ -184,6 +187,7 @@ void InstallFrameSeams()
     InstallVehicleAndActorDrawSeams();
     InstallMissionRunSeams();
     InstallMissionActorSeams();
+    InstallAircraftSeams();
 }
 
 void InstallMissionActorSeams()
@@ -255,6 +259,46 @@ void InstallMissionRunSeams()
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
         if (gScreenTextSeams.drawMissionText)
             gScreenTextSeams.drawMissionText(text, timer, flags);
+    };
+}
+
+void InstallAircraftSeams()
+{
+    gReloadLevelAircraftHook = ReloadLevelAircraft;
+    gResetAircraftIndexHook = [] { gAircraftIndex = 0; };
+    gResetAircraftChoiceHook = ResetAircraftChoice;
+    gFrameRendererSeams.aircraftMode = [] { return gAircraftMode != 0; };
+    gFrameRendererSeams.drawAircraft = [] { DrawAircraft(&gAircraft, 0.0f, 0.0f, 0.0f, 0.0f); };
+    static btRigidBody* (*const body)() = [] { return gAircraft.body ? gAircraft.body->body : nullptr; };
+    gHudSeams.aircraftBody = body;
+    gHudSeams.aircraftThrottle = [] { return gAircraft.throttle; };
+    gHudSeams.aircraftEngineOn = [] { return gAircraft.engineOn != 0; };
+    gHudSeams.aircraftBraking = [] { return gAircraft.braking != 0; };
+    gScreenTextSeams.aircraftBody = body;
+    gScreenTextSeams.aircraftCrashed = [] { return gAircraft.wrecked != 0; };
+    gAircraftExplodingSeam = [] { return gAircraft.wrecked != 0; };
+    gDeveloperViewSeams.aircraftPosition = [](float out[3]) {
+        btRigidBody* b = body();
+        if (!b)
+            return false;
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, b);
+        out[0] = m[12];
+        out[1] = m[13];
+        out[2] = m[14];
+        return true;
+    };
+    gProgramRunnerSeams.controlledAircraft = [](float sphere[4]) {
+        btRigidBody* b = gAircraftMode && !gPlayerOnFoot ? body() : nullptr;
+        if (!b)
+            return false;
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, b);
+        sphere[0] = m[12];
+        sphere[1] = m[13];
+        sphere[2] = m[14];
+        sphere[3] = gAircraft.model.boundRadius;
+        return true;
     };
 }
 

@@ -16,3 +16,6 @@ void InstallVehicleAndActorDrawSeams();
 void InstallMissionRunSeams();
 // The stretcher carriers' load into the program driver.
 void InstallMissionActorSeams();
+// The add-on aircraft: the level loaders' and add-on list's hooks, the
+// renderer, HUD, screen texts, actors and explosions that read it.
+void InstallAircraftSeams();

@@ -18,6 +18,8 @@
 #include <cmath>
 
 #include "active_vehicle.h"
+#include "aircraft_def.h"
+#include "aircraft_flight.h"
 #include "camera_state.h"
 #include "car_instance.h"
 #include "day_lighting.h"
@@ -152,49 +154,6 @@ void FlightWarnings()
         gFlightWarningTimer = 300.0f;
         VEK_PlaySound2D(&gSoundEffects[21]);
     }
-}
-
-void StepHandOverFade()
-{
-    if (gScreenFade.state != 2)
-        return;
-    gScreenFade.level -= gScreenFade.step * gFrameFactor;
-    if (gScreenFade.level <= 0.0f) {
-        gScreenFade.level = 0.0f;
-        gScreenFade.state = 0;
-        gScreenFade.texture = 0;
-        gScreenFade.action = 0;
-    }
-}
-
-void StepFlightFrame()
-{
-    int32_t dx = 0, dy = 0;
-    VEK_GetMouseDelta(&dx, &dy);
-    gMouseDelta[0] = dx;
-    gMouseDelta[1] = dy;
-    if (gPaused)
-        return;
-    StepHandOverFade();
-    UpdateShips();
-    UpdateVehicleInstances();
-    UpdateVehicleDoors();
-    UpdateCars();
-    KeepBuoysAfloat();
-    if (VEK_PHYSICS_WORLD) {
-        const float half = 0.5f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f);
-        VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);
-        VEK_PHYSICS_WORLD->stepSimulation(half, 0, 1.0f / 60.0f);
-    }
-    UpdateGroundMarkerFade();
-    UpdatePlayerOnFoot(-gLookHeading);
-    UpdateProgramsFrame();
-    UpdateRope();
-    UpdateObjectFires();
-    UpdateParticleEffects();
-    UpdateCameraShake();
-    if (!gEditorMode)
-        UpdateControlledVehicle();
 }
 
 void PlaceHelipadFlight()

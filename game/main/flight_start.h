@@ -69,12 +69,6 @@ bool RunFlightStart();
 void StartLevel(int32_t result);
 // Cloud and rain amounts of a free flight's weather icon.
 void ApplyFreeFlightWeather(int32_t weather);
-// One frame: the mouse, the helicopters and their doors, two half steps of
-// the world, the ground marker's fade and the chase camera.
-void StepFlightFrame();
-// The stand-in frame step's share of the screen fade: the hand-over picture
-// fading back out (the mission frame step runs the whole fade and its actions).
-void StepHandOverFade();
 // The bank-angle and pull-up warnings of the controlled helicopter.
 void FlightWarnings();
 // min(1, 0.15 x clearance) under the controlled helicopter's hull bottom; 1

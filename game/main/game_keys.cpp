@@ -37,7 +37,6 @@
 #include "vek_texture_cache.h"
 #include "weather_state.h"
 
-int32_t gAircraftView = 0;
 uint8_t gDisplacementBezier = 0;
 int32_t gBuildingDrawLevels = 1;
 uint8_t gLightRaysEnabled = 1;
@@ -392,14 +391,14 @@ bool CameraKeys()
     const int32_t before = gPlayerMode;
     if (Pressed(kLatchF2, ActionHeld(15))) {
         if (gAircraftMode)
-            gAircraftView = gAircraftView == 0 ? 6 : gAircraftView - 1;
+            StepAircraftView(-1);
         else
             gPlayerMode = 0;
         OutsideEngineSound();
     }
     if (Pressed(kLatchF3, ActionHeld(17))) {
         if (gAircraftMode) {
-            gAircraftView = gAircraftView == 6 ? 0 : gAircraftView + 1;
+            StepAircraftView(1);
         } else if (gPlayerMode != 1) {
             gPlayerMode = 1;
             ControlledChaseHeading(&gLookHeading);

@@ -10,10 +10,10 @@
 // camera's map editor.
 #include <cstdint>
 
+#include "aircraft_camera.h"  // gAircraftView, stepped by F2 and F3
 #include "hud.h"  // gHudMode, advanced by F5
 #include "vek_math.h"
 
-extern int32_t gAircraftView;        // 0..6
 extern uint8_t gDisplacementBezier;
 extern int32_t gBuildingDrawLevels;  // at least 1
 extern uint8_t gLightRaysEnabled;

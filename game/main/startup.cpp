@@ -7,6 +7,9 @@
 #include "mission_run.h"
 #include "save_states.h"
 #include "preflight_room.h"
+#include "aircraft_def.h"
+#include "mission_actors.h"
+#include "aircraft_flight.h"
 #include "asset_lists.h"
 #include "atmosphere.h"
 #include "bitmap_font.h"
@@ -84,7 +87,8 @@ uint8_t gQuit = 0;
 
 // Frees the scene's objects so that vehicles and ragdolls go before the
 // physics world: the cars (instances before the definitions they point
-// into), the ships (likewise), the helicopters and the program actors here;
+// into), the ships (likewise), the helicopters, the program actors and the
+// add-on aircraft here;
 // gPlayerRagdoll and gRopeChain join with their code.
 static void ReleaseSceneObjects()
 {
@@ -94,6 +98,7 @@ static void ReleaseSceneObjects()
     FreeShipDefs();
     ReleaseHelicopters();
     ReleaseProgramActors();
+    ReleaseAircraft(&gAircraft);
 }
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
@@ -342,6 +347,13 @@ bool StartGame(int argc, char** argv)
     gGameFrameSeams.startMission = StartMission;  // the held restart
     gGameFrameSeams.handleSaveHotkeys = HandleSaveHotkeys;
     gGameFrameSeams.clearProgressCounters = ClearProgressCounters;
+    gGameFrameSeams.reloadAircraft = [] { ReloadAircraft(&gAircraft); };
+    gMissionActorSeams.updateAircraft = [] { UpdateAircraft(&gAircraft); };
+    gAircraftMouseInputSeam = [](float out[2]) {
+        out[0] = gAircraftMouseInput[0];
+        out[1] = gAircraftMouseInput[1];
+        return true;
+    };
 
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {
@@ -358,8 +370,8 @@ bool StartGame(int argc, char** argv)
 
     ClearAddonState();
     LoadAddonList();
-    if (gAddonPresent && gAddonFolderCount > 8 && gStartupSeams.setAircraftIndex)
-        gStartupSeams.setAircraftIndex(8);
+    if (gAddonPresent && gAddonFolderCount > 8)
+        gAircraftIndex = 8;
 
     LoadKeyNames(LocalizedPath("data/keyname.ini").c_str());
     LoadPadInputNames(LocalizedPath("data/xb_input_name.ini").c_str());

@@ -25,7 +25,6 @@ void QuitGame();
 // Start-up's calls into parts that are not built yet. Each does nothing (the
 // screens answer "go on") until its owner installs a function.
 struct StartupSeams {
-    void (*setAircraftIndex)(int32_t);  // the add-on aircraft chosen when the list is long
     void (*clearMenuMusicFlag)();       // the menu starts its music once it is clear
     void (*setupCredits)();
     void (*rememberMenuHelicopters)();  // the menus' two remembered selections = gSelectedHelicopter

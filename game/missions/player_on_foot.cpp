@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "active_vehicle.h"
+#include "aircraft_def.h"
 #include "asset_lists.h"
 #include "camera_state.h"
 #include "day_lighting.h"
@@ -176,6 +177,40 @@ void KeepUpright(btRigidBody* body, float heading)
     VEK_SetBodyAngularVelocity(body, 0, 0, 0);
 }
 
+// A use press by the add-on aircraft: on foot, the first door in reach
+// starts the get-in fade; seated, with the engine off, the get-out fade.
+void UseAircraftDoors()
+{
+    btRigidBody* plane = gAircraft.body ? gAircraft.body->body : nullptr;
+    if (gPlayerOnFoot && gPlayerBody && gPlayerBody->body) {
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, gPlayerBody->body);
+        for (int32_t d = 0; d < 2 && plane && !gAircraft.wrecked; ++d) {
+            VEK_Vec4 door;
+            if (gAircraft.doorJoints[d] < 0 || !VEK_GetBodyJointPosition(plane, gAircraft.doorJoints[d], &door))
+                continue;
+            if (!SpheresOverlap(m[12], m[13], m[14], 0.6f, door.x, door.y, door.z, gAircraft.doorRadius))
+                continue;
+            if (gFreeFlightMode && gTutorialStep == 2)
+                gTutorialStep = 3;
+            gWalk.useLatch = 1;
+            StartScreenFade(1);
+            gFadeTargetIndex = 0;
+            if (gPlayerMode == 2)
+                gBoardedInMode2 = 1;
+            return;
+        }
+        return;
+    }
+    if (!gPlayerOnFoot && gControlledHeli >= 0 && !gAircraft.engineOn && plane) {
+        if (gFreeFlightMode && gTutorialStep == 14)
+            gTutorialStep = 15;
+        StartScreenFade(2);
+        gFadeTargetIndex = 0;
+        gBoardedInMode2 = 0;
+    }
+}
+
 void UseKey()
 {
     if (gEditorMode || gCrashState > 1)
@@ -194,8 +229,7 @@ void UseKey()
         return;
     if (!gAircraftMode)
         return;
-    if (gPlayerSeams.useAircraftDoors)
-        gPlayerSeams.useAircraftDoors();
+    UseAircraftDoors();
 }
 
 }  // namespace

@@ -53,6 +53,5 @@ void GetPlayerViewMatrix(VEK_Matrix* m, VEK_Vec4* angles);
 // Seams into parts built elsewhere; null until their owners install them.
 struct PlayerSeams {
     void (*triggerMissionFail)();  // the mission state machine's failure
-    void (*useAircraftDoors)();    // getting into or out of the add-on aircraft on a use press
 };
 extern PlayerSeams gPlayerSeams;

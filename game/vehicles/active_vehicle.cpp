@@ -1,5 +1,7 @@
 #include "active_vehicle.h"
 
+#include "aircraft_camera.h"
+
 #include "camera_state.h"
 #include "car_instance.h"
 #include "day_lighting.h"
@@ -46,9 +48,7 @@ namespace {
 const float kDegrees = 0.017453292f;
 const int32_t kPilotEyeJoint = 7;  // the character model's head joint
 
-// ---- Seams: the aircraft and the test panel join here --------
-// The chase camera of the aircraft.
-void UpdateAircraftCamera() {}
+// ---- Seams: the test panel joins here --------
 // The developer panel's helicopter physics and rotor-position fields.
 void RefreshTestPanelHeliFields(const VehicleInstance* heli)
 {

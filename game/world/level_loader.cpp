@@ -59,8 +59,8 @@ static void PlaceCamera(float x, float y, float z, float heading)
     gLookHeading = heading;
     gLookPitch = 10;
 }
-// Aircraft issue: ReleaseAircraft, and ReloadAircraft when gAircraftMode is set.
-static void ReloadLevelAircraft() {}
+// The add-on aircraft: released, and made again in aircraft mode.
+static void ReloadLevelAircraft() { CallFrameSeam(gReloadLevelAircraftHook); }
 // The rope and the walking player through the mission code's hooks; the HUD
 // messages and per-level flags join later.
 static void InitRopeRecord() { CallFrameSeam(gInitRopeRecordHook); }

@@ -2,6 +2,7 @@
 // friction, the fall cap, the heading, lava, the water floor; and the
 // player's death into a ragdoll with the camera that looks from its head.
 #include "active_vehicle.h"
+#include "aircraft_def.h"
 #include "asset_lists.h"
 #include "camera_state.h"
 #include "contentgen.h"
@@ -11,8 +12,10 @@
 #include "input_manager.h"
 #include "physics_fixture.h"
 #include "player_on_foot.h"
+#include "screen_fade.h"
 #include "test_util.h"
 #include "vehicle_physics.h"
+#include "vehicles_fixture.h"
 #include "vek_flight_model.h"
 #include "vek_flight_params.h"
 #include "vek_physic_object.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -367,6 +371,62 @@ const std::string& PersonDir()
         return d;
     }();
     return dir->path();
+}
+
+// In aircraft mode the use key reaches the plane's doors: on foot within a
+// door's sphere it asks for the get-in fade, seated with the engine off for
+// the get-out fade; a wreck takes nobody in, a running engine lets nobody out.
+TEST_F(Walker, AircraftDoorsAskForTheGetInAndGetOutFades)
+{
+    gAircraftMode = 1;
+    gControlledHeli = -1;
+    gScreenFade = {};
+    vehiclestest::BuildJointBox(&gAircraft.model, 1.0f, {{"#door0", "", {0, 0, -2}}, {"#door1", "", {0, 0, 2}}});
+    gAircraft.body = VEK_CreatePhysicObject(VEK_PHYSICS_WORLD, &gAircraft.model, 0.0f, 0, Translation(0, 1, 10));
+    gAircraft.doorJoints[0] = 0;
+    gAircraft.doorJoints[1] = 1;
+    gAircraft.doorRadius = 1.0f;
+    Plane(0);
+    btRigidBody* body = Stand();
+    auto press = [&] {
+        gActionValues[11] = 1.0f;
+        UpdatePlayerOnFoot(0);
+        gActionValues[11] = 0.0f;
+        UpdatePlayerOnFoot(0);
+    };
+    press();
+    EXPECT_EQ(gScreenFade.action, 0) << "out of reach of both doors";
+    Move(body, btVector3(0, 0, 12));  // by door 1 at (0, 1, 12)
+    gAircraft.wrecked = 1;
+    press();
+    EXPECT_EQ(gScreenFade.action, 0) << "a wreck takes nobody in";
+    gAircraft.wrecked = 0;
+    gFadeTargetIndex = -1;
+    press();
+    EXPECT_EQ(gScreenFade.action, 1);
+    EXPECT_EQ(gScreenFade.state, 1);
+    EXPECT_EQ(gFadeTargetIndex, 0);
+    // Aboard: the engine must be off to get out.
+    gScreenFade = {};
+    Release();
+    gPlayerOnFoot = 0;
+    gControlledHeli = 0;
+    gAircraft.engineOn = 1;
+    press();
+    EXPECT_EQ(gScreenFade.action, 0);
+    gAircraft.engineOn = 0;
+    press();
+    EXPECT_EQ(gScreenFade.action, 2);
+    EXPECT_EQ(gFadeTargetIndex, 0);
+
+    gScreenFade = {};
+    gControlledHeli = -1;
+    gAircraftMode = 0;
+    VEK_DestroyPhysicObject(gAircraft.body);
+    delete gAircraft.body;
+    gAircraft.body = nullptr;
+    gAircraft.~Aircraft();
+    new (&gAircraft) Aircraft();
 }
 
 class Death : public Walker {

@@ -24,6 +24,7 @@
 #include "program_start.h"
 #include "settings.h"
 #include "startup.h"
+#include "stepped_flight.h"
 #include "test_util.h"
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
@@ -45,17 +46,10 @@
 
 namespace {
 
-const int kTicksPerFrame = 6;  // of 60 a second: 10 frames a second, frame factor 6
-uint64_t sTicks = 1;
-uint32_t sBaseMs = 0;
-uint64_t Ticks() { return sTicks; }
-uint32_t ClockMs() { return sBaseMs + (uint32_t)(sTicks * 1000 / 60); }
-
 long sFrames = 0;
 void Frame()
 {
-    sTicks += kTicksPerFrame;
-    RunGameFrame();
+    steppedflight::StepFrame();
     if (getenv("VEK_FLIGHT_TRACE") && ++sFrames % 20 == 0 && gVehicleInstanceCount > 0) {
         const VehicleInstance& h = gVehicleInstances[0];
         btVector3 e;
@@ -72,16 +66,7 @@ void Frames(int n)
         Frame();
 }
 
-void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, down); }
-
-void Focus()
-{
-    SDL_Event e = {};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(VEK_WIN_HWND);
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&e);
-}
+using steppedflight::Key;
 
 VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
@@ -111,16 +96,10 @@ float HeadingChange(float from, float to)
     return d;
 }
 
-// Runs frames until the condition holds, at most `limit`; true when it held.
 template <typename Fn>
 bool FlyUntil(Fn done, int limit)
 {
-    for (int i = 0; i < limit; ++i) {
-        if (done())
-            return true;
-        Frame();
-    }
-    return done();
+    return steppedflight::FlyUntil(done, limit, Frame);
 }
 
 void Shot(const char* name)
@@ -193,25 +172,13 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
 {
     vektest::TempDir home;
     const std::string runDir = vektest::RunDir();
-    SetDefaultSettings();
-    gScreenWidth = 320;
-    gScreenHeight = 240;
-    gWindowMode = 0;
-    gGraphicsLevel = 0;
-    gShadowLevel = 0;
-    gPostEffectLevel = -1;
-    gDepthOfField = gMotionBlur = gBloom = 0;
-    gDrawRange = gTreeRange = 100;
+    steppedflight::UseSmallSettings();
     std::string why;
     ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), runDir, &why)) << why << "\n"
                                                                           << vektest::ReadText(home.path() + "/RFL/debug.txt");
     srand(1);
     StartFlight();
-    sBaseMs = VEK_GetTimeMs();
-    VEK_SetFrameTimerClock(Ticks, 60);
-    VEK_InitFrameTimer();
-    gGameLoopSeams.clockMs = ClockMs;
-    Focus();
+    steppedflight::StartSteppedClock();
     Frames(25);  // the frame rate's ring settles at 10
 
     ASSERT_NE(Hull(), nullptr);
