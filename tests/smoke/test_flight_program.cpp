@@ -29,6 +29,7 @@
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "vek_hooks.h"
 #include "vek_utils.h"
 #include "vek_window.h"
 
@@ -258,7 +259,10 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     EXPECT_EQ(Heli()->rotorSpeed, 20.0f) << "rotors on";
 
     gGameLoopSeams.clockMs = nullptr;
+    // The shutdown ends with the process exit: held back, so the failures count.
+    VEK_SetExitHook([](int) {});
     ShutdownGame();
+    VEK_SetExitHook(nullptr);
 }
 
 }  // namespace
