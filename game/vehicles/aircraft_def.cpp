@@ -28,6 +28,8 @@ int32_t gAircraftIndex = 0;
 
 namespace {
 
+constexpr int32_t kMaxAircraftParts = 256;
+
 bool Key(const char* token, const char* name) { return strcasecmp(token, name) == 0; }
 
 float Number(const char* text) { return (float)atof(text); }
@@ -198,6 +200,11 @@ void ParseAircraftKeys(const char* line, int32_t length, Aircraft* a)
         const int32_t n = WholeNumber(t[1]);
         if (n <= 0)
             return;
+        if (n > kMaxAircraftParts) {
+            // A count from the file, not a size to allocate blindly.
+            LogText("aircraft: too many parts");
+            return;
+        }
         FreeParts(a);
         a->parts = new AircraftPart[n];
         a->partCount = n;

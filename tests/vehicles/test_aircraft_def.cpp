@@ -118,9 +118,10 @@ TEST_F(AircraftDef, OnePartModelLineUsesTheSlotsBelowIt)
 
 TEST_F(AircraftDef, PartLinesNeedTheirSlots)
 {
-    // Before "#max_part", and outside it, part lines do nothing.
+    // Before "#max_part", and outside it, part lines do nothing; a count
+    // of 0 or one far past any plane keeps the parts there are.
     Load("#model " + MainModel() + "\n#part_model 0 " + PartModel() + " p0\n#max_part 2\n#part_rot 2 5 5 5\n" +
-         "#part_control -1 1 1\n#part_model 2 " + PartModel() + " p0\n#max_part 0\n");
+         "#part_control -1 1 1\n#part_model 2 " + PartModel() + " p0\n#max_part 0\n#max_part 2000000000\n");
     EXPECT_EQ(gAircraft.partCount, 2);
     EXPECT_EQ(gAircraft.usedPartCount, 0);
     for (int i = 0; i < 2; ++i) {
