@@ -19,6 +19,7 @@
 #include "vek_ragdoll.h"
 #include "vek_textfile.h"
 #include "vek_utils.h"
+#include "vehicle_physics.h"
 
 ProgramActor gProgramActors[100];
 int32_t gProgramActorCount = 0;
@@ -329,11 +330,7 @@ static void LoadProgramSlot(ProgramActor* a, const char* path)
 
 void DestroyProgramActorBody(ProgramActor* a)
 {
-    if (!a->body)
-        return;
-    VEK_DestroyPhysicObject(a->body);
-    delete a->body;
-    a->body = nullptr;
+    DestroyVehicleBody(&a->body);
 }
 
 void ReleaseProgramActor(ProgramActor* a)

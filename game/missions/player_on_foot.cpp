@@ -269,11 +269,7 @@ void RecreatePlayerBody(VEK_Matrix matrix) { CreatePlayerBody(matrix, 0.8f, 0.3f
 void DestroyPlayerBody()
 {
     DestroyVehicleBody(&gPlayerBody);
-    if (gPlayerFlightModel) {
-        VEK_DestroyFlightModel(gPlayerFlightModel);
-        delete gPlayerFlightModel;
-        gPlayerFlightModel = nullptr;
-    }
+    DestroyFlightModel(&gPlayerFlightModel);
 }
 
 void ReleasePlayerBody()

@@ -17,6 +17,7 @@
 #include "vek_physics_tags.h"
 #include "vek_physics_utils.h"
 #include "vek_textfile.h"
+#include "vehicle_physics.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,15 +42,6 @@ int32_t PartIndex(const Aircraft* a, const char* text)
     return a->parts && i >= 0 && i < a->partCount ? i : -1;
 }
 
-void DestroyObject(VEK_PhysicObject*& object)
-{
-    if (!object)
-        return;
-    VEK_DestroyPhysicObject(object);
-    delete object;
-    object = nullptr;
-}
-
 void RemoveHinge(btHingeConstraint*& hinge)
 {
     if (!hinge)
@@ -67,7 +59,7 @@ VEK_PhysicObject* MakeBody(VEK_Ms3d_model* model, float mass, int32_t shape, con
         return nullptr;
     VEK_PhysicObject* object = VEK_CreatePhysicObject(VEK_PHYSICS_WORLD, model, mass, shape, at);
     if (object && !object->body)
-        DestroyObject(object);
+        DestroyVehicleBody(&object);
     return object;
 }
 
@@ -79,7 +71,7 @@ void FreeParts(Aircraft* a)
     for (int32_t i = 0; i < a->partCount; ++i)
         RemoveHinge(a->parts[i].hinge);
     for (int32_t i = 0; i < a->partCount; ++i)
-        DestroyObject(a->parts[i].body);
+        DestroyVehicleBody(&a->parts[i].body);
     delete[] a->parts;
     a->parts = nullptr;
     a->partCount = 0;
@@ -125,7 +117,7 @@ void JointPart(Aircraft* a, int32_t i, int32_t parent, float mass)
     // A second joint line for the part replaces its body and hinge.
     if (part.body)
         DropHingesOn(a, part.body->body);
-    DestroyObject(part.body);
+    DestroyVehicleBody(&part.body);
     part.mass = mass;
     VEK_Matrix at = a->startMatrix;
     const VEK_Vec4 local(part.position[0], part.position[1], part.position[2], 1.0f);
@@ -193,7 +185,7 @@ void ParseAircraftKeys(const char* line, int32_t length, Aircraft* a)
         // A second main model replaces the body; the hinges on the old one go.
         if (a->body)
             DropHingesOn(a, a->body->body);
-        DestroyObject(a->body);
+        DestroyVehicleBody(&a->body);
         LoadModelAndTextures(&a->model, t[1]);
         a->body = MakeBody(&a->model, a->mass, a->shape, a->startMatrix);
     } else if (Key(key, "#max_part")) {
@@ -269,14 +261,10 @@ void ReleaseAircraft(Aircraft* a)
     FreeParts(a);
     free(a->name);
     a->name = nullptr;
-    DestroyObject(a->body);
+    DestroyVehicleBody(&a->body);
     delete a->flightParams;
     a->flightParams = nullptr;
-    if (a->flightModel) {
-        VEK_DestroyFlightModel(a->flightModel);
-        delete a->flightModel;
-        a->flightModel = nullptr;
-    }
+    DestroyFlightModel(&a->flightModel);
 }
 
 void LoadAircraft(int32_t index)

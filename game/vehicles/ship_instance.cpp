@@ -273,16 +273,8 @@ void ReleaseShip(ShipInstance* ship)
         seat.actor = -1;
         VEK_ReleaseModel(&seat.seatAnimation, 0);
     }
-    if (ship->body) {
-        VEK_DestroyPhysicObject(ship->body);
-        delete ship->body;
-        ship->body = nullptr;
-    }
-    if (ship->flightModel) {
-        VEK_DestroyFlightModel(ship->flightModel);
-        delete ship->flightModel;
-        ship->flightModel = nullptr;
-    }
+    DestroyVehicleBody(&ship->body);
+    DestroyFlightModel(&ship->flightModel);
 }
 
 uint8_t RemoveShip(int32_t index)

@@ -362,3 +362,12 @@ void DestroyVehicleBody(VEK_PhysicObject** object)
     delete *object;
     *object = nullptr;
 }
+
+void DestroyFlightModel(VEK_FlightModel** model)
+{
+    if (!*model)
+        return;
+    VEK_DestroyFlightModel(*model);
+    delete *model;
+    *model = nullptr;
+}

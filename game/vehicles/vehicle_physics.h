@@ -50,6 +50,8 @@ void FreeVehicleExtraBodies(VehicleInstance* heli);
 void RemoveVehicleConstraint(btTypedConstraint** constraint);
 // Destroys and frees the object and clears the pointer; nothing for null.
 void DestroyVehicleBody(VEK_PhysicObject** object);
+// Frees a flight model and clears the pointer; null is left alone.
+void DestroyFlightModel(VEK_FlightModel** model);
 
 // Parks one helicopter intact at its spawn: engine off, seats and doors
 // empty and shut, dents gone, rotors re-seated.

@@ -26,9 +26,5 @@ void ReleaseVehiclePhysics(VehicleInstance* heli)
     DestroyVehicleBody(&heli->hullBody);
     DestroyVehicleBody(&heli->mainRotorBody);
     DestroyVehicleBody(&heli->tailRotorBody);
-    if (heli->flightModel) {
-        VEK_DestroyFlightModel(heli->flightModel);
-        delete heli->flightModel;
-        heli->flightModel = nullptr;
-    }
+    DestroyFlightModel(&heli->flightModel);
 }
