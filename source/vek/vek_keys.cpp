@@ -258,7 +258,10 @@ void VEK_GetMouseDelta(int32_t* dx, int32_t* dy)
         SDL_GetWindowPosition(VEK_WIN_HWND, &wx, &wy);
         int refX = wx + VEK_WIN_WIDTH / 2, refY = wy + VEK_WIN_HEIGHT / 2;
         SDL_GetGlobalMouseState(&sx, &sy);
-        SDL_WarpMouseGlobal(refX, refY);
+        // No warp when the pointer has not moved: a movement arriving between
+        // the read and the warp would be thrown away.
+        if (sx != refX || sy != refY)
+            SDL_WarpMouseGlobal(refX, refY);
         outX = sx - refX;
         outY = sy - refY;
     }

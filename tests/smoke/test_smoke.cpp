@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <algorithm>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -163,6 +163,11 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
         if (const char* keep = std::getenv("VEK_SMOKE_SPLASH"))
             WritePpm(keep, splash);
 
+    // The clicks wait for the program, so the polls alone do not bound the
+    // time: a deadline well inside the test's own limit keeps a stuck run
+    // reporting where it stood.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+    bool pastDeadline = false;
     int polls = 0;
     bool inRoom = false;
     int clickedAt = -1;
@@ -171,6 +176,10 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
         [&] {
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 exitedEarly = true;
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                pastDeadline = true;
                 return true;
             }
             const std::string text = ReadText(log);
@@ -211,6 +220,13 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     if (exitedEarly) {
         ADD_FAILURE() << "the program ended before its log header; status " << status << "\n" << ReadText(log);
         return;
+    }
+    if (pastDeadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "no flight after 8 minutes; in the room " << inRoom << ", view turned " << movedX << " x " << movedY
+               << ", clicked at poll " << clickedAt << " of " << polls << "\n"
+               << ReadText(log);
     }
     EXPECT_TRUE(headerSeen) << ReadText(log);
 
