@@ -60,6 +60,8 @@
 #include "game_loop.h"
 #include "mission_seams.h"
 #include "player_on_foot.h"
+#include "respawn.h"
+#include "scene_release.h"
 #include "wind.h"
 #include "world_effects.h"
 #include "vek_utils.h"
@@ -84,22 +86,6 @@
 #include <string>
 
 uint8_t gQuit = 0;
-
-// Frees the scene's objects so that vehicles and ragdolls go before the
-// physics world: the cars (instances before the definitions they point
-// into), the ships (likewise), the helicopters, the program actors and the
-// add-on aircraft here;
-// gPlayerRagdoll and gRopeChain join with their code.
-static void ReleaseSceneObjects()
-{
-    FreeCarInstances();
-    FreeCarDefs();
-    FreeShipInstances();
-    FreeShipDefs();
-    ReleaseHelicopters();
-    ReleaseProgramActors();
-    ReleaseAircraft(&gAircraft);
-}
 
 // Logs the line (when given) and ends the program; start-up failures end with 0.
 static void FatalStartup(const char* line)
@@ -349,6 +335,8 @@ bool StartGame(int argc, char** argv)
     gGameFrameSeams.clearProgressCounters = ClearProgressCounters;
     gGameFrameSeams.reloadAircraft = [] { ReloadAircraft(&gAircraft); };
     gMissionActorSeams.updateAircraft = [] { UpdateAircraft(&gAircraft); };
+    gGameFrameSeams.respawnPlayer = RespawnPlayer;  // the short restart tap
+    gMissionActorSeams.saveRespawnPoint = SaveRespawnPoint;
     gAircraftMouseInputSeam = [](float out[2]) {
         out[0] = gAircraftMouseInput[0];
         out[1] = gAircraftMouseInput[1];
@@ -487,11 +475,10 @@ void ShutdownGame()
         VEK_FreeSound(&s);
     for (VEK_Sound& s : gMusic)
         VEK_FreeSound(&s);
-    VEK_ShutdownAudio();
     ClearTreeBodies();
     FreeTreeGrid();
     ReleaseSceneObjects();
-    VEK_DestroyPhysicsWorld();
+    VEK_ShutdownAudio();
     VEK_DestroyTextureCache();
     VEK_KillGLWindow();
     // SDL itself is left to the process exit: unloading the GL driver here

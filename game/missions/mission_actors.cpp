@@ -56,7 +56,7 @@ uint8_t sRopeKeyLatch = 0;
 
 const float kDegrees = 57.29578f;
 
-void SaveRespawnPoint()
+void TakeCheckpoint()
 {
     if (gMissionActorSeams.saveRespawnPoint)
         gMissionActorSeams.saveRespawnPoint();
@@ -150,7 +150,7 @@ void TakeHelicopter()
     heli->pilot = 0;
     SitDown();
     CloseUsedHeliDoor();
-    SaveRespawnPoint();
+    TakeCheckpoint();
     ClearDoorUse();
     gDoorUseHeli = -1;
 }
@@ -221,7 +221,7 @@ void LeaveHelicopter()
     CloseUsedHeliDoor();
     ClearDoorUse();
     gDoorUseHeli = -1;
-    SaveRespawnPoint();
+    TakeCheckpoint();
 }
 
 // Upright, facing the middle of the map, moved dt along its new forward axis.
@@ -269,7 +269,7 @@ void TakeCarOrShip(bool ship)
     if (car && gDoorUseCar >= 0 && gDoorUseDoor >= 0)
         if (CarInstance* used = CarAt(gDoorUseCar))
             SetCarDoorOpen(used, gDoorUseDoor, 2);
-    SaveRespawnPoint();
+    TakeCheckpoint();
     ClearDoorUse();
     (ship ? gDoorUseShip : gDoorUseCar) = -1;
 }
@@ -318,7 +318,7 @@ void LeaveCarOrShip(bool ship)
     ClearDoorUse();
     (ship ? gDoorUseShip : gDoorUseCar) = -1;
     (ship ? gControlledShip : gControlledCar) = -1;
-    SaveRespawnPoint();
+    TakeCheckpoint();
 }
 
 void ResetStuckCars()
@@ -399,7 +399,7 @@ void AdvanceFade(float dt)
     }
     if (sFadePart != gMission.currentPart) {
         sFadePart = gMission.currentPart;
-        SaveRespawnPoint();
+        TakeCheckpoint();
     }
     // The first frame after the menu handed back the flight.
     if (f.action == 7) {

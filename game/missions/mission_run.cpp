@@ -98,18 +98,8 @@ void SilenceFlightSounds()
 
 void ResetWalkingPlayer()
 {
-    if (gPlayerRagdoll) {
-        VEK_DestroyRagdoll(gPlayerRagdoll);
-        delete gPlayerRagdoll;
-        gPlayerRagdoll = nullptr;
-    }
-    if (!gPlayerBody) {
-        RecreatePlayerBody(gPlayerStartMatrix);
-    } else if (gPlayerBody->body) {
-        VEK_SetBodyTransform(gPlayerBody->body, gPlayerStartMatrix);
-        VEK_SetBodyLinearVelocity(gPlayerBody->body, 0.0f, 0.0f, 0.0f);
-        VEK_SetBodyAngularVelocity(gPlayerBody->body, 0.0f, 0.0f, 0.0f);
-    }
+    DestroyPlayerRagdoll();
+    PlacePlayerBody(gPlayerStartMatrix);
     gPlayerOnFoot = 1;
 }
 

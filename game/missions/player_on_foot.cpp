@@ -272,6 +272,26 @@ void DestroyPlayerBody()
     DestroyFlightModel(&gPlayerFlightModel);
 }
 
+void DestroyPlayerRagdoll()
+{
+    if (!gPlayerRagdoll)
+        return;
+    VEK_DestroyRagdoll(gPlayerRagdoll);
+    delete gPlayerRagdoll;
+    gPlayerRagdoll = nullptr;
+}
+
+void PlacePlayerBody(const VEK_Matrix& at)
+{
+    if (!gPlayerBody) {
+        RecreatePlayerBody(at);
+    } else if (gPlayerBody->body) {
+        VEK_SetBodyTransform(gPlayerBody->body, at);
+        VEK_SetBodyLinearVelocity(gPlayerBody->body, 0.0f, 0.0f, 0.0f);
+        VEK_SetBodyAngularVelocity(gPlayerBody->body, 0.0f, 0.0f, 0.0f);
+    }
+}
+
 void ReleasePlayerBody()
 {
     DestroyPlayerBody();

@@ -29,6 +29,10 @@ void RecreatePlayerBody(VEK_Matrix matrix);
 void DestroyPlayerBody();
 // Body, flight model, parameters and model all freed (before a new load).
 void ReleasePlayerBody();
+// The dead player's ragdoll gone; nothing without one.
+void DestroyPlayerRagdoll();
+// The walking body at the matrix at rest, made anew when there is none.
+void PlacePlayerBody(const VEK_Matrix& at);
 // Once per frame with heading = -gLookHeading (degrees).
 void UpdatePlayerOnFoot(float heading);
 // Distance of x, y, z (w ignored).

@@ -108,8 +108,7 @@ void LoadRopeModel()
 
 void ReleaseRopeModel()
 {
-    if (gActiveHeli)
-        DetachHoistRope(gActiveHeli);
+    DetachAnyHoistRope();
     if (gRopeRagdollDef) {
         VEK_FreeRagdollDef(gRopeRagdollDef);
         delete gRopeRagdollDef;

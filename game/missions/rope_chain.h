@@ -17,7 +17,8 @@ extern VEK_RagdollDef* gRopeRagdollDef;  // "models/rope2/rope_ragdoll.ini", nul
 void InitRopeRecord();
 // The rope's model and bone definition read (the level loaders, every mode).
 void LoadRopeModel();
-// The rope off the active helicopter, then its definition and model freed.
+// The rope off the helicopter it hangs from (also one the player walked
+// away from), then its definition and model freed.
 void ReleaseRopeModel();
 // The chain under the active helicopter: the model posed at frame, the
 // ragdoll at placement, one update, the joint to the hull. Nothing without a

@@ -1,3 +1,4 @@
+#include "active_vehicle.h"
 #include "camera_state.h"
 #include "log.h"
 #include "vehicle_physics.h"
@@ -309,7 +310,8 @@ bool BreakOffTailRotor(VehicleInstance* heli)
 void DetachHoistRope(VehicleInstance* heli)
 {
     if (gRopeChain) {
-        RemoveVehicleConstraint(&heli->ropeConstraint);
+        if (heli)
+            RemoveVehicleConstraint(&heli->ropeConstraint);
         VEK_DestroyRagdoll(gRopeChain);
         delete gRopeChain;
         gRopeChain = nullptr;
@@ -317,11 +319,25 @@ void DetachHoistRope(VehicleInstance* heli)
     RemoveVehicleConstraint(&gRopeJoint);
     RemoveVehicleConstraint(&gCargoHookJoint);
     DestroyVehicleBody(&gCargoHookBody);
-    if (heli->ropeRider.active) {
+    if (heli && heli->ropeRider.active) {
         heli->ropeRider.active = 0;
         ReleaseRopeRiderModel(heli);
     }
 }
+
+// The rope stays on the helicopter it was let down from when the player
+// walks away; that one holds the chain's joint or the rider.
+static VehicleInstance* RopeHelicopter()
+{
+    if (gActiveHeli)
+        return gActiveHeli;
+    for (int32_t i = 0; gVehicleInstances && i < gVehicleInstanceCount; i++)
+        if (gVehicleInstances[i].ropeConstraint || gVehicleInstances[i].ropeRider.active)
+            return &gVehicleInstances[i];
+    return nullptr;
+}
+
+void DetachAnyHoistRope() { DetachHoistRope(RopeHelicopter()); }
 
 void SetVehicleBodiesActivation(VehicleInstance* heli, uint8_t flag)
 {

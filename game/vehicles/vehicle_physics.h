@@ -38,8 +38,12 @@ bool RebuildVehicleRotors(VehicleInstance* heli);
 // a part; false when there is one already or the rotor is a lifting one.
 bool BreakOffTailRotor(VehicleInstance* heli);
 // Removes the rope chain with its hull joint, the load joints and body, and
-// the rope's rider.
+// the rope's rider. With null only the rope's own objects go.
 void DetachHoistRope(VehicleInstance* heli);
+// The same on the helicopter the rope hangs from: the active one, else the
+// one holding the chain or the rider (the player walked away with the rope
+// down); the rope's objects alone when none does.
+void DetachAnyHoistRope();
 // Set: every body of the helicopter woken; clear: kept from sleeping.
 void SetVehicleBodiesActivation(VehicleInstance* heli, uint8_t flag);
 // Destroys the loose pieces of the main rotor.
@@ -56,5 +60,8 @@ void DestroyFlightModel(VEK_FlightModel** model);
 // Parks one helicopter intact at its spawn: engine off, seats and doors
 // empty and shut, dents gone, rotors re-seated.
 void AddVehiclePhysics(VehicleInstance* heli);
+// Dents and torn-off doors gone, the hull at the matrix at rest with its
+// gravity, the rotors re-seated; nothing without a hull body.
+void RepairVehicleAt(VehicleInstance* heli, const VEK_Matrix& at);
 // Every helicopter, after clearing the crash and cockpit-look state.
 void AddVehiclesPhysics();

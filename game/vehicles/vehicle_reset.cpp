@@ -32,8 +32,14 @@ void AddVehiclePhysics(VehicleInstance* heli)
         ShutVehicleDoor(heli->doors[d].childLink);
     }
 
+    RepairVehicleAt(heli, heli->spawnMatrix);
+}
+
+void RepairVehicleAt(VehicleInstance* heli, const VEK_Matrix& at)
+{
     if (!heli->hullBody || !heli->hullBody->body)
         return;
+    const int32_t doorCount = heli->doorCount < VEHICLE_DOOR_CAPACITY ? heli->doorCount : VEHICLE_DOOR_CAPACITY;
     VehicleDef* def = heli->defIndex >= 0 && heli->defIndex < VEHICLE_DEF_CAPACITY ? &gVehicleDefs[heli->defIndex]
                                                                                    : nullptr;
     if (def)
@@ -45,7 +51,7 @@ void AddVehiclePhysics(VehicleInstance* heli)
             VEK_CopyVertexPositions(&door.doorModel, &def->doors[d].doorModel);
     }
     btRigidBody* hull = heli->hullBody->body;
-    VEK_SetBodyTransform(hull, heli->spawnMatrix);
+    VEK_SetBodyTransform(hull, at);
     VEK_SetBodyLinearVelocity(hull, 0, 0, 0);
     VEK_SetBodyAngularVelocity(hull, 0, 0, 0);
     VEK_SetBodyGravity(hull, btVector3(0, -10, 0));

@@ -108,10 +108,29 @@ static bool ReleaseOwner(btCollisionObject* object) {
     return false;
 }
 
+// A spring joint between two bones of one ragdoll, which the ragdoll's own
+// release deletes.
+static bool IsRagdollJoint(btTypedConstraint* c) {
+    const VEK_BodyUserRecord* record = (const VEK_BodyUserRecord*)c->getRigidBodyB().getUserPointer();
+    if (!record || record->kind != VEK_BODY_KIND_RAGDOLL_BONE || !record->owner) return false;
+    const VEK_Ragdoll* owner = (const VEK_Ragdoll*)record->owner;
+    for (int32_t i = 0; owner->bones && i < owner->count; i++)
+        if (owner->bones[i].constraint == c) return true;
+    return false;
+}
+
 void VEK_DestroyPhysicsWorld() {
     delete gShapeDrawer;
     gShapeDrawer = nullptr;
     if (VEK_PHYSICS_WORLD) {
+        // Joints nobody released leave and go before any body does: a body's
+        // removal would only take them out of the world, leaked.
+        for (int i = VEK_PHYSICS_WORLD->getNumConstraints() - 1; i >= 0; i--) {
+            btTypedConstraint* c = VEK_PHYSICS_WORLD->getConstraint(i);
+            if (IsRagdollJoint(c)) continue;
+            VEK_PHYSICS_WORLD->removeConstraint(c);
+            delete c;
+        }
         btCollisionObjectArray& objects = VEK_PHYSICS_WORLD->getCollisionObjectArray();
         // From the last object on; an owner's release may take several objects
         // (a ragdoll's bones, a vehicle's loose wheels) out of the list at once.
