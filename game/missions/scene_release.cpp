@@ -1,5 +1,6 @@
 #include "scene_release.h"
 
+#include "active_vehicle.h"
 #include "actor_record.h"
 #include "aircraft_def.h"
 #include "car_def.h"
@@ -30,6 +31,8 @@ void ReleaseSceneObjects()
     FreeShipDefs();
     FreeVehicleInstances();
     FreeVehicleDefs();
+    // Nothing points into the freed pools any more.
+    ClearControlledVehicles();
     ReleaseProgramActors();
     ClearBuoyBodies();
     RemoveAllObjectFires();
@@ -40,5 +43,6 @@ void ReleaseSceneObjects()
         gBuildingBodyInfos[i].shapeTag = -1;
         ReleaseBuildingBody(i);
     }
+    VEK_DeleteLooseConstraints(VEK_PHYSICS_WORLD);
     VEK_DestroyPhysicsWorld();
 }

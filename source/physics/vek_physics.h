@@ -62,9 +62,13 @@ extern std::vector<VEK_BodyImpact> VEK_BODY_IMPACTS;
 // The caller logs "physic initialized" or "physic error" (and ends). Game
 // records that belong with a fresh world are reset by the game right after.
 bool CreatePhysicsWorld();
-// Shutdown: removes and deletes every constraint still in the world (a
-// ragdoll's own joints go with the ragdoll), then every collision object,
-// then the world and its companions and gQuadric. The bodies of physic objects, running vehicles,
+// Removes and deletes every constraint in the world except the joints
+// between a ragdoll's bones, which go with the ragdoll: for a shutdown once
+// every owner has released its own, so what is left belongs to nobody (a
+// body's removal would only take such a joint out of the world, leaked).
+void VEK_DeleteLooseConstraints(btDynamicsWorld* world);
+// Shutdown: removes and deletes every collision object, then the world and
+// its companions and gQuadric. The bodies of physic objects, running vehicles,
 // ragdolls and soft-body drawables go with their owners' destruction, so an
 // owner released after the world touches nothing that is gone. Safe to call
 // when no world exists.

@@ -119,18 +119,19 @@ static bool IsRagdollJoint(btTypedConstraint* c) {
     return false;
 }
 
+void VEK_DeleteLooseConstraints(btDynamicsWorld* world) {
+    for (int i = world ? world->getNumConstraints() - 1 : -1; i >= 0; i--) {
+        btTypedConstraint* c = world->getConstraint(i);
+        if (IsRagdollJoint(c)) continue;
+        world->removeConstraint(c);
+        delete c;
+    }
+}
+
 void VEK_DestroyPhysicsWorld() {
     delete gShapeDrawer;
     gShapeDrawer = nullptr;
     if (VEK_PHYSICS_WORLD) {
-        // Joints nobody released leave and go before any body does: a body's
-        // removal would only take them out of the world, leaked.
-        for (int i = VEK_PHYSICS_WORLD->getNumConstraints() - 1; i >= 0; i--) {
-            btTypedConstraint* c = VEK_PHYSICS_WORLD->getConstraint(i);
-            if (IsRagdollJoint(c)) continue;
-            VEK_PHYSICS_WORLD->removeConstraint(c);
-            delete c;
-        }
         btCollisionObjectArray& objects = VEK_PHYSICS_WORLD->getCollisionObjectArray();
         // From the last object on; an owner's release may take several objects
         // (a ragdoll's bones, a vehicle's loose wheels) out of the list at once.
