@@ -337,6 +337,7 @@ bool StartGame(int argc, char** argv)
     gMissionActorSeams.updateAircraft = [] { UpdateAircraft(&gAircraft); };
     gGameFrameSeams.respawnPlayer = RespawnPlayer;  // the short restart tap
     gMissionActorSeams.saveRespawnPoint = SaveRespawnPoint;
+    gMissionRunSeams.invalidateRespawn = [] { gRespawnSnapshot.valid = 0; };
     gAircraftMouseInputSeam = [](float out[2]) {
         out[0] = gAircraftMouseInput[0];
         out[1] = gAircraftMouseInput[1];
