@@ -59,14 +59,7 @@ protected:
     void SetUp() override
     {
         helitest::HeliTest::SetUp();
-        // The hull gets a rope joint (index 3) below its middle.
-        VehicleDef& d = gVehicleDefs[0];
-        VEK_ReleaseModel(&d.hullModel, 0);
-        vehiclestest::BuildJointBox(&d.hullModel, 1.0f,
-                                    {{"light", "#reflector0", {0, -1, 2}},
-                                     {"door0", "", {-1.5f, 0, 0}},
-                                     {"door1", "", {1.5f, 0, 0}},
-                                     {"rope", "#rope", {0, -1, 0}}});
+        GiveHullRopeJoint();
         delete gInputManager;
         gInputManager = new VEK_ActionMap(INPUT_ACTION_COUNT, 1);
         for (int a = 0; a < INPUT_ACTION_COUNT; a++) {

@@ -2,11 +2,11 @@
 // from the generated rope content; the cargo and hook damping.
 #include "active_vehicle.h"
 #include "buildings.h"
-#include "contentgen.h"
 #include "log.h"
 #include "mission_block.h"
 #include "physics_fixture.h"
 #include "rope_chain.h"
+#include "rope_content.h"
 #include "test_util.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
@@ -34,27 +34,12 @@ namespace {
 
 using phystest::Translation;
 
-const std::string& RopeDir()
-{
-    static vektest::TempDir* dir = [] {
-        auto* d = new vektest::TempDir();
-        EXPECT_TRUE(contentgen::RunSteps(d->path(), {"rope"}));
-        return d;
-    }();
-    return dir->path();
-}
-
 class RopeChain : public phystest::WorldTest {
 protected:
     void SetUp() override
     {
         phystest::WorldTest::SetUp();
-        InitRopeRecord();
-        VEK_InitModelSettings(0);  // no GL buffers: no context here
-        ASSERT_TRUE(VEK_LoadMs3dFile(&gRopeModel, (RopeDir() + "/models/rope2/rope.ms3d").c_str(), 0));
-        gRopeRagdollDef = new VEK_RagdollDef;
-        VEK_InitRagdollDef(gRopeRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFile(gRopeRagdollDef, (RopeDir() + "/models/rope2/rope_ragdoll.ini").c_str()));
+        ASSERT_TRUE(ropetest::LoadRopeContent());
         hull_.reset(new VEK_PhysicObject(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(1, 0.5f, 2)), 0.0f,
                                          Translation(0, 20, 0)));
         heli_.hullBody = hull_.get();

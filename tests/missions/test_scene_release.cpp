@@ -7,7 +7,6 @@
 #include "actor_record.h"
 #include "buildings.h"
 #include "buoys.h"
-#include "contentgen.h"
 #include "heli_fixture.h"
 #include "level_loader.h"
 #include "log.h"
@@ -16,6 +15,7 @@
 #include "player_on_foot.h"
 #include "player_state.h"
 #include "rope_chain.h"
+#include "rope_content.h"
 #include "scene_release.h"
 #include "ship_instance.h"
 #include "test_util.h"
@@ -52,16 +52,6 @@ struct CountedState : btDefaultMotionState {
     ~CountedState() override { ++sStatesDeleted; }
 };
 
-const std::string& RopeDir()
-{
-    static vektest::TempDir* dir = [] {
-        auto* d = new vektest::TempDir();
-        EXPECT_TRUE(contentgen::RunSteps(d->path(), {"rope"}));
-        return d;
-    }();
-    return dir->path();
-}
-
 VEK_PhysicObject* Box(float mass, const VEK_Matrix& at)
 {
     return VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), mass, at);
@@ -72,21 +62,10 @@ protected:
     void SetUp() override
     {
         helitest::HeliTest::SetUp();
-        VehicleDef& d = gVehicleDefs[0];
-        VEK_ReleaseModel(&d.hullModel, 0);
-        vehiclestest::BuildJointBox(&d.hullModel, 1.0f,
-                                    {{"light", "#reflector0", {0, -1, 2}},
-                                     {"door0", "", {-1.5f, 0, 0}},
-                                     {"door1", "", {1.5f, 0, 0}},
-                                     {"rope", "#rope", {0, -1, 0}}});
+        GiveHullRopeJoint();
         ASSERT_TRUE(vehiclestest::LoadTestPlayer());
         gPlayerFlightParams = new VEK_FlightParams;
-        InitRopeRecord();
-        VEK_InitModelSettings(0);  // no GL buffers: no context here
-        ASSERT_TRUE(VEK_LoadMs3dFile(&gRopeModel, (RopeDir() + "/models/rope2/rope.ms3d").c_str(), 0));
-        gRopeRagdollDef = new VEK_RagdollDef;
-        VEK_InitRagdollDef(gRopeRagdollDef);
-        ASSERT_TRUE(VEK_LoadRagdollDefFile(gRopeRagdollDef, (RopeDir() + "/models/rope2/rope_ragdoll.ini").c_str()));
+        ASSERT_TRUE(ropetest::LoadRopeContent());
         log_.reset(new vektest::TempDir());
         gUserFolder = log_->path();
         std::filesystem::create_directories(log_->file("RFL"));

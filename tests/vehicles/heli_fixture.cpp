@@ -127,6 +127,17 @@ VehicleInstance* HeliTest::Spawn(VEK_Matrix m)
 
 VehicleInstance* HeliTest::Spawn() { return Spawn(phystest::Translation(100, 50, 100)); }
 
+void HeliTest::GiveHullRopeJoint()
+{
+    VehicleDef& d = gVehicleDefs[0];
+    VEK_ReleaseModel(&d.hullModel, 0);
+    vehiclestest::BuildJointBox(&d.hullModel, 1.0f,
+                                {{"light", "#reflector0", {0, -1, 2}},
+                                 {"door0", "", {-1.5f, 0, 0}},
+                                 {"door1", "", {1.5f, 0, 0}},
+                                 {"rope", "#rope", {0, -1, 0}}});
+}
+
 void HeliTest::Key(int vk, bool down) { VEK_KEY_DOWN[vk] = down ? 1 : 0; }
 
 void HeliTest::ReleaseKeys() { std::memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN); }

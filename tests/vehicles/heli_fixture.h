@@ -33,6 +33,9 @@ protected:
     // A box hull (mass 1000, torque 28000) with a rotor and two doors at m.
     VehicleInstance* Spawn(VEK_Matrix m);
     VehicleInstance* Spawn();
+    // The definition's hull gets a rope joint (index 3, "#rope") below its
+    // middle, for helicopters spawned afterwards.
+    static void GiveHullRopeJoint();
     static void Key(int vk, bool down);
     static void ReleaseKeys();
     // Engine on, rotor at full speed, power 1, piloted.
