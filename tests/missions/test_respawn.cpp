@@ -5,6 +5,8 @@
 #include "active_vehicle.h"
 #include "buildings.h"
 #include "camera_state.h"
+#include "car_instance.h"
+#include "demo_cars.h"
 #include "game_clock.h"
 #include "heli_fixture.h"
 #include "mission_actors.h"
@@ -17,6 +19,7 @@
 #include "screen_fade.h"
 #include "ship_instance.h"
 #include "vehicle_physics.h"
+#include "test_util.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_params.h"
 #include "vek_physic_object.h"
@@ -407,6 +410,47 @@ TEST_F(Respawn, TheRescuerOnTheRopeIsLetGo)
         gVehicleInstanceCount = 0;
         gActiveHeli = nullptr;
     }
+}
+
+TEST_F(Respawn, ACarComesBackToTheCheckpointUndamagedAndStopped)
+{
+    vektest::TempDir dir;
+    demotest::DemoBase demo(dir.path());
+    ASSERT_TRUE(demo.ok);
+    AllocCarInstances(CAR_INSTANCE_CAPACITY);
+    CreateCar(&gCarDefs[0], demo.OnRoad(0.0f, 1.5f));
+    ASSERT_EQ(gCarInstanceCount, 1);
+    CarInstance* car = &gCarInstances[0];
+    PlaceCarOnGround(car, 1);
+    Step(30);
+    gActiveCar = car;
+    gControlledCar = 0;
+    car->driver = 0;
+    const int32_t door = PickBoardingDoor(car->doors, car->doorCount, 0);
+    gDoorUseCar = 0;
+    gDoorUseDoor = door;
+    SaveRespawnPoint();
+    gDoorUseDoor = -1;
+    ASSERT_EQ(gRespawnSnapshot.kind, RESPAWN_CAR);
+    const VEK_Matrix checkpoint = gRespawnSnapshot.playerTransform;
+
+    VEK_SetBodyTransform(CarBody(car), demo.OnRoad(40.0f, 3.0f));
+    VEK_SetBodyLinearVelocity(CarBody(car), 8, 0, 0);
+    car->wrecked = 1;
+    car->engineOn = 1;
+    car->speed = 8.0f;
+    RespawnPlayer();
+    const btVector3 at = Origin(CarBody(car));
+    EXPECT_NEAR(at.x(), checkpoint[12], 1e-3f);
+    EXPECT_NEAR(at.y(), checkpoint[13], 1e-3f);
+    EXPECT_NEAR(at.z(), checkpoint[14], 1e-3f);
+    EXPECT_EQ(VEK_GetBodyLinearVelocity(CarBody(car)).length(), 0.0f);
+    EXPECT_EQ(car->wrecked, 0);
+    EXPECT_EQ(car->engineOn, 0);
+    EXPECT_EQ(car->speed, 0.0f);
+    EXPECT_EQ(gDoorUseDoor, door);
+    gActiveCar = nullptr;
+    FreeCarInstances();
 }
 
 TEST_F(Respawn, RespawningTwiceReturnsToTheSameCheckpoint)
