@@ -73,6 +73,7 @@
 #include "mission_run.h"
 #include "mission_actors.h"
 #include "rope_rescue.h"
+#include "hoist_guides.h"
 
 void InstallFrameSeams()
 {
@@ -256,6 +257,7 @@ void InstallMissionRunSeams()
     gCrashHooks.triggerMissionFail = TriggerMissionFail;
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
+    gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
         if (gScreenTextSeams.drawMissionText)
             gScreenTextSeams.drawMissionText(text, timer, flags);
