@@ -258,6 +258,7 @@ void InstallMissionRunSeams()
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
+    gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
         if (gScreenTextSeams.drawMissionText)
             gScreenTextSeams.drawMissionText(text, timer, flags);

@@ -57,3 +57,10 @@ bool TargetHookPoint(int32_t building, VEK_Vec4* hookPoint);
 // pose; false without a hull or rope joint.
 struct VehicleInstance;
 bool HeliRopePoint(const VehicleInstance* heli, VEK_Vec4* ropePoint);
+
+// The radar's rules: its opacity (3 - min(0.05 x distance, 3)) x (1 - fade)
+// x the guide's; green when a person is marked or a load is in reach; and
+// the dot's offset from the ring's centre for a window width.
+float RadarOpacity(const VEK_Vec4& rope, const VEK_Vec4& target, float fadeLevel, float guideAlpha);
+bool RadarShowsReach(int32_t guideReach, int32_t ropeReachTarget);
+void RadarDot(const VEK_Vec4& rope, const VEK_Vec4& target, float width, float* x, float* y);

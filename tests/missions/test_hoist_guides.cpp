@@ -18,6 +18,7 @@
 #include "placed_buildings.h"
 #include "player_state.h"
 #include "screen_fade.h"
+#include "screen_size.h"
 #include "vehicle_physics.h"
 #include "vehicles_fixture.h"
 #include "vek_physic_object.h"
@@ -192,6 +193,36 @@ TEST_F(HoistGuides, InTheCockpitTheLoadGuideGoesToTheRadarOnly)
     EXPECT_GT(gGuideAlpha, 0.0f);
 }
 
+TEST_F(HoistGuides, TheRadarShowsTheHandedOverGuideAndAnArrowOnlyBeyondTwoUnitsOfHeight)
+{
+    gScreenWidth = 1000;
+    gScreenHeight = 800;
+    gPlayerMode = 2;
+    struct Case {
+        const char* name;
+        float crateY;  // the rope point is at 49; the arrow compares 49 - 4.5 with crate + 4.5
+        bool arrow;
+    };
+    const Case cases[] = {
+        {"level", 40.0f - 10.0f, true},
+        {"exactly 2.0 apart", 38.0f, false},
+        {"1.0 apart", 39.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crate(0, 110.0f, c.crateY, 100.0f);
+        DrawHoistAndRescueGuides();
+        ASSERT_EQ(gGuideShown, 1);
+        rec_.ops.clear();
+        DrawDirectionIndicators();
+        EXPECT_EQ(rec_.Of(DRAW_OP_RING).size(), 1u);
+        ASSERT_EQ(rec_.Of(DRAW_OP_DISK).size(), 1u);
+        EXPECT_EQ(rec_.Of(DRAW_OP_QUAD2D).size(), c.arrow ? 1u : 0u);
+        EXPECT_EQ(gGuideShown, 0) << "the radar takes the guide";
+        ReleaseBuildingBody(0);
+    }
+}
+
 TEST(GuideRules, OpacityFallsFromFortyToSixtyUnitsAndWithTheFade)
 {
     EXPECT_FLOAT_EQ(GuideOpacity(60.0f, 0.0f), 0.0f);
@@ -239,6 +270,71 @@ TEST(GuideRules, AContainerIsFullUntilItsReleaseThenSinks)
     EXPECT_FLOAT_EQ(ContainerWaterLevel(2000.0f, true, 2500), 1.0f);
     // A definition without a release time: full, never a division by 0.
     EXPECT_FLOAT_EQ(ContainerWaterLevel(0.0f, true, 100), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class CockpitRadar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gDrawRecording = &rec_;
+        gMission = {};
+        gMission.active = 1;
+        AllocVehicleInstances(1);
+        gVehicleInstanceCount = 0;
+        gActiveHeli = nullptr;
+        gScreenFade = {};
+        gPaused = 0;
+        gScreenWidth = 1000;
+        gScreenHeight = 800;
+        gRopeReachTarget = -1;
+        SetRopeLength(9.0f);
+    }
+    void TearDown() override
+    {
+        gDrawRecording = nullptr;
+        gActiveHeli = nullptr;
+        FreeVehicleInstances();
+        gMission = {};
+    }
+    static void HandOver(float targetX, float targetY, int32_t reach)
+    {
+        gGuideShown = 1;
+        gGuideAlpha = 1.0f;
+        gGuideRopePoint = VEK_Vec4(0, 20, 0);
+        gGuideTargetPoint = VEK_Vec4(targetX, targetY, 0);
+        gGuideReach = reach;
+    }
+    DrawRecording rec_;
+};
+
+TEST_F(CockpitRadar, WithoutAHelicopterOrBeyondSixtyUnitsOrAtBlackNothingShowsAndTheGuideIsCleared)
+{
+    HandOver(10.0f, 20.0f, -1);
+    DrawDirectionIndicators();
+    EXPECT_TRUE(rec_.ops.empty());
+    EXPECT_EQ(gGuideShown, 0);
+    EXPECT_EQ(gGuideAlpha, 0.0f);
+}
+
+TEST(RadarRules, OpacityColourAndDot)
+{
+    const VEK_Vec4 A(0, 20, 0), far(60, 20, 0), near(0, 20, 10);
+    EXPECT_FLOAT_EQ(RadarOpacity(A, far, 0.0f, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(RadarOpacity(A, near, 1.0f, 1.0f), 0.0f) << "black";
+    EXPECT_FLOAT_EQ(RadarOpacity(A, near, 0.5f, 0.5f), 2.5f * 0.25f);
+    EXPECT_TRUE(RadarShowsReach(1, -1));
+    EXPECT_FALSE(RadarShowsReach(0, 3)) << "an unmarked person stays orange";
+    EXPECT_TRUE(RadarShowsReach(-1, 0));
+    EXPECT_FALSE(RadarShowsReach(-1, -1));
+    // A target 10 units along +z: 0.001 x 10 x width, on the far side of the ring.
+    float x = 0, y = 0;
+    RadarDot(A, near, 1000.0f, &x, &y);
+    EXPECT_NEAR(x, 0.0f, 0.05f);
+    EXPECT_NEAR(y, -10.0f, 0.05f);
 }
 
 }  // namespace
