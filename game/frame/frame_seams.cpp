@@ -74,6 +74,7 @@
 #include "mission_actors.h"
 #include "rope_rescue.h"
 #include "hoist_guides.h"
+#include "mission_text_box.h"
 
 void InstallFrameSeams()
 {
@@ -259,6 +260,7 @@ void InstallMissionRunSeams()
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
     gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;
+    gScreenTextSeams.drawMissionText = [](const char* text, float timer, int32_t) { DrawMissionText(text, timer); };
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
         if (gScreenTextSeams.drawMissionText)
             gScreenTextSeams.drawMissionText(text, timer, flags);

@@ -441,6 +441,24 @@ void DrawOpGlyph(char c, int32_t x, int32_t y, float scale)
     PrintText(x, y, text, 0, scale);
 }
 
+void DrawOpText(const char* text, int32_t x, int32_t y, float scale, bool overlay)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_TEXT);
+        op.value = (int32_t)gDrawRecording->texts.size();
+        op.values[0] = (float)x;
+        op.values[1] = (float)y;
+        op.values[2] = scale;
+        op.texture = overlay ? 1 : 0;
+        gDrawRecording->texts.push_back(text ? text : "");
+        return;
+    }
+    if (overlay)
+        PrintTextOverlay(x, y, text, 0, scale);
+    else
+        PrintText(x, y, text, 0, scale);
+}
+
 void DrawOpCylinder(const float a[3], const float b[3], float diameter, CylinderProgram program,
                     const VEK_Matrix* given)
 {

@@ -5,6 +5,7 @@
 // set they are recorded instead, with the model-view matrix each draw lands
 // at, so that a test can read what a pass would draw without a window.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vek_math.h"
@@ -31,6 +32,7 @@ enum DrawOpKind : uint8_t {
     DRAW_OP_CYLINDER,      // values = the two ends, values[6] = diameter; value = CylinderProgram
     DRAW_OP_ICON,          // a camera-facing square, values = centre x, y, z, scale
     DRAW_OP_RING,          // a flat GLU ring, values = inner and outer radius
+    DRAW_OP_TEXT,          // value = index into texts, values = x, y, scale; texture 1 overlay print
 };
 
 enum CylinderProgram : uint8_t {
@@ -68,6 +70,7 @@ struct DrawRecording {
     bool (*sphereVisible)(const float centre[3], float radius) = nullptr;
     std::vector<VEK_Matrix> stack{VEK_SetMatrixIdentity()};
     float colour[4] = {1, 1, 1, 1};
+    std::vector<std::string> texts;  // the strings of the text ops
 
     // The ops of one kind, in order.
     std::vector<DrawOp> Of(DrawOpKind kind) const;
@@ -120,6 +123,9 @@ void DrawOpDisk(float scale);
 void DrawOpQuad2D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1);
 // One character of the selected font at (x, y) with the scale (PrintText).
 void DrawOpGlyph(char c, int32_t x, int32_t y, float scale);
+// A string of the selected font at (x, y) with the scale (PrintText, or
+// PrintTextOverlay for overlay).
+void DrawOpText(const char* text, int32_t x, int32_t y, float scale, bool overlay);
 // A 6-sided cylinder of the diameter from a to b. The rope kinds select the
 // rope program for it (with the cylinder's placement or the given matrix)
 // and leave no program selected afterwards.
