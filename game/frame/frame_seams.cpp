@@ -75,6 +75,7 @@
 #include "rope_rescue.h"
 #include "hoist_guides.h"
 #include "mission_text_box.h"
+#include "mission_markers.h"
 
 void InstallFrameSeams()
 {
@@ -259,6 +260,7 @@ void InstallMissionRunSeams()
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
+    gFrameRendererSeams.drawMissionMarkers = DrawMissionMarkers;
     gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;
     gScreenTextSeams.drawMissionText = [](const char* text, float timer, int32_t) { DrawMissionText(text, timer); };
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
