@@ -76,6 +76,7 @@
 #include "hoist_guides.h"
 #include "mission_text_box.h"
 #include "mission_markers.h"
+#include "mission_clocks.h"
 
 void InstallFrameSeams()
 {
@@ -261,6 +262,8 @@ void InstallMissionRunSeams()
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
     gFrameRendererSeams.drawMissionMarkers = DrawMissionMarkers;
+    gScreenTextSeams.drawPointTimeProgress = DrawPointTimeProgress;
+    gDeveloperViewSeams.drawMissionClocks = DrawMissionClocks;
     gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;
     gScreenTextSeams.drawMissionText = [](const char* text, float timer, int32_t) { DrawMissionText(text, timer); };
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
