@@ -77,6 +77,7 @@
 #include "mission_text_box.h"
 #include "mission_markers.h"
 #include "mission_clocks.h"
+#include "mission_debug_spheres.h"
 
 void InstallFrameSeams()
 {
@@ -262,6 +263,7 @@ void InstallMissionRunSeams()
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
     gFrameRendererSeams.drawMissionMarkers = DrawMissionMarkers;
+    gFrameRendererSeams.drawHoistRope = DrawMissionDebugSpheres;
     gScreenTextSeams.drawPointTimeProgress = DrawPointTimeProgress;
     gDeveloperViewSeams.drawMissionClocks = DrawMissionClocks;
     gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;

@@ -16,6 +16,7 @@
 #include "game_hooks.h"
 #include "heli_controls.h"
 #include "input_manager.h"
+#include "key_latches.h"
 #include "mission_block.h"
 #include "mission_run.h"
 #include "model_lists.h"
@@ -132,7 +133,7 @@ void Workstation()
     }
     gMission.endPointReached = 1;
     const float value = gInputManager ? VEK_GetActionValue(gInputManager, kWorkstationAction) : 0.0f;
-    if (!WorkstationPress(value, &sWorkstationLatch))
+    if (!TakeKeyPress(value > 0.0f, &sWorkstationLatch))
         return;
     gMission.returnToMenu = 1;
     if (!gRunMenuHook)
@@ -291,18 +292,6 @@ void MarkerIconLook(float d, float* opacity, float* size)
 float DoorIconOpacity(float d) { return 0.75f * std::fmax(0.0f, InverseLerpClamped(0.0f, 5.0f, d) - 0.25f); }
 
 float GroundMarkerFadeFor(float referenceY, float groundY) { return std::fmin(1.0f, (referenceY - groundY) * 0.15f); }
-
-bool WorkstationPress(float action, uint8_t* latch)
-{
-    if (!(action > 0.0f)) {
-        *latch = 0;
-        return false;
-    }
-    if (*latch)
-        return false;
-    *latch = 1;
-    return true;
-}
 
 void ResetMissionMarkers()
 {

@@ -44,9 +44,6 @@ float DoorIconOpacity(float distance);
 // The ground disk's fade for the reference height and the ground's height
 // below it: min(1, 0.15 x clearance).
 float GroundMarkerFadeFor(float referenceY, float groundY);
-// The workstation's press: the first frame the action is held (latch clear)
-// answers true and sets the latch; a released action clears it.
-bool WorkstationPress(float action, uint8_t* latch);
 // The phase angles (target icons and each door kind) and the workstation
 // latch back to their start.
 void ResetMissionMarkers();

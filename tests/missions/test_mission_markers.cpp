@@ -14,6 +14,9 @@
 #include "input_manager.h"
 #include "mission_block.h"
 #include "mission_markers.h"
+#include "mission_debug_spheres.h"
+#include "dev_mode.h"
+#include "vek_keys.h"
 #include "model_lists.h"
 #include "player_state.h"
 #include "vehicle_physics.h"
@@ -76,15 +79,6 @@ TEST(MarkerLooks, IconsFadeInWithDistanceAndGrowFarAway)
     EXPECT_FLOAT_EQ(DoorIconOpacity(5.0f), 0.75f * 0.75f);
     EXPECT_NEAR(GroundMarkerFadeFor(3.0f, 0.0f), 0.45f, 1e-6f);
     EXPECT_FLOAT_EQ(GroundMarkerFadeFor(7.0f, 0.0f), 1.0f);
-}
-
-TEST(MarkerLooks, TheWorkstationOpensOncePerPress)
-{
-    uint8_t latch = 0;
-    EXPECT_TRUE(WorkstationPress(1.0f, &latch));
-    EXPECT_FALSE(WorkstationPress(1.0f, &latch));
-    EXPECT_FALSE(WorkstationPress(0.0f, &latch));
-    EXPECT_TRUE(WorkstationPress(0.5f, &latch));
 }
 
 class MissionMarkers : public helitest::HeliTest {
@@ -281,6 +275,39 @@ TEST_F(MissionMarkers, HoldingTheActionAtTheWorkstationOpensTheMenuOncePerPress)
     DrawMissionMarkers();
     EXPECT_EQ(gMission.endPointReached, 0);
     EXPECT_EQ(sMenuRuns, 2);
+}
+
+TEST_F(MissionMarkers, YShowsTheDebugSpheresOncePerPressInDeveloperMode)
+{
+    Part(3, 1);
+    gMission.parts[0].targets[0].point = VEK_Vec4(1, 2, 3, 7);
+    gMission.parts[0].targets[0].explosion = VEK_Vec4(4, 5, 6, 8);
+    VehicleInstance* heli = Spawn(phystest::Translation(100, 4, 100));
+    gControlledHeli = heli->index;
+    gActiveHeli = heli;
+    gMissionDebugSpheresShown = 0;
+    auto frame = [&](bool y) {
+        Key(0x59, y);
+        rec_.ops.clear();
+        DrawMissionDebugSpheres();
+        return rec_.Of(DRAW_OP_SPHERE);
+    };
+    gDevMode = 0;
+    EXPECT_TRUE(frame(true).empty()) << "outside developer mode Y does nothing";
+    frame(false);
+    gDevMode = 1;
+    const std::vector<DrawOp> shown = frame(true);
+    ASSERT_EQ(shown.size(), 3u);  // target, explosion, helicopter
+    EXPECT_FLOAT_EQ(shown[0].values[0], 7.0f);
+    EXPECT_FLOAT_EQ(shown[0].matrix.m[14], 3.0f);
+    EXPECT_FLOAT_EQ(shown[0].colour[2], 0.1f);
+    EXPECT_FLOAT_EQ(shown[1].values[0], 8.0f);
+    EXPECT_FLOAT_EQ(shown[2].values[0], 0.25f * 9.0f) << "a quarter of the camera distance";
+    EXPECT_EQ(frame(true).size(), 3u) << "held: no flicker";
+    EXPECT_EQ(frame(false).size(), 3u);
+    EXPECT_TRUE(frame(true).empty()) << "pressed again: hidden";
+    gDevMode = 0;
+    ReleaseKeys();
 }
 
 }  // namespace
