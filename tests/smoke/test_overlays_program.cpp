@@ -210,13 +210,13 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
         VEK_Matrix at = VEK_SetMatrixIdentity();
         at.m[12] = pad.m[12] + 12.0f, at.m[13] = pad.m[13] + 1.0f, at.m[14] = pad.m[14];
         VEK_SetBodyTransform(gBuildingBodies[crate].body, at);
-        Frames(10);
+        Frames(2);
     }
     ASSERT_TRUE(TargetHookPoint(crate, &hook));
     // The helicopter hovers 12 to the side of the crate and 14 above it, its cargo rope ready.
     FindRopeGroup(1);
     ASSERT_GE(Heli()->ropeJoint, 0) << "the helicopter has a cargo rope joint";
-    for (int i = 0; i < 6 || gScreenFade.state != 0; ++i) {
+    for (int i = 0; i < 2 || gScreenFade.state != 0; ++i) {
         ASSERT_LT(i, 200) << "the mission start's fade ends";
         HoldHeliAt(hook.x - 12.0f, hook.y + 14.0f, hook.z);
         Frame();
