@@ -102,15 +102,6 @@ float sLoadPhase = 0.0f;
 float sPeoplePhase = 0.0f;
 float sRopePersonPhase = 0.0f;
 
-VEK_Matrix Translation(float x, float y, float z)
-{
-    VEK_Matrix m = VEK_SetMatrixIdentity();
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
-
 
 const float kRadians = 0.017453292f;
 
@@ -124,7 +115,7 @@ uint32_t FlatNormalTexture() { return StartTextureByPath("gfx/zeronmap.png"); }
 void FlatDisk(const VEK_Vec4& p, float scale, float turn = 0.0f)
 {
     DrawOpPush();
-    DrawOpMultiply(Translation(p.x, p.y, p.z));
+    DrawOpTranslate(p.x, p.y, p.z);
     DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
     if (turn != 0.0f)
         DrawOpMultiply(VEK_MakeRotationZ(turn * kRadians));
@@ -189,6 +180,28 @@ void RopeTextures()
 {
     DrawOpTexture(kRopeUnit1, FlatNormalTexture());
     DrawOpTexture(0, RopeTexture());
+}
+
+// The rope's look on a cylinder: back faces culled, its texture 24 times
+// along it, the rope texture and the flat normal map; off puts them back.
+void RopeState(bool on)
+{
+    if (!on)
+        DrawOpActiveUnit(0);
+    if (!gDrawRecording) {
+        glCullFace(on ? GL_BACK : GL_FRONT);
+        glMatrixMode(GL_TEXTURE);
+        if (on) {
+            glPushMatrix();
+            glLoadIdentity();
+            glScalef(1.0f, 24.0f, 1.0f);
+        } else {
+            glPopMatrix();
+        }
+        glMatrixMode(GL_MODELVIEW);
+    }
+    if (on)
+        RopeTextures();
 }
 
 void SoftRope(const VehicleInstance* heli)
@@ -259,27 +272,13 @@ void HookedLoad(const VehicleInstance* heli, const MissionPart& part, const VEK_
             return;
         }
     DrawOpEnable(GL_CULL_FACE, true);
-    if (!gDrawRecording) {
-        glCullFace(GL_BACK);
-        glMatrixMode(GL_TEXTURE);
-        glPushMatrix();
-        glLoadIdentity();
-        glScalef(1.0f, 24.0f, 1.0f);
-        glMatrixMode(GL_MODELVIEW);
-    }
-    RopeTextures();
+    RopeState(true);
     for (int32_t j = 1; j < 5; ++j)
         Cylinder(joints[j], joints[0], heli->ropeOffset, CYLINDER_ROPE_OWN);
     WaterLevel(b, heli, part);
     if (gCargoHookJoint && W)
         Cylinder(*W, joints[0], heli->ropeOffset, CYLINDER_ROPE_OWN);
-    DrawOpActiveUnit(0);
-    if (!gDrawRecording) {
-        glMatrixMode(GL_TEXTURE);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glCullFace(GL_FRONT);
-    }
+    RopeState(false);
     DrawOpBlendAlpha(false);
 }
 
@@ -291,15 +290,7 @@ void Hoist(VehicleInstance* heli, const VEK_Vec4* W)
     const float* up = hook.m + 4;
     const float drop = 0.5f * L - (heli->ropeLength + 2.0f);
     if (W) {
-        if (!gDrawRecording) {
-            glCullFace(GL_BACK);
-            glMatrixMode(GL_TEXTURE);
-            glPushMatrix();
-            glLoadIdentity();
-            glScalef(1.0f, 24.0f, 1.0f);
-            glMatrixMode(GL_MODELVIEW);
-        }
-        RopeTextures();
+        RopeState(true);
         VEK_Vec4 E;
         if (heli->ropeRider.active) {
             E = VEK_Vec4(hook.m[12] + drop * up[0], hook.m[13] + drop * up[1], hook.m[14] + drop * up[2]);
@@ -310,13 +301,7 @@ void Hoist(VehicleInstance* heli, const VEK_Vec4* W)
         VEK_Matrix hull;
         VEK_GetBodyTransform(&hull, heli->hullBody->body);
         Cylinder(*W, E, heli->ropeOffset, CYLINDER_ROPE_GIVEN, &hull);
-        DrawOpActiveUnit(0);
-        if (!gDrawRecording) {
-            glMatrixMode(GL_TEXTURE);
-            glPopMatrix();
-            glMatrixMode(GL_MODELVIEW);
-            glCullFace(GL_FRONT);
-        }
+        RopeState(false);
     }
     DrawOpEnable(GL_LIGHTING, true);
     if (!heli->ropeRider.active)

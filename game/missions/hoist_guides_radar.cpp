@@ -24,15 +24,6 @@ namespace {
 
 float sArrowPhase = 0.0f;
 
-VEK_Matrix Translation(float x, float y, float z)
-{
-    VEK_Matrix m = VEK_SetMatrixIdentity();
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
-
 void ClearHandOver()
 {
     gGuideShown = 0;
@@ -83,7 +74,7 @@ void DrawDirectionIndicators()
         DrawOpColour(1.0f, 0.4f, 0.25f, a);
     const float r = 0.8f * 2.0f * 0.008f * W;
     DrawOpPush();
-    DrawOpMultiply(Translation(0.3f * W, 0.15f * H, 0.0f));
+    DrawOpTranslate(0.3f * W, 0.15f * H, 0.0f);
     DrawOpPush();
     VEK_Matrix flip = VEK_SetMatrixIdentity();
     flip.m[5] = -1.0f;
@@ -96,7 +87,7 @@ void DrawDirectionIndicators()
     VEK_GetBodyEuler(&euler, heli->hullBody->body);
     DrawOpPush();
     DrawOpMultiply(VEK_MakeRotationZ((float)euler.x() * 0.017453292f));
-    DrawOpMultiply(Translation(x, y, 0.0f));
+    DrawOpTranslate(x, y, 0.0f);
     DrawOpDisk(r);
     DrawOpPop();
     DrawOpPop();
@@ -107,7 +98,7 @@ void DrawDirectionIndicators()
         if (arrow.shown) {
             DrawOpColour(1.0f, 0.4f, 0.25f, arrow.alpha);
             DrawOpPush();
-            DrawOpMultiply(Translation(0.03f * W, sArrowPhase * 0.02f * H, 0.0f));
+            DrawOpTranslate(0.03f * W, sArrowPhase * 0.02f * H, 0.0f);
             const float s = 0.025f * W;
             // Climbing the image stands as drawn; sinking its rows are flipped.
             const bool climb = y2 > y1;

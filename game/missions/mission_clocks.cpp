@@ -75,11 +75,8 @@ void DrawPointTimeProgress()
         return;
     const float W = (float)gScreenWidth, H = (float)gScreenHeight;
     const float a = 0.2f * H, b = 0.025f * H;
-    VEK_Matrix at = VEK_SetMatrixIdentity();
-    at.m[12] = 0.5f * W;
-    at.m[13] = 0.61f * H;
     DrawOpPush();
-    DrawOpMultiply(at);
+    DrawOpTranslate(0.5f * W, 0.61f * H, 0.0f);
     DrawOpQuad2D(StartTextureByPath("gfx/meters/waittime.png"), 0.0f, 1.0f, 0.0f, 1.0f, -a, a, b, -b);
     DrawOpQuad2D(StartTextureByPath("gfx/gradient.png"), 0.5f, 0.5f, 1.0f - f, 1.0f - f, -0.95f * a,
                  -0.95f * a + 1.89f * a * (1.0f - f), 0.63f * b, -0.62f * b);

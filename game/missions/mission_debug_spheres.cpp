@@ -27,13 +27,9 @@ uint8_t sYLatch = 0;
 
 void Sphere(float x, float y, float z, float s, float r, float g, float b)
 {
-    VEK_Matrix at = VEK_SetMatrixIdentity();
-    at.m[12] = x;
-    at.m[13] = y;
-    at.m[14] = z;
     DrawOpColour(r, g, b, 0.65f);
     DrawOpPush();
-    DrawOpMultiply(at);
+    DrawOpTranslate(x, y, z);
     DrawOpMarkerSphere(s);
     DrawOpPop();
 }

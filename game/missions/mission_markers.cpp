@@ -239,12 +239,8 @@ void GroundMarker()
         DrawOpBlendAlpha(true);
         DrawOpColour(0.25f, 1.0f, 0.5f, 0.5f * fade);
         DrawOpTexture(0, gMapMarkerTextures[1]);
-        VEK_Matrix at = VEK_SetMatrixIdentity();
-        at.m[12] = hit.x();
-        at.m[13] = hit.y() + 0.5f;
-        at.m[14] = hit.z();
         DrawOpPush();
-        DrawOpMultiply(at);
+        DrawOpTranslate(hit.x(), hit.y() + 0.5f, hit.z());
         DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
         DrawOpDisk(0.5f);
         DrawOpPop();

@@ -104,6 +104,15 @@ void DrawOpPop()
     glPopMatrix();
 }
 
+void DrawOpTranslate(float x, float y, float z)
+{
+    VEK_Matrix m = VEK_SetMatrixIdentity();
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    DrawOpMultiply(m);
+}
+
 void DrawOpModel(DrawOpKind kind, VEK_Ms3d_model* model, int32_t value)
 {
     if (!model)

@@ -85,6 +85,8 @@ bool IsDrawModelKind(DrawOpKind kind);
 void DrawOpPush();
 void DrawOpMultiply(const VEK_Matrix& matrix);
 void DrawOpPop();
+// Multiplies the current matrix by a translation.
+void DrawOpTranslate(float x, float y, float z);
 void DrawOpModel(DrawOpKind kind, VEK_Ms3d_model* model, int32_t value = 0);
 // Binds the texture on the unit and leaves that unit active.
 void DrawOpTexture(int32_t unit, uint32_t texture);
