@@ -1,0 +1,251 @@
+// The mission overlays in the real program on the generated content, stepped
+// by the injected clock: on foot beside the helicopter the door icons show;
+// in the harbour's cargo mission the part's message box shows at the middle
+// of the screen (each checked by drawing the same frame with it and without
+// it), and the rope reaches the crate only from straight above it at the
+// rope's length. Pictures of the crate's guides and the ground disk are kept.
+//
+// VEK_OVERLAY_SHOTS names a folder for the pictures.
+#include "active_vehicle.h"
+#include "bucket_rope.h"
+#include "flight_start.h"
+#include "frame_renderer.h"
+#include "game_camera.h"
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "player_on_foot.h"
+#include "game_loop.h"
+#include "heli_controls.h"
+#include "hoist_guides.h"
+#include "image_writers.h"
+#include "mission_block.h"
+#include "mission_load.h"
+#include "mission_run.h"
+#include "mission_world.h"
+#include "level_loader.h"
+#include "terrain_grid.h"
+#include "weather_state.h"
+#include "vehicle_physics.h"
+#include "placed_buildings.h"
+#include "player_state.h"
+#include "program_start.h"
+#include "screen_fade.h"
+#include "screen_size.h"
+#include "screen_texts.h"
+#include "settings.h"
+#include "startup.h"
+#include "stepped_flight.h"
+#include "test_util.h"
+#include "vehicle_instance.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using steppedflight::Key;
+
+void Frame() { steppedflight::StepFrame(); }
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        Frame();
+}
+
+std::vector<uint8_t> Pixels()
+{
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+void Shot(const char* name, const std::vector<uint8_t>& bottomUp)
+{
+    const char* dir = getenv("VEK_OVERLAY_SHOTS");
+    if (!dir)
+        return;
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> rows(bottomUp.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&bottomUp[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &rows[(size_t)y * w * 4]);
+    contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), w, h, false);
+}
+
+// Pixels of the window region (fractions, y up) whose colour differs by more
+// than 24 in a channel between the two frames.
+int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, float x0, float y0, float x1, float y1)
+{
+    const int w = gScreenWidth, h = gScreenHeight;
+    int n = 0;
+    for (int y = (int)(y0 * h); y < (int)(y1 * h); ++y)
+        for (int x = (int)(x0 * w); x < (int)(x1 * w); ++x) {
+            const uint8_t* p = &a[((size_t)y * w + x) * 4];
+            const uint8_t* q = &b[((size_t)y * w + x) * 4];
+            if (std::abs(p[0] - q[0]) > 24 || std::abs(p[1] - q[1]) > 24 || std::abs(p[2] - q[2]) > 24)
+                ++n;
+        }
+    return n;
+}
+
+// The same frame drawn again with the seam off: the world is not stepped.
+template <typename Off, typename On>
+std::vector<uint8_t> Without(Off off, On on)
+{
+    off();
+    RenderFrame();
+    const std::vector<uint8_t> px = Pixels();
+    on();
+    return px;
+}
+
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+
+// Holds the helicopter still with its hull at (x, y, z): the hull and its
+// rotors move together, so that the rotor hinges keep their places.
+void HoldHeliAt(float x, float y, float z)
+{
+    VEK_Matrix hull;
+    VEK_GetBodyTransform(&hull, Heli()->hullBody->body);
+    const float d[3] = {x - hull.m[12], y - hull.m[13], z - hull.m[14]};
+    for (VEK_PhysicObject* o : {Heli()->hullBody, Heli()->mainRotorBody, Heli()->tailRotorBody}) {
+        if (!o || !o->body)
+            continue;
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, o->body);
+        for (int k = 0; k < 3; ++k)
+            m.m[12 + k] += d[k];
+        VEK_SetBodyTransform(o->body, m);
+        o->body->setLinearVelocity(btVector3(0, 0, 0));
+        o->body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
+TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
+{
+    vektest::TempDir home;
+    const std::string runDir = vektest::RunDir();
+    steppedflight::UseSmallSettings();
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    std::string why;
+    ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), runDir, &why))
+        << why << "\n"
+        << vektest::ReadText(home.path() + "/RFL/debug.txt");
+    srand(1);
+    StartFlight();
+    steppedflight::StartSteppedClock();
+    Frames(25);
+    ASSERT_NE(Heli(), nullptr);
+
+    // On foot beside the helicopter: its doors carry icons.
+    Key(SDL_SCANCODE_RETURN, true);
+    Frame();
+    Key(SDL_SCANCODE_RETURN, false);
+    ASSERT_TRUE(steppedflight::FlyUntil([] { return gPlayerOnFoot && gScreenFade.state == 0; }, 200, Frame));
+    Frames(3);
+    // Look round until the helicopter's doors are in view.
+    auto markers = gFrameRendererSeams.drawMissionMarkers;
+    int best = 0;
+    for (int turn = 0; turn < 8; ++turn) {
+        gLookHeading = 45.0f * (float)turn;
+        gLookPitch = 15.0f;
+        Frames(2);
+        const std::vector<uint8_t> walking = Pixels();
+        const std::vector<uint8_t> noIcons =
+            Without([] { gFrameRendererSeams.drawMissionMarkers = nullptr; },
+                    [&] { gFrameRendererSeams.drawMissionMarkers = markers; });
+        const int changed = Changed(walking, noIcons, 0, 0, 1, 1);
+        if (changed > best) {
+            best = changed;
+            Shot("door_icons", walking);
+        }
+    }
+    // The same frame drawn again is the same to the pixel; the icons are small.
+    EXPECT_GT(best, 8) << "the door icons are drawn";
+
+    // Back in; the harbour's cargo mission begins with its message.
+    Key(SDL_SCANCODE_RETURN, true);
+    Frame();
+    Key(SDL_SCANCODE_RETURN, false);
+    ASSERT_TRUE(steppedflight::FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200, Frame));
+    gFreeFlightMode = 0;
+    ASSERT_TRUE(LoadMission(4));
+    SetupMissionWorld();
+    // The mission taken up where the pilot sits (the menu's start would put
+    // the player on foot at the map's start point).
+    SetupMissionParts();
+    gMission.active = 1;
+    gMission.currentPart = 0;
+    gMission.partStartPending = 1;
+    gIntroCamera = 0;
+    // Clear weather: the mission's rain and clouds would hide what is looked for.
+    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
+    gRainAmount = 0.0f;
+    ASSERT_TRUE(gMission.active);
+    const int32_t crate = gMission.parts[0].targets[0].objectIndex;
+    ASSERT_TRUE(IsBuildingIndex(crate));
+    VEK_Vec4 hook;
+    ASSERT_TRUE(TargetHookPoint(crate, &hook)) << "the crate is a load with a hook point";
+
+    gMission.messageTimer = 100.0f;
+    Frame();
+    const std::vector<uint8_t> started = Pixels();
+    Shot("message_box", started);
+    const std::vector<uint8_t> noBox = Without([] { gMission.messageTimer = 0.0f; },
+                                               [] { gMission.messageTimer = 100.0f; });
+    EXPECT_GT(Changed(started, noBox, 0.35f, 0.45f, 0.65f, 0.55f), 200) << "the message box is drawn";
+    // The crate is set down on the helipad's apron, beside the helicopter.
+    VEK_Matrix pad;
+    VEK_GetBodyTransform(&pad, Heli()->hullBody->body);
+    {
+        VEK_Matrix at = VEK_SetMatrixIdentity();
+        at.m[12] = pad.m[12] + 12.0f, at.m[13] = pad.m[13] + 1.0f, at.m[14] = pad.m[14];
+        VEK_SetBodyTransform(gBuildingBodies[crate].body, at);
+        Frames(2);
+    }
+    ASSERT_TRUE(TargetHookPoint(crate, &hook));
+    // The helicopter hovers 12 to the side of the crate and 14 above it, its cargo rope ready.
+    FindRopeGroup(1);
+    ASSERT_GE(Heli()->ropeJoint, 0) << "the helicopter has a cargo rope joint";
+    for (int i = 0; i < 2 || gScreenFade.state != 0; ++i) {
+        ASSERT_LT(i, 200) << "the mission start's fade ends";
+        HoldHeliAt(hook.x - 12.0f, hook.y + 14.0f, hook.z);
+        Frame();
+    }
+    gMission.messageTimer = 100.0f;
+    HoldHeliAt(hook.x - 12.0f, hook.y + 14.0f, hook.z);
+    Frame();
+    Shot("guides_disk", Pixels());
+    EXPECT_EQ(gRopeReachTarget, -1) << "out of reach";
+    EXPECT_LT(gGroundMarkerFade, 1.0f + 1e-6f);
+
+    // Over the crate at the rope's length the rope reaches it.
+    for (int i = 0; i < 3; ++i) {
+        VEK_Vec4 W;
+        ASSERT_TRUE(HeliRopePoint(Heli(), &W));
+        const VEK_Matrix m = [] {
+            VEK_Matrix t;
+            VEK_GetBodyTransform(&t, Heli()->hullBody->body);
+            return t;
+        }();
+        HoldHeliAt(hook.x + m.m[12] - W.x, hook.y + gRopeLength + m.m[13] - W.y, hook.z + m.m[14] - W.z);
+        Frame();
+    }
+    Shot("in_reach", Pixels());
+    EXPECT_EQ(gRopeReachTarget, 0) << "the rope can hook the crate";
+
+    ClearMissionWorld();
+    gMission.active = 0;
+}
+
+}  // namespace
