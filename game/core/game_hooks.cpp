@@ -60,3 +60,4 @@ ShadowCastersHook gWorldShadowCastersHook = nullptr;
 FrameSeam gReloadLevelAircraftHook = nullptr;
 FrameSeam gResetAircraftIndexHook = nullptr;
 FrameSeam gResetAircraftChoiceHook = nullptr;
+RunMenuHook gRunMenuHook = nullptr;

@@ -75,6 +75,8 @@
 //   gWorldShadowCastersHook        frontend: preflight_room   frame: InstallFrameSeams (DrawSceneCallback)
 //                                  (RestoreWorldShadows)
 //   gReloadLevelAircraftHook       world: level_loader        frame: InstallFrameSeams (vehicles' aircraft)
+//   gRunMenuHook                   missions: mission_markers  main: the game keys' menu call
+//                                  (the workstation)
 //   gResetAircraftIndexHook,
 //   gResetAircraftChoiceHook       core: loading_screen       frame: InstallFrameSeams (vehicles' aircraft)
 //                                  (the add-on list)
@@ -253,3 +255,7 @@ extern ShadowCastersHook gWorldShadowCastersHook;
 extern FrameSeam gReloadLevelAircraftHook;
 extern FrameSeam gResetAircraftIndexHook;
 extern FrameSeam gResetAircraftChoiceHook;
+// The in-game menu (RunMenu), run from inside the frame by the walker at the
+// workstation; a quit chosen there ends the game loop. Null runs nothing.
+typedef void (*RunMenuHook)(int32_t inGame);
+extern RunMenuHook gRunMenuHook;

@@ -73,6 +73,11 @@
 #include "mission_run.h"
 #include "mission_actors.h"
 #include "rope_rescue.h"
+#include "hoist_guides.h"
+#include "mission_text_box.h"
+#include "mission_markers.h"
+#include "mission_clocks.h"
+#include "mission_debug_spheres.h"
 
 void InstallFrameSeams()
 {
@@ -256,6 +261,13 @@ void InstallMissionRunSeams()
     gCrashHooks.triggerMissionFail = TriggerMissionFail;
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
+    gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
+    gFrameRendererSeams.drawMissionMarkers = DrawMissionMarkers;
+    gFrameRendererSeams.drawHoistRope = DrawMissionDebugSpheres;
+    gScreenTextSeams.drawPointTimeProgress = DrawPointTimeProgress;
+    gDeveloperViewSeams.drawMissionClocks = DrawMissionClocks;
+    gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;
+    gScreenTextSeams.drawMissionText = [](const char* text, float timer, int32_t) { DrawMissionText(text, timer); };
     gMissionRunSeams.drawMissionText = [](const char* text, float timer, int32_t flags) {
         if (gScreenTextSeams.drawMissionText)
             gScreenTextSeams.drawMissionText(text, timer, flags);

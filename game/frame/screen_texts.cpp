@@ -1,5 +1,7 @@
 #include "screen_texts.h"
 
+#include "hoist_guides.h"  // gGuideShown
+
 #include "active_vehicle.h"
 #include "asset_lists.h"
 #include "bitmap_font.h"
@@ -38,7 +40,6 @@ int32_t gLastClockSecond = 0;
 float gLastFlightPosition[2];
 uint8_t gShowKeyHelp = 0;
 uint8_t gShowShadowMaps = 0;
-uint8_t gDirectionIndicatorPending = 0;
 float gRestartPromptTimer = 0.0f;
 float gIntroCameraTimer = 0.0f;
 uint8_t gIntroVoiceStarted = 0;
@@ -281,7 +282,7 @@ void RunScreenTextsAndGameSteps()
     const float ff = gFrameFactor;
     const bool intro = Ask(gIntroCameraOnSeam);
 
-    if (gPlayerMode == 2 && !gPlayerOnFoot && gDirectionIndicatorPending)
+    if (gPlayerMode == 2 && !gPlayerOnFoot && gGuideShown)
         Seam(gScreenTextSeams.drawDirectionIndicators);
     Seam(gScreenTextSeams.drawPointTimeProgress);
     ProximityHintStep();

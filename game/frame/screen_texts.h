@@ -12,7 +12,6 @@ extern int32_t gLastClockSecond;        // the clock's seconds drawn last frame
 extern float gLastFlightPosition[2];    // x, z of the flying body at the last statistics step
 extern uint8_t gShowKeyHelp;            // flipped by the key-help action
 extern uint8_t gShowShadowMaps;     // numpad 0 in the game frame step
-extern uint8_t gDirectionIndicatorPending;
 extern float gRestartPromptTimer;       // 300 while free flight's restart prompt shows
 extern float gIntroCameraTimer;         // 1500 when the opening camera starts
 extern uint8_t gIntroVoiceStarted;

@@ -113,25 +113,6 @@ VehicleInstance* ControlledHeli()
 
 }  // namespace
 
-void UpdateGroundMarkerFade()
-{
-    VehicleInstance* heli = gPlayerOnFoot ? nullptr : ControlledHeli();
-    if (!heli || !heli->mainRotorHinge || gCargoHookJoint || !heli->hullBody || !heli->hullBody->body ||
-        !VEK_PHYSICS_WORLD)
-        return;
-    VEK_Matrix m;
-    VEK_GetBodyTransform(&m, heli->hullBody->body);
-    const float depth = std::fabs(heli->hullModel.boundMin[1]);
-    const btVector3 up(m[4], m[5], m[6]);
-    const btVector3 start = btVector3(m[12], m[13], m[14]) - up * depth;
-    // The down ray skips game objects, the hull among them: the reference
-    // height is the hull's bottom.
-    btVector3 hit(0.0f, -1.0e30f, 0.0f), normal;
-    VEK_CastRay(VEK_PHYSICS_WORLD, start, start - btVector3(0, 1000, 0), VEK_CF_GAME_QUERY_SKIP, nullptr, &hit,
-                &normal);
-    gGroundMarkerFade = hit.y() > -1.0e29f ? std::fmin(1.0f, (start.y() - hit.y()) * 0.15f) : 1.0f;
-}
-
 void FlightWarnings()
 {
     VehicleInstance* heli = gActiveHeli;
@@ -225,6 +206,7 @@ void InstallFlightControls()
         if (RunMenu(inGame != 0))
             gQuit = 1;
     };
+    gRunMenuHook = gGameKeySeams.runMenu;
     gGameKeySeams.saveMatrixBackup = SaveMatrixBackup;
     gGameKeySeams.restoreMatrixBackup = RestoreMatrixBackup;
 }

@@ -71,6 +71,3 @@ void StartLevel(int32_t result);
 void ApplyFreeFlightWeather(int32_t weather);
 // The bank-angle and pull-up warnings of the controlled helicopter.
 void FlightWarnings();
-// min(1, 0.15 x clearance) under the controlled helicopter's hull bottom; 1
-// over nothing; unchanged without a helicopter that can fly.
-void UpdateGroundMarkerFade();

@@ -303,7 +303,6 @@ void Simulate()
     UpdatePlayerOnFoot(-gLookHeading);
     UpdateProgramsFrame();
     UpdateMissionActors(1.0f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f));
-    UpdateGroundMarkerFade();
     CarResetKey();
     if (gDevMode && Pressed(&sLatch.timers, VEK_IsKeyDown('T') != 0))
         RandomizeActorTimers();

@@ -29,8 +29,6 @@
 #include "vek_physics_body.h"
 #include "vek_physics_utils.h"
 
-int32_t gRopeReachTarget = -1;
-
 namespace {
 
 enum {

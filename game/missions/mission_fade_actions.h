@@ -7,9 +7,7 @@
 // fail.
 #include <cstdint>
 
-// The current part's target within reach of the rope, -1 none; written every
-// frame by the rope guide pass.
-extern int32_t gRopeReachTarget;
+#include "hoist_guides.h"  // gRopeReachTarget, written every frame by the rope guide pass
 
 // Runs one of the actions above; any other code does nothing.
 void RunMissionFadeAction(int32_t action);

@@ -37,7 +37,7 @@ extern float gHeliSpeedFactor;   // clamp(0.05 x speed, 0.05, 1) of the last pil
 extern uint8_t gZoomView;        // precision mode: gain 0.25 on the fine controls
 extern float gTargetFieldOfView; // 45 in precision mode, else 60
 extern int32_t gMouseDelta[2];   // this frame's mouse movement (pixels), stored by the frame step
-extern float gGroundMarkerFade;  // min(1, 0.15 x clearance under the helicopter); scales the tilt forces
+extern float gGroundMarkerFade;  // min(1, 0.15 x clearance under the helicopter), left by the ground marker; scales the tilt forces
 extern uint8_t gMouseControlMode;  // 0 the mouse flies, 1 turns the orbit, 2 aims the searchlight
 extern float gMouseLookRate;       // degrees per mouse unit per frame
 

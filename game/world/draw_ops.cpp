@@ -15,6 +15,11 @@
 #include "shader_bank.h"
 #include "vek_glutil.h"
 #include "vek_model.h"
+#include "vek_physics.h"
+#include "vek_physics_body.h"
+#include "asset_lists.h"
+#include "bitmap_font.h"
+#include "model_draw.h"
 #include "world_programs.h"
 
 DrawRecording* gDrawRecording = nullptr;
@@ -194,6 +199,15 @@ void DrawOpNormalProgram()
         return;
     }
     UseNormalShader();
+}
+
+void DrawOpWater3dProgram(const float light[4])
+{
+    if (gDrawRecording) {
+        RecordProgram(DRAW_PROGRAM_WATER3D, nullptr, {light[0], light[1], light[2], light[3]});
+        return;
+    }
+    UseWater3dShader(light);
 }
 
 void DrawOpCarUniform(const char* name, float value)
@@ -390,4 +404,131 @@ void DrawOpDepthBias(bool on)
         glDisable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(0.0f, 0.0f);
     }
+}
+
+void DrawOpDisk(float scale)
+{
+    if (gDrawRecording) {
+        Record(DRAW_OP_DISK).values[0] = scale;
+        return;
+    }
+    DrawScaledModelB(scale);
+}
+
+void DrawOpQuad2D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0, float y1)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_QUAD2D);
+        const float v[8] = {s0, s1, t0, t1, x0, x1, y0, y1};
+        std::memcpy(op.values, v, sizeof(v));
+        op.texture = texture;
+        return;
+    }
+    DrawTexturedQuad2D(texture, s0, s1, t0, t1, x0, x1, y0, y1);
+}
+
+void DrawOpGlyph(char c, int32_t x, int32_t y, float scale)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_GLYPH);
+        op.value = (unsigned char)c;
+        op.values[0] = (float)x;
+        op.values[1] = (float)y;
+        op.values[2] = scale;
+        return;
+    }
+    const char text[2] = {c, 0};
+    PrintText(x, y, text, 0, scale);
+}
+
+void DrawOpText(const char* text, int32_t x, int32_t y, float scale, bool overlay)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_TEXT);
+        op.value = (int32_t)gDrawRecording->texts.size();
+        op.values[0] = (float)x;
+        op.values[1] = (float)y;
+        op.values[2] = scale;
+        op.texture = overlay ? 1 : 0;
+        gDrawRecording->texts.push_back(text ? text : "");
+        return;
+    }
+    if (overlay)
+        PrintTextOverlay(x, y, text, 0, scale);
+    else
+        PrintText(x, y, text, 0, scale);
+}
+
+void DrawOpCylinder(const float a[3], const float b[3], float diameter, CylinderProgram program,
+                    const VEK_Matrix* given)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_CYLINDER);
+        std::memcpy(op.values, a, 3 * sizeof(float));
+        std::memcpy(op.values + 3, b, 3 * sizeof(float));
+        op.values[6] = diameter;
+        op.value = program;
+        if (given)
+            op.program = *given;
+        return;
+    }
+    if (!gQuadric)
+        return;
+    const btVector3 from(a[0], a[1], a[2]), to(b[0], b[1], b[2]);
+    if (program == CYLINDER_PLAIN) {
+        VEK_DrawCylinderBetween(gQuadric, from, to, diameter, 6, 1);
+        return;
+    }
+    VEK_Matrix m;
+    float length = 0.0f;
+    VEK_MakeCylinderBetween(&m, from, to, &length);
+    UseRopeShader(program == CYLINDER_ROPE_GIVEN && given ? given->m : m.m, 0.0f, 0.4f, 0.0f);
+    VEK_DrawCylinder(gQuadric, m, length, diameter, 6, 1);
+    glUseProgram(0);
+}
+
+void DrawOpFacingIcon(const float p[3], float scale)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_ICON);
+        std::memcpy(op.values, p, 3 * sizeof(float));
+        op.values[3] = scale;
+        return;
+    }
+    glPushMatrix();
+    glTranslatef(p[0], p[1], p[2]);
+    glRotatef(-gCamera.heading, 0.0f, 1.0f, 0.0f);
+    glRotatef(-gCamera.pitch, 1.0f, 0.0f, 0.0f);
+    glScalef(scale, scale, scale);
+    // u = (x + 1) / 2, v = (1 - y) / 2: the image's top row at the top.
+    DrawTexturedQuad3D(QUAD_KEEP_TEXTURE, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 0.0f);
+    glPopMatrix();
+}
+
+void DrawOpRing(float inner, float outer)
+{
+    if (gDrawRecording) {
+        DrawOp& op = Record(DRAW_OP_RING);
+        op.values[0] = inner;
+        op.values[1] = outer;
+        return;
+    }
+    if (gQuadric)
+        gluDisk(gQuadric, inner, outer, 26, 1);
+}
+
+void DrawOpEnable(uint32_t cap, bool on)
+{
+    if (gDrawRecording)
+        return;
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
+}
+
+void DrawOpDepthWrite(bool on)
+{
+    if (!gDrawRecording)
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
 }

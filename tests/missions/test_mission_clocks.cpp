@@ -1,0 +1,157 @@
+// The hold bar and the mission clocks of a running mission with the game
+// clock in the test's hands: when the bar shows and how far it is filled,
+// the release bar of a container, and the clock rows.
+#include "mission_clocks.h"
+#include "mission_run_fixture.h"
+
+#include "draw_ops.h"
+#include "key_latches.h"
+#include "screen_size.h"
+
+namespace {
+
+class MissionClocks : public missiontest::MissionRunTest {
+protected:
+    void SetUp() override
+    {
+        MissionRunTest::SetUp();
+        Parts(1);
+        gMission.missionStartMs = gMission.partStartMs = gGameTimeMs;
+        gScreenWidth = 1000;
+        gScreenHeight = 1000;
+        SetRopeLength(9.0f);
+    }
+    void TearDown() override
+    {
+        gDrawRecording = nullptr;
+        gBucketReleasing = 0;
+        gRopeJoint = nullptr;
+        MissionRunTest::TearDown();
+    }
+    // A hold of ms that began ago ms before now.
+    void Hold(uint32_t ms, uint32_t ago)
+    {
+        Part(0).pointTimeMs = ms;
+        gMission.holding = 1;
+        gMission.holdStartMs = gGameTimeMs - ago;
+    }
+};
+
+TEST_F(MissionClocks, TheHoldBarFillsWithTheTimeGone)
+{
+    FlyHeli(0, 5, 0, true);
+    float f = -1.0f;
+    Hold(3000, 1500);
+    ASSERT_TRUE(PointTimeFraction(&f));
+    EXPECT_FLOAT_EQ(f, 0.5f);
+    Hold(3000, 4000);
+    ASSERT_TRUE(PointTimeFraction(&f));
+    EXPECT_FLOAT_EQ(f, 0.0f) << "an overrun hold shows a full bar";
+    gMission.holding = 0;
+    EXPECT_FALSE(PointTimeFraction(&f)) << "no hold flag, no bar";
+
+    DrawRecording rec;
+    gDrawRecording = &rec;
+    Hold(3000, 1500);
+    DrawPointTimeProgress();
+    const std::vector<DrawOp> quads = rec.Of(DRAW_OP_QUAD2D);
+    ASSERT_EQ(quads.size(), 2u);
+    const float a = 0.2f * 1000;
+    EXPECT_FLOAT_EQ(quads[1].values[5] - quads[1].values[4], 1.89f * a * 0.5f);
+    EXPECT_FLOAT_EQ(quads[1].values[2], 0.5f) << "the colour ramp follows the time gone";
+    EXPECT_FLOAT_EQ(quads[0].matrix.m[13], 610.0f);
+}
+
+TEST_F(MissionClocks, TheHoldBarHidesWhoCannotHold)
+{
+    struct Case {
+        const char* name;
+        bool heli;
+        int32_t hookedSlot;
+        float paidOut;
+        uint8_t actorGoal;
+        bool walker;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"helicopter", true, -1, 0.0f, 1, false, true},
+        {"a person chosen, rope still going down", true, 0, 6.0f, 1, false, false},
+        {"a person chosen, rope down", true, 0, 7.5f, 1, false, true},
+        {"nobody at the controls", false, -1, 0.0f, 1, false, false},
+        {"the walker's own goal", false, -1, 0.0f, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearControlledVehicles();
+        if (c.heli)
+            FlyHeli(0, 5, 0, true);
+        Heli().hookedSlot = c.hookedSlot;
+        Heli().ropeLength = c.paidOut;
+        Part(0).actorGoal = c.actorGoal;
+        gPlayerBody = c.walker ? Sphere(20, 0, 0) : nullptr;
+        Hold(3000, 1000);
+        float f = 0.0f;
+        EXPECT_EQ(PointTimeFraction(&f), c.shown);
+        if (gPlayerBody) {
+            VEK_DestroyPhysicObject(gPlayerBody);
+            delete gPlayerBody;
+            gPlayerBody = nullptr;
+        }
+    }
+}
+
+TEST_F(MissionClocks, AContainersReleaseBarNeedsAReleaseTime)
+{
+    FlyHeli(0, 5, 0, true);
+    Part(0).type = 6;
+    int joint = 0;
+    gRopeJoint = reinterpret_cast<btTypedConstraint*>(&joint);  // only tested for null here
+    gBucketReleasing = 1;
+    gBucketStartMs = gGameTimeMs - 500;
+    def_.liftTime = 2000.0f;
+    float f = 0.0f;
+    ASSERT_TRUE(PointTimeFraction(&f));
+    EXPECT_FLOAT_EQ(f, 0.75f);
+    def_.liftTime = 0.0f;
+    EXPECT_FALSE(PointTimeFraction(&f)) << "no release time: no bar and no division by 0";
+}
+
+TEST_F(MissionClocks, NothingShowsWithoutAPartOrAfterAFailure)
+{
+    FlyHeli(0, 5, 0, true);
+    Hold(3000, 1000);
+    gMission.failed = 1;
+    float f = 0.0f;
+    EXPECT_FALSE(PointTimeFraction(&f));
+    gMission.failed = 0;
+    gMission.currentPart = 3;
+    EXPECT_FALSE(PointTimeFraction(&f));
+}
+
+TEST_F(MissionClocks, TheClockRowsCountUpOrDownAndMoveUp)
+{
+    EXPECT_EQ(MissionClockText('M', 95000), "M 00:01.35");
+    gGameTimeMs += 95000;
+    EXPECT_EQ(MissionClockRows(), (std::vector<std::string>{"G 00:01.35"})) << "no mission limit counts up";
+    gMission.missionTimeMs = 60000;
+    Part(0).pointTimeMs = 10000;
+    gMission.holding = 1;
+    gMission.holdStartMs = gGameTimeMs - 4000;
+    EXPECT_EQ(MissionClockRows(), (std::vector<std::string>{"M 00:00.00", "P 00:00.06"}))
+        << "without a part limit the hold clock takes the second row";
+    Part(0).timeLimitMs = 200000;
+    EXPECT_EQ(MissionClockRows()[1], "T 00:01.45");
+
+    DrawRecording rec;
+    gDrawRecording = &rec;
+    gShowDebugInfo = 1;
+    DrawMissionClocks();
+    gShowDebugInfo = 0;
+    const std::vector<DrawOp> texts = rec.Of(DRAW_OP_TEXT);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2].values[1], 900.0f);
+    EXPECT_EQ(texts[0].values[0], 700.0f);
+    EXPECT_FLOAT_EQ(texts[0].colour[3], 0.5f);
+}
+
+}  // namespace
