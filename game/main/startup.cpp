@@ -349,6 +349,7 @@ bool StartGame(int argc, char** argv)
     gGameFrameSeams.clearProgressCounters = ClearProgressCounters;
     gGameFrameSeams.reloadAircraft = [] { ReloadAircraft(&gAircraft); };
     gMissionActorSeams.updateAircraft = [] { UpdateAircraft(&gAircraft); };
+    gMissionActorSeams.aircraftExitTransform = [](VEK_Matrix* out) { return AircraftExitTransform(&gAircraft, out); };
     gAircraftMouseInputSeam = [](float out[2]) {
         out[0] = gAircraftMouseInput[0];
         out[1] = gAircraftMouseInput[1];
