@@ -67,6 +67,10 @@ VEK_Matrix sHold;
 int sLastAction = 0;  // the fade action that ran in the last frame, 0 none
 std::vector<int> sActions;  // every fade action that ran, in order
 
+// Pictures asked for: every frame is the loop's whole frame, drawing included,
+// so that the world drawn follows the camera.
+bool Drawn() { return getenv("VEK_ROPE_SHOTS") != nullptr; }
+
 // One frame as the game loop runs it, without the drawing: the timer, the
 // game clock, the input, the game frame (vehicles, people, the rescue, the
 // world's physics, the fade and its actions), then the world events and the
@@ -79,16 +83,20 @@ void Frame()
         VEK_SetBodyAngularVelocity(Hull(), 0, 0, 0);
     }
     const int pending = gScreenFade.state == 1 && gScreenFade.phaseDone ? gScreenFade.action : 0;
-    steppedflight::TheClock().ticks += steppedflight::kTicksPerFrame;
-    const float fps = VEK_StepFrameTimer();
-    StepGameClock(steppedflight::ClockMs(), false);
-    StepFrameRate(fps);
-    PollInput();
-    gGameLoopSeams.updateGameFrame();
-    if (gScreenTextSeams.updateEvents)
-        gScreenTextSeams.updateEvents();
-    if (!gFreeFlightMode && gScreenTextSeams.updateMissionOverlay)
-        gScreenTextSeams.updateMissionOverlay();
+    if (Drawn()) {
+        steppedflight::StepFrame();
+    } else {
+        steppedflight::TheClock().ticks += steppedflight::kTicksPerFrame;
+        const float fps = VEK_StepFrameTimer();
+        StepGameClock(steppedflight::ClockMs(), false);
+        StepFrameRate(fps);
+        PollInput();
+        gGameLoopSeams.updateGameFrame();
+        if (gScreenTextSeams.updateEvents)
+            gScreenTextSeams.updateEvents();
+        if (!gFreeFlightMode && gScreenTextSeams.updateMissionOverlay)
+            gScreenTextSeams.updateMissionOverlay();
+    }
     sLastAction = pending && gScreenFade.state == 2 ? pending : 0;
     if (sLastAction)
         sActions.push_back(sLastAction);
@@ -181,17 +189,8 @@ void Shot(const char* name)
     const char* dir = getenv("VEK_ROPE_SHOTS");
     if (!dir)
         return;
-    // Drawn frames of the real loop at the held pose, the chase camera
-    // settled; the headless frames moved the camera without the terrain
-    // sectors following it.
-    gForceSectorRebuild = 2;
-    for (int i = 0; i < 12; ++i) {
-        if (sHolding && Hull()) {
-            VEK_SetBodyTransform(Hull(), sHold);
-            VEK_SetBodyLinearVelocity(Hull(), 0, 0, 0);
-        }
-        steppedflight::StepFrame();
-    }
+    // A few frames at the held pose, the chase camera settled.
+    Frames(12);
     const int w = gScreenWidth, h = gScreenHeight;
     std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
     glReadBuffer(GL_BACK);
@@ -273,7 +272,8 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     const float over = person.y + 11.0f;
     FlyWinchTo(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
     if (getenv("VEK_ROPE_SHOTS")) {
-        HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f, 3.14159f, 0.3f);
+        // Nose down, so that the chase camera looks down on the skerry ahead.
+        HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f, 3.14159f, 0.6f);
         Shot("skerry_approach");
         HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
     }
@@ -285,7 +285,7 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     ASSERT_NE(gCargoHookBody, nullptr);
     EXPECT_EQ(1, h.ropeRider.active) << "the rescuer rides the rope";
     if (getenv("VEK_ROPE_SHOTS")) {
-        HoldWinchAt(person.x, over, person.z, 3.14159f, 0.3f);
+        HoldWinchAt(person.x, over, person.z, 3.14159f, 0.6f);
         Shot("rescuer_on_the_rope");
         HoldWinchAt(person.x, over, person.z);
     }
