@@ -69,7 +69,12 @@ std::vector<int> sActions;  // every fade action that ran, in order
 
 // Pictures asked for: every frame is the loop's whole frame, drawing included,
 // so that the world drawn follows the camera.
-bool Drawn() { return getenv("VEK_ROPE_SHOTS") != nullptr; }
+const char* ShotsFolder()
+{
+    const char* dir = getenv("VEK_ROPE_SHOTS");
+    return dir && *dir ? dir : nullptr;
+}
+bool Drawn() { return ShotsFolder() != nullptr; }
 
 // One frame as the game loop runs it, without the drawing: the timer, the
 // game clock, the input, the game frame (vehicles, people, the rescue, the
@@ -186,7 +191,7 @@ void Press(SDL_Scancode key)
 
 void Shot(const char* name)
 {
-    const char* dir = getenv("VEK_ROPE_SHOTS");
+    const char* dir = ShotsFolder();
     if (!dir)
         return;
     // A few frames at the held pose, the chase camera settled.
@@ -205,7 +210,7 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     vektest::TempDir home;
     const std::string runDir = vektest::RunDir();
     steppedflight::UseSmallSettings();
-    if (getenv("VEK_ROPE_SHOTS")) {
+    if (Drawn()) {
         // Large enough that the HUD and the map leave room for the view.
         gScreenWidth = 1024;
         gScreenHeight = 768;
@@ -271,7 +276,7 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     // and he takes a seat.
     const float over = person.y + 11.0f;
     FlyWinchTo(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
-    if (getenv("VEK_ROPE_SHOTS")) {
+    if (Drawn()) {
         // Nose down, so that the chase camera looks down on the skerry ahead.
         HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f, 3.14159f, 0.6f);
         Shot("skerry_approach");
@@ -284,7 +289,7 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     ASSERT_NE(gRopeJoint, nullptr);
     ASSERT_NE(gCargoHookBody, nullptr);
     EXPECT_EQ(1, h.ropeRider.active) << "the rescuer rides the rope";
-    if (getenv("VEK_ROPE_SHOTS")) {
+    if (Drawn()) {
         HoldWinchAt(person.x, over, person.z, 3.14159f, 0.6f);
         Shot("rescuer_on_the_rope");
         HoldWinchAt(person.x, over, person.z);
