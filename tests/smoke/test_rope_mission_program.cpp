@@ -41,7 +41,6 @@
 #include "vek_physics_body.h"
 #include "vek_physics_utils.h"
 
-#include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -196,13 +195,8 @@ void Shot(const char* name)
         return;
     // A few frames at the held pose, the chase camera settled.
     Frames(12);
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
-    contentgen::WritePng(std::string(dir) + "/" + name + ".png", flipped.data(), w, h, false);
+    const std::vector<uint8_t> frame = steppedflight::ReadFrame();
+    contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
 }
 
 TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInSuccess)
