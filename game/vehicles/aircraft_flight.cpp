@@ -432,3 +432,25 @@ void UpdateAircraft(Aircraft* a)
     }
     WreckSmoke(a);
 }
+
+bool AircraftExitTransform(const Aircraft* a, VEK_Matrix* out)
+{
+    btRigidBody* body = a && a->body ? a->body->body : nullptr;
+    if (!body)
+        return false;
+    VEK_GetBodyTransform(out, body);
+    VEK_Matrix& m = *out;
+    for (int32_t d = 0; d < 2; ++d) {
+        VEK_Vec4 door;
+        if (a->doorJoints[d] >= 0 && VEK_GetBodyJointPosition(body, a->doorJoints[d], &door)) {
+            m[12] = door.x;
+            m[13] = door.y;
+            m[14] = door.z;
+            return true;
+        }
+    }
+    const float back = 0.25f * a->model.boundRadius;
+    for (int i = 0; i < 3; ++i)
+        m[12 + i] += -back * m[i] + 0.25f * m[4 + i];
+    return true;
+}

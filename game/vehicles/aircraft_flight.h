@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Aircraft;
+struct VEK_Matrix;
 
 extern float gAircraftEuler[3];        // heading, bank (about the nose, x), pitch (about z); degrees
 extern uint8_t gAircraftMouseSteer;    // steering by mouse instead of keys
@@ -28,3 +29,9 @@ void SetAircraftWrecked(Aircraft* aircraft);
 // The largest impulse of a contact between the aircraft's body and anything
 // but the walking player; 0 without one.
 float AircraftCrashImpulse(const Aircraft* aircraft);
+
+// Where the pilot stands after getting out: the body's transform with its
+// position at the first door joint the aircraft has, or without one a
+// quarter of its radius back along the nose axis and a quarter unit up;
+// false without a body.
+bool AircraftExitTransform(const Aircraft* aircraft, VEK_Matrix* out);

@@ -10,9 +10,12 @@
 #include "vek_utils.h"
 #include "vek_window.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace steppedflight {
 
@@ -66,6 +69,18 @@ inline void StepFrame()
 }
 
 inline void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, down); }
+
+// The drawn frame in the back buffer, RGBA, top row first.
+inline std::vector<uint8_t> ReadFrame()
+{
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
+    return flipped;
+}
 
 // Runs frames until the condition holds, at most `limit`; true when it held.
 template <typename Done, typename Frame>

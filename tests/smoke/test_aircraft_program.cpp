@@ -89,16 +89,7 @@ void Tap(SDL_Scancode scancode)
     Frame();
 }
 
-std::vector<uint8_t> ReadFrame()
-{
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
-    return flipped;
-}
+using steppedflight::ReadFrame;
 
 // The pixels of the middle third that change when the plane is left out of
 // the same frame (the world paused, so only the plane's draw differs).

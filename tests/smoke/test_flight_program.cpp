@@ -108,13 +108,8 @@ void Shot(const char* name)
     const char* dir = getenv("VEK_FLIGHT_SHOTS");
     if (!dir)
         return;
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
-    contentgen::WritePng(std::string(dir) + "/" + name + ".png", flipped.data(), w, h, false);
+    const std::vector<uint8_t> frame = steppedflight::ReadFrame();
+    contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
 }
 
 // The mean of the picture's colour channels, 0 to 255.

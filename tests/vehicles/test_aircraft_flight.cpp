@@ -455,6 +455,42 @@ TEST_F(AircraftFlight, TheLevelHelicopterAtTheSameStartIsPassedThrough)
     delete hull;
 }
 
+// Turned a quarter about y and raised, so that the nose (x) and up (y)
+// axes of the get-out place are not the world's.
+TEST_F(AircraftFlight, GettingOutStandsAtTheFirstDoorOrBehindTheNose)
+{
+    VEK_Matrix turned = VEK_MakeRotationY(1.5707964f);
+    turned[12] = 10.0f, turned[13] = 30.0f, turned[14] = -5.0f;
+    VEK_SetBodyTransform(body, turned);
+    VEK_Matrix at;
+    VEK_Matrix expected;
+    VEK_GetBodyTransform(&expected, body);
+
+    // Door 0 sits at (0, 0, -1) of the model; door 1 at (0, 0, 1).
+    struct Case {
+        int32_t door0, door1;
+        float local[3];  // the expected place in the body's frame
+    };
+    const float r = a->model.boundRadius;
+    const Case cases[] = {{a->doorJoints[0], a->doorJoints[1], {0, 0, -1}},
+                          {-1, a->doorJoints[1], {0, 0, 1}},
+                          {-1, -1, {-0.25f * r, 0.25f, 0}}};
+    for (const Case& c : cases) {
+        a->doorJoints[0] = c.door0;
+        a->doorJoints[1] = c.door1;
+        ASSERT_TRUE(AircraftExitTransform(a, &at));
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(at[i], expected[i], 1e-5f) << "the body's turn, entry " << i;
+        const VEK_Vec4 want = VEK_MulMatrixVector(expected, VEK_Vec4(c.local[0], c.local[1], c.local[2]));
+        EXPECT_NEAR(at[12], want.x, 1e-4f) << c.door0 << " " << c.door1;
+        EXPECT_NEAR(at[13], want.y, 1e-4f);
+        EXPECT_NEAR(at[14], want.z, 1e-4f);
+    }
+    ReleaseAircraft(a);
+    EXPECT_FALSE(AircraftExitTransform(a, &at)) << "no body";
+    EXPECT_FALSE(AircraftExitTransform(nullptr, &at));
+}
+
 TEST_F(AircraftFlight, NothingRunsWithoutABody)
 {
     ReleaseAircraft(a);

@@ -656,6 +656,8 @@ void HarbourPoint(const IslandLayout& isl, float inland, float along, float* x, 
     *x = sx - dx * inland + ax * along, *z = sz - dz * inland + az * along;
 }
 
+void SkerryPoint(const IslandLayout& isl, float* x, float* z) { HarbourPoint(isl, -700.0f, -200.0f, x, z); }
+
 void FindQuays(const IslandLayout& isl, float quay[2]) {
     auto where = [&](float inland, float along, float* x, float* z) { HarbourPoint(isl, inland, along, x, z); };
     auto ground = [&](float x, float z) { return MeshHeight(isl, x, z); };
@@ -700,6 +702,8 @@ enum class Paint {
     Ribs,        // corrugated sheet or ribbed boards
     Rows,        // crop rows
     Plain,       // the colour with a little grain
+    Rock,        // weathered granite: cracks, pale lichen
+    Weed,        // wet rock under bladder wrack at the waterline
 };
 
 // One pixel of a building picture at (u, v) in 0..1 (v 0 at the top), n a
@@ -779,8 +783,59 @@ void PaintBuilding(Paint kind, const float colour[3], float u, float v, float n,
             break;
         case Paint::Plain:
             break;
+        case Paint::Rock: {
+            // Broad light and dark patches, thin dark cracks where a second
+            // noise crosses its middle, and grey-green lichen on the lighter rock.
+            const float broad = Fbm(u, v, 911, 3), crack = std::fabs(Fbm(u * 0.5f, v * 0.5f, 913, 4) - 0.5f);
+            l = 0.7f + 0.55f * (broad - 0.5f) + 0.2f * (n - 0.5f);
+            if (crack < 0.018f) l *= 0.55f;
+            const float lichen = Smooth(0.62f, 0.7f, Fbm(u, v, 917, 4)) * Smooth(0.45f, 0.6f, broad);
+            set(Mix(colour[0] * l, 0.62f, 0.5f * lichen), Mix(colour[1] * l, 0.64f, 0.5f * lichen),
+                Mix(colour[2] * l, 0.52f, 0.5f * lichen));
+            return;
+        }
+        case Paint::Weed: {
+            // Olive-brown fronds hanging in streaks over black wet rock.
+            const float streak = Fbm(u * 0.25f, v, 919, 4);
+            const float weed = Smooth(0.4f, 0.55f, streak);
+            l = 0.75f + 0.5f * (n - 0.5f);
+            set(Mix(0.08f, colour[0], weed) * l, Mix(0.08f, colour[1], weed) * l, Mix(0.07f, colour[2], weed) * l);
+            return;
+        }
     }
     set(colour[0] * l, colour[1] * l, colour[2] * l);
+}
+
+// A skerry: a low, rounded granite rock, longer one way than the other,
+// rough all round, standing out of the sea to 2.7 m with a weed-dark band at
+// the waterline and its foot far below the surface. The top is flat enough
+// to stand on.
+Mesh Skerry() {
+    Mesh m;
+    const int gr = m.Group("rock", "rock.png"), gw = m.Group("weed", "rock_weed.png");
+    const int sides = 14;
+    const float ys[] = {-12.0f, -1.0f, 0.4f, 1.5f, 2.25f, 2.6f}, rs[] = {1.35f, 1.1f, 1.0f, 0.78f, 0.48f, 0.22f};
+    const int rings = 6;
+    const float rx = 10.0f, rz = 6.5f, top = 2.7f;
+    float p[rings][sides][3];
+    for (int j = 0; j < rings; j++)
+        for (int k = 0; k < sides; k++) {
+            const float a = 2 * kPi * k / sides;
+            const float wobble = j == 0 ? 1.0f : 0.84f + 0.32f * Lattice(j, k, 515);
+            const float lift = j >= 2 ? 0.35f * (Lattice(k, j, 517) - 0.5f) : 0.0f;
+            p[j][k][0] = rx * rs[j] * wobble * std::sin(a);
+            p[j][k][1] = ys[j] + lift;
+            p[j][k][2] = rz * rs[j] * wobble * std::cos(a);
+        }
+    for (int j = 0; j + 1 < rings; j++)
+        for (int k = 0; k < sides; k++) {
+            const int k1 = (k + 1) % sides;
+            m.Quad(j < 2 ? gw : gr, p[j][k], p[j][k1], p[j + 1][k1], p[j + 1][k], 3.0f);
+        }
+    const float c[3] = {0, top, 0};
+    for (int k = 0; k < sides; k++)
+        m.Quad(gr, p[rings - 1][k], p[rings - 1][(k + 1) % sides], c, c, 3.0f);
+    return m;
 }
 
 struct Building {
@@ -979,6 +1034,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
     save("boat_fishing_blue", Boat(11, 4.0f, 1.3f, 1.1f, "hull_blue.png", true), "fishing boat");
     save("boat_small_white", Boat(5, 1.9f, 0.5f, 0.35f, "hull_white.png", false), "boat");
     save("boat_small_green", Boat(4.5f, 1.8f, 0.5f, 0.35f, "hull_green.png", false), "boat");
+    save("skerry", Skerry(), "skerry");
     // Game objects: loose crates, barrels, cones and pallets the player can move.
     const char* objects[] = {"crate", "barrel", "cone", "pallet", "box_small", "gas_bottle", "fuel_drum", "tyre",
                              "crate_big", "barrel_red", "buoy_small", "sack", "plank_pile", "trailer_box",
@@ -1050,7 +1106,9 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
                         {"sail.png", 0.85f, 0.82f, 0.75f, Paint::Ribs},
                         {"hay.png", 0.8f, 0.7f, 0.35f, Paint::Plain},
                         {"crane.png", 0.85f, 0.6f, 0.1f, Paint::Ribs},
-                        {"field.png", 0.55f, 0.6f, 0.2f, Paint::Rows}};
+                        {"field.png", 0.55f, 0.6f, 0.2f, Paint::Rows},
+                        {"rock.png", 0.5f, 0.49f, 0.47f, Paint::Rock},
+                        {"rock_weed.png", 0.36f, 0.3f, 0.12f, Paint::Weed}};
     for (const Tex& t : texs) {
         const bool wall = t.kind == Paint::Storey || t.kind == Paint::Church || t.kind == Paint::Boards;
         Image im(wall ? 256 : 128, wall ? 256 : 128);
@@ -1073,6 +1131,7 @@ const Building kBuildings[] = {
     {24, "boat_fishing_red", false}, {25, "boat_fishing_blue", false}, {26, "boat_small_white", false},
     {27, "boat_small_green", false}, {28, "block_0", true}, {29, "block_1", true}, {30, "block_2", true},
     {31, "block_3", true}, {32, "block_4", true}, {33, "block_5", true}, {34, "boathouses", true},
+    {35, "skerry", false},
 };
 const char* const kObjectNames[] = {"crate", "barrel", "cone", "pallet", "box_small", "gas_bottle", "fuel_drum", "tyre",
                                     "crate_big", "barrel_red", "buoy_small", "sack", "plank_pile", "trailer_box",
@@ -1177,6 +1236,12 @@ std::vector<Placement> PlaceSettlements(const contentgen::IslandLayout& isl) {
     list.push_back({11, h[0] + 40, h[1], h[2] + 35, 0});
     for (int i = 0; i < 4; i++) list.push_back({8, h[0] + (i % 2 ? 14.0f : -14.0f), h[1], h[2] + (i / 2 ? 14.0f : -14.0f), 0});
     for (int i = 0; i < 3; i++) list.push_back({187u - (uint32_t)i, h[0] + 40 + i * 2.0f, h[1], h[2] - 16, 0});
+    // The skerry where the man overboard clung on, out in the bay.
+    {
+        float x, z;
+        SkerryPoint(isl, &x, &z);
+        list.push_back({35, x, 0.0f, z, 30});
+    }
     // The lighthouse on its point.
     list.push_back({6, isl.lighthouse[0], isl.lighthouse[1], isl.lighthouse[2], 0});
     // The farm: farmhouse, barn, silo, windmill, fences and hay.

@@ -83,7 +83,7 @@ std::string Format(const char* format, ...)
 enum {
     MODEL_BARN = 4, MODEL_CHURCH = 5, MODEL_LIGHTHOUSE = 6, MODEL_FENCE = 9, MODEL_WINDMILL = 12,
     MODEL_BOAT_RED = 24, MODEL_BOAT_BLUE = 25, MODEL_SHED = 16, MODEL_PLANKS = 182,
-    MODEL_CRATE_BIG = 178, MODEL_FUEL_DRUM = 176, MODEL_WATER_TANK = 186,
+    MODEL_CRATE_BIG = 178, MODEL_FUEL_DRUM = 176, MODEL_WATER_TANK = 186, MODEL_SKERRY = 35,
 };
 
 struct Places {
@@ -93,6 +93,7 @@ struct Places {
     int boat = 0, fence = 0, shed = 0;
     float fence_xz[2], shed_xz[2];
     float quay[3];
+    float skerry[3];  // the top of the skerry's rock
     contentgen::IslandLayout isl;
     // The ground under (x, z) as drawn.
     float Ground(float x, float z) const { return contentgen::MeshHeight(isl, x, z); }
@@ -120,7 +121,8 @@ bool FindPlaces(const Output& out, Places* p)
     const Placed* boat = FindPlaced(placed, MODEL_BOAT_RED);
     const Placed* fence = FindPlaced(placed, MODEL_FENCE);
     const Placed* shed = FindPlaced(placed, MODEL_SHED);
-    if (!church || !barn || !boat || !fence || !shed) {
+    const Placed* skerry = FindPlaced(placed, MODEL_SKERRY);
+    if (!church || !barn || !boat || !fence || !shed || !skerry) {
         fprintf(stderr, "missions: the level's placements are missing (the level step writes data/bdgs.ini)\n");
         return false;
     }
@@ -132,6 +134,7 @@ bool FindPlaces(const Output& out, Places* p)
     p->fence_xz[0] = fence->x, p->fence_xz[1] = fence->z;
     p->shed = shed->index;
     p->shed_xz[0] = shed->x, p->shed_xz[1] = shed->z;
+    p->skerry[0] = skerry->x, p->skerry[1] = skerry->y + 2.6f, p->skerry[2] = skerry->z;
     return true;
 }
 
@@ -352,23 +355,26 @@ Mission HarbourCargo(const Places& p)
     return m;
 }
 
-// A sailor overboard: hold him on the hook for three seconds and hoist him
-// aboard, then mark the wreck with buoys.
+// A sailor washed onto the skerry in the bay: the rescuer goes down on the
+// rope, holds him on the hook for three seconds and both are hoisted aboard;
+// then the wreck is marked with buoys.
 Mission ManOverboard(const Places& p)
 {
     Mission m;
     CommonTexts(m, "Bay: man overboard", "Bucht: Mann ueber Bord", "The sailor is safe and the wreck is marked.",
                 "Der Seemann ist gerettet und das Wrack markiert.");
     m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
-    m.texts.push_back({5, "A sailor fell overboard. Hover over him and lower the rescuer.",
-                       "Ein Seemann ist ueber Bord gegangen. Schwebe ueber ihm und lass den Retter herab.", true});
+    m.texts.push_back({5, "A sailor is stranded on the skerry in the bay. Hover over him and lower the rescuer.",
+                       "Ein Seemann sitzt auf der Schaere in der Bucht fest. Schwebe ueber ihm und lass den Retter herab.",
+                       true});
     m.texts.push_back({6, "Fly him to the rescue base.", "Fliege ihn zur Rettungsbasis.", true});
     m.texts.push_back({7, "Mark the wreck: drop a buoy in each of the two rings.",
                        "Markiere das Wrack: wirf in jeden der zwei Ringe eine Boje.", true});
     m.texts.push_back({8, "Check both rings once more from close by.",
                        "Pruefe beide Ringe noch einmal aus der Naehe.", true});
-    float sx, sz, b1x, b1z, b2x, b2z;
-    p.Sea(700, -200, &sx, &sz);
+    float b1x, b1z, b2x, b2z;
+    const float sx = p.skerry[0], sy = p.skerry[1], sz = p.skerry[2];
+    m.programs.push_back(WaitingProgram(8, sx, sy, sz));
     p.Sea(900, 150, &b1x, &b1z);
     p.Sea(940, 230, &b2x, &b2z);
     std::string f = Header(0.2f, 0.6f, 180.2f, 4.0f, 40) + "#mission_time 420\n";
@@ -381,20 +387,23 @@ Mission ManOverboard(const Places& p)
     // The first part's rope serves the mission: 9, paid out to 7 at most.
     f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n#rope_len 9\n";
     f += "#set_part 1\n#type 1\n#text #LTXT 5\n#text_fail #LTXT 2\n#time 300\n#actor 1\n#rescue_type 1\n";
-    f += "#actor_hero_index 3\n#point_time 3\n#target_actor_action 1\n#target_max 1\n" + Target(0, sx, 0, sz, 12);
-    f += "#target_actor_max 1\n#target_actor_assign 0 4\n#target_actor_zombie 0 0\n";
+    f += "#actor_hero_index 0\n#point_time 3\n#target_actor_action 1\n#target_max 1\n" + Target(0, sx, sy, sz, 12);
+    f += "#target_actor_max 1\n#target_actor_assign 0 0\n#target_actor_zombie 0 0\n";
     f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_actor_action 2\n#target_max 1\n";
     f += Target(0, p.helipad[0], -1, p.helipad[2], 20);
     f += "#set_part 3\n#type 30\n#text #LTXT 7\n#actor 1\n#target_max 2\n" + Target(0, b1x, 0, b1z, 15) +
          Target(1, b2x, 0, b2z, 15);
-    f += "#set_part 4\n#type 1\n#text #LTXT 8\n#actor 1\n#target_copy 3\n#target_once 1\n#target_max 2\n";
+    // The rings again as targets of their own: a copy of part 3's would take
+    // over their done marks and leave nothing to reach.
+    f += "#set_part 4\n#type 1\n#text #LTXT 8\n#actor 1\n#target_once 1\n#target_max 2\n" + Target(0, b1x, 0, b1z, 15) +
+         Target(1, b2x, 0, b2z, 15);
     m.file = f;
     // Out past the skerries a storm stops the engine; the sailor waves once the
     // helicopter is near.
     float ex, ez;
     p.Sea(3000, 0, &ex, &ez);
     m.events.push_back(Format("#flag 128\n#required 2\n#position %.1f 100 %.1f 400\n", ex, ez));
-    m.events.push_back(Format("#flag 8\n#part 1\n#required 2\n#position %.1f 20 %.1f 200\n#target_index 4\n", sx, sz));
+    m.events.push_back(Format("#flag 8\n#part 1\n#required 2\n#position %.1f 20 %.1f 200\n#target_index 0\n", sx, sz));
     return m;
 }
 

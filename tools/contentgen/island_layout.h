@@ -22,6 +22,8 @@ IslandLayout BuildIslandLayout();
 float MeshHeight(const IslandLayout& isl, float x, float z);
 // A point by metres inland from the harbour's shore point and along the shore.
 void HarbourPoint(const IslandLayout& isl, float inland, float along, float* x, float* z);
+// The skerry out in the harbour's bay, 700 m out and 200 m along the shore.
+void SkerryPoint(const IslandLayout& isl, float* x, float* z);
 // Where along the shore the two quays run out (the lower first).
 void FindQuays(const IslandLayout& isl, float quay[2]);
 
