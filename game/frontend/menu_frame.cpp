@@ -185,6 +185,20 @@ std::string KeyText(int32_t n)
     return WithoutLineEnd(gMenuTexts[n].actionName, MENU_ACTION_NAME_SIZE);
 }
 
+std::string StatsText(int32_t n)
+{
+    if (n < 0 || n >= MENU_TEXT_COUNT)
+        return std::string();
+    return WithoutLineEnd(gMenuTexts[n].statsText, MENU_STATS_TEXT_SIZE);
+}
+
+std::string SheetText(int32_t n)
+{
+    if (n < 0 || n >= MENU_TEXT_COUNT)
+        return std::string();
+    return WithoutLineEnd(gMenuTexts[n].sheetText, MENU_SHEET_TEXT_SIZE);
+}
+
 std::vector<std::string> WrapTextLines(const char* text, float wrapWidth, float scale, TextMeasure measure)
 {
     std::vector<std::string> lines;
