@@ -97,6 +97,10 @@ void UpdateWeatherIcon();
 // within 0.5 W (font 1), drawn at 0.41 W from 0.27 H down.
 void DrawBriefingText(const char* text);
 
+// One pass of the page drawn in the current projection (the model's) and
+// stepped; the picture goes to the monitor's texture when the page leaves
+// or when the pass is not interactive. The tuning keys act when it is.
+int32_t RunHeliSheetPass(SheetState* s, const SheetInput& in, bool interactive);
 // Interactive: the page's own loop until the player leaves, true to start
 // the mission flight. Otherwise one picture of the mission tab into the
 // monitor's texture, false.

@@ -374,70 +374,72 @@ void DrawBriefingText(const char* text)
         PrintText((int32_t)(0.41f * W), (int32_t)(0.27f * H - 0.028f * H * (i + 1)), lines[i].c_str(), 0, 0.45f);
 }
 
-bool DrawHeliDataSheet(bool interactive)
+int32_t RunHeliSheetPass(SheetState* s, const SheetInput& in, bool interactive)
 {
     const int32_t w = gScreenWidth, h = gScreenHeight;
-    SheetState s;
-    for (;;) {
-        SheetInput in;
-        if (interactive) {
-            StepMenuFrameRate(VEK_StepFrameTimer());
-            if (gFps > 0.0f)
-                gFrameFactor = 60.0f / gFps;  // this frame's rate, not the ring's
-            PollInput();
-            VEK_GetMousePos(&in.mouseX, &in.mouseY);
-            in.mouseDown = VEK_IsKeyDown(1) != 0;
-            in.escDown = VEK_IsKeyDown(27) != 0;
-        }
-        if (s.heliLoaded) {
-            s.modelAngle += 0.2f * gFrameFactor;
-            if (s.modelAngle > 360.0f)
-                s.modelAngle -= 360.0f;
-        }
-        glDisable(GL_DEPTH_TEST);
-        PushMenuOrtho(w, h, -100.0, 100.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_TEXTURE_2D);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        DrawTexturedQuad2D(StartTextureByPath("gfx/heliback.png"), 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, (float)w, 0.0f,
-                           (float)h);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const uint32_t stripes = StartTextureByPath("gfx/stripes.png");
-        const float o = sStripeOffset;
-        DrawTexturedQuad2D(stripes, o, o + 1.0f, 1.0f, 0.0f, 0.0f, (float)w, 0.0f, (float)h);
-        DrawTexturedQuad2D(stripes, -2.0f * o, 1.0f - 2.0f * o, 1.0f, 0.0f, 0.0f, (float)w, 0.0f, (float)h);
-        sStripeOffset += 0.0003f * gFrameFactor;
-        if (sStripeOffset > 1.0f)
-            sStripeOffset -= 1.0f;
+    if (s->heliLoaded) {
+        s->modelAngle += 0.2f * gFrameFactor;
+        if (s->modelAngle > 360.0f)
+            s->modelAngle -= 360.0f;
+    }
+    glDisable(GL_DEPTH_TEST);
+    PushMenuOrtho(w, h, -100.0, 100.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawTexturedQuad2D(StartTextureByPath("gfx/heliback.png"), 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, (float)w, 0.0f,
+                       (float)h);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const uint32_t stripes = StartTextureByPath("gfx/stripes.png");
+    const float o = sStripeOffset;
+    DrawTexturedQuad2D(stripes, o, o + 1.0f, 1.0f, 0.0f, 0.0f, (float)w, 0.0f, (float)h);
+    DrawTexturedQuad2D(stripes, -2.0f * o, 1.0f - 2.0f * o, 1.0f, 0.0f, 0.0f, (float)w, 0.0f, (float)h);
+    sStripeOffset += 0.0003f * gFrameFactor;
+    if (sStripeOffset > 1.0f)
+        sStripeOffset -= 1.0f;
 
-        double widths[SHEET_ITEM_COUNT];
-        for (int32_t i = 0; i < SHEET_ITEM_COUNT; ++i)
-            widths[i] = MeasureTextWidth(MenuText(kItems[i].text).c_str(), 1);
-        s.hoveredItem = SheetItemAt(w, h, in.mouseX, in.mouseY, widths);
-        HoverSheetArrows(&s, w, h, in.mouseX, in.mouseY);
-        DrawSheetItems(s);
-        if (s.activeItem == SHEET_ITEM_MISSION)
-            DrawMissionTab(s);
-        else if (s.activeItem == SHEET_ITEM_HELICOPTER)
-            DrawHelicopterTab(&s);
-        DrawMenuCursor(in.mouseX, in.mouseY, w, h);
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
+    double widths[SHEET_ITEM_COUNT];
+    for (int32_t i = 0; i < SHEET_ITEM_COUNT; ++i)
+        widths[i] = MeasureTextWidth(MenuText(kItems[i].text).c_str(), 1);
+    s->hoveredItem = SheetItemAt(w, h, in.mouseX, in.mouseY, widths);
+    HoverSheetArrows(s, w, h, in.mouseX, in.mouseY);
+    DrawSheetItems(*s);
+    if (s->activeItem == SHEET_ITEM_MISSION)
+        DrawMissionTab(*s);
+    else if (s->activeItem == SHEET_ITEM_HELICOPTER)
+        DrawHelicopterTab(s);
+    DrawMenuCursor(in.mouseX, in.mouseY, w, h);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
 
-        if (!interactive) {
-            StepHeliSheet(&s, in);
-            CopyToMonitor();
-            End2D();
-            glEnable(GL_DEPTH_TEST);
-            return false;
-        }
-        const int32_t result = StepHeliSheet(&s, in);
-        if (result != SHEET_STAY)
-            CopyToMonitor();
-        End2D();
-        glEnable(GL_DEPTH_TEST);
+    const int32_t result = StepHeliSheet(s, in);
+    if (!interactive || result != SHEET_STAY)
+        CopyToMonitor();
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+    if (interactive)
         StepSheetTuneKeys();
+    return result;
+}
+
+bool DrawHeliDataSheet(bool interactive)
+{
+    SheetState s;
+    if (!interactive) {
+        RunHeliSheetPass(&s, SheetInput(), false);
+        return false;
+    }
+    for (;;) {
+        StepMenuFrameRate(VEK_StepFrameTimer());
+        if (gFps > 0.0f)
+            gFrameFactor = 60.0f / gFps;  // this frame's rate, not the ring's
+        PollInput();
+        SheetInput in;
+        VEK_GetMousePos(&in.mouseX, &in.mouseY);
+        in.mouseDown = VEK_IsKeyDown(1) != 0;
+        in.escDown = VEK_IsKeyDown(27) != 0;
+        const int32_t result = RunHeliSheetPass(&s, in, true);
         if (result == SHEET_FLY)
             return true;
         if (result == SHEET_BACK)
