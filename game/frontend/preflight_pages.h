@@ -81,6 +81,11 @@ bool AlternativeSkinFor(int32_t level, int32_t heli);
 // SHEET_BACK, SHEET_FLY and SHEET_ESC.
 int32_t StepHeliSheet(SheetState* s, const SheetInput& in);
 
+// The page's tuning keys, outside developer mode too: numpad 7/4, 8/5 and
+// 9/6 the three tuning values, 3/2 the fourth; K held makes a press worth
+// 100. keyDown answers whether a virtual key is held.
+void StepSheetTuneKeys(uint8_t (*keyDown)(int32_t code));
+
 // The seven data lines of a helicopter: labels are fourth-block lines 5 to
 // 0; the last line uses fourth-block line 6 as its format.
 std::vector<std::string> HeliDataLines(const VehicleValues& v);

@@ -173,27 +173,18 @@ void DrawSheetItems(const SheetState& s)
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-// The tuning keys of this page, outside developer mode too: numpad 7/4, 8/5
-// and 9/6 the three values, 3/2 the fourth; K held makes a press worth 100.
-void StepSheetTuneKeys()
+}  // namespace
+
+void StepSheetTuneKeys(uint8_t (*keyDown)(int32_t code))
 {
     static uint8_t extraLatches[2];
-    const int32_t step = VEK_IsKeyDown(75) ? 100 : 1;
-    static const int32_t kUp[3] = {103, 104, 105};
-    static const int32_t kDown[3] = {100, 101, 102};
-    for (int i = 0; i < 3; ++i) {
-        if (TakeKeyPress(VEK_IsKeyDown(kUp[i]) != 0, &gDevKeyLatches[2 * i]))
-            gDevTuneValues[i] += step;
-        if (TakeKeyPress(VEK_IsKeyDown(kDown[i]) != 0, &gDevKeyLatches[2 * i + 1]))
-            gDevTuneValues[i] -= step;
-    }
-    if (TakeKeyPress(VEK_IsKeyDown(99) != 0, &extraLatches[0]))
+    const int32_t step = keyDown(75) ? 100 : 1;
+    StepTuneValueKeys(keyDown, step);
+    if (TakeKeyPress(keyDown(99) != 0, &extraLatches[0]))
         gDevTuneExtra += step;
-    if (TakeKeyPress(VEK_IsKeyDown(98) != 0, &extraLatches[1]))
+    if (TakeKeyPress(keyDown(98) != 0, &extraLatches[1]))
         gDevTuneExtra -= step;
 }
-
-}  // namespace
 
 bool HeliSupported(uint32_t mask, int32_t heli)
 {
@@ -419,7 +410,7 @@ int32_t RunHeliSheetPass(SheetState* s, const SheetInput& in, bool interactive)
     End2D();
     glEnable(GL_DEPTH_TEST);
     if (interactive)
-        StepSheetTuneKeys();
+        StepSheetTuneKeys(VEK_IsKeyDown);
     return result;
 }
 

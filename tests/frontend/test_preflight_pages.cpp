@@ -2,22 +2,27 @@
 // rule over recorded mission and helicopter loads, its data lines and skin,
 // the television's weather icon, the statistics board's rating and lines,
 // and the time-and-weather page's clock, presets and buttons.
+#include "active_vehicle.h"
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "key_latches.h"
+#include "level_loader.h"
 #include "language.h"
+#include "loading_screen.h"
 #include "map_description.h"
 #include "mission_block.h"
 #include "preflight_pages.h"
 #include "preflight_room.h"
 #include "profile.h"
 #include "screen_size.h"
+#include "settings.h"
 #include "vehicle_def.h"
 #include "weather_state.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -482,6 +487,59 @@ TEST_F(WeatherPageSteps, BackWithEitherButtonOrEscAndThePulseOnlyOverTheIcon)
     gWeatherIconPhase = 6.25f;
     StepWeatherPage(&d, At(kIconX, kIconY, false, false), 1.0f);
     EXPECT_NEAR(gWeatherIconPhase, 6.30f - 6.2831f, 1e-4f);
+}
+
+std::set<int32_t> sHeld;
+uint8_t Held(int32_t code) { return sHeld.count(code) ? 1 : 0; }
+
+TEST(SheetKeys, TuningKeysWorkOutsideDeveloperModeAndKMakesAHundred)
+{
+    gDevMode = 0;
+    gDevTuneValues[0] = gDevTuneValues[1] = gDevTuneValues[2] = 0;
+    gDevTuneExtra = 0;
+    const struct {
+        std::set<int32_t> held;
+        int32_t values[3], extra;
+    } steps[] = {
+        {{103}, {1, 0, 0}, 0},          // numpad 7
+        {{103}, {1, 0, 0}, 0},          // still the same press
+        {{}, {1, 0, 0}, 0},
+        {{75, 103}, {101, 0, 0}, 0},    // K held
+        {{75, 101, 99}, {101, -100, 0}, 100},  // numpad 5 and 3
+        {{}, {101, -100, 0}, 100},
+        {{105, 98}, {101, -100, 1}, 99},       // numpad 9 and 2
+    };
+    for (const auto& s : steps) {
+        sHeld = s.held;
+        StepSheetTuneKeys(Held);
+        EXPECT_EQ(gDevTuneValues[0], s.values[0]);
+        EXPECT_EQ(gDevTuneValues[1], s.values[1]);
+        EXPECT_EQ(gDevTuneValues[2], s.values[2]);
+        EXPECT_EQ(gDevTuneExtra, s.extra);
+    }
+    sHeld.clear();
+    StepSheetTuneKeys(Held);
+}
+
+// Level 6 stays the level of every mission the sheet steps to, so a free
+// flight from the room takes the add-on aircraft there.
+TEST_F(SheetPage, LevelSixMissionsKeepTheLevelForTheAircraft)
+{
+    gCurrentLevel = 6;
+    gProgressLevel = 6;
+    gMission.missionNumber = 1;
+    SheetState s = Opened();
+    Click(&s, kRightArrowX, kArrowY);
+    EXPECT_EQ(sMissionLoads, std::vector<int32_t>{2});
+    EXPECT_EQ(gCurrentLevel, 6);
+    gAddonPresent = 1;
+    gAircraftMode = 0;
+    gShadowLevel = 0;  // no cascades to give back without a GL context
+    LeavePreflight(PREFLIGHT_FREE_FLIGHT);
+    EXPECT_EQ(gAircraftMode, 1);
+    gAddonPresent = 0;
+    gAircraftMode = 0;
+    gFreeFlightMode = 0;
 }
 
 }  // namespace
