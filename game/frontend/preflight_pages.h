@@ -128,6 +128,15 @@ struct PageInput {
     int32_t mouseX = 0, mouseY = 0;
     bool leftDown = false, rightDown = false, escDown = false;
 };
+// The statistics and weather pages' frame start: timing (60 / the ring's
+// mean, unclamped), the input poll and the cursor, buttons and Esc.
+PageInput StartPageFrame();
+// A full-window 2D picture: blending on, depth test off, an orthographic
+// W x H view pushed, the window cleared, colour white; EndPagePicture pops
+// the view and leaves depth on, blending and the alpha test off.
+void BeginPagePicture();
+void EndPagePicture();
+
 // One frame's input: true when the page closes.
 bool StepStatsPage(StatsPageState* s, const PageInput& in);
 

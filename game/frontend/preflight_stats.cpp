@@ -59,6 +59,37 @@ std::vector<std::string> PilotStatsLines()
     return lines;
 }
 
+PageInput StartPageFrame()
+{
+    StepMenuFrameRate(VEK_StepFrameTimer());
+    PollInput();
+    PageInput in;
+    VEK_GetMousePos(&in.mouseX, &in.mouseY);
+    in.leftDown = VEK_IsKeyDown(1) != 0;
+    in.rightDown = VEK_IsKeyDown(2) != 0;
+    in.escDown = VEK_IsKeyDown(27) != 0;
+    return in;
+}
+
+void BeginPagePicture()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    PushMenuOrtho(gScreenWidth, gScreenHeight, -1.0, 1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void EndPagePicture()
+{
+    End2D();
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+}
+
 bool OverStatsClose(int32_t w, int32_t h, int32_t x, int32_t y)
 {
     return x > 0.91f * w && x < 0.955f * w && y > 0.88f * h && y < 0.94f * h;
@@ -76,13 +107,7 @@ bool StepStatsPage(StatsPageState* s, const PageInput& in)
 void DrawStatsPage()
 {
     const float W = (float)gScreenWidth, H = (float)gScreenHeight;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    PushMenuOrtho(gScreenWidth, gScreenHeight, -1.0, 1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    BeginPagePicture();
     DrawTexturedQuad2D(StartTextureByPath("gfx/statsback.dds"), 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, W, 0.0f, H);
     DrawCloseButton(false);
     PrintText((int32_t)(0.22f * W), (int32_t)(0.81f * H), MenuText(64).c_str(), 0, 1.04f);
@@ -101,10 +126,7 @@ void DrawStatsPage()
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     SelectMenuFont(1);
-    End2D();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
+    EndPagePicture();
 }
 
 void DrawStatsScreen()
@@ -112,12 +134,7 @@ void DrawStatsScreen()
     const int32_t w = gScreenWidth, h = gScreenHeight;
     StatsPageState s;
     for (;;) {
-        StepMenuFrameRate(VEK_StepFrameTimer());
-        PollInput();
-        PageInput in;
-        VEK_GetMousePos(&in.mouseX, &in.mouseY);
-        in.leftDown = VEK_IsKeyDown(1) != 0;
-        in.escDown = VEK_IsKeyDown(27) != 0;
+        const PageInput in = StartPageFrame();
         DrawStatsPage();
         glDisable(GL_DEPTH_TEST);
         PushMenuOrtho(w, h, -1.0, 1.0);
@@ -125,10 +142,7 @@ void DrawStatsScreen()
         glEnable(GL_TEXTURE_2D);
         DrawCloseButton(OverStatsClose(w, h, in.mouseX, in.mouseY));
         DrawMenuCursor(in.mouseX, in.mouseY, w, h);
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
-        End2D();
-        glEnable(GL_DEPTH_TEST);
+        EndPagePicture();
         VEK_SwapGLBuffers();
         if (StepStatsPage(&s, in))
             return;

@@ -185,19 +185,11 @@ bool StepWeatherPage(WeatherPageState* s, const PageInput& in, float frameFactor
 
 void DrawTvPicture(bool bright, bool firstOverlay)
 {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    PushMenuOrtho(gScreenWidth, gScreenHeight, -1.0, 1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    BeginPagePicture();
     DrawWeatherPicture(firstOverlay, !bright);
     glBindTexture(GL_TEXTURE_2D, gScreenCopyTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gScreenWidth, gScreenHeight);
-    End2D();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
+    EndPagePicture();
 }
 
 void RunTimeWeatherPage()
@@ -206,21 +198,9 @@ void RunTimeWeatherPage()
     gFreeFlightWeather = PresetIcon(gCurrentLevel, gWeatherPreset);
     WeatherPageState s;
     for (;;) {
-        StepMenuFrameRate(VEK_StepFrameTimer());
-        PollInput();
-        PageInput in;
-        VEK_GetMousePos(&in.mouseX, &in.mouseY);
-        in.leftDown = VEK_IsKeyDown(1) != 0;
-        in.rightDown = VEK_IsKeyDown(2) != 0;
-        in.escDown = VEK_IsKeyDown(27) != 0;
+        const PageInput in = StartPageFrame();
         const int32_t areas = WeatherAreasAt(w, h, in.mouseX, in.mouseY);
-
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDisable(GL_DEPTH_TEST);
-        PushMenuOrtho(w, h, -1.0, 1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        BeginPagePicture();
         DrawWeatherPicture(true, (areas & WEATHER_AREA_CLOCK) == 0);
         End2D();
 
@@ -232,10 +212,7 @@ void RunTimeWeatherPage()
         DrawMenuCursor(in.mouseX, in.mouseY, w, h);
         if (gShowDebugInfo)
             DrawWeatherDebugLines(in.mouseX, in.mouseY);
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
-        End2D();
-        glEnable(GL_DEPTH_TEST);
+        EndPagePicture();
         VEK_SwapGLBuffers();
         if (StepWeatherPage(&s, in, gFrameFactor))
             return;

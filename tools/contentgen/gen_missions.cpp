@@ -433,6 +433,14 @@ std::string HeliSupport(const std::vector<int>& helicopters)
     return lines;
 }
 
+// A part whose one target is reached by flying (y above 0, held for the
+// part's point time when it has one) or landing (y -1) inside its sphere.
+std::string ReachPart(int part, int text, float x, float y, float z, float radius, const char* extra = "")
+{
+    return Format("#set_part %d\n#type 1\n#text #LTXT %d\n#actor 1\n%s#target_max 1\n", part, text, extra) +
+           Target(0, x, y, z, radius);
+}
+
 // A supply flight to the lighthouse for the light helicopters.
 Mission LighthouseSupply(const Places& p)
 {
@@ -454,11 +462,9 @@ Mission LighthouseSupply(const Places& p)
     m.texts.push_back({6, "Fly back and land on the helipad.", "Fliege zurueck und lande auf dem Landeplatz.", true});
     std::string f = Header(0.1f, 0.5f, 181.2f, 3.5f, 15) + HeliSupport({0, 1, 2}) + "#part_max 3\n";
     f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n";
-    f += Format("#set_part 1\n#type 1\n#text #LTXT 5\n#actor 1\n#search_point %.1f %.1f\n#target_max 1\n",
-                p.lighthouse[0], p.lighthouse[2]);
-    f += Target(0, p.lighthouse[0] + 25, -1, p.lighthouse[2], 15);
-    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_max 1\n";
-    f += Target(0, p.helipad[0], -1, p.helipad[2], 15);
+    f += ReachPart(1, 5, p.lighthouse[0] + 25, -1, p.lighthouse[2], 15,
+                   Format("#search_point %.1f %.1f\n", p.lighthouse[0], p.lighthouse[2]).c_str());
+    f += ReachPart(2, 6, p.helipad[0], -1, p.helipad[2], 15);
     m.file = f;
     return m;
 }
@@ -483,12 +489,9 @@ Mission DoctorRounds(const Places& p)
                        true});
     m.texts.push_back({6, "Bring the doctor back to the base.", "Bringe die Aerztin zur Basis zurueck.", true});
     std::string f = Header(0.0f, 0.3f, 181.8f, 2.0f, 20) + HeliSupport({1, 2, 3}) + "#part_max 3\n";
-    f += "#set_part 0\n#type 1\n#text #LTXT 4\n#actor 1\n#target_max 1\n";
-    f += Target(0, p.church[0] + 25, -1, p.church[2], 20);
-    f += "#set_part 1\n#type 1\n#text #LTXT 5\n#actor 1\n#target_max 1\n";
-    f += Target(0, p.barn[0] + 30, -1, p.barn[2], 30);
-    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_max 1\n";
-    f += Target(0, p.helipad[0], -1, p.helipad[2], 15);
+    f += ReachPart(0, 4, p.church[0] + 25, -1, p.church[2], 20);
+    f += ReachPart(1, 5, p.barn[0] + 30, -1, p.barn[2], 30);
+    f += ReachPart(2, 6, p.helipad[0], -1, p.helipad[2], 15);
     m.file = f;
     return m;
 }
@@ -519,14 +522,10 @@ Mission EveningPatrol(const Places& p)
     p.Sea(900, -150, &bx, &bz);
     std::string f = Header(0.3f, 0.4f, 179.45f, 5.0f, 25) + HeliSupport({2, 3, 4}) + "#mission_time 600\n";
     f += "#part_max 4\n";
-    f += "#set_part 0\n#type 1\n#text #LTXT 4\n#actor 1\n#point_time 3\n#target_max 1\n";
-    f += Target(0, ax, 40, az, 40);
-    f += "#set_part 1\n#type 1\n#text #LTXT 5\n#actor 1\n#point_time 3\n#target_max 1\n";
-    f += Target(0, bx, 40, bz, 40);
-    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#point_time 3\n#target_max 1\n";
-    f += Target(0, p.lighthouse[0] + 150, 40, p.lighthouse[2], 50);
-    f += "#set_part 3\n#type 1\n#text #LTXT 7\n#actor 1\n#target_max 1\n";
-    f += Target(0, p.helipad[0], -1, p.helipad[2], 15);
+    f += ReachPart(0, 4, ax, 40, az, 40, "#point_time 3\n");
+    f += ReachPart(1, 5, bx, 40, bz, 40, "#point_time 3\n");
+    f += ReachPart(2, 6, p.lighthouse[0] + 150, 40, p.lighthouse[2], 50, "#point_time 3\n");
+    f += ReachPart(3, 7, p.helipad[0], -1, p.helipad[2], 15);
     m.file = f;
     return m;
 }

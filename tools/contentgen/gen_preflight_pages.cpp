@@ -63,17 +63,6 @@ float Mix(float a, float b, float t) { return a + (b - a) * t; }
 // Coverage of a shape at signed distance d (inside negative), soft over `soft`.
 float Edge(float d, float soft) { return Clamp01(0.5f - d / soft); }
 
-float Noise(float u, float v, int cells, int octaves, uint32_t seed)
-{
-    float sum = 0.0f, weight = 0.5f, total = 0.0f;
-    for (int o = 0; o < octaves; ++o) {
-        sum += weight * TileNoise(u * cells, v * cells, cells, seed + 31 * o);
-        total += weight;
-        cells *= 2;
-        weight *= 0.5f;
-    }
-    return sum / total;
-}
 
 float RoundBox(float x, float y, float hw, float hh, float r)
 {
@@ -103,7 +92,7 @@ Picture SheetBackground()
 {
     Picture p(512, 256);
     p.Fill([](float u, float v, float* c) {
-        const float n = Noise(u, v, 8, 4, 11);
+        const float n = OctaveTileNoise(u, v, 8, 4, 11);
         const float area = Ramp(0.02f, 0.0f, std::max(std::abs(u - 0.66f) - 0.3f, std::abs(v - 0.45f) - 0.4f));
         const float grid = (std::fmod(u * 32.0f, 1.0f) < 0.04f || std::fmod(v * 16.0f, 1.0f) < 0.06f) ? 0.03f : 0.0f;
         const float shade = 0.75f + 0.25f * (1.0f - v);
@@ -174,8 +163,8 @@ Picture StatsBoard()
 {
     Picture p(512, 512);
     p.Fill([](float u, float v, float* c) {
-        const float grain = Noise(u * 0.25f, v * 4.0f, 8, 3, 5);
-        const float n = Noise(u, v, 4, 4, 9);
+        const float grain = OctaveTileNoise(u * 0.25f, v * 4.0f, 8, 3, 5);
+        const float n = OctaveTileNoise(u, v, 4, 4, 9);
         const float frame = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
         const float rim = Ramp(0.03f, 0.02f, frame) * Ramp(0.0f, 0.01f, frame);
         const float band = Ramp(0.015f, 0.0f, std::abs(v - 0.205f) - 0.003f) * Ramp(0.06f, 0.1f, u) * Ramp(0.94f, 0.9f, u);
@@ -228,7 +217,7 @@ Picture WeatherSky()
 {
     Picture p(512, 256);
     p.Fill([](float u, float v, float* c) {
-        const float n = Noise(u, v * 0.5f, 4, 5, 21);
+        const float n = OctaveTileNoise(u, v * 0.5f, 4, 5, 21);
         const float cloud = Ramp(0.5f, 0.75f, n) * Ramp(1.0f, 0.5f, v);
         c[0] = Mix(Mix(0.25f, 0.55f, v), 0.95f, cloud);
         c[1] = Mix(Mix(0.45f, 0.72f, v), 0.96f, cloud);
