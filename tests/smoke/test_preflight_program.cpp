@@ -150,6 +150,7 @@ void MagentaTvPicture(bool, bool)
 enum { PAGE_NONE, PAGE_SHEET, PAGE_WEATHER, PAGE_STATS };
 int sPage = PAGE_NONE;
 int sPageFrame = 0;
+int sAimX = -1, sAimY = -1;  // the pointer's place on the page, pushed again every frame
 PreflightPageSeams sRealPages;
 void Clicks(int frame, int at, Uint8 button)
 {
@@ -159,6 +160,12 @@ void Clicks(int frame, int at, Uint8 button)
         vektest::PushButton(button, false);
 }
 int PixelX(float f) { return (int)(f * kW); }
+void Aim(int x, int y)
+{
+    sAimX = x;
+    sAimY = y;
+    vektest::PushMotion(x, y);
+}
 int PixelY(float f) { return (int)(f * kH); }
 
 // The monitor's sheet, frame by frame (the window shows the pass before).
@@ -171,19 +178,19 @@ void SheetFrame(int f)
     if (f == 3)
         Shot("sheet_mission_tab", ReadShown());
     if (f == 4)
-        vektest::PushMotion(PixelX(0.92f), PixelY(0.43f));  // the next-mission arrow
+        Aim(PixelX(0.92f), PixelY(0.43f));  // the next-mission arrow
     Clicks(f, 6, SDL_BUTTON_LEFT);
     Clicks(f, 10, SDL_BUTTON_LEFT);
     if (f == 16) {
         sRoom.sheetMission = gMission.missionNumber;
         Shot("sheet_mission_3", ReadShown());
-        vektest::PushMotion(PixelX(0.30f), PixelY(0.225f));  // the helicopter tab
+        Aim(PixelX(0.30f), PixelY(0.225f));  // the helicopter tab
     }
     Clicks(f, 18, SDL_BUTTON_LEFT);
     if (f == 26) {
         sRoom.sheetLocked = !HeliSupported(gMission.heliSupport, gSelectedHelicopter);
         Shot("sheet_helicopter_locked", ReadShown());
-        vektest::PushMotion(PixelX(0.92f), PixelY(0.43f));  // the next helicopter
+        Aim(PixelX(0.92f), PixelY(0.43f));  // the next helicopter
     }
     Clicks(f, 28, SDL_BUTTON_LEFT);
     Clicks(f, 32, SDL_BUTTON_LEFT);
@@ -202,14 +209,14 @@ void WeatherFrame(int f)
         vektest::PushButton(SDL_BUTTON_LEFT, false);
     if (f == 3) {
         Shot("weather_page", ReadShown());
-        vektest::PushMotion(PixelX(0.29f), PixelY(0.49f));  // the icon
+        Aim(PixelX(0.29f), PixelY(0.49f));  // the icon
     }
     Clicks(f, 5, SDL_BUTTON_RIGHT);
     Clicks(f, 9, SDL_BUTTON_RIGHT);
     if (f == 15) {
         sRoom.weatherPreset = gWeatherPreset;
         Shot("weather_preset", ReadShown());
-        vektest::PushMotion(PixelX(0.73f), PixelY(0.5f));  // the clock
+        Aim(PixelX(0.73f), PixelY(0.5f));  // the clock
         before = gStartPoint[0];
     }
     if (f == 17)
@@ -220,7 +227,7 @@ void WeatherFrame(int f)
     }
     if (f == 50) {
         Shot("weather_clock_set", ReadShown());
-        vektest::PushMotion(PixelX(0.489f), PixelY(0.933f));  // back
+        Aim(PixelX(0.489f), PixelY(0.933f));  // back
     }
     Clicks(f, 52, SDL_BUTTON_LEFT);
 }
@@ -231,7 +238,7 @@ void StatsFrame(int f)
         vektest::PushButton(SDL_BUTTON_LEFT, false);
     if (f == 3) {
         Shot("statistics", ReadShown());
-        vektest::PushMotion(PixelX(0.93f), PixelY(0.91f));  // the close button
+        Aim(PixelX(0.93f), PixelY(0.91f));  // the close button
     }
     Clicks(f, 5, SDL_BUTTON_LEFT);
 }
@@ -242,6 +249,7 @@ bool SheetPage(bool interactive)
         return sRealPages.drawHeliDataSheet(false);
     sPage = PAGE_SHEET;
     sPageFrame = 0;
+    sAimX = sAimY = -1;
     const bool fly = sRealPages.drawHeliDataSheet(true);
     sRoom.sheetReturned = !fly;
     sPage = PAGE_NONE;
@@ -251,6 +259,7 @@ void WeatherPage()
 {
     sPage = PAGE_WEATHER;
     sPageFrame = 0;
+    sAimX = sAimY = -1;
     sRealPages.runTimeWeatherPage();
     sPage = PAGE_NONE;
 }
@@ -258,6 +267,7 @@ void StatsPage()
 {
     sPage = PAGE_STATS;
     sPageFrame = 0;
+    sAimX = sAimY = -1;
     sRealPages.drawStatsScreen();
     sRoom.statsClosed = true;
     sPage = PAGE_NONE;
@@ -276,12 +286,24 @@ void RoomFrame()
         ++sRoom.glErrors;
     if (sPage != PAGE_NONE) {
         ++sPageFrame;
+        // A page whose script stalled is left, so that the test ends.
+        if (sPageFrame > 400) {
+            vektest::PushKey(SDL_SCANCODE_ESCAPE, (sPageFrame & 1) != 0);
+            return;
+        }
+        if (sAimX >= 0)
+            vektest::PushMotion(sAimX, sAimY);
         if (sPage == PAGE_SHEET)
             SheetFrame(sPageFrame);
         else if (sPage == PAGE_WEATHER)
             WeatherFrame(sPageFrame);
         else
             StatsFrame(sPageFrame);
+        return;
+    }
+    // A room whose script stalled is left, so that the test ends and says where.
+    if (sRoom.frames > 4000) {
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, (sRoom.frames & 1) != 0);
         return;
     }
     const int qw = gQuarterTargetWidth, qh = gQuarterTargetHeight;
@@ -363,23 +385,20 @@ void RoomFrame()
             next();
         }
         break;
-    case 4: {  // the monitor's sheet, left with Esc
-        static vektest::RoomClicker clicker(SPOT_MONITOR);
-        if (sRoom.sheetReturned || clicker.Step()) {
+    case 4:  // the monitor's sheet, left with Esc
+    case 5:  // the television's page, left by its back button
+    case 6: {  // the statistics board, closed by its button
+        // Aimed and clicked by pushed events alone, so that no pointer
+        // movement of the X server can be lost on the way.
+        static const int kSpots[3] = {SPOT_MONITOR, SPOT_TELEVISION, SPOT_STATISTICS};
+        AimAt(kPreflightSpots[kSpots[sStage - 4]].anchor, &gPreflightCamera.yaw, &gPreflightCamera.pitch);
+        if (sStageFrame == 1) {
+            // Esc from the sheet, or the button that opened the room, may still be down.
             vektest::PushKey(SDL_SCANCODE_ESCAPE, false);
-            next();
+            vektest::PushButton(SDL_BUTTON_LEFT, false);
         }
-        break;
-    }
-    case 5: {  // the television's page, left by its back button
-        static vektest::RoomClicker clicker(SPOT_TELEVISION);
-        if (clicker.Step())
-            next();
-        break;
-    }
-    case 6: {  // the statistics board
-        static vektest::RoomClicker clicker(SPOT_STATISTICS);
-        if (clicker.Step())
+        Clicks(sStageFrame, 4, SDL_BUTTON_LEFT);
+        if (sStageFrame == 12 || sStageFrame > 300)
             next();
         break;
     }
