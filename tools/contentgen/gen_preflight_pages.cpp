@@ -167,7 +167,7 @@ Picture StatsBoard()
         const float n = OctaveTileNoise(u, v, 4, 4, 9);
         const float frame = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
         const float rim = Ramp(0.03f, 0.02f, frame) * Ramp(0.0f, 0.01f, frame);
-        const float band = Ramp(0.015f, 0.0f, std::abs(v - 0.205f) - 0.003f) * Ramp(0.06f, 0.1f, u) * Ramp(0.94f, 0.9f, u);
+        const float band = Ramp(0.015f, 0.0f, std::abs(v - 0.1f) - 0.003f) * Ramp(0.06f, 0.1f, u) * Ramp(0.94f, 0.9f, u);
         const float base = 0.1f + 0.06f * n + 0.03f * grain;
         c[0] = base + 0.55f * rim + 0.45f * band;
         c[1] = base + 0.03f + 0.6f * rim + 0.55f * band;
