@@ -28,5 +28,7 @@ inline bool TakeKeyPress(bool down, uint8_t* latch)
     return true;
 }
 
+// The tuning keys' part of it: each press adds or takes the step.
+void StepTuneValueKeys(uint8_t (*keyDown)(int32_t code), int32_t step);
 // The developer keys of one frame: keyDown answers whether a virtual key is held.
 void StepDevTuneKeys(uint8_t (*keyDown)(int32_t code));

@@ -35,6 +35,7 @@
 #include "object_fires.h"
 #include "object_placement.h"
 #include "post_processing.h"
+#include "preflight_pages.h"
 #include "program_point_keys.h"
 #include "screen_texts.h"
 #include "player_on_foot.h"
@@ -193,6 +194,7 @@ void InstallFrameSeams()
     InstallMissionRunSeams();
     InstallMissionActorSeams();
     InstallAircraftSeams();
+    InstallPreflightPageSeams();
 }
 
 void InstallMissionActorSeams()

@@ -101,11 +101,60 @@ void ApplyMenuHelicopterTransform()
     glScalef(s, s, s);
 }
 
+void DrawMenuHelicopterModel(void (*place)(), float lightX, float lightY, float lightZ, float rotorAngle,
+                             bool glassWithHullTexture)
+{
+    VehicleDef& heli = gMenuHeliDef;
+    glPushMatrix();
+    place();
+    BindEnvironment();
+    UseHelimenuShader(1.0f, lightX, lightY, lightZ);
+    VEK_Ms3d_model* interior = &heli.addModels[2];
+    if (Ready(interior)) {
+        BindFirstMaterial(interior);
+        VEK_DrawModelGeometry(interior);
+    }
+    if (Ready(&heli.hullModel)) {
+        BindFirstMaterial(&heli.hullModel);
+        VEK_DrawModelGeometry(&heli.hullModel);
+    }
+    if (heli.addedMeshes >= 1 && Ready(&heli.addModels[0])) {
+        glPushMatrix();
+        glTranslatef(0.0f, heli.mainRotorY, heli.mainRotorZ);
+        glRotatef(rotorAngle, 0.0f, 1.0f, 0.0f);
+        VEK_DrawModelGeometry(&heli.addModels[0]);
+        glPopMatrix();
+    }
+    if (heli.addedMeshes >= 2 && Ready(&heli.addModels[1])) {
+        glPushMatrix();
+        glTranslatef(0.0f, heli.secondRotorY, heli.secondRotorZ);
+        glRotatef(rotorAngle, 1.0f, 0.0f, 0.0f);
+        VEK_DrawModelGeometry(&heli.addModels[1]);
+        glPopMatrix();
+    }
+    float modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    if (gDrawMenuHelicopterSeam)
+        gDrawMenuHelicopterSeam(modelview);
+
+    if (Ready(&heli.glassModel)) {
+        glPushMatrix();
+        place();
+        BindEnvironment();
+        BindFirstMaterial(glassWithHullTexture ? &heli.hullModel : &heli.glassModel);
+        UseHelimenuShader(1.0f, lightX, lightY, lightZ);
+        VEK_DrawModelGeometry(&heli.glassModel);
+        glPopMatrix();
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+}
+
 void RenderMenuBackdrop()
 {
     const int32_t w = gScreenWidth, h = gScreenHeight;
     const float ff = gFrameFactor;
-    VehicleDef& heli = gMenuHeliDef;
 
     glBindFramebuffer(GL_FRAMEBUFFER, gSceneFramebuffers.screen);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gScreenTexture5, 0);
@@ -132,52 +181,9 @@ void RenderMenuBackdrop()
     glLoadIdentity();
     glEnable(GL_DEPTH_TEST);
 
-    glPushMatrix();
-    ApplyMenuHelicopterTransform();
     gMenuRotorAngle += 2.0f * ff;
-    BindEnvironment();
-    UseHelimenuShader(1.0f, 40.0f, 20.0f, 100.0f);
-    VEK_Ms3d_model* interior = &heli.addModels[2];
-    if (Ready(interior)) {
-        BindFirstMaterial(interior);
-        VEK_DrawModelGeometry(interior);
-    }
-    if (Ready(&heli.hullModel)) {
-        BindFirstMaterial(&heli.hullModel);
-        VEK_DrawModelGeometry(&heli.hullModel);
-    }
-    if (heli.addedMeshes >= 1 && Ready(&heli.addModels[0])) {
-        glPushMatrix();
-        glTranslatef(0.0f, heli.mainRotorY, heli.mainRotorZ);
-        glRotatef(gMenuRotorAngle, 0.0f, 1.0f, 0.0f);
-        VEK_DrawModelGeometry(&heli.addModels[0]);
-        glPopMatrix();
-    }
-    if (heli.addedMeshes >= 2 && Ready(&heli.addModels[1])) {
-        glPushMatrix();
-        glTranslatef(0.0f, heli.secondRotorY, heli.secondRotorZ);
-        glRotatef(gMenuRotorAngle, 1.0f, 0.0f, 0.0f);
-        VEK_DrawModelGeometry(&heli.addModels[1]);
-        glPopMatrix();
-    }
-    float modelview[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glPopMatrix();
-    if (gDrawMenuHelicopterSeam)
-        gDrawMenuHelicopterSeam(modelview);
+    DrawMenuHelicopterModel(ApplyMenuHelicopterTransform, 40.0f, 20.0f, 100.0f, gMenuRotorAngle, false);
 
-    if (Ready(&heli.glassModel)) {
-        glPushMatrix();
-        ApplyMenuHelicopterTransform();
-        BindEnvironment();
-        BindFirstMaterial(&heli.glassModel);
-        UseHelimenuShader(1.0f, 40.0f, 20.0f, 100.0f);
-        VEK_DrawModelGeometry(&heli.glassModel);
-        glPopMatrix();
-    }
-
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(0);
     // The scene framebuffer gets its own depth buffer back for the frame renderer.
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gSceneFramebuffers.screenDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -33,3 +33,10 @@ float MenuTrailAlpha(float frameFactor);
 void RenderMenuBackdrop();
 // Multiplies the current matrix by the helicopter's placement.
 void ApplyMenuHelicopterTransform();
+// The menu helicopter under the current model-view, which place() multiplies
+// by its placement: interior, hull and rotors (turned by the rotor angle)
+// under the helimenu program with the environment maps, the doors through
+// gDrawMenuHelicopterSeam, then the glass (with the hull's textures when
+// asked). Leaves unit 0 active and no program.
+void DrawMenuHelicopterModel(void (*place)(), float lightX, float lightY, float lightZ, float rotorAngle,
+                             bool glassWithHullTexture);

@@ -164,26 +164,24 @@ VEK_Sound* MenuRotateSound() { return &gSoundEffects[10]; }
 VEK_Sound* MenuHitSound() { return &gSoundEffects[11]; }
 void PlayMenuSound(VEK_Sound* sound) { gSoundLayer.play2D(sound); }
 
-std::string MenuText(int32_t n)
+namespace {
+
+// Line n of one block of the menu texts, without its line end.
+template <size_t N>
+std::string BlockLine(int32_t n, char (MenuTextRecord::*field)[N])
 {
     if (n < 0 || n >= MENU_TEXT_COUNT)
         return std::string();
-    return WithoutLineEnd(gMenuTexts[n].longText, MENU_LONG_TEXT_SIZE);
+    return WithoutLineEnd(gMenuTexts[n].*field, N);
 }
 
-std::string MenuWord(int32_t n)
-{
-    if (n < 0 || n >= MENU_TEXT_COUNT)
-        return std::string();
-    return WithoutLineEnd(gMenuTexts[n].label, MENU_LABEL_SIZE);
-}
+}  // namespace
 
-std::string KeyText(int32_t n)
-{
-    if (n < 0 || n >= MENU_TEXT_COUNT)
-        return std::string();
-    return WithoutLineEnd(gMenuTexts[n].actionName, MENU_ACTION_NAME_SIZE);
-}
+std::string MenuText(int32_t n) { return BlockLine(n, &MenuTextRecord::longText); }
+std::string MenuWord(int32_t n) { return BlockLine(n, &MenuTextRecord::label); }
+std::string KeyText(int32_t n) { return BlockLine(n, &MenuTextRecord::actionName); }
+std::string StatsText(int32_t n) { return BlockLine(n, &MenuTextRecord::statsText); }
+std::string SheetText(int32_t n) { return BlockLine(n, &MenuTextRecord::sheetText); }
 
 std::vector<std::string> WrapTextLines(const char* text, float wrapWidth, float scale, TextMeasure measure)
 {

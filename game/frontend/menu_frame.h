@@ -72,6 +72,9 @@ void PlayMenuSound(VEK_Sound* sound);
 std::string MenuText(int32_t n);
 std::string MenuWord(int32_t n);
 std::string KeyText(int32_t n);
+// Third-block and fourth-block line n (the statistics and the data sheet).
+std::string StatsText(int32_t n);
+std::string SheetText(int32_t n);
 
 // The greedy word wrap of captions: lines whose width x scale stays below
 // wrapWidth, cut at the last blank that fits. A word too long for a line is

@@ -35,7 +35,7 @@
 
 namespace {
 
-const int kMissions = 6;
+const int kMissions = 9;
 const char* const kLanguages[] = {"en", "de"};
 
 // Every key of the mission file.
@@ -132,6 +132,7 @@ TEST_F(MissionContent, EveryMissionTextAndEventFileReadsWithoutASkippedLine)
 {
     std::set<std::string> keys;
     std::set<int> types;
+    int leavingSomeOut = 0, wrapped = 0;
     for (int n = 1; n <= kMissions; ++n) {
         SCOPED_TRACE("mission " + std::to_string(n));
         std::vector<std::vector<std::string>> perLanguage;
@@ -152,6 +153,13 @@ TEST_F(MissionContent, EveryMissionTextAndEventFileReadsWithoutASkippedLine)
             EXPECT_NE(gMission.monitorText, nullptr);
             EXPECT_STRNE(gMission.messageText, "");
             EXPECT_EQ(gMission.endTextIndex, 2) << "the end text is number 3";
+            // The monitor's sheet: some helicopter flies it, and it pays.
+            EXPECT_NE(gMission.heliSupport & 0x3Eu, 0u) << "no helicopter 0 to 4 may fly it";
+            EXPECT_GT(gMission.reputation, 0);
+            if (texts == perLanguage[0]) {
+                leavingSomeOut += (gMission.heliSupport & 0x3Eu) != 0x3Eu;
+                wrapped += gMission.monitorText && strlen(gMission.monitorText) > 200;
+            }
             for (int p = 0; p < gMission.partCount; ++p) {
                 const MissionPart& part = gMission.parts[p];
                 ASSERT_NE(part.text, nullptr) << "part " << p;
@@ -195,6 +203,8 @@ TEST_F(MissionContent, EveryMissionTextAndEventFileReadsWithoutASkippedLine)
             });
         }
     }
+    EXPECT_GE(leavingSomeOut, 3);
+    EXPECT_GE(wrapped, 3) << "briefings long enough to wrap on the monitor";
     for (const char* key : kKeys)
         EXPECT_TRUE(keys.count(key)) << key;
     for (int type : kGoalTypes)

@@ -6,10 +6,14 @@
 // room's frames are read back: the glow target stays black with no spot in
 // view and is lit with one, the occlusion blur target is left alone while
 // the blur is off, the television screen shows the television picture, and
-// GL reports no error.
+// GL reports no error. The player then visits the pages by mouse: the
+// monitor's sheet (two missions on, the helicopter tab with a helicopter the
+// mission leaves out, two helicopters on, Esc), the television's weather
+// page (two presets on, the clock held, back) and the statistics board
+// (closed by its button).
 //
 // VEK_ROOM_SHOTS names a folder for pictures: the room with nothing in view,
-// each spot glowing, the television, and the first flight frames.
+// each spot glowing, the television, the pages, and the first flight frames.
 #include "event_push.h"
 #include "flight_start.h"
 #include "frame_rate.h"
@@ -20,6 +24,7 @@
 #include "loading_screen.h"
 #include "menu.h"
 #include "menu_start.h"
+#include "preflight_pages.h"
 #include "preflight_room.h"
 #include "program_start.h"
 #include "room_input.h"
@@ -36,6 +41,9 @@
 #include "world_render_state.h"
 #include "window_capture.h"
 #include "building_models.h"
+#include "day_lighting.h"
+#include "mission_block.h"
+#include "profile.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -62,7 +70,17 @@ struct RoomRecord {
     bool blurTargetUsed = false; // and written once it is on again
     bool tvShowsPicture = false;
     int result = -1;
+    // The pages.
+    int sheetMission = 0;         // the mission the sheet's arrow reached
+    bool sheetLocked = false;     // the helicopter tab showed one the mission leaves out
+    int sheetHelicopter = -1;     // the helicopter the arrows reached
+    bool sheetReturned = false;   // Esc gave the room back
+    int weatherPreset = -1;
+    bool clockTurned = false;
+    bool statsClosed = false;
 } sRoom;
+
+
 
 std::vector<uint8_t> ReadTexture(uint32_t texture, int w, int h)
 {
@@ -128,6 +146,133 @@ void MagentaTvPicture(bool, bool)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gScreenWidth, gScreenHeight, GL_RGB, GL_UNSIGNED_BYTE, px.data());
 }
 
+// Which page runs: the room's hook is called from every page's input poll.
+enum { PAGE_NONE, PAGE_SHEET, PAGE_WEATHER, PAGE_STATS };
+int sPage = PAGE_NONE;
+int sPageFrame = 0;
+int sAimX = -1, sAimY = -1;  // the pointer's place on the page, pushed again every frame
+PreflightPageSeams sRealPages;
+void Clicks(int frame, int at, Uint8 button)
+{
+    if (frame == at)
+        vektest::PushButton(button, true);
+    else if (frame == at + 2)
+        vektest::PushButton(button, false);
+}
+int PixelX(float f) { return (int)(f * kW); }
+void Aim(int x, int y)
+{
+    sAimX = x;
+    sAimY = y;
+    vektest::PushMotion(x, y);
+}
+int PixelY(float f) { return (int)(f * kH); }
+
+// The monitor's sheet, frame by frame (the window shows the pass before).
+void SheetFrame(int f)
+{
+    if (f == 1) {
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+        gProgressMissions = 9;  // the pilot has reached every mission of the level
+    }
+    if (f == 3)
+        Shot("sheet_mission_tab", ReadShown());
+    if (f == 4)
+        Aim(PixelX(0.92f), PixelY(0.43f));  // the next-mission arrow
+    Clicks(f, 6, SDL_BUTTON_LEFT);
+    Clicks(f, 10, SDL_BUTTON_LEFT);
+    if (f == 16) {
+        sRoom.sheetMission = gMission.missionNumber;
+        Shot("sheet_mission_3", ReadShown());
+        Aim(PixelX(0.30f), PixelY(0.225f));  // the helicopter tab
+    }
+    Clicks(f, 18, SDL_BUTTON_LEFT);
+    if (f == 26) {
+        sRoom.sheetLocked = !HeliSupported(gMission.heliSupport, gSelectedHelicopter);
+        Shot("sheet_helicopter_locked", ReadShown());
+        Aim(PixelX(0.92f), PixelY(0.43f));  // the next helicopter
+    }
+    Clicks(f, 28, SDL_BUTTON_LEFT);
+    Clicks(f, 32, SDL_BUTTON_LEFT);
+    if (f == 60) {
+        sRoom.sheetHelicopter = gSelectedHelicopter;
+        Shot("sheet_helicopter", ReadShown());
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
+    }
+}
+
+// The television's page.
+void WeatherFrame(int f)
+{
+    static double before;
+    if (f == 1)
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+    if (f == 3) {
+        Shot("weather_page", ReadShown());
+        Aim(PixelX(0.29f), PixelY(0.49f));  // the icon
+    }
+    Clicks(f, 5, SDL_BUTTON_RIGHT);
+    Clicks(f, 9, SDL_BUTTON_RIGHT);
+    if (f == 15) {
+        sRoom.weatherPreset = gWeatherPreset;
+        Shot("weather_preset", ReadShown());
+        Aim(PixelX(0.73f), PixelY(0.5f));  // the clock
+        before = gStartPoint[0];
+    }
+    if (f == 17)
+        vektest::PushButton(SDL_BUTTON_LEFT, true);
+    if (f == 47) {
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+        sRoom.clockTurned = gStartPoint[0] != before;
+    }
+    if (f == 50) {
+        Shot("weather_clock_set", ReadShown());
+        Aim(PixelX(0.489f), PixelY(0.933f));  // back
+    }
+    Clicks(f, 52, SDL_BUTTON_LEFT);
+}
+
+void StatsFrame(int f)
+{
+    if (f == 1)
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+    if (f == 3) {
+        Shot("statistics", ReadShown());
+        Aim(PixelX(0.93f), PixelY(0.91f));  // the close button
+    }
+    Clicks(f, 5, SDL_BUTTON_LEFT);
+}
+
+bool SheetPage(bool interactive)
+{
+    if (!interactive)
+        return sRealPages.drawHeliDataSheet(false);
+    sPage = PAGE_SHEET;
+    sPageFrame = 0;
+    sAimX = sAimY = -1;
+    const bool fly = sRealPages.drawHeliDataSheet(true);
+    sRoom.sheetReturned = !fly;
+    sPage = PAGE_NONE;
+    return fly;
+}
+void WeatherPage()
+{
+    sPage = PAGE_WEATHER;
+    sPageFrame = 0;
+    sAimX = sAimY = -1;
+    sRealPages.runTimeWeatherPage();
+    sPage = PAGE_NONE;
+}
+void StatsPage()
+{
+    sPage = PAGE_STATS;
+    sPageFrame = 0;
+    sAimX = sAimY = -1;
+    sRealPages.drawStatsScreen();
+    sRoom.statsClosed = true;
+    sPage = PAGE_NONE;
+}
+
 // Every frame of the menu and the room, inside PollInput: the room's script.
 int sSpot = 0;     // the spot being checked
 int sStage = 0;
@@ -139,6 +284,28 @@ void RoomFrame()
     ++sRoom.frames;
     while (glGetError() != GL_NO_ERROR)
         ++sRoom.glErrors;
+    if (sPage != PAGE_NONE) {
+        ++sPageFrame;
+        // A page whose script stalled is left, so that the test ends.
+        if (sPageFrame > 400) {
+            vektest::PushKey(SDL_SCANCODE_ESCAPE, (sPageFrame & 1) != 0);
+            return;
+        }
+        if (sAimX >= 0)
+            vektest::PushMotion(sAimX, sAimY);
+        if (sPage == PAGE_SHEET)
+            SheetFrame(sPageFrame);
+        else if (sPage == PAGE_WEATHER)
+            WeatherFrame(sPageFrame);
+        else
+            StatsFrame(sPageFrame);
+        return;
+    }
+    // A room whose script stalled is left, so that the test ends and says where.
+    if (sRoom.frames > 4000) {
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, (sRoom.frames & 1) != 0);
+        return;
+    }
     const int qw = gQuarterTargetWidth, qh = gQuarterTargetHeight;
     ++sStageFrame;
     auto next = [] {
@@ -147,6 +314,13 @@ void RoomFrame()
     };
     switch (sStage) {
     case 0:  // the ceiling: nothing in view
+        if (sStageFrame == 1 && gPreflightPageSeams.drawHeliDataSheet != SheetPage) {
+            sRealPages = gPreflightPageSeams;
+            ASSERT_NE(sRealPages.drawHeliDataSheet, nullptr) << "the pages are in the program";
+            gPreflightPageSeams.drawHeliDataSheet = SheetPage;
+            gPreflightPageSeams.runTimeWeatherPage = WeatherPage;
+            gPreflightPageSeams.drawStatsScreen = StatsPage;
+        }
         gPreflightCamera.yaw = 200.0f;
         gPreflightCamera.pitch = -65.0f;
         if (sStageFrame == 3) {
@@ -192,7 +366,7 @@ void RoomFrame()
                 magenta += shown[i] > shown[i + 1] + 60 && shown[i + 2] > shown[i + 1] + 60;
             sRoom.tvShowsPicture = magenta > 200;
             Shot("room_television_picture", shown);
-            gPreflightPageSeams.drawTvPicture = nullptr;
+            gPreflightPageSeams.drawTvPicture = sRealPages.drawTvPicture;
             next();
         }
         break;
@@ -211,13 +385,41 @@ void RoomFrame()
             next();
         }
         break;
-    case 4: {  // the player turns to the flight helmet with the mouse and clicks
+    case 4:  // the monitor's sheet, left with Esc
+    case 5:  // the television's page, left by its back button
+    case 6: {  // the statistics board, closed by its button
+        // Aimed and clicked by pushed events alone, so that no pointer
+        // movement of the X server can be lost on the way.
+        static const int kSpots[3] = {SPOT_MONITOR, SPOT_TELEVISION, SPOT_STATISTICS};
+        AimAt(kPreflightSpots[kSpots[sStage - 4]].anchor, &gPreflightCamera.yaw, &gPreflightCamera.pitch);
+        if (sStageFrame == 1) {
+            // Esc from the sheet, or the button that opened the room, may still be down.
+            vektest::PushKey(SDL_SCANCODE_ESCAPE, false);
+            vektest::PushButton(SDL_BUTTON_LEFT, false);
+        }
+        Clicks(sStageFrame, 4, SDL_BUTTON_LEFT);
+        if (sStageFrame == 12 || sStageFrame > 300)
+            next();
+        break;
+    }
+    case 7:  // the monitor and the television with the pages' last pictures
+        AimAt(kPreflightSpots[sStageFrame < 10 ? SPOT_MONITOR : SPOT_TELEVISION].anchor, &gPreflightCamera.yaw,
+              &gPreflightCamera.pitch);
+        gPreflightCamera.yaw += 12.0f;  // aside, so that no glow lies over the screen
+        if (sStageFrame == 5)
+            Shot("room_monitor_after_sheet", ReadShown());
+        if (sStageFrame == 15) {
+            Shot("room_television_after_weather", ReadShown());
+            next();
+        }
+        break;
+    case 8: {  // the player turns to the flight helmet with the mouse and clicks
         static vektest::RoomClicker clicker(SPOT_FREE_FLIGHT);
         if (clicker.Step())
             next();
         break;
     }
-    case 5:  // nothing started: out, so that the test ends
+    case 9:  // nothing started: out, so that the test ends
         if (sStageFrame == 60)
             vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
         break;
@@ -277,6 +479,14 @@ TEST(PreflightProgram, MenuRoomAndFreeFlightByPushedInput)
     EXPECT_TRUE(sRoom.tvShowsPicture);
     EXPECT_TRUE(sRoom.blurTargetKept);
     EXPECT_TRUE(sRoom.blurTargetUsed);
+    EXPECT_EQ(sRoom.sheetMission, 3) << "the next-mission arrow, twice";
+    EXPECT_TRUE(sRoom.sheetLocked) << "mission 3 leaves helicopter 0 out";
+    EXPECT_EQ(sRoom.sheetHelicopter, 2) << "the next-helicopter arrow, twice";
+    EXPECT_TRUE(sRoom.sheetReturned);
+    EXPECT_EQ(sRoom.weatherPreset, 2) << "two right clicks on the icon";
+    EXPECT_EQ(gFreeFlightWeather, 2);
+    EXPECT_TRUE(sRoom.clockTurned);
+    EXPECT_TRUE(sRoom.statsClosed);
     EXPECT_EQ(sRoom.result, PREFLIGHT_FREE_FLIGHT) << "stage " << sStage;
     ASSERT_TRUE(started) << why << "\n" << log;
     ASSERT_EQ(gQuit, 0) << log;

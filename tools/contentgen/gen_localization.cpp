@@ -96,7 +96,7 @@ const Language kEnglish = {
         "Level",                                     // 62
         "Start",                                     // 63
         "Pilot statistics",                          // 64
-        "Sunny",                                     // 65
+        "Rating",                                    // 65
         "Cloudy",                                    // 66
         "Rain",                                      // 67
         "Storm",                                     // 68
@@ -224,7 +224,7 @@ const Language kGerman = {
         "Gebiet",                                    // 62
         "Start",                                     // 63
         "Pilotenstatistik",                          // 64
-        "Sonnig",                                    // 65
+        "Bewertung",                                 // 65
         "Bewoelkt",                                  // 66
         "Regen",                                     // 67
         "Sturm",                                     // 68

@@ -36,18 +36,6 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float Ramp(float e0, float e1, float x) { return SmoothFade(Clamp01((x - e0) / (e1 - e0))); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-// Octaves of tileable value noise, 0..1.
-float Noise(float u, float v, int cells, int octaves, uint32_t seed)
-{
-    float sum = 0.0f, weight = 0.5f, total = 0.0f;
-    for (int o = 0; o < octaves; ++o) {
-        sum += weight * TileNoise(u * cells, v * cells, cells, seed + 31 * o);
-        total += weight;
-        cells *= 2;
-        weight *= 0.5f;
-    }
-    return sum / total;
-}
 
 // Distance from p to the segment a b.
 float Segment(float px, float py, float ax, float ay, float bx, float by)
@@ -68,7 +56,7 @@ Picture Bar()
         const float left = Ramp(0.0f, 0.035f, u);
         const float right = 1.0f - 0.55f * Ramp(0.7f, 1.0f, u);
         const float sheen = 0.82f + 0.18f * (1.0f - std::abs(v - 0.38f) * 2.0f);
-        const float grain = 0.03f * (Noise(u, v, 16, 2, 7) - 0.5f);
+        const float grain = 0.03f * (OctaveTileNoise(u, v, 16, 2, 7) - 0.5f);
         c[0] = 0.86f * sheen + grain, c[1] = 0.9f * sheen + grain, c[2] = 0.95f * sheen + grain;
         // A brighter stroke along the left end, as a tab.
         const float tab = Ramp(0.03f, 0.012f, std::abs(u - 0.02f)) * body;
@@ -180,7 +168,7 @@ Picture Stripes()
     Picture p(512, 256);
     p.Fill([](float u, float v, float* c) {
         const float bands = 0.5f + 0.5f * std::sin(u * 2.0f * 3.14159265f * 6.0f + 2.0f * std::sin(u * 2.0f * 3.14159265f * 2.0f));
-        const float fine = Noise(u, 0.3f, 32, 2, 11);
+        const float fine = OctaveTileNoise(u, 0.3f, 32, 2, 11);
         c[0] = c[1] = c[2] = 1.0f;
         c[3] = 0.025f + 0.07f * std::pow(bands, 6.0f) * (0.6f + 0.4f * fine) + 0.01f * (v - 0.5f);
     });
@@ -198,18 +186,18 @@ Picture CoastBackground()
         // Sky: deep blue above to pale near the horizon, with soft clouds.
         const float skyT = Clamp01(v / horizon);
         float r = Lerp(0.24f, 0.72f, skyT), g = Lerp(0.46f, 0.82f, skyT), b = Lerp(0.78f, 0.9f, skyT);
-        const float cloud = Ramp(0.55f, 0.75f, Noise(u * 1.0f, v * 2.2f, 4, 5, 3)) * Ramp(0.58f, 0.2f, v);
+        const float cloud = Ramp(0.55f, 0.75f, OctaveTileNoise(u * 1.0f, v * 2.2f, 4, 5, 3)) * Ramp(0.58f, 0.2f, v);
         r = Lerp(r, 0.95f, cloud * 0.85f), g = Lerp(g, 0.96f, cloud * 0.85f), b = Lerp(b, 0.98f, cloud * 0.85f);
         // The headland on the right and a low island on the left.
-        const float ridge = horizon - 0.03f - 0.28f * Ramp(0.45f, 0.95f, u) * (0.75f + 0.25f * Noise(u, 0.1f, 8, 4, 21)) -
-                            0.05f * Ramp(0.0f, 0.08f, u) * Ramp(0.3f, 0.2f, u) * (0.7f + 0.3f * Noise(u, 0.5f, 16, 3, 5));
+        const float ridge = horizon - 0.03f - 0.28f * Ramp(0.45f, 0.95f, u) * (0.75f + 0.25f * OctaveTileNoise(u, 0.1f, 8, 4, 21)) -
+                            0.05f * Ramp(0.0f, 0.08f, u) * Ramp(0.3f, 0.2f, u) * (0.7f + 0.3f * OctaveTileNoise(u, 0.5f, 16, 3, 5));
         const float landTop = std::min(ridge, horizon);
         if (v > horizon) {
             // Sea: darker towards the viewer, glints and long swell.
             const float t = (v - horizon) / (1.0f - horizon);
-            const float swell = Noise(u * 1.0f, t * 6.0f, 8, 4, 17);
+            const float swell = OctaveTileNoise(u * 1.0f, t * 6.0f, 8, 4, 17);
             r = Lerp(0.28f, 0.06f, t) + 0.05f * swell, g = Lerp(0.5f, 0.25f, t) + 0.06f * swell, b = Lerp(0.58f, 0.32f, t) + 0.05f * swell;
-            const float glint = Ramp(0.8f, 0.9f, Noise(u * 3.0f, t * 20.0f, 16, 2, 23)) * (1.0f - t);
+            const float glint = Ramp(0.8f, 0.9f, OctaveTileNoise(u * 3.0f, t * 20.0f, 16, 2, 23)) * (1.0f - t);
             r += 0.25f * glint, g += 0.25f * glint, b += 0.2f * glint;
             // The land's reflection, dark near the shore and fading out.
             const float reach = std::max(0.001f, (horizon - landTop) * 0.5f);
@@ -218,9 +206,9 @@ Picture CoastBackground()
         } else if (v > landTop) {
             // Land: grey rock high up, dark conifers lower, meadows near the shore.
             const float depth = (v - landTop) / std::max(0.001f, horizon - landTop);
-            const float n = Noise(u * 2.0f, v * 2.0f, 16, 4, 29);
+            const float n = OctaveTileNoise(u * 2.0f, v * 2.0f, 16, 4, 29);
             const float rock = Ramp(0.3f, 0.05f, depth) * Ramp(0.4f, 0.6f, n);
-            const float forest = Ramp(0.2f, 0.5f, depth) * Ramp(0.35f, 0.55f, Noise(u * 4.0f, v * 4.0f, 32, 3, 31));
+            const float forest = Ramp(0.2f, 0.5f, depth) * Ramp(0.35f, 0.55f, OctaveTileNoise(u * 4.0f, v * 4.0f, 32, 3, 31));
             r = Lerp(0.22f, 0.45f, rock), g = Lerp(0.36f, 0.46f, rock), b = Lerp(0.18f, 0.48f, rock);
             r = Lerp(r, 0.06f, forest), g = Lerp(g, 0.17f, forest), b = Lerp(b, 0.09f, forest);
             // Houses near the shore on the headland: red and ochre walls, dark roofs.

@@ -1,4 +1,4 @@
-// The six missions of level 1 at the island's places: their mission files,
+// The nine missions of level 1 at the island's places: their mission files,
 // their texts per language with the spoken part texts, the tutorial texts,
 // and the world events of the level and of each mission.
 //
@@ -432,6 +432,127 @@ Mission HarbourVehicles(const Places& p)
     return m;
 }
 
+// "#heli_support" lines for the helicopters a mission allows (helicopter n
+// is bit n + 1 of the mask).
+std::string HeliSupport(const std::vector<int>& helicopters)
+{
+    std::string lines;
+    for (int n : helicopters)
+        lines += Format("#heli_support %d\n", 1 << (n + 1));
+    return lines;
+}
+
+// A part whose one target is reached by flying (y above 0, held for the
+// part's point time when it has one) or landing (y -1) inside its sphere.
+std::string ReachPart(int part, int text, float x, float y, float z, float radius, const char* extra = "")
+{
+    return Format("#set_part %d\n#type 1\n#text #LTXT %d\n#actor 1\n%s#target_max 1\n", part, text, extra) +
+           Target(0, x, y, z, radius);
+}
+
+// A supply flight to the lighthouse for the light helicopters.
+Mission LighthouseSupply(const Places& p)
+{
+    Mission m;
+    CommonTexts(m,
+                "Lighthouse: supply flight. The keeper on the point has been cut off by the autumn storms for a "
+                "week and is running short of food, fuel for the generator and batteries for the radio. Load the "
+                "supplies at the base, fly out along the coast to the lighthouse, set down on the grass below the "
+                "tower and come back before the weather turns again.",
+                "Leuchtturm: Versorgungsflug. Der Waerter auf der Landspitze ist seit einer Woche durch die "
+                "Herbststuerme abgeschnitten, ihm gehen Essen, Treibstoff fuer den Generator und Batterien fuer das "
+                "Funkgeraet aus. Lade die Vorraete an der Basis, fliege die Kueste entlang zum Leuchtturm, lande auf "
+                "der Wiese unter dem Turm und kehre zurueck, bevor das Wetter wieder umschlaegt.",
+                "The keeper thanks you. The light will burn tonight.",
+                "Der Waerter dankt dir. Das Licht wird heute Nacht brennen.");
+    m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
+    m.texts.push_back({5, "Land on the grass below the lighthouse.", "Lande auf der Wiese unter dem Leuchtturm.",
+                       true});
+    m.texts.push_back({6, "Fly back and land on the helipad.", "Fliege zurueck und lande auf dem Landeplatz.", true});
+    std::string f = Header(0.1f, 0.5f, 181.2f, 3.5f, 15) + HeliSupport({0, 1, 2}) + "#part_max 3\n";
+    f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n";
+    f += ReachPart(1, 5, p.lighthouse[0] + 25, -1, p.lighthouse[2], 15,
+                   Format("#search_point %.1f %.1f\n", p.lighthouse[0], p.lighthouse[2]).c_str());
+    f += ReachPart(2, 6, p.helipad[0], -1, p.helipad[2], 15);
+    m.file = f;
+    return m;
+}
+
+// The doctor's rounds: to the church, out to the farm and home, in the
+// medium helicopters.
+Mission DoctorRounds(const Places& p)
+{
+    Mission m;
+    CommonTexts(m,
+                "Town: the doctor's rounds. The island's doctor has two house calls today and the valley road is "
+                "closed by a landslide. Pick her up on the church square in town, take her out to the farm in the "
+                "valley where the farmer's youngest has a fever, and bring her back to the base in time for the "
+                "evening surgery. Land gently: she carries her bag of glass bottles on her lap.",
+                "Stadt: die Runde der Aerztin. Die Inselaerztin hat heute zwei Hausbesuche und die Talstrasse ist "
+                "durch einen Erdrutsch gesperrt. Hole sie auf dem Kirchplatz in der Stadt ab, bringe sie hinaus zum "
+                "Hof im Tal, wo das juengste Kind des Bauern Fieber hat, und fliege sie rechtzeitig zur "
+                "Abendsprechstunde zur Basis zurueck. Lande sanft: sie hat ihre Tasche mit Glasflaschen auf dem Schoss.",
+                "The doctor is back in time. Good flying.", "Die Aerztin ist rechtzeitig zurueck. Gut geflogen.");
+    m.texts.push_back({4, "Land on the church square in town.", "Lande auf dem Kirchplatz in der Stadt.", true});
+    m.texts.push_back({5, "Fly to the farm and land by the barn.", "Fliege zum Hof und lande neben der Scheune.",
+                       true});
+    m.texts.push_back({6, "Bring the doctor back to the base.", "Bringe die Aerztin zur Basis zurueck.", true});
+    std::string f = Header(0.0f, 0.3f, 181.8f, 2.0f, 20) + HeliSupport({1, 2, 3}) + "#part_max 3\n";
+    f += ReachPart(0, 4, p.church[0] + 25, -1, p.church[2], 20);
+    f += ReachPart(1, 5, p.barn[0] + 30, -1, p.barn[2], 30);
+    f += ReachPart(2, 6, p.helipad[0], -1, p.helipad[2], 15);
+    m.file = f;
+    return m;
+}
+
+// An evening patrol over the bay in the heavy helicopters.
+Mission EveningPatrol(const Places& p)
+{
+    Mission m;
+    CommonTexts(m,
+                "Bay: evening patrol. A fishing boat has not answered the harbour master's call since the afternoon "
+                "and the light is going. Fly the patrol line out over the bay, hold over each marker long enough to "
+                "look around, check the water off the lighthouse and come home before dark. The wind is picking up "
+                "from the sea, so keep your height over the waves.",
+                "Bucht: Abendpatrouille. Ein Fischerboot antwortet seit dem Nachmittag nicht auf den Ruf des "
+                "Hafenmeisters, und das Licht schwindet. Fliege die Patrouillenlinie ueber die Bucht, halte ueber "
+                "jeder Markierung lange genug, um dich umzusehen, pruefe das Wasser vor dem Leuchtturm und kehre vor "
+                "der Dunkelheit zurueck. Der Wind frischt von der See auf, halte also Hoehe ueber den Wellen.",
+                "The boat is safe in the harbour. Patrol complete.",
+                "Das Boot liegt sicher im Hafen. Patrouille beendet.");
+    m.texts.push_back({4, "Fly to the first marker over the bay and hold there.",
+                       "Fliege zur ersten Markierung ueber der Bucht und halte dort.", true});
+    m.texts.push_back({5, "On to the second marker further out.", "Weiter zur zweiten Markierung weiter draussen.",
+                       true});
+    m.texts.push_back({6, "Check the water off the lighthouse.", "Pruefe das Wasser vor dem Leuchtturm.", true});
+    m.texts.push_back({7, "Fly home and land on the helipad.", "Fliege heim und lande auf dem Landeplatz.", true});
+    float ax, az, bx, bz;
+    p.Sea(500, 100, &ax, &az);
+    p.Sea(900, -150, &bx, &bz);
+    std::string f = Header(0.3f, 0.4f, 179.45f, 5.0f, 25) + HeliSupport({2, 3, 4}) + "#mission_time 600\n";
+    f += "#part_max 4\n";
+    f += ReachPart(0, 4, ax, 40, az, 40, "#point_time 3\n");
+    f += ReachPart(1, 5, bx, 40, bz, 40, "#point_time 3\n");
+    f += ReachPart(2, 6, p.lighthouse[0] + 150, 40, p.lighthouse[2], 50, "#point_time 3\n");
+    f += ReachPart(3, 7, p.helipad[0], -1, p.helipad[2], 15);
+    m.file = f;
+    return m;
+}
+
+// The helicopters each of the first six missions allows, and the missions
+// whose briefings the monitor wraps, each for some helicopters only.
+void AddPreflightMissions(const Places& p, std::vector<Mission>* missions)
+{
+    static const std::vector<int> kSupport[6] = {
+        {0, 1, 2, 3, 4}, {0, 1, 2, 3}, {2, 3, 4}, {1, 2, 3, 4}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4},
+    };
+    for (size_t n = 0; n < 6 && n < missions->size(); ++n)
+        (*missions)[n].file += HeliSupport(kSupport[n]);
+    missions->push_back(LighthouseSupply(p));
+    missions->push_back(DoctorRounds(p));
+    missions->push_back(EveningPatrol(p));
+}
+
 std::string TextFile(const Mission& m, bool german)
 {
     std::string text;
@@ -475,10 +596,11 @@ bool WriteMissions(Output& out)
     Places p;
     if (!FindPlaces(out, &p))
         return false;
-    const Mission missions[6] = {FirstFlight(p), FarmRescue(p), ValleyFire(p), HarbourCargo(p), ManOverboard(p),
-                                 HarbourVehicles(p)};
+    std::vector<Mission> missions = {FirstFlight(p),  FarmRescue(p),   ValleyFire(p),
+                                     HarbourCargo(p), ManOverboard(p), HarbourVehicles(p)};
+    AddPreflightMissions(p, &missions);
     bool ok = true;
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= (int)missions.size(); ++n) {
         const Mission& m = missions[n - 1];
         const std::string folder = Format("data/level1/mission%d/", n);
         ok &= out.WriteText(folder + "mission.txt", m.file);

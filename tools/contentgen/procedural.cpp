@@ -28,6 +28,18 @@ float TileNoise(float x, float y, int period, uint32_t seed)
     return a + (b - a) * fy;
 }
 
+float OctaveTileNoise(float u, float v, int cells, int octaves, uint32_t seed)
+{
+    float sum = 0.0f, weight = 0.5f, total = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += weight * TileNoise(u * cells, v * cells, cells, seed + 31 * o);
+        total += weight;
+        cells *= 2;
+        weight *= 0.5f;
+    }
+    return sum / total;
+}
+
 uint32_t MeshData::AddVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
 {
     positions.insert(positions.end(), {x, y, z});

@@ -15,6 +15,9 @@ float HashUnit(int x, int y, uint32_t seed);
 float SmoothFade(float t);
 // Value noise in 0..1 whose lattice repeats every `period` cells.
 float TileNoise(float x, float y, int period, uint32_t seed);
+// Octaves of it over (u, v) in 0..1, `cells` lattice cells across the first,
+// twice as many and half as strong each next; 0..1, tileable.
+float OctaveTileNoise(float u, float v, int cells, int octaves, uint32_t seed);
 
 // Vertices with a normal and one texture coordinate each; triangles name a
 // group (0 or 1) each.
