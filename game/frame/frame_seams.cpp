@@ -71,6 +71,8 @@
 #include "event_runtime.h"
 #include "ground_rescue.h"
 #include "mission_run.h"
+#include "mission_load.h"
+#include "screen_textures.h"
 #include "mission_actors.h"
 #include "rope_rescue.h"
 
@@ -94,6 +96,11 @@ void InstallFrameSeams()
     gReleaseShipsHook = ReleaseShips;
     gLoadVehiclePlacementHook = LoadVehiclePlacement;
     gMissionNumberHook = [] { return gMission.missionNumber; };
+    gManualStartHook = [](float start[3]) {
+        for (int k = 0; k < 3; ++k)
+            start[k] = gMission.manualStartPos[k];
+        return gMission.manualStart != 0;
+    };
     gWorldShadowCastersHook = DrawSceneCallback;
     gFrameRendererSeams.drawBuoys = DrawBuoys;
     gHeliFocusHook = ActiveHelicopterFocus;
@@ -188,6 +195,9 @@ void InstallFrameSeams()
     InstallMissionRunSeams();
     InstallMissionActorSeams();
     InstallAircraftSeams();
+    gScreenTextSeams.pickAmbientSpawn = PickAmbientSpawn;
+    gScreenTextSeams.restartMissionVoice = RestartMissionVoice;
+    gScreenTextSeams.endOpeningCamera = [] { EndOpeningCamera(gScreenTexture2); };
 }
 
 void InstallMissionActorSeams()
@@ -300,6 +310,7 @@ void InstallAircraftSeams()
         sphere[3] = gAircraft.model.boundRadius;
         return true;
     };
+    gMissionActorSeams.aircraftExitTransform = [](VEK_Matrix* out) { return AircraftExitTransform(&gAircraft, out); };
 }
 
 // The program actors: loaded with the level, buoys cleared with the trees,

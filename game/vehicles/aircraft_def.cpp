@@ -340,3 +340,24 @@ void ResetAircraftChoice()
     gAircraftIndex = 0;
     gAircraftMode = 0;
 }
+
+bool AircraftExitTransform(const Aircraft* a, VEK_Matrix* out)
+{
+    btRigidBody* body = a && a->body ? a->body->body : nullptr;
+    if (!body)
+        return false;
+    VEK_GetBodyTransform(out, body);
+    for (int32_t joint : a->doorJoints) {
+        VEK_Vec4 door;
+        if (joint >= 0 && VEK_GetBodyJointPosition(body, joint, &door)) {
+            (*out)[12] = door.x;
+            (*out)[13] = door.y;
+            (*out)[14] = door.z;
+            return true;
+        }
+    }
+    const float back = 0.25f * a->model.boundRadius;
+    for (int i = 0; i < 3; ++i)
+        (*out)[12 + i] += -back * (*out)[8 + i] + 0.25f * (*out)[4 + i];
+    return true;
+}

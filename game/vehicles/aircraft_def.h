@@ -92,3 +92,7 @@ void ReloadAircraft(Aircraft* aircraft);
 void ReloadLevelAircraft();
 // The add-on list's reset: index and mode back to 0.
 void ResetAircraftChoice();
+// Where the pilot stands after getting out: the body's transform placed at
+// its first door joint, or without one a quarter of the model's radius back
+// along its forward axis and a quarter unit up. False without a body.
+bool AircraftExitTransform(const Aircraft* aircraft, VEK_Matrix* out);
