@@ -5,8 +5,10 @@
 // walker stands near the point; then the use key at a vehicle's door.
 #include "camera_state.h"
 #include "player_state.h"
+#include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "vek_physics_utils.h"
 
 #include <cmath>
 #include <cstdio>
@@ -59,6 +61,21 @@ bool WalkTo(float x, float z, float near, float reach, int limit, Forward forwar
     forward(false);
     frame();
     return WalkerDistance(x, z) <= reach;
+}
+
+// The world place of the helicopter's first door joint; false without one.
+inline bool HeliDoorPoint(VehicleInstance* h, float* x, float* z)
+{
+    btRigidBody* hull = h && h->hullBody ? h->hullBody->body : nullptr;
+    for (int32_t d = 0; hull && d < h->doorCount && d < VEHICLE_DOOR_CAPACITY; ++d) {
+        VEK_Vec4 joint;
+        if (h->doorJoints[d] >= 0 && VEK_GetBodyJointPosition(hull, h->doorJoints[d], &joint)) {
+            *x = joint.x;
+            *z = joint.z;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace vektest

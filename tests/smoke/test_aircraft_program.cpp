@@ -39,8 +39,6 @@
 #include "vek_window.h"
 #include "vek_physics_utils.h"
 #include "walk_to.h"
-#include "vehicle_instance.h"
-#include "vek_physics.h"
 #include "level_loader.h"
 #include "profile.h"
 #include "screen_fade.h"
@@ -199,27 +197,13 @@ TEST(AircraftProgram, TheBushPlaneTakesOffBanksAndIsDrawnInItsViews)
     EXPECT_LT(std::hypot(wx - start[12], wz - start[14]), 30.0f);
     Shot("start_on_foot");
 
-    // Walk to its door and get in.
+    // Round the tail to a point under the wing beside the door, then to the door; get in.
     VEK_Vec4 door;
     ASSERT_TRUE(DoorPoint(&door)) << "the plane has a door";
-    const bool there = vektest::WalkTo(door.x, door.z, 0.3f, gAircraft.doorRadius + 0.5f, 300,
-                                       [](bool down) { Key(SDL_SCANCODE_W, down); }, Frame);
-    if (!there && getenv("VEK_WALK_TRACE")) {
-        btDispatcher* d = VEK_PHYSICS_WORLD->getDispatcher();
-        for (int i = 0; i < d->getNumManifolds(); ++i) {
-            const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-            const btCollisionObject* a = m->getBody0();
-            const btCollisionObject* b = m->getBody1();
-            if (a != gPlayerBody->body && b != gPlayerBody->body)
-                continue;
-            const btCollisionObject* o = a == gPlayerBody->body ? b : a;
-            fprintf(stderr, "touch %p plane %p heli hull %p rotor %p contacts %d flags %x at %.2f %.2f %.2f\n", (const void*)o,
-                    (void*)gAircraft.body->body, (void*)gVehicleInstances[0].hullBody->body,
-                    gVehicleInstances[0].mainRotorBody ? (void*)gVehicleInstances[0].mainRotorBody->body : nullptr,
-                    m->getNumContacts(), o->getCollisionFlags(), o->getWorldTransform().getOrigin().x(),
-                    o->getWorldTransform().getOrigin().y(), o->getWorldTransform().getOrigin().z());
-        }
-    }
+    const auto forward = [](bool down) { Key(SDL_SCANCODE_W, down); };
+    const float outX = door.x - start[12], outZ = door.z - start[14], out = std::hypot(outX, outZ);
+    vektest::WalkTo(door.x + 3.0f * outX / out, door.z + 3.0f * outZ / out, 0.5f, 1.0f, 300, forward, Frame);
+    const bool there = vektest::WalkTo(door.x, door.z, 0.3f, gAircraft.doorRadius + 0.5f, 300, forward, Frame);
     ASSERT_TRUE(there) << "the walker stands " << vektest::WalkerDistance(door.x, door.z) << " from the door";
     Shot("at_the_door");
     UseTheDoor();

@@ -155,28 +155,11 @@ void UseDoorThroughTheFade(const char* shot, double* darkest, double* after)
     Shot(shot);
 }
 
-// The entry door's joint of the helicopter in world space.
-bool DoorPoint(float* x, float* z)
-{
-    VehicleInstance* h = Heli();
-    if (!h || !Hull() || h->doorCount <= 0)
-        return false;
-    for (int32_t d = 0; d < h->doorCount; ++d) {
-        VEK_Vec4 joint;
-        if (h->doorJoints[d] >= 0 && VEK_GetBodyJointPosition(Hull(), h->doorJoints[d], &joint)) {
-            *x = joint.x;
-            *z = joint.z;
-            return true;
-        }
-    }
-    return false;
-}
-
 // On foot at the start point: walk to the door, then Enter through the fade.
 void WalkToTheDoorAndGetIn()
 {
     float x = 0, z = 0;
-    ASSERT_TRUE(DoorPoint(&x, &z)) << "the helicopter has a door joint";
+    ASSERT_TRUE(vektest::HeliDoorPoint(Heli(), &x, &z)) << "the helicopter has a door joint";
     const bool there = vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); }, Frame);
     ASSERT_TRUE(there) << "the walker stands " << vektest::WalkerDistance(x, z) << " from the door";
     Shot("at_the_door");

@@ -25,6 +25,9 @@
 #include "vek_physics.h"
 #include "buildings.h"
 #include "mission_block.h"
+#include "key_latches.h"
+#include "map_description.h"
+#include "screen_fade.h"
 
 #include <cmath>
 #include <vector>
@@ -429,6 +432,39 @@ TEST_F(FlightCameras, TheOpeningCameraAimsAtTheFirstPartsPoint)
     EXPECT_EQ(gIntroSnapHeight, 1);
     gBuildingBodies[4].body = nullptr;
     gBuildingCount = savedCount;
+}
+
+// At its end the opening camera hands over with a fade from the copied frame
+// and puts the camera at the mission's own start point, else the map's.
+TEST_F(FlightCameras, TheOpeningCameraEndsAtTheStartPoint)
+{
+    gMapPlayerStart[0] = 10.0f;
+    gMapPlayerStart[1] = 20.0f;
+    gMapPlayerStart[2] = 30.0f;
+    gMission.parts = nullptr;  // no voice to play
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual);
+        gMission.manualStart = manual;
+        gMission.manualStartPos[0] = 100.0f;
+        gMission.manualStartPos[1] = 200.0f;
+        gMission.manualStartPos[2] = 90.0f;
+        gIntroCamera = 1;
+        gEscLatch = 0;
+        gMission.messageTimer = 0.0f;
+        gScreenFade = ScreenFade{};
+        EndOpeningCamera(77);
+        EXPECT_EQ(gIntroCamera, 0);
+        EXPECT_EQ(gScreenFade.state, 2);
+        EXPECT_EQ(gScreenFade.level, 1.0f);
+        EXPECT_EQ(gScreenFade.texture, 77u);
+        EXPECT_EQ(gScreenFade.action, 0);
+        EXPECT_EQ(gMission.messageTimer, 150.0f);
+        EXPECT_EQ(gEscLatch, 1) << "the press that ended it opens no menu";
+        EXPECT_EQ(gCamera.x, manual ? 100.0f : 10.0f);
+        EXPECT_EQ(gCamera.z, manual ? 200.0f : 20.0f);
+        EXPECT_EQ(gCamera.heading, manual ? 90.0f : 30.0f);
+    }
+    gMission.manualStart = 0;
 }
 
 }  // namespace
