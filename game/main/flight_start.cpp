@@ -301,15 +301,9 @@ void StartLevel(int32_t result)
     InstallFlightControls();
     // The hand-over: the last loading picture fades out over the first
     // flight frames; once faded, action 7 updates the terrain fires once.
-    gScreenFade.level = 1.0f;
-    gScreenFade.state = 2;
-    gScreenFade.phaseDone = 0;
-    gScreenFade.step = 0.05f;
-    gScreenFade.action = 0;
     c.refreshLoadingScreen();
     c.takeLoadingPicture();
-    gScreenFade.texture = gScreenTexture8;
-    gScreenFade.action = 7;
+    StartScreenFadeBack(gScreenTexture8, 7);
 
     PlayWorldLoopsSilent();
     gEngineSoundState = 0;

@@ -346,12 +346,7 @@ void AimMenuCamera()
 
 void EndOpeningCamera(uint32_t frameCopy)
 {
-    gScreenFade.texture = frameCopy;
-    gScreenFade.level = 1.0f;
-    gScreenFade.state = 2;
-    gScreenFade.phaseDone = 0;
-    gScreenFade.step = 0.05f;
-    gScreenFade.action = 0;
+    StartScreenFadeBack(frameCopy, 0);
     gMission.messageTimer = 150.0f;
     gIntroCamera = 0;
     const float* start = gMission.manualStart ? gMission.manualStartPos : gMapPlayerStart;
