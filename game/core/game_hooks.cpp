@@ -22,6 +22,7 @@ LoadLevelHelicopterHook gLoadLevelHelicopterHook = nullptr;
 FrameSeam gReleaseShipsHook = nullptr;
 LoadVehiclePlacementHook gLoadVehiclePlacementHook = nullptr;
 MissionNumberHook gMissionNumberHook = nullptr;
+ManualStartHook gManualStartHook = nullptr;
 BodyFocusHook gHeliFocusHook = nullptr;
 FrameSeam gLoadLevelEventsHook = nullptr;
 FrameQuerySeam gMissionHasOilSlickHook = nullptr;

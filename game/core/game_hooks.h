@@ -29,6 +29,8 @@
 //   gLoadVehiclePlacementHook,
 //   gMissionNumberHook             world: level_loader        frame: InstallFrameSeams (vehicles' ships and
 //                                                             placement files; missions' mission block)
+//   gManualStartHook               world: level_loader        frame: InstallFrameSeams (the mission block's
+//                                                             manual start point)
 //   gLoadLevelHelicopterHook,
 //   gReleaseCarsHook               world: level_loader        frame: InstallFrameSeams (vehicles' level share)
 //   gHeliFocusHook                 world: trees_draw          frame: InstallFrameSeams (vehicles' active helicopter)
@@ -141,6 +143,10 @@ typedef bool (*LoadVehiclePlacementHook)(const char* path);
 extern LoadVehiclePlacementHook gLoadVehiclePlacementHook;
 typedef int32_t (*MissionNumberHook)();
 extern MissionNumberHook gMissionNumberHook;
+// The loaded mission's own start point (x, z, heading in degrees); false
+// when it has none.
+typedef bool (*ManualStartHook)(float start[3]);
+extern ManualStartHook gManualStartHook;
 
 // The hull position (x, z) of the active helicopter; false without one.
 typedef bool (*BodyFocusHook)(float* x, float* z);

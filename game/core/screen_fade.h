@@ -25,6 +25,18 @@ inline void StartScreenFade(int32_t action)
     gScreenFade.action = action;
 }
 
+// The fade back from a full cover (a picture, or black with 0) to the game,
+// running `action` when it has cleared.
+inline void StartScreenFadeBack(uint32_t texture, int32_t action)
+{
+    gScreenFade.level = 1.0f;
+    gScreenFade.state = 2;
+    gScreenFade.phaseDone = 0;
+    gScreenFade.step = 0.05f;
+    gScreenFade.action = action;
+    gScreenFade.texture = texture;
+}
+
 // False while the fade's action is one that the vehicle updates must not
 // race with the use key (getting in or out, and the hook actions 14 to 17).
 bool IsPartCodeActive();

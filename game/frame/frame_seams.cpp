@@ -6,6 +6,7 @@
 #include "actor_draw.h"
 #include "aircraft_camera.h"
 #include "aircraft_def.h"
+#include "aircraft_flight.h"
 #include "actor_record.h"
 #include "actor_runner.h"
 #include "actor_walkers.h"
@@ -72,6 +73,8 @@
 #include "event_runtime.h"
 #include "ground_rescue.h"
 #include "mission_run.h"
+#include "mission_load.h"
+#include "screen_textures.h"
 #include "mission_actors.h"
 #include "rope_rescue.h"
 #include "hoist_guides.h"
@@ -100,6 +103,11 @@ void InstallFrameSeams()
     gReleaseShipsHook = ReleaseShips;
     gLoadVehiclePlacementHook = LoadVehiclePlacement;
     gMissionNumberHook = [] { return gMission.missionNumber; };
+    gManualStartHook = [](float start[3]) {
+        for (int k = 0; k < 3; ++k)
+            start[k] = gMission.manualStartPos[k];
+        return gMission.manualStart != 0;
+    };
     gWorldShadowCastersHook = DrawSceneCallback;
     gFrameRendererSeams.drawBuoys = DrawBuoys;
     gHeliFocusHook = ActiveHelicopterFocus;
@@ -195,6 +203,9 @@ void InstallFrameSeams()
     InstallMissionActorSeams();
     InstallAircraftSeams();
     InstallPreflightPageSeams();
+    gScreenTextSeams.pickAmbientSpawn = PickAmbientSpawn;
+    gScreenTextSeams.restartMissionVoice = RestartMissionVoice;
+    gScreenTextSeams.endOpeningCamera = [] { EndOpeningCamera(gScreenTexture2); };
 }
 
 void InstallMissionActorSeams()
@@ -314,6 +325,7 @@ void InstallAircraftSeams()
         sphere[3] = gAircraft.model.boundRadius;
         return true;
     };
+    gMissionActorSeams.aircraftExitTransform = [](VEK_Matrix* out) { return AircraftExitTransform(&gAircraft, out); };
 }
 
 // The program actors: loaded with the level, buoys cleared with the trees,

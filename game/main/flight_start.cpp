@@ -65,11 +65,13 @@
 #include "menu_frame.h"
 #include "mission_block.h"
 #include "mission_load.h"
+#include "mission_run.h"
 #include "mission_world.h"
 #include "music_cues.h"
 #include "preflight_room.h"
 #include "render_state.h"
 #include "screen_fade.h"
+#include "screen_texts.h"
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "sound_layer.h"
@@ -83,26 +85,6 @@
 
 
 namespace {
-
-void StartWorldSoundLoops()
-{
-    const float zero[3] = {0.0f, 0.0f, 0.0f};
-    for (int slot : {0, 1}) {
-        VEK_SetSoundLoop(&gSoundEffects[slot], true);
-        VEK_PlaySoundAt(&gSoundEffects[slot], zero, zero);
-    }
-}
-
-// The outside engine loop plays silently until the rotor turns: the
-// helicopter update sets its pitch, volume and place every frame.
-void StartEngineLoop(const VehicleInstance* heli)
-{
-    const float at[3] = {heli->position.x, heli->position.y, heli->position.z}, zero[3] = {0.0f, 0.0f, 0.0f};
-    VEK_SetSoundLoop(&gSoundEffects[SOUND_ENGINE], true);
-    VEK_PlaySoundAt(&gSoundEffects[SOUND_ENGINE], at, zero);
-    VEK_SetSoundVolume(&gSoundEffects[SOUND_ENGINE], 0.0f);
-    gCockpitSounds = 0;
-}
 
 VehicleInstance* ControlledHeli()
 {
@@ -137,47 +119,6 @@ void FlightWarnings()
     }
 }
 
-void PlaceHelipadFlight()
-{
-    ApplyFlareGroupPresets(gLightDistFlareTexture);
-    // As the mission start does: every helicopter parked intact at its spawn.
-    AddVehiclesPhysics();
-    ResetHeliControls();
-    ResetHeliUpdate();
-    gPlayerMode = 0;
-    gPlayerOnFoot = 0;
-    if (gVehicleInstanceCount > 0) {
-        VehicleInstance* heli = &gVehicleInstances[0];
-        gControlledHeli = 0;
-        gActiveHeli = heli;
-        heli->pilot = 0;
-        if (heli->defValues)
-            gOrbitDistance = heli->defValues->cameraDistance;
-        if (heli->hullBody && heli->hullBody->body) {
-            VEK_Matrix m;
-            VEK_GetBodyTransform(&m, heli->hullBody->body);
-            heli->position = VEK_Vec4(m[12], m[13], m[14], 1.0f);
-            btVector3 e;
-            VEK_GetBodyEuler(&e, heli->hullBody->body);
-            heli->camHeading = std::fmod(e.x() + 540.0f, 360.0f);
-            heli->camPitch = 180.0f;
-            heli->camDistance = gOrbitDistance;
-        }
-        StartEngineLoop(heli);
-        UpdateHeliCamera(heli);
-    } else {
-        LogText("no helicopter to fly");
-    }
-    VEK_ShowMouseCursor(false);
-    VEK_SetMouseClamp(true);
-    InstallFlightControls();
-    VEK_SetShadowCasterCallback(DrawSceneCallback);
-    ApplyShadowQuality(gShadowLevel);
-    gForceSectorRebuild = 2;
-    InitProfilerClock();
-    LogText("flight started");
-}
-
 void InstallFlightControls()
 {
     gApplyCameraViewSeam = UpdateCamera;
@@ -209,15 +150,6 @@ void InstallFlightControls()
     gRunMenuHook = gGameKeySeams.runMenu;
     gGameKeySeams.saveMatrixBackup = SaveMatrixBackup;
     gGameKeySeams.restoreMatrixBackup = RestoreMatrixBackup;
-}
-
-void StartFlight()
-{
-    LoadMapBuildings();
-    ReadMapDescription();
-    LoadMap(1);
-    PlaceHelipadFlight();
-    StartWorldSoundLoops();
 }
 
 // ---- The flight start from the menu.
@@ -278,26 +210,14 @@ void Status(const char* text)
     gFlightStartCalls.refreshLoadingScreen();
 }
 
-// Until the mission start exists, the flight starts as the helipad start
-// does: the player in helicopter 0, parked at its spawn.
-void StartMissionOrHelipad()
-{
-    if (gStartMissionSeam)
-        gStartMissionSeam();
-    else
-        PlaceHelipadFlight();
-}
-
 }  // namespace
 
 uint8_t gMapDataLoaded;
-void (*gStartMissionSeam)();
-void (*gAimMenuCameraSeam)();
 
 FlightStartCalls gFlightStartCalls = {
     RunPreflightScreen, ClearMissionWorld, StartLoadingScreen, StopLoadingScreen, RefreshLoadingScreen,
-    ReadMapDescription, LoadMapBuildings, ReleaseLevelBodies, LoadMap, BuildLevel, StartMissionOrHelipad,
-    SetupMissionWorld, [] { CallFrameSeam(gAimMenuCameraSeam); }, TakeLoadingPicture, LoadOpeningVoice,
+    ReadMapDescription, LoadMapBuildings, ReleaseLevelBodies, LoadMap, BuildLevel, StartMission,
+    SetupMissionWorld, AimMenuCamera, TakeLoadingPicture, LoadOpeningVoice,
     [](VEK_Sound* s, const float at[3]) {
         const float still[3] = {0.0f, 0.0f, 0.0f};
         VEK_PlaySoundAt(s, at, still);
@@ -363,15 +283,9 @@ void StartLevel(int32_t result)
     InstallFlightControls();
     // The hand-over: the last loading picture fades out over the first
     // flight frames; once faded, action 7 updates the terrain fires once.
-    gScreenFade.level = 1.0f;
-    gScreenFade.state = 2;
-    gScreenFade.phaseDone = 0;
-    gScreenFade.step = 0.05f;
-    gScreenFade.action = 0;
     c.refreshLoadingScreen();
     c.takeLoadingPicture();
-    gScreenFade.texture = gScreenTexture8;
-    gScreenFade.action = 7;
+    StartScreenFadeBack(gScreenTexture8, 7);
 
     PlayWorldLoopsSilent();
     gEngineSoundState = 0;
@@ -380,7 +294,7 @@ void StartLevel(int32_t result)
         c.setupMissionWorld();
         c.refreshLoadingScreen();
         gIntroCamera = 1;
-        gIntroRepickTimer = 1500.0f;
+        gIntroCameraTimer = 1500.0f;
         c.aimMenuCamera();
         // The opening voice is the monitor text's.
         c.loadOpeningVoice(MissionVoicePath(gMission.monitorTextIndex + 1).c_str());
@@ -397,7 +311,7 @@ void StartLevel(int32_t result)
         gStartPoint[1] = (double)gChosenTimeOfDay[1];
     }
     if (result == PREFLIGHT_MISSION)
-        gMissionVoicePlayed = 0;
+        gIntroVoiceStarted = 0;
 }
 
 bool RunFlightStart()
@@ -415,4 +329,19 @@ bool RunFlightStart()
     gLastFlightWasMission = result == PREFLIGHT_MISSION ? 1 : 0;
     StartLevel(result);
     return true;
+}
+
+void StartFlight()
+{
+    LoadMapBuildings();
+    ReadMapDescription();
+    LoadMap(gCurrentLevel);
+    StartMission();
+    // What start-up and the room otherwise leave in place: the level's flare
+    // groups exist only now, and the world casts the shadows again.
+    ApplyFlareGroupPresets(gLightDistFlareTexture);
+    RestoreWorldShadows();
+    InstallFlightControls();
+    PlayWorldLoopsSilent();
+    LogText("flight started");
 }

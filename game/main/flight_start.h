@@ -1,20 +1,14 @@
 #pragma once
-// The flight start: until the front end exists, the program goes from its
-// start-up into the demo level with the player's helicopter on the harbour
-// helipad, engine off. The level loads as the menu loads it, the helicopters
-// are put into the world as the mission start does, and instance 0 is the
-// player's. Its frame step stands in for the mission's frame step.
+// The flight start: the level loaded, the mission started (the player on
+// foot at the map's start point, every vehicle parked at its spawn), then
+// the flight's frame steps, camera and keys.
 
-// Steps of the frame that other parts own; each does nothing while null.
-
-// The flight straight from start-up, without the front end (tests): loads
-// level 1 and puts the player in helicopter 0 as PlaceHelipadFlight does,
-// and starts the world's sound loops.
+// The flight straight from start-up, without the front end (tests and
+// benchmarks): loads gCurrentLevel's map, starts the mission, and puts in
+// place what start-up and the room otherwise leave: the level's flare
+// presets, the world's shadow casters, the flight's steps and the world's
+// sound loops.
 void StartFlight();
-// The helipad start: every helicopter parked at its spawn, the player in
-// helicopter 0 with its engine loop silent, the cursor hidden and clamped,
-// the flight's seams, the world's shadow casters and quality.
-void PlaceHelipadFlight();
 // The camera, the keys, the frame step, the warnings and the game keys'
 // calls of the flight.
 void InstallFlightControls();
@@ -29,10 +23,6 @@ void InstallFlightControls();
 
 // The first full map load since the program started has happened.
 extern uint8_t gMapDataLoaded;
-// The mission start and the camera aimed at the helicopter; until they are
-// installed the helipad start stands in for the first and nothing aims.
-extern void (*gStartMissionSeam)();
-extern void (*gAimMenuCameraSeam)();
 
 // Every call the flight start makes into loaders, screens and GL, as one
 // table so that a test can record the order; each is the real call until

@@ -338,7 +338,6 @@ bool StartGame(int argc, char** argv)
     gGameFrameSeams.respawnPlayer = RespawnPlayer;  // the short restart tap
     gMissionActorSeams.saveRespawnPoint = SaveRespawnPoint;
     gMissionRunSeams.invalidateRespawn = [] { gRespawnSnapshot.valid = 0; };
-    gMissionActorSeams.aircraftExitTransform = [](VEK_Matrix* out) { return AircraftExitTransform(&gAircraft, out); };
     gAircraftMouseInputSeam = [](float out[2]) {
         out[0] = gAircraftMouseInput[0];
         out[1] = gAircraftMouseInput[1];

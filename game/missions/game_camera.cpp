@@ -6,6 +6,14 @@
 #include <cstdlib>
 
 #include "active_vehicle.h"
+#include "buildings.h"
+#include "key_latches.h"
+#include "map_description.h"
+#include "mission_block.h"
+#include "mission_load.h"
+#include "screen_fade.h"
+#include "ship_instance.h"
+#include "vehicle_instance.h"
 #include "bucket_rope.h"
 #include "camera_state.h"
 #include "day_lighting.h"
@@ -279,3 +287,72 @@ void PickAmbientSpawn()
 }
 
 float GetIntroRepickTimer() { return gIntroRepickTimer; }
+
+namespace {
+
+bool BodyPoint(const btRigidBody* body, float* x, float* z)
+{
+    if (!body)
+        return false;
+    const btVector3& p = body->getWorldTransform().getOrigin();
+    *x = p.x();
+    *z = p.z();
+    return true;
+}
+
+const btRigidBody* BodyOfObject(const VEK_PhysicObject* object) { return object ? object->body : nullptr; }
+
+// The point the opening camera circles, from the loaded mission's first part;
+// false without parts. The part record keeps no point of its own for the
+// helicopter and ship kinds, so their first target's point stands in when
+// the vehicle has no body.
+bool IntroTargetPoint(float* x, float* z)
+{
+    const MissionPart* part = gMission.parts && gMission.partCount > 0 ? &gMission.parts[0] : nullptr;
+    if (!part)
+        return false;
+    const MissionTarget& first = part->targets[0];
+    *x = first.point.x;
+    *z = first.point.z;
+    if (part->searchPointSet) {
+        *x = part->searchPoint[0];
+        *z = part->searchPoint[1];
+    } else if (part->type == 3) {
+        if (IsBuildingIndex(first.objectIndex))
+            BodyPoint(gBuildingBodies[first.objectIndex].body, x, z);
+    } else if (part->type == 11) {
+        if (gVehicleInstances && gVehicleInstanceCount > 0)
+            BodyPoint(BodyOfObject(gVehicleInstances[0].hullBody), x, z);
+    } else if (part->type == 16) {
+        if (gShipInstances && gShipInstanceCount > 0)
+            BodyPoint(BodyOfObject(gShipInstances[0].body), x, z);
+    }
+    return true;
+}
+
+}  // namespace
+
+void AimMenuCamera()
+{
+    float x = 0.0f, z = 0.0f;
+    if (IntroTargetPoint(&x, &z)) {
+        gIntroTarget[0] = x;
+        gIntroTarget[1] = std::fmax(GetGroundHeight(x, z), 25.0f);
+        gIntroTarget[2] = z;
+    }
+    gIntroRepickTimer = 0.0f;
+    PickAmbientSpawn();
+}
+
+void EndOpeningCamera(uint32_t frameCopy)
+{
+    StartScreenFadeBack(frameCopy, 0);
+    gMission.messageTimer = 150.0f;
+    gIntroCamera = 0;
+    const float* start = gMission.manualStart ? gMission.manualStartPos : gMapPlayerStart;
+    gCamera.x = start[0];
+    gCamera.z = start[1];
+    gCamera.heading = start[2];
+    gEscLatch = 1;
+    PlayMissionVoice(false);
+}

@@ -45,3 +45,9 @@ void UpdateCamera();
 // vantage point near gIntroTarget.
 void PickAmbientSpawn();
 float GetIntroRepickTimer();
+// The opening camera aimed: gIntroTarget from the loaded mission's first part
+// (kept without one), the eye placed at once at a vantage point near it.
+void AimMenuCamera();
+// The opening camera's end: the fade back from the frame copy, the part
+// text's timer, the camera at the start point, Esc held off, the first voice.
+void EndOpeningCamera(uint32_t frameCopy);

@@ -16,7 +16,6 @@
 #include <cstdio>
 
 VEK_Sound gMissionVoice;
-uint8_t gMissionVoicePlayed;
 
 bool LoadMission(int32_t n)
 {
@@ -80,6 +79,13 @@ void PlayMissionVoice(bool missionEnd)
     if (number < 0 && !missionEnd)
         return;  // no current part: nothing to say
     gMissionVoice = VEK_LoadSound(MissionVoicePath(number));
+    VEK_SetSoundVolume(&gMissionVoice, gSoundVolume * 0.5f);
+    VEK_PlaySound2D(&gMissionVoice);
+}
+
+void RestartMissionVoice()
+{
+    VEK_StopSound(&gMissionVoice);
     VEK_SetSoundVolume(&gMissionVoice, gSoundVolume * 0.5f);
     VEK_PlaySound2D(&gMissionVoice);
 }

@@ -6,8 +6,6 @@
 #include "vek_sound.h"
 
 extern VEK_Sound gMissionVoice;
-// Cleared by the flight start: the opening voice is still to be played during the intro camera.
-extern uint8_t gMissionVoicePlayed;
 
 // The mission's texts and file; false when the mission file does not exist.
 bool LoadMission(int32_t n);
@@ -16,6 +14,9 @@ bool LoadMission(int32_t n);
 bool LoadMissionAndMap(int32_t n);
 // The voice of the current part, or the mission-end voice.
 void PlayMissionVoice(bool missionEnd);
+// The loaded voice from its start, at half the sound volume (the opening
+// camera's voice).
+void RestartMissionVoice();
 // The voice file number PlayMissionVoice plays; -1 when there is no part.
 int32_t MissionVoiceNumber(bool missionEnd);
 std::string MissionVoicePath(int32_t number);

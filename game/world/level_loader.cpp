@@ -313,7 +313,11 @@ bool ReadOrWriteGrassCache(const char* path)
 
 static void StartPoint(float* x, float* z, float* heading)
 {
-    // A mission's manual start point joins here with the mission code.
+    float manual[3];
+    if (gManualStartHook && gManualStartHook(manual)) {
+        *x = manual[0], *z = manual[1], *heading = manual[2];
+        return;
+    }
     *x = gMapPlayerStart[0], *z = gMapPlayerStart[1], *heading = gMapPlayerStart[2];
 }
 

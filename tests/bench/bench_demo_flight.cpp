@@ -89,6 +89,8 @@
 #include "loading_screen.h"
 #include "preflight_room.h"
 #include "room_input.h"
+#include "walk_to.h"
+#include "screen_fade.h"
 #include "menu.h"
 #include "menu_start.h"
 #include "program_start.h"
@@ -363,6 +365,38 @@ void ClickFreeFlightInRoom()
         clicker.Step();
 }
 
+// The flight starts with the pilot on foot beside the helipad: he walks to
+// the helicopter's door and gets in with Enter, as a player does, the clock
+// stepping a tenth of a second a frame meanwhile.
+bool BoardHelicopter(std::string* why)
+{
+    VehicleInstance* heli = gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr;
+    float x = 0.0f, z = 0.0f;
+    if (!gPlayerOnFoot || !vektest::HeliDoorPoint(heli, &x, &z)) {
+        *why = "no walking pilot or no helicopter door at the start";
+        return false;
+    }
+    const auto frame = [] {
+        sClockTicks += 6;
+        RunGameFrame();
+    };
+    const auto forward = [](bool down) { vektest::PushKey(SDL_SCANCODE_W, down); };
+    if (!vektest::WalkTo(x, z, 0.5f, 2.5f, 300, forward, frame)) {
+        *why = "the pilot did not reach the helicopter's door";
+        return false;
+    }
+    vektest::PushKey(SDL_SCANCODE_RETURN, true);
+    frame();
+    vektest::PushKey(SDL_SCANCODE_RETURN, false);
+    for (int i = 0; i < 200 && (gPlayerOnFoot || gScreenFade.state != 0); ++i)
+        frame();
+    if (gPlayerOnFoot || gActiveHeli != heli) {
+        *why = "the pilot did not get into the helicopter";
+        return false;
+    }
+    return true;
+}
+
 bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
 {
     if (sGameStarted) {
@@ -419,8 +453,10 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         *why = "the window is not 1280 x 720";
         return false;
     }
-    gGameLoopSeams.updateGameFrame = FlyByFrame;
     StepClocksByFrames();
+    if (!BoardHelicopter(why))
+        return false;
+    gGameLoopSeams.updateGameFrame = FlyByFrame;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "profile.h"
 #include "screen_fade.h"
 #include "screen_textures.h"
+#include "screen_texts.h"
 #include "sound_layer.h"
 #include "sound_list.h"
 #include "text_tables.h"
@@ -56,7 +57,7 @@ protected:
         gFlightMusicOn = 0;
         gMenuMusicPlaying = 1;
         gIntroCamera = 0;
-        gMissionVoicePlayed = 1;
+        gIntroVoiceStarted = 1;
         gScreenFade = ScreenFade{};
         gScreenTexture8 = 808;
         FlightStartCalls& c = gFlightStartCalls;
@@ -163,8 +164,8 @@ TEST_F(FlightStart, MissionFlightSetsUpTheWorldTheIntroAndTheOpeningVoice)
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(sVoice, "data/level1/mission3/voices/5.wav");
     EXPECT_EQ(gIntroCamera, 1);
-    EXPECT_EQ(gIntroRepickTimer, 1500.0f);
-    EXPECT_EQ(gMissionVoicePlayed, 0);
+    EXPECT_EQ(gIntroCameraTimer, 1500.0f) << "the opening camera's own timer, not the vantage points'";
+    EXPECT_EQ(gIntroVoiceStarted, 0) << "the renderer plays the opening voice again";
     EXPECT_EQ(gLastFlightWasMission, 1);
 }
 

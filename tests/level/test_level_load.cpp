@@ -44,6 +44,8 @@
 #include "water_surface.h"
 #include "test_util.h"
 #include "vek_physic_object.h"
+#include "vek_physics_body.h"
+#include "player_state.h"
 #include "vek_physics.h"
 #include "vek_texture_cache.h"
 #include "active_vehicle.h"
@@ -525,18 +527,25 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
 
     // The flight start: the level's models have raised the flare-group count,
     // and only then do the groups take their presets; the shadow casters and
-    // quality are set up; the player sits in helicopter 0, engine off.
+    // quality are set up; the mission start puts the player on foot at the
+    // map's start point, helicopter 0 parked with its engine off.
     ASSERT_GE(gFlareGroups.count, 3);  // the helipad lights, the radio mast, the lighthouse
     EXPECT_EQ(gFlareGroups.groups[0].on, 0);
     gLightDistFlareTexture = 4321;
     gShadowLevel = 2;
+    gWorldShadowCastersHook = DrawSceneCallback;  // as start-up installs it
     StartFlight();
     ASSERT_GE(gVehicleInstanceCount, 1);
-    EXPECT_EQ(gControlledHeli, 0);
-    EXPECT_EQ(gActiveHeli, &gVehicleInstances[0]);
-    EXPECT_EQ(gVehicleInstances[0].pilot, 0);
+    EXPECT_EQ(gControlledHeli, -1);
+    EXPECT_EQ(gActiveHeli, nullptr);
     EXPECT_EQ(gVehicleInstances[0].engineOn, 0);
-    EXPECT_EQ(gOrbitDistance, gVehicleInstances[0].defValues->cameraDistance);
+    EXPECT_EQ(gPlayerOnFoot, 1);
+    ASSERT_NE(gPlayerBody, nullptr);
+    VEK_Matrix walker;
+    VEK_GetBodyTransform(&walker, gPlayerBody->body);
+    EXPECT_NEAR(walker[12], gMapPlayerStart[0], 0.01f);
+    EXPECT_NEAR(walker[14], gMapPlayerStart[1], 0.01f);
+    EXPECT_EQ(gLookHeading, gMapPlayerStart[2]);
     for (int32_t g = 0; g < gFlareGroups.count; ++g) {
         SCOPED_TRACE(g);
         EXPECT_EQ(gFlareGroups.groups[g].on, 1);
@@ -551,6 +560,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     EXPECT_EQ(VEK_SHADOW_TEXTURE_SIZE, 2048);
     ApplyShadowQuality(0);
     VEK_SetShadowCasterCallback(nullptr);
+    gWorldShadowCastersHook = nullptr;
     gApplyCameraViewSeam = nullptr;
     gGameLoopSeams = {};
     ClearControlledVehicles();

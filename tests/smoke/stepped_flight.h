@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 namespace steppedflight {
 
@@ -33,12 +35,15 @@ inline Clock& TheClock()
 inline uint64_t Ticks() { return TheClock().ticks; }
 inline uint32_t ClockMs() { return TheClock().baseMs + (uint32_t)(TheClock().ticks * 1000 / 60); }
 
-// A 320 x 240 window at the lowest graphics level, without post effects.
+// A 320 x 240 window at the lowest graphics level, without post effects;
+// VEK_STEPPED_SIZE ("1280x720") asks for another size, for a look at the pictures.
 inline void UseSmallSettings()
 {
     SetDefaultSettings();
     gScreenWidth = 320;
     gScreenHeight = 240;
+    if (const char* size = std::getenv("VEK_STEPPED_SIZE"))
+        std::sscanf(size, "%dx%d", &gScreenWidth, &gScreenHeight);
     gWindowMode = 0;
     gGraphicsLevel = 0;
     gShadowLevel = 0;

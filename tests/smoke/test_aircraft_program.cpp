@@ -1,13 +1,16 @@
 // The real program in the test process on the generated content, flying the
-// add-on aircraft as the pre-flight room starts it for level 6 (aircraft
-// mode set before the level loads): the plane stands at the level's start
-// with the pilot aboard, R starts the engine, Page Up opens the throttle, it
-// lifts off, the down arrow climbs and the right arrow banks it, and the
-// renderer draws it in views 0, 4 and 5 (a frame with the plane differs from
-// the same frame without it where the plane stands). The game's clocks step
-// a tenth of a second a frame.
+// add-on aircraft as the pre-flight room starts it for a free flight at level
+// 6 (aircraft mode set before the level loads): the pilot starts on foot at
+// the map's start point, walks to the plane standing at the level's vehicle
+// start, gets in by its door, out again (standing at the door) and back in;
+// R starts the engine, Page Up opens the throttle, it lifts off, the down
+// arrow climbs and the right arrow banks it, and the renderer draws it in
+// views 0, 4 and 5 (a frame with the plane differs from the same frame
+// without it where the plane stands). The game's clocks step a tenth of a
+// second a frame.
 //
-// VEK_AIRCRAFT_SHOTS names a folder for the three views as pictures.
+// VEK_AIRCRAFT_SHOTS names a folder for the start on foot, the plane at its
+// door and the three views as pictures.
 #include "active_vehicle.h"
 #include "aircraft_camera.h"
 #include "aircraft_def.h"
@@ -34,6 +37,12 @@
 #include "vek_hooks.h"
 #include "vek_utils.h"
 #include "vek_window.h"
+#include "vek_physics_utils.h"
+#include "walk_to.h"
+#include "level_loader.h"
+#include "profile.h"
+#include "screen_fade.h"
+#include "player_state.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -118,6 +127,31 @@ int PlanePixels(const char* shot)
     return changed;
 }
 
+void Shot(const char* name)
+{
+    const char* dir = getenv("VEK_AIRCRAFT_SHOTS");
+    if (!dir)
+        return;
+    const std::vector<uint8_t> frame = ReadFrame();
+    contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
+}
+
+// The world place of the plane's first door joint.
+bool DoorPoint(VEK_Vec4* at)
+{
+    return gAircraft.body && gAircraft.doorJoints[0] >= 0 &&
+           VEK_GetBodyJointPosition(gAircraft.body->body, gAircraft.doorJoints[0], at);
+}
+
+// Enter, then frames until the fade has run its action and faded back.
+void UseTheDoor()
+{
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(FlyUntil([] { return gScreenFade.state != 0; }, 5) || gScreenFade.action == 0)
+        << "the door use starts the fade";
+    ASSERT_TRUE(FlyUntil([] { return gScreenFade.state == 0; }, 100));
+}
+
 void StepViewTo(int view)
 {
     while (gAircraftView != view)
@@ -132,19 +166,49 @@ TEST(AircraftProgram, TheBushPlaneTakesOffBanksAndIsDrawnInItsViews)
     ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), vektest::RunDir(), &why)) << why;
     ASSERT_EQ(gAddonPresent, 1) << "data/dlc1.txt lists the bush plane";
     srand(1);
-    // What the pre-flight room does for level 6 with the add-on present.
+    // What the pre-flight page and room do for a free flight at level 6 with
+    // the add-on present.
+    gCurrentLevel = 6;
+    gFreeFlightMode = 1;
     gAircraftMode = 1;
     StartFlight();
     steppedflight::StartSteppedClock();
     Frames(25);  // it settles on its wheels
 
     ASSERT_NE(gAircraft.body, nullptr);
-    EXPECT_GT(PlanePixels("view0_parked"), 300) << "the plane is drawn";
     ASSERT_EQ(gAircraft.wrecked, 0) << "it stands at the start";
-    EXPECT_EQ(gPlayerOnFoot, 0);
     const VEK_Matrix start = Plane();
     EXPECT_LT(std::fabs(start[12] - gMapHeliStart[0]), 2.0f);
     EXPECT_LT(std::fabs(start[14] - gMapHeliStart[1]), 2.0f);
+    // On foot at the map's start point, near the plane.
+    ASSERT_EQ(gPlayerOnFoot, 1);
+    float wx = 0, wz = 0;
+    ASSERT_TRUE(vektest::WalkerAt(&wx, &wz));
+    EXPECT_LT(std::hypot(wx - gMapPlayerStart[0], wz - gMapPlayerStart[1]), 1.0f);
+    EXPECT_LT(std::hypot(wx - start[12], wz - start[14]), 30.0f);
+    Shot("start_on_foot");
+
+    // Round the tail to a point under the wing beside the door, then to the door; get in.
+    VEK_Vec4 door;
+    ASSERT_TRUE(DoorPoint(&door)) << "the plane has a door";
+    const auto forward = [](bool down) { Key(SDL_SCANCODE_W, down); };
+    const float outX = door.x - start[12], outZ = door.z - start[14], out = std::hypot(outX, outZ);
+    vektest::WalkTo(door.x + 3.0f * outX / out, door.z + 3.0f * outZ / out, 0.5f, 1.0f, 300, forward, Frame);
+    const bool there = vektest::WalkTo(door.x, door.z, 0.3f, gAircraft.doorRadius + 0.5f, 300, forward, Frame);
+    ASSERT_TRUE(there) << "the walker stands " << vektest::WalkerDistance(door.x, door.z) << " from the door";
+    Shot("at_the_door");
+    UseTheDoor();
+    ASSERT_EQ(gPlayerOnFoot, 0) << "aboard";
+    EXPECT_EQ(gControlledHeli, 0);
+    // Out again: he stands at the door; and back in.
+    UseTheDoor();
+    ASSERT_EQ(gPlayerOnFoot, 1);
+    ASSERT_TRUE(DoorPoint(&door));
+    EXPECT_LT(vektest::WalkerDistance(door.x, door.z), gAircraft.doorRadius + 0.5f) << "out by the door";
+    UseTheDoor();
+    ASSERT_EQ(gPlayerOnFoot, 0);
+    Frames(5);
+    EXPECT_GT(PlanePixels("view0_parked"), 300) << "the plane is drawn";
 
     Tap(SDL_SCANCODE_R);
     ASSERT_EQ(gAircraft.engineOn, 1);

@@ -1,7 +1,8 @@
 // The real program in the test process on the generated content: start-up,
-// the flight start on the harbour helipad, and a pilot at the keyboard
-// through SDL key events. Enter gets out through the door and back in, the
-// screen fading to black and back each time. R starts the engine, W lifts off and climbs past
+// the flight start with the pilot on foot at the map's start point beside the
+// harbour helipad, and a pilot at the keyboard through SDL key events: he
+// walks to the helicopter's door and Enter gets him in; Enter gets out
+// through the door and back in, the screen fading to black and back each time. R starts the engine, W lifts off and climbs past
 // 30 m, A turns the helicopter by more than 45 degrees, and a recorded
 // descent sets it down upright and at rest with the rotors still turning.
 // The game's clocks step a tenth of a second a frame, so the run sees the
@@ -29,9 +30,12 @@
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "vek_physics_utils.h"
 #include "vek_hooks.h"
 #include "vek_utils.h"
 #include "vek_window.h"
+#include "walk_to.h"
+#include "map_description.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -146,6 +150,22 @@ void UseDoorThroughTheFade(const char* shot, double* darkest, double* after)
     Shot(shot);
 }
 
+// On foot at the start point: walk to the door, then Enter through the fade.
+void WalkToTheDoorAndGetIn()
+{
+    float x = 0, z = 0;
+    ASSERT_TRUE(vektest::HeliDoorPoint(Heli(), &x, &z)) << "the helicopter has a door joint";
+    const bool there = vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); }, Frame);
+    ASSERT_TRUE(there) << "the walker stands " << vektest::WalkerDistance(x, z) << " from the door";
+    Shot("at_the_door");
+    double darkest = 0.0, after = 0.0;
+    UseDoorThroughTheFade("seated", &darkest, &after);
+    EXPECT_EQ(gPlayerOnFoot, 0);
+    EXPECT_EQ(gControlledHeli, 0);
+    EXPECT_EQ(Heli()->pilot, 0);
+    EXPECT_LT(darkest, 3.0) << "black at the change";
+}
+
 void GetOutAndBackIn()
 {
     const double seated = Brightness();
@@ -178,9 +198,20 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     Frames(25);  // the frame rate's ring settles at 10
 
     ASSERT_NE(Hull(), nullptr);
-    EXPECT_EQ(gControlledHeli, 0);
+    // The mission start: on foot at the map's start point, nothing controlled.
+    EXPECT_EQ(gPlayerOnFoot, 1);
+    EXPECT_EQ(gControlledHeli, -1);
+    EXPECT_EQ(gActiveHeli, nullptr);
+    float wx = 0, wz = 0;
+    ASSERT_TRUE(vektest::WalkerAt(&wx, &wz));
+    EXPECT_LT(std::hypot(wx - gMapPlayerStart[0], wz - gMapPlayerStart[1]), 1.0f);
+    EXPECT_LT(std::hypot(wx - gMapHeliStart[0], wz - gMapHeliStart[1]), 40.0f) << "beside the helipad";
+    Shot("start_on_foot");
     const VEK_Matrix pad = HullMatrix();
     EXPECT_EQ(Heli()->engineOn, 0);
+    WalkToTheDoorAndGetIn();
+    if (HasFatalFailure())
+        return;
     GetOutAndBackIn();
 
     // R: the engine starts; 400 frames of start-up and 400 of spin-up at 60 a second.

@@ -35,6 +35,11 @@
 #include "startup.h"
 #include "test_util.h"
 #include "vehicle_instance.h"
+#include "active_vehicle.h"
+#include "map_description.h"
+#include "player_state.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
 #include "vek_hooks.h"
 #include "vek_keys.h"
 #include "vek_window.h"
@@ -500,6 +505,14 @@ TEST(PreflightProgram, MenuRoomAndFreeFlightByPushedInput)
     EXPECT_EQ(gScreenFade.texture, gScreenTexture8);
     EXPECT_NE(log.find("go to game"), std::string::npos) << log;
     ASSERT_GT(gVehicleInstanceCount, 0);
+    // The mission start: the pilot on foot at the map's start point, nothing controlled.
+    EXPECT_EQ(gPlayerOnFoot, 1);
+    EXPECT_EQ(gControlledHeli, -1);
+    ASSERT_NE(gPlayerBody, nullptr);
+    VEK_Matrix walker;
+    VEK_GetBodyTransform(&walker, gPlayerBody->body);
+    EXPECT_NEAR(walker[12], gMapPlayerStart[0], 0.5f);
+    EXPECT_NEAR(walker[14], gMapPlayerStart[1], 0.5f);
     Shot("flight_first_frame", ReadShown());
     for (int i = 0; i < 40; ++i)
         RunGameFrame();

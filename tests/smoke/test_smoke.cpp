@@ -195,10 +195,14 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                 if (!inRoom) {
                     if (polls % 20 == 0) {
                         ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
-                        // The room's first frame (the mission, its map and the
-                        // room's textures loaded) is slow under the sanitizers.
-                        inRoom = NudgePointerInWindowByTitle("Skyhaven", 0, 1, 60000);
-                        movedY = inRoom ? 1 : 0;
+                        // Only the room takes the pointer back to the centre:
+                        // a nudge past the check's one-pixel slack that comes
+                        // back tells the room is there (the profile screen
+                        // takes one click of its own first). The room's first
+                        // frame (the mission, its map and the room's textures
+                        // loaded) is slow under the sanitizers.
+                        inRoom = NudgePointerInWindowByTitle("Skyhaven", 0, 8, 60000);
+                        movedY = inRoom ? 8 : 0;
                     }
                 } else if (clickedAt < 0 || (text.find("map data loaded") == std::string::npos && polls - clickedAt > 100)) {
                     const int dx = std::max(-80, std::min(80, -448 - movedX));

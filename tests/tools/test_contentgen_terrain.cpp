@@ -174,6 +174,15 @@ TEST_F(Terrain, ALakeLiesInlandApartFromTheSea) {
     EXPECT_GT(lake, 50);  // at least half a square kilometre
 }
 
+// The helipad's top: its highest vertex.
+float PadTop(const VEK_Ms3d_model& m) {
+    float y0 = -1e9f;
+    for (uint32_t k = 0; k < m.groups[2].triangleCount; k++)
+        for (uint32_t v : m.triangles[m.groups[2].triangleIndices[k]].vertexIndices)
+            y0 = std::max(y0, m.vertices[v].position[1]);
+    return y0;
+}
+
 TEST_F(Terrain, SurfacesLieJustAboveTheGround) {
     const VEK_Ms3d_model& m = *model_;
     for (int g = 1; g < 3; g++) {
@@ -183,6 +192,8 @@ TEST_F(Terrain, SurfacesLieJustAboveTheGround) {
             const VEK_ModelTriangle& t = m.triangles[m.groups[g].triangleIndices[k]];
             for (uint32_t v : t.vertexIndices) {
                 const float* p = m.vertices[v].position;
+                if (g == 2 && p[1] < PadTop(m))
+                    continue;  // the pad's rim, below
                 const float above = p[1] - Ground(p[0], p[2]);
                 lowest = std::min(lowest, above);
                 highest = std::max(highest, above);
@@ -192,11 +203,32 @@ TEST_F(Terrain, SurfacesLieJustAboveTheGround) {
         EXPECT_GT(lowest, 0.05f);
         EXPECT_LT(highest, 0.6f);
     }
-    // The helipad is level.
-    float y0 = m.vertices[m.triangles[m.groups[2].triangleIndices[0]].vertexIndices[0]].position[1];
+    // The helipad is level, and its rim slopes into the ground gently enough
+    // for a walker (under 15 degrees) instead of standing up as a step.
+    const float y0 = PadTop(m);
+    float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+    int rim = 0;
     for (uint32_t k = 0; k < m.groups[2].triangleCount; k++)
-        for (uint32_t v : m.triangles[m.groups[2].triangleIndices[k]].vertexIndices)
-            EXPECT_EQ(m.vertices[v].position[1], y0);
+        for (uint32_t v : m.triangles[m.groups[2].triangleIndices[k]].vertexIndices) {
+            const float* p = m.vertices[v].position;
+            if (p[1] != y0)
+                continue;
+            x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]), z0 = std::min(z0, p[2]), z1 = std::max(z1, p[2]);
+        }
+    EXPECT_NEAR(x1 - x0, 30.0f, 0.01f);
+    EXPECT_NEAR(z1 - z0, 30.0f, 0.01f);
+    for (uint32_t k = 0; k < m.groups[2].triangleCount; k++)
+        for (uint32_t v : m.triangles[m.groups[2].triangleIndices[k]].vertexIndices) {
+            const float* p = m.vertices[v].position;
+            if (p[1] == y0)
+                continue;
+            ++rim;
+            const float out = std::max(std::max(x0 - p[0], p[0] - x1), std::max(z0 - p[2], p[2] - z1));
+            ASSERT_GT(out, 0.0f) << "only the rim lies below the pad";
+            EXPECT_LT((y0 - p[1]) / out, std::tan(15.0f * 0.017453292f));
+            EXPECT_LT(p[1], Ground(p[0], p[2])) << "the rim ends under the ground";
+        }
+    EXPECT_GT(rim, 0);
 }
 
 TEST_F(Terrain, HarbourTownQuaysAndBoatsStandWhereTheyBelong) {

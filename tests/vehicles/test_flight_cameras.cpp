@@ -23,6 +23,11 @@
 #include "vek_actionmap.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
+#include "buildings.h"
+#include "mission_block.h"
+#include "key_latches.h"
+#include "map_description.h"
+#include "screen_fade.h"
 
 #include <cmath>
 #include <vector>
@@ -358,6 +363,108 @@ TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
     VEK_ReleaseModel(&gBuildingModels[5], 0);
     VEK_ReleaseModel(&gBuildingModels[7], 0);
     gBuildingModelInfos[7].mass = 0.0f;
+}
+
+// The opening camera circles a point chosen by the loaded mission's first
+// part, never below 25, and is placed near it at once.
+TEST_F(FlightCameras, TheOpeningCameraAimsAtTheFirstPartsPoint)
+{
+    VehicleInstance* heli = Spawn(Translation(300.0f, 5.0f, 400.0f));
+    walls.push_back(phystest::GroundBox(50.0f, 1.0f, 50.0f, 600.0f, 60.0f, 700.0f, 0));  // high ground
+    btRigidBody building(0.0f, nullptr, nullptr);
+    building.getWorldTransform().setOrigin(btVector3(-70.0f, 3.0f, -80.0f));
+    gBuildingBodies[4].body = &building;
+    const int32_t savedCount = gBuildingCount;
+    gBuildingCount = 5;
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool search;
+        int32_t objectIndex;
+        bool heliAlive;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"search point first", 3, true, 4, true, 11.0f, 25.0f, 22.0f},
+        {"type 3 at its building", 3, false, 4, true, -70.0f, 25.0f, -80.0f},
+        {"type 3, no such building", 3, false, 9, true, 100.0f, 25.0f, 200.0f},
+        {"type 11 at the first helicopter", 11, false, -1, true, 300.0f, 25.0f, 400.0f},
+        {"type 11 without its hull", 11, false, -1, false, 100.0f, 25.0f, 200.0f},
+        {"any other type at the first target", 5, false, -1, true, 100.0f, 25.0f, 200.0f},
+        {"over high ground", 5, false, -1, true, 600.0f, 60.0f, 700.0f},
+    };
+    std::vector<MissionPart> parts(1);
+    gMission.parts = parts.data();
+    gMission.partCount = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parts[0] = MissionPart{};
+        parts[0].type = c.type;
+        parts[0].searchPointSet = c.search;
+        parts[0].searchPoint[0] = 11.0f;
+        parts[0].searchPoint[1] = 22.0f;
+        parts[0].targets[0].objectIndex = c.objectIndex;
+        const bool high = c.y > 25.0f;
+        parts[0].targets[0].point = VEK_Vec4(high ? 600.0f : 100.0f, 0.0f, high ? 700.0f : 200.0f, 15.0f);
+        VEK_PhysicObject* hull = heli->hullBody;
+        if (!c.heliAlive)
+            heli->hullBody = nullptr;
+        gFrameFactor = 1.0f;
+        gIntroRepickTimer = 500.0f;
+        gIntroSnapHeight = 0;
+        AimMenuCamera();
+        heli->hullBody = hull;
+        EXPECT_NEAR(gIntroTarget[0], c.x, 1e-3f);
+        EXPECT_NEAR(gIntroTarget[1], c.y, 1e-3f);
+        EXPECT_NEAR(gIntroTarget[2], c.z, 1e-3f);
+        // Placed at once: a vantage point on the 10-unit grid around the target.
+        EXPECT_EQ(gIntroSnapHeight, 1);
+        EXPECT_GE(gIntroRepickTimer, 300.0f);
+        EXPECT_LE(std::fabs(gCamera.x - c.x), 250.0f);
+        EXPECT_LE(std::fabs(gCamera.z - c.z), 250.0f);
+    }
+    // Without a mission part the target stays; the camera still moves.
+    gMission.parts = nullptr;
+    gMission.partCount = 0;
+    gIntroSnapHeight = 0;
+    AimMenuCamera();
+    EXPECT_NEAR(gIntroTarget[0], 600.0f, 1e-3f);
+    EXPECT_EQ(gIntroSnapHeight, 1);
+    gBuildingBodies[4].body = nullptr;
+    gBuildingCount = savedCount;
+}
+
+// At its end the opening camera hands over with a fade from the copied frame
+// and puts the camera at the mission's own start point, else the map's.
+TEST_F(FlightCameras, TheOpeningCameraEndsAtTheStartPoint)
+{
+    gMapPlayerStart[0] = 10.0f;
+    gMapPlayerStart[1] = 20.0f;
+    gMapPlayerStart[2] = 30.0f;
+    gMission.parts = nullptr;  // no voice to play
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual);
+        gMission.manualStart = manual;
+        gMission.manualStartPos[0] = 100.0f;
+        gMission.manualStartPos[1] = 200.0f;
+        gMission.manualStartPos[2] = 90.0f;
+        gIntroCamera = 1;
+        gEscLatch = 0;
+        gMission.messageTimer = 0.0f;
+        gScreenFade = ScreenFade{};
+        EndOpeningCamera(77);
+        EXPECT_EQ(gIntroCamera, 0);
+        EXPECT_EQ(gScreenFade.state, 2);
+        EXPECT_EQ(gScreenFade.level, 1.0f);
+        EXPECT_EQ(gScreenFade.texture, 77u);
+        EXPECT_EQ(gScreenFade.action, 0);
+        EXPECT_EQ(gMission.messageTimer, 150.0f);
+        EXPECT_EQ(gEscLatch, 1) << "the press that ended it opens no menu";
+        EXPECT_EQ(gCamera.x, manual ? 100.0f : 10.0f);
+        EXPECT_EQ(gCamera.z, manual ? 200.0f : 20.0f);
+        EXPECT_EQ(gCamera.heading, manual ? 90.0f : 30.0f);
+    }
+    gMission.manualStart = 0;
 }
 
 }  // namespace

@@ -98,8 +98,11 @@ void Wheel(Mesh& m, int tyre, int hub, const float c[3], float r, float h)
 struct Frame {
     float x, w, bottom, top;
 };
-const Frame kFrames[] = {{-4.55f, 0.08f, 0.22f, 0.52f}, {-2.6f, 0.34f, -0.18f, 0.74f},
-                         {-0.8f, 0.6f, -0.5f, 0.95f},   {1.25f, 0.6f, -0.55f, 0.95f},
+// The wing sits high enough for a walker (1.95 tall) to reach the doors
+// beneath it: the cabin rises to meet it.
+const float kWingRaise = 0.4f;
+const Frame kFrames[] = {{-4.55f, 0.08f, 0.22f, 0.52f}, {-2.6f, 0.34f, -0.18f, 0.74f + 0.5f * kWingRaise},
+                         {-0.8f, 0.6f, -0.5f, 0.95f + kWingRaise},   {1.25f, 0.6f, -0.55f, 0.95f + kWingRaise},
                          {1.95f, 0.55f, -0.5f, 0.58f},  {2.75f, 0.4f, -0.33f, 0.36f}};
 const int kFrameCount = 6;
 
@@ -144,18 +147,23 @@ bool WriteMainModel(const std::string& path)
 {
     Mesh m;
     const int skin = m.Group("fuselage", m.AddMaterial(Paint("plane_livery", kWhite, "plane_livery.png")));
-    const int wing = m.Group("wing", m.AddMaterial(Paint("plane_wing", kWhite, "plane_wing.png")));
+    const int wingPaint = m.AddMaterial(Paint("plane_wing", kWhite, "plane_wing.png"));
+    const int wing = m.Group("wing", wingPaint);
+    // The tail surfaces and the struts hull on their own: one hull with the
+    // wing, or across both sides' struts, would fill the space under the
+    // wing where the pilot walks to the doors.
+    const int tail = m.Group("tail", wingPaint);
     const int dark = m.Group("tyres", m.AddMaterial(Paint("plane_tyres", kDark)));
-    const int metal = m.Group("struts", m.AddMaterial(Paint("plane_struts", kMetal)));
+    const int metal = m.Group("struts", m.AddMaterial(Paint("plane_struts", kMetal)), "#cf");
     const int glass = m.Group("glass", m.AddMaterial(Paint("plane_glass", {0.18f, 0.26f, 0.34f})));
     Fuselage(m, skin);
     // The high wing, slightly raised toward the tips; u along the span.
     for (float s : {-1.0f, 1.0f}) {
-        const float root = 0.6f * s, tip = 5.6f * s, lift = 0.12f;
-        const float top[4][3] = {{-0.65f, 1.08f, root}, {1.15f, 1.08f, root}, {1.05f, 1.08f + lift, tip},
-                                 {-0.55f, 1.08f + lift, tip}};
-        const float bot[4][3] = {{-0.65f, 0.96f, root}, {1.15f, 0.96f, root}, {1.05f, 0.96f + lift, tip},
-                                 {-0.55f, 0.96f + lift, tip}};
+        const float root = 0.6f * s, tip = 5.6f * s, lift = 0.12f, up = 1.08f + kWingRaise, down = 0.96f + kWingRaise;
+        const float top[4][3] = {{-0.65f, up, root}, {1.15f, up, root}, {1.05f, up + lift, tip},
+                                 {-0.55f, up + lift, tip}};
+        const float bot[4][3] = {{-0.65f, down, root}, {1.15f, down, root}, {1.05f, down + lift, tip},
+                                 {-0.55f, down + lift, tip}};
         const float u0 = 0.5f, u1 = s > 0 ? 1.0f : 0.0f;
         if (s > 0) {
             m.Quad(wing, top[0], top[3], top[2], top[1], u0, 0, u1, 1);
@@ -174,36 +182,36 @@ bool WriteMainModel(const std::string& path)
                 m.Quad(wing, q[0], q[1], q[2], q[3], u0, 0.5f, u1, 0.52f);
         }
         // The strut from the lower fuselage to a third of the span.
-        const float a[3] = {0.3f, -0.42f, 0.6f * s}, b[3] = {0.3f, 0.96f + lift * 0.55f, 3.2f * s};
+        const float a[3] = {0.3f, -0.42f, 0.6f * s}, b[3] = {0.3f, down + lift * 0.55f, 3.2f * s};
         Beam(m, metal, a, b, 0.035f);
-        const float a2[3] = {-0.5f, -0.4f, 0.6f * s}, b2[3] = {0.1f, 0.96f + lift * 0.55f, 3.2f * s};
+        const float a2[3] = {-0.5f, -0.4f, 0.6f * s}, b2[3] = {0.1f, down + lift * 0.55f, 3.2f * s};
         Beam(m, metal, a2, b2, 0.03f);
         // Main gear: the leg and the wheel, its bottom 1.05 below the origin.
         const float leg0[3] = {0.9f, -0.5f, 0.5f * s}, leg1[3] = {1.3f, -0.72f, 1.15f * s};
         Beam(m, metal, leg0, leg1, 0.05f);
         // Side windows and the door outline, dark glass a hair off the skin.
         const float gz = s * 0.605f;
-        const float w0[3] = {-0.55f, 0.35f, gz}, w1[3] = {1.05f, 0.35f, gz}, w2[3] = {1.05f, 0.85f, gz},
-                    w3[3] = {-0.55f, 0.85f, gz};
+        const float w0[3] = {-0.55f, 0.35f, gz}, w1[3] = {1.05f, 0.35f, gz}, w2[3] = {1.05f, 0.85f + kWingRaise, gz},
+                    w3[3] = {-0.55f, 0.85f + kWingRaise, gz};
         if (s > 0)
             m.Quad(glass, w0, w1, w2, w3, 0, 0, 1, 1);
         else
             m.Quad(glass, w1, w0, w3, w2, 0, 0, 1, 1);
     }
     // Windscreen, sloping from the cowl to the wing.
-    const float s0[3] = {1.95f, 0.58f, -0.54f}, s1[3] = {1.95f, 0.58f, 0.54f}, s2[3] = {1.2f, 0.96f, 0.58f},
-                s3[3] = {1.2f, 0.96f, -0.58f};
+    const float s0[3] = {1.95f, 0.58f, -0.54f}, s1[3] = {1.95f, 0.58f, 0.54f}, s2[3] = {1.2f, 0.96f + kWingRaise, 0.58f},
+                s3[3] = {1.2f, 0.96f + kWingRaise, -0.58f};
     m.Quad(glass, s1, s0, s3, s2, 0, 0, 1, 1);
     // The fixed tail surfaces: the stabiliser and the fin, in the wing's paint.
-    m.Box(wing, -4.5f, 0.4f, -1.7f, -3.7f, 0.46f, 1.7f, 0.45f, 0.0f, 0.55f, 1.0f);
+    m.Box(tail, -4.5f, 0.4f, -1.7f, -3.7f, 0.46f, 1.7f, 0.45f, 0.0f, 0.55f, 1.0f);
     const float fin[4][3] = {{-4.45f, 0.5f, 0}, {-3.3f, 0.5f, 0}, {-4.25f, 1.75f, 0}, {-4.45f, 1.75f, 0}};
     for (float s : {-1.0f, 1.0f}) {
         float q[4][3];
         for (int k = 0; k < 4; k++) q[k][0] = fin[k][0], q[k][1] = fin[k][1], q[k][2] = 0.04f * s;
         if (s > 0)
-            m.Quad(wing, q[0], q[1], q[2], q[3], 0.4f, 1.0f, 0.6f, 0.0f);
+            m.Quad(tail, q[0], q[1], q[2], q[3], 0.4f, 1.0f, 0.6f, 0.0f);
         else
-            m.Quad(wing, q[1], q[0], q[3], q[2], 0.6f, 1.0f, 0.4f, 0.0f);
+            m.Quad(tail, q[1], q[0], q[3], q[2], 0.6f, 1.0f, 0.4f, 0.0f);
     }
     // The tail wheel's fork.
     const float fork0[3] = {-4.4f, 0.22f, 0}, fork1[3] = {-4.6f, -0.12f, 0};

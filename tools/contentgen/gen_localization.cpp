@@ -389,15 +389,19 @@ std::string KeyNames(const Language& lang)
 
 std::string MapIni(const Language& lang, const contentgen::IslandLayout& isl)
 {
-    // The player's helicopter stands on the centre of the harbour helipad.
-    char heliX[16], heliZ[16], heliDir[16];
+    // The player's helicopter (or the add-on plane) stands on the centre of
+    // the harbour helipad. The pilot starts on foot on the open, level pad
+    // 10 m to the -z side of it, inside the pad's corner lights, looking at it.
+    char heliX[16], heliZ[16], heliDir[16], playerX[16], playerZ[16];
     snprintf(heliX, sizeof heliX, "%.1f", isl.helipad[0]);
     snprintf(heliZ, sizeof heliZ, "%.1f", isl.helipad[2]);
     snprintf(heliDir, sizeof heliDir, "%.1f", isl.helipadHeading);
+    snprintf(playerX, sizeof playerX, "%.1f", isl.helipad[0]);
+    snprintf(playerZ, sizeof playerZ, "%.1f", isl.helipad[2] - 10.0f);
     // Label and value lines hold at most 10 characters each.
     const char* pairs[11][2] = {
         {"heli x", heliX}, {"heli z", heliZ}, {"heli dir", heliDir},
-        {"player x", "12460.0"}, {"player z", "12540.0"}, {"player dir", "90.0"},
+        {"player x", playerX}, {"player z", playerZ}, {"player dir", "180.0"},
         {"tex scale", "1.0"}, {"weather", "0"}, {"reserved", "0.0"}, {"reserved", "0.0"}, {"reserved", "0.0"},
     };
     std::string out = std::string(lang.mapName) + "\n";

@@ -574,6 +574,26 @@ void AddHelipad(MeshBuilder& mb, const Terrain& t) {
             mb.Triangle(2, t0, up, s0);
             mb.Triangle(2, t1, up, s1);
         }
+    // A bevelled rim down into the ground, 1.5 m wide (about 11 degrees), so
+    // that a walker steps onto the pad instead of stopping at its edge.
+    const float rim = 1.5f, low = t.helipad.height - 0.1f;
+    const float cx = t.helipad.at.x, cz = t.helipad.at.z, half = size / 2;
+    const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; k++) {
+        const float* p = corner[k];
+        const float* q = corner[(k + 1) % 4];
+        const uint32_t a = mb.Vertex(cx + p[0] * half, y, cz + p[1] * half);
+        const uint32_t b = mb.Vertex(cx + q[0] * half, y, cz + q[1] * half);
+        const uint32_t c = mb.Vertex(cx + q[0] * (half + rim), low, cz + q[1] * (half + rim));
+        const uint32_t d = mb.Vertex(cx + p[0] * (half + rim), low, cz + p[1] * (half + rim));
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 0.05f}, {0, 0.05f}};
+        // Wound as the pad's own triangles, facing up.
+        const uint32_t t0[3] = {a, b, c}, t1[3] = {a, c, d};
+        const float s0[3][2] = {{uv[0][0], uv[0][1]}, {uv[1][0], uv[1][1]}, {uv[2][0], uv[2][1]}};
+        const float s1[3][2] = {{uv[0][0], uv[0][1]}, {uv[2][0], uv[2][1]}, {uv[3][0], uv[3][1]}};
+        mb.Triangle(2, t0, up, s0);
+        mb.Triangle(2, t1, up, s1);
+    }
 }
 
 // ---- Surface textures --------------------------------------------------------------------

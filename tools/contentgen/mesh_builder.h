@@ -43,15 +43,17 @@ struct Mesh {
     std::vector<std::array<uint32_t, 3>> triangles;
     std::vector<int> groupOf;
     std::vector<std::string> groups;
+    std::vector<std::string> groupComment;  // e.g. "#cf": no collision hull
     std::vector<int> groupMaterial;
     std::vector<Material> materials;
     std::vector<Joint> joints;
     int frames = 0;
 
-    int Group(const std::string& name, int material)
+    int Group(const std::string& name, int material, const std::string& comment = "")
     {
         groups.push_back(name);
         groupMaterial.push_back(material);
+        groupComment.push_back(comment);
         return (int)groups.size() - 1;
     }
     int AddMaterial(const Material& m)
@@ -125,9 +127,11 @@ struct Mesh {
             tri.smoothingGroup = 1;
             lists[groupOf[t]].push_back((uint32_t)t);
         }
-        for (uint16_t g = 0; g < groupCount; g++)
+        for (uint16_t g = 0; g < groupCount; g++) {
             VEK_SetGroupTriangles(&m, g, groups[g].c_str(), lists[g].data(), (uint32_t)lists[g].size(),
                                   groupMaterial[g]);
+            if (!groupComment[g].empty()) VEK_SetGroupComment(&m, g, groupComment[g].c_str());
+        }
         for (size_t k = 0; k < materials.size(); k++) {
             const Material& mat = materials[k];
             VEK_SetMaterialName(&m, (int32_t)k, mat.name.c_str());
