@@ -485,6 +485,7 @@ void OutsideView(bool onFoot)
         Seam(gFrameRendererSeams.drawAircraft);
     SetMaterial();
     Seam(gFrameRendererSeams.drawNearestVehicle, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    ProfileDetail("F nearest vehicle: ");
     if (!gPaused)
         UpdateFlareGroupBlink();
     ProjectLights(true);
