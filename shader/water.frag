@@ -75,7 +75,10 @@ void main()
     // in the same colour.
     float cloud = texture2D(cShadowMap, world.xz * texscale + windxy).r;
     colour *= mix(1.0, cloud, 0.4 * smoothstep(400.0, 1500.0, dist));
+    // NO_SEARCHLIGHT: built for the searchlight switched off (its power 0).
+#ifndef NO_SEARCHLIGHT
     vec3 eyeN = normalize(gl_NormalMatrix * n);
     colour += vec3(0.9, 0.9, 0.8) * searchlight(eye, eyeN) * 0.1;
+#endif
     gl_FragColor = vec4(colour, 1.0);
 }

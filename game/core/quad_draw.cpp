@@ -40,6 +40,20 @@ void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1
     DrawQuadArrays(texture, corners, 3, coords);
 }
 
+void WithNearestTexels(uint32_t texture, void (*draw)(const void* context), const void* context)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    draw(context);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+}
+
 void Begin2D(float w, float h)
 {
     glMatrixMode(GL_PROJECTION);

@@ -17,6 +17,12 @@ void DrawTexturedQuad2D(uint32_t texture, float s0, float s1, float t0, float t1
 void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,
                         float y1, float z0, float z1);
 
+// Runs draw with the texture bound on the active unit sampled by its nearest
+// texel, then puts its filters back: for quads that lay the texture's texels
+// on the pixels one to one, where the linear filter's result is the same
+// texel at a good deal more cost on a software rasterizer.
+void WithNearestTexels(uint32_t texture, void (*draw)(const void* context), const void* context);
+
 // Pushes the projection and model-view and sets an orthographic 0..w, 0..h
 // view with an identity model-view; End2D pops both.
 void Begin2D(float w, float h);

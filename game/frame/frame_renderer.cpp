@@ -82,6 +82,19 @@ void FullQuad(uint32_t texture, int32_t w, int32_t h)
     DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)w, 0, (float)h);
 }
 
+// A screen-size texture over the screen, texel for pixel.
+void CopyQuad(uint32_t texture, int32_t w, int32_t h)
+{
+    const float size[2] = {(float)w, (float)h};
+    WithNearestTexels(
+        texture,
+        [](const void* c) {
+            const float* s = static_cast<const float*>(c);
+            DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, s[0], 0, s[1]);
+        },
+        size);
+}
+
 struct FrameImages {
     uint32_t moon, foam, foamNormal, zeroNormal, black;
 };
@@ -485,6 +498,7 @@ void OutsideView(bool onFoot)
         Seam(gFrameRendererSeams.drawAircraft);
     SetMaterial();
     Seam(gFrameRendererSeams.drawNearestVehicle, (uint8_t)0, gStrength, (uint8_t)0, (uint8_t)0);
+    ProfileDetail("F nearest vehicle: ");
     if (!gPaused)
         UpdateFlareGroupBlink();
     ProjectLights(true);
@@ -749,7 +763,7 @@ void RenderFrame()
         glActiveTexture(GL_TEXTURE0);
         glViewport(0, 0, w, h);
         glColor4f(1, 1, 1, 1);
-        FullQuad(gScreenTexture5, w, h);
+        CopyQuad(gScreenTexture5, w, h);
     }
     End2D();
     ProfileDetail("present: ");

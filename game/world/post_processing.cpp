@@ -203,7 +203,13 @@ void DrawFramePassSplit()
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
-    DrawCells(split.clearCorners, split.clearCoords);
+    WithNearestTexels(
+        SceneColor(),
+        [](const void* c) {
+            const FrameOverlaySplit* s = static_cast<const FrameOverlaySplit*>(c);
+            DrawCells(s->clearCorners, s->clearCoords);
+        },
+        &split);
     glPopAttrib();
     BindUnit(1, gFrameOverlayTexture);
     glActiveTexture(GL_TEXTURE0);

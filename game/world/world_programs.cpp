@@ -106,7 +106,8 @@ void SetTerrainShaderScales(int32_t columns, float cellSize)
     }
     // A load-time value: every build of the sea plane takes it.
     for (uint32_t program : {BankVariantRowProgram(BANK_VARIANT_WaterUnstained),
-                             BankVariantProgram(BANK_VARIANT_WaterUnstained)}) {
+                             BankVariantProgram(BANK_VARIANT_WaterUnstained),
+                             BankVariantProgram(BANK_VARIANT_WaterUnstainedUnlit)}) {
         if (!program)
             continue;
         glUseProgram(program);
@@ -118,7 +119,16 @@ void SetTerrainShaderScales(int32_t columns, float cellSize)
 
 void UseWaterShader(const float light[4])
 {
-    SelectBankVariant(BANK_VARIANT_WaterUnstained, gWaterStainsClear);
+    // One build at a time: the one to leave is put back first.
+    const float searchlight = SearchlightPower(30000.0f);
+    const bool unlit = gWaterStainsClear && searchlight == 0.0f;
+    if (unlit) {
+        SelectBankVariant(BANK_VARIANT_WaterUnstained, false);
+        SelectBankVariant(BANK_VARIANT_WaterUnstainedUnlit, true);
+    } else {
+        SelectBankVariant(BANK_VARIANT_WaterUnstainedUnlit, false);
+        SelectBankVariant(BANK_VARIANT_WaterUnstained, gWaterStainsClear);
+    }
     glUseProgram(gWaterProgram);
     Specular(gWaterLocSpecularcolor);
     glUniform4f(gWaterLocViewpos, gCamera.x, gCamera.y, gCamera.z, 1.0f);
@@ -128,7 +138,7 @@ void UseWaterShader(const float light[4])
     glUniform1f(gWaterLocModyf, Brightness());
     glUniform1f(gWaterLocSpecularpower, 1.1f - gCloudiness);
     WindXY(gWaterLocWindxy);
-    glUniform1f(gWaterLocLightPower, SearchlightPower(30000.0f));
+    glUniform1f(gWaterLocLightPower, searchlight);
 }
 
 void UseWater3dShader(const float light[4])

@@ -30,6 +30,9 @@
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 //
+// VEK_DEMO_GRAB="n m ..." writes the measured frames n, m, ... as they were
+// drawn (grab_<n>.png, same folder), pictures of what the benchmark times.
+//
 // For the helicopter's pictures, VEK_DEMO_HELI="lift,rotor,searchlight" raises
 // the player's helicopter (instance 0, standing on the helipad) by lift
 // metres, holds its rotor speed (20 is full speed: the blur disc) and switches
@@ -542,6 +545,34 @@ void ReportFrames(benchmark::State& state, const char* label, std::vector<double
     fflush(stdout);
 }
 
+// The frame just drawn, read back from the window, as a PNG.
+bool WriteBackBuffer(const std::string& path)
+{
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
+    return contentgen::WritePng(path, flipped.data(), w, h, false);
+}
+
+// VEK_DEMO_GRAB="n m ...": the measured frames n, m, ... of the path as they
+// were drawn, into VEK_DEMO_SHOT_DIR (else the current folder) as grab_<n>.png.
+void GrabFrame(long frame)
+{
+    static const char* list = getenv("VEK_DEMO_GRAB");
+    if (!list)
+        return;
+    std::istringstream in(list);
+    long n = 0;
+    while (in >> n)
+        if (n == frame) {
+            const char* dir = getenv("VEK_DEMO_SHOT_DIR");
+            WriteBackBuffer(std::string(dir ? dir : ".") + "/grab_" + std::to_string(n) + ".png");
+        }
+}
+
 void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sections,
                const std::vector<long>& rssAt, std::vector<long>* rss)
 {
@@ -557,6 +588,8 @@ void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sec
         SectionTotals::MarkFrameEnd();
         if (rss && std::find(rssAt.begin(), rssAt.end(), i + 1) != rssAt.end())
             rss->push_back(ResidentKiB());
+        if (frameSeconds)
+            GrabFrame(sFrame);
     }
 }
 
@@ -712,8 +745,6 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
 {
     gGameLoopSeams.updateGameFrame = HoldShotCamera;
     TakeShotHeli();
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
     for (const Shot& shot : shots) {
         // A place on the flight takes its height from the level's ground, so
         // only now that the level is loaded.
@@ -721,12 +752,8 @@ bool TakeShots(const std::vector<Shot>& shots, const std::string& dir)
         LayShotWake();
         for (int i = 0; i < 12; ++i)
             RunSteppedFrame();
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        for (int y = 0; y < h; ++y)
-            std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
         const std::string path = dir + "/shot_" + shot.name + ".png";
-        if (!contentgen::WritePng(path, flipped.data(), w, h, false))
+        if (!WriteBackBuffer(path))
             return false;
         printf("%s (camera %.0f %.0f %.0f, heading %.0f)\n", path.c_str(), sShotPose.x, sShotPose.y, sShotPose.z,
                sShotPose.heading);

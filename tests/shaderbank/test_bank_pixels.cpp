@@ -6,6 +6,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "deferred_lighting.h"
+#include "game_hooks.h"
 #include "vek_math.h"
 #include "world_programs.h"
 #include "terrain_grid.h"
@@ -458,6 +459,9 @@ TEST_F(BankPixels, UnstainedSeaMatchesTheFullBuildUnderAClearStainMap)
     glBindTexture(GL_TEXTURE_2D, clearMap);
     glActiveTexture(GL_TEXTURE0);
     const bool before = gWaterStainsClear;
+    // The searchlight on: the build without it has a test of its own.
+    const SearchlightOnHook hookBefore = gSearchlightOnHook;
+    gSearchlightOnHook = [] { return true; };
 
     NoteWaterStainMap(clearMap);
     EXPECT_TRUE(gWaterStainsClear);
@@ -482,6 +486,57 @@ TEST_F(BankPixels, UnstainedSeaMatchesTheFullBuildUnderAClearStainMap)
     NoteWaterStainMap(0);
     EXPECT_FALSE(gWaterStainsClear);
     gWaterStainsClear = before;
+    gSearchlightOnHook = hookBefore;
+}
+
+// With the searchlight off the sea plane's build without stains or
+// searchlight draws what the full build draws; with it on, the build that
+// keeps the searchlight is drawn.
+TEST_F(BankPixels, UnlitSeaMatchesTheFullBuildWhileTheSearchlightIsOff)
+{
+    for (int unit = 0; unit < 14; ++unit)
+        Solid(unit, 128, 128, 255);
+    Solid(1, 200, 60, 40);
+    Solid(2, 30, 60, 200);
+    Solid(13, 255, 255, 255);
+    const GLuint clearMap = SolidTexture(8, 0, 0, 0, 255);
+    textures_.push_back(clearMap);
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, clearMap);
+    glActiveTexture(GL_TEXTURE0);
+    const bool stainsBefore = gWaterStainsClear;
+    const SearchlightOnHook hookBefore = gSearchlightOnHook;
+    const uint32_t unlit = BankVariantProgram(BANK_VARIANT_WaterUnstainedUnlit);
+    const uint32_t unstained = BankVariantProgram(BANK_VARIANT_WaterUnstained);
+    ASSERT_NE(unlit, 0u);
+    ASSERT_NE(unstained, 0u);
+
+    gSearchlightOnHook = [] { return false; };
+    gWaterStainsClear = true;
+    const auto fast = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_EQ(gWaterProgram, unlit);
+    gWaterStainsClear = false;
+    const auto full = DrawSea(false, 50.0f, 400.0f);
+    EXPECT_NE(gWaterProgram, unlit);
+    EXPECT_NE(gWaterProgram, unstained);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(fast[c], full[c]) << c;
+
+    // Switched on, from the unlit build and back.
+    gWaterStainsClear = true;
+    DrawSea(false, 50.0f, 400.0f);
+    gSearchlightOnHook = [] { return true; };
+    DrawSea(false, 50.0f, 400.0f);
+    EXPECT_EQ(gWaterProgram, unstained);
+    gSearchlightOnHook = [] { return false; };
+    DrawSea(false, 50.0f, 400.0f);
+    EXPECT_EQ(gWaterProgram, unlit);
+
+    gSearchlightOnHook = hookBefore;
+    gWaterStainsClear = stainsBefore;
+    const float sun[4] = {0.0f, 100.0f, -5000.0f, 1.0f};
+    UseWaterShader(sun);  // the build the restored state picks
+    glUseProgram(0);
 }
 
 TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
