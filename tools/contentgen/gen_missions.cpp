@@ -391,10 +391,10 @@ Mission ManOverboard(const Places& p)
     f += "#target_actor_max 1\n#target_actor_assign 0 0\n#target_actor_zombie 0 0\n";
     f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_actor_action 2\n#target_max 1\n";
     f += Target(0, p.helipad[0], -1, p.helipad[2], 20);
-    f += "#set_part 3\n#type 30\n#text #LTXT 7\n#actor 1\n#target_max 2\n" + Target(0, b1x, 0, b1z, 15) +
-         Target(1, b2x, 0, b2z, 15);
-    // The rings again as targets of their own: a copy of part 3's would take
-    // over their done marks and leave nothing to reach.
+    // The buoy part takes over the rings of the check that follows it, when
+    // it begins: a copy of a finished part's targets would take over their
+    // done marks too and leave nothing to reach.
+    f += "#set_part 3\n#type 30\n#text #LTXT 7\n#actor 1\n#target_copy 4\n";
     f += "#set_part 4\n#type 1\n#text #LTXT 8\n#actor 1\n#target_once 1\n#target_max 2\n" + Target(0, b1x, 0, b1z, 15) +
          Target(1, b2x, 0, b2z, 15);
     m.file = f;
