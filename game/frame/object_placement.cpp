@@ -56,17 +56,6 @@ VEK_Matrix EditMatrix()
 
 void SetEditMatrix(const VEK_Matrix& m) { memcpy(gMapEditorState.placementMatrix, m.m, sizeof m.m); }
 
-// GL state the preview switches; nothing while a test records the draws.
-void GlSwitch(GLenum cap, bool on)
-{
-    if (gDrawRecording)
-        return;
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
-}
-
 bool ModelLoaded(const VEK_Ms3d_model* m) { return m && VEK_GetVertexCount(m) > 0; }
 
 // The map model placed next, null when its slot holds nothing.
@@ -257,8 +246,8 @@ void WhiteBox(VEK_Ms3d_model* model)
 void MaterialReset()
 {
     DrawOpResetMaterial();
-    GlSwitch(GL_DEPTH_TEST, false);
-    GlSwitch(GL_TEXTURE_2D, false);
+    DrawOpEnable(GL_DEPTH_TEST, false);
+    DrawOpEnable(GL_TEXTURE_2D, false);
 }
 
 void PreviewMapModel()
@@ -397,8 +386,8 @@ void ComputeObjectPlacement()
 
 void UpdateObjectPlacement()
 {
-    GlSwitch(GL_DEPTH_TEST, true);
-    GlSwitch(GL_BLEND, true);
+    DrawOpEnable(GL_DEPTH_TEST, true);
+    DrawOpEnable(GL_BLEND, true);
     ComputeObjectPlacement();
     switch (gMapEditorState.mode) {
     case 0:
@@ -416,8 +405,8 @@ void UpdateObjectPlacement()
     default:
         break;
     }
-    GlSwitch(GL_DEPTH_TEST, true);
-    GlSwitch(GL_TEXTURE_2D, true);
+    DrawOpEnable(GL_DEPTH_TEST, true);
+    DrawOpEnable(GL_TEXTURE_2D, true);
 }
 
 void DrawModelBox(VEK_Ms3d_model* model, VEK_Matrix matrix)

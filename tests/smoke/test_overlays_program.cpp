@@ -7,6 +7,7 @@
 //
 // VEK_OVERLAY_SHOTS names a folder for the pictures.
 #include "active_vehicle.h"
+#include "walk_to.h"
 #include "bucket_rope.h"
 #include "flight_start.h"
 #include "frame_renderer.h"
@@ -147,11 +148,14 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     Frames(25);
     ASSERT_NE(Heli(), nullptr);
 
-    // On foot beside the helicopter: its doors carry icons.
-    Key(SDL_SCANCODE_RETURN, true);
-    Frame();
-    Key(SDL_SCANCODE_RETURN, false);
+    // The flight starts on foot: walk up to the helicopter, whose doors carry icons.
     ASSERT_TRUE(steppedflight::FlyUntil([] { return gPlayerOnFoot && gScreenFade.state == 0; }, 200, Frame));
+    float doorX = 0, doorZ = 0;
+    ASSERT_TRUE(vektest::HeliDoorPoint(Heli(), &doorX, &doorZ)) << "the helicopter has a door joint";
+    // An icon fades out within a few metres of its door: stop short of it.
+    auto walk = [](bool down) { Key(SDL_SCANCODE_W, down); };
+    ASSERT_TRUE(vektest::WalkTo(doorX, doorZ, 5.5f, 7.0f, 300, walk, Frame))
+        << "the walker stands " << vektest::WalkerDistance(doorX, doorZ) << " from the door";
     Frames(3);
     // Look round until the helicopter's doors are in view.
     auto markers = gFrameRendererSeams.drawMissionMarkers;
@@ -173,7 +177,9 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     // The same frame drawn again is the same to the pixel; the icons are small.
     EXPECT_GT(best, 8) << "the door icons are drawn";
 
-    // Back in; the harbour's cargo mission begins with its message.
+    // In at the door; the harbour's cargo mission begins with its message.
+    ASSERT_TRUE(vektest::WalkTo(doorX, doorZ, 0.5f, 2.5f, 300, walk, Frame))
+        << "the walker stands " << vektest::WalkerDistance(doorX, doorZ) << " from the door";
     Key(SDL_SCANCODE_RETURN, true);
     Frame();
     Key(SDL_SCANCODE_RETURN, false);

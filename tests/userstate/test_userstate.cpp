@@ -834,7 +834,10 @@ TEST_F(UserState, GeneratedLocalisationLoadsThroughTheReaders)
         // The helicopter starts at the centre of the harbour helipad.
         EXPECT_NEAR(gMapHeliStart[0], island.helipad[0], 0.05f);
         EXPECT_NEAR(gMapHeliStart[1], island.helipad[2], 0.05f);
-        EXPECT_FLOAT_EQ(gMapPlayerStart[2], 90.0f);
+        // The pilot starts on foot 10 m to the -z side of it, facing it.
+        EXPECT_NEAR(gMapPlayerStart[0], island.helipad[0], 0.05f);
+        EXPECT_NEAR(gMapPlayerStart[1], island.helipad[2] - 10.0f, 0.05f);
+        EXPECT_FLOAT_EQ(gMapPlayerStart[2], 180.0f);
         EXPECT_FLOAT_EQ(gTerrainTextureScale, 1.0f);
         EXPECT_EQ(gWeatherMode, 0);
     }
