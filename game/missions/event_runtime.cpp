@@ -218,9 +218,10 @@ void UpdateEvent(WorldEvent* e)
         vehicleInside = true;
     }
     if (found && Inside(*e, mover.at, mover.radius)) {
-        if (e->part >= 0 && e->part != gMission.currentPart)
-            return;
-        RunEffects(e);
+        // Another part's event runs no effect; a scripted vehicle's tilt step
+        // above still turns the object below.
+        if (e->part < 0 || e->part == gMission.currentPart)
+            RunEffects(e);
     } else if (!vehicleInside && (e->flags & EVENT_TILT)) {
         TiltBack(e);
     }

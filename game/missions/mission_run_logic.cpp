@@ -193,7 +193,9 @@ void ReachTarget(MissionPart* part, const VEK_Vec4& mover)
                 break;
             }
     }
-    if (gCargoHookBody)
+    // The rope's own half completes a target while the hook is down; a
+    // carried load's part (type 9) needs the hook to move its mover at all.
+    if (gCargoHookBody && part->type != 9)
         return;
     const int32_t t = gMission.reachedTarget;
     if (t < 0) {

@@ -2,9 +2,11 @@
 // effects and their reset, the part an event belongs to, the tilting object
 // with the player's and a scripted vehicle, the timed fires and the engine
 // failure, with sphere bodies as movers and the clock in the test's hands.
+#include "building_models.h"
 #include "buildings.h"
 #include "event_runtime.h"
 #include "mission_run_fixture.h"
+#include "model_fixture.h"
 #include "object_fires.h"
 #include "terrain_fires.h"
 #include "terrain_grid.h"
@@ -195,6 +197,16 @@ TEST_F(EventRuntime, AScriptedVehicleTiltsTheObjectLikeThePlayer)
     truck.actionActive = 0;  // a parked truck does not count
     UpdateEvents();
     EXPECT_NEAR(-1.5f, Tilt(gate), 0.01f);
+    // With the walker inside an event of another part, the truck's step
+    // alone turns the object, in step with the event's tilt.
+    truck.actionActive = 1;
+    e.required = 4;
+    e.part = 2;
+    gMission.currentPart = 1;
+    WalkerAt(0, 0);
+    UpdateEvents();
+    EXPECT_FLOAT_EQ(-3.0f, e.frameEnd);
+    EXPECT_NEAR(-3.0f, Tilt(gate), 0.01f);
 }
 
 TEST_F(EventRuntime, AnAnimationLoopLeftSetTurnsTheObjectOnce)
@@ -214,6 +226,33 @@ TEST_F(EventRuntime, AnAnimationLoopLeftSetTurnsTheObjectOnce)
     e.animationLoop = 1;
     UpdateEvents();
     EXPECT_EQ(0, e.animationLoop);
+}
+
+uint32_t sAnimationMs = 0;
+
+TEST_F(EventRuntime, AFiredAnimationKeepsPlayingWithTheMoverGone)
+{
+    VEK_SetAnimationClock([] { return sAnimationMs; });
+    sAnimationMs = 1000;
+    VEK_Ms3d_model& mill = gBuildingModels[12];
+    modeltest::BuildSample(&mill);  // 20 frames at 24 a second
+    WorldEvent& e = Event(32, 4, 0, 0, 3);
+    e.animationModel = 12;
+    e.animationSpeed = 1.0f;
+    WalkerAt(0, 0);
+    UpdateEvents();
+    EXPECT_EQ(1, e.fired);
+    EXPECT_FLOAT_EQ(1.0f, VEK_GetCurrentFrame(&mill));
+    WalkerAt(50, 50);  // gone: the animation runs on
+    float frame = VEK_GetCurrentFrame(&mill);
+    for (int step = 0; step < 3; ++step) {
+        sAnimationMs += 96;  // four frames
+        UpdateEvents();
+        EXPECT_NEAR(frame + 4.0f, VEK_GetCurrentFrame(&mill), 1e-3f) << step;
+        frame = VEK_GetCurrentFrame(&mill);
+    }
+    VEK_ReleaseModel(&mill, 0);
+    VEK_SetAnimationClock(nullptr);
 }
 
 TEST_F(EventRuntime, TimedFiresComeEveryTwoToFiveSecondsWhileEntered)

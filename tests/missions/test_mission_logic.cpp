@@ -42,6 +42,7 @@ public:
         gShipInstances = nullptr;
         gShipInstanceCount = 0;
         gCargoHookJoint = nullptr;
+        gCargoHookBody = nullptr;
         gCopyPersonAnimationSeam = CopyActorAnimation;
         gInputManager = nullptr;
         gGameTexts.clear();
@@ -53,6 +54,15 @@ public:
         objects_.emplace_back(Sphere(x, y, z));
         gBuildingBodies[gBuildingCount].body = objects_.back()->body;
         return gBuildingCount++;
+    }
+    // Placed object i hangs on the cargo hook as the load of target 1.
+    void HookLoad(MissionPart& p, int i)
+    {
+        p.targets[1].objectIndex = i;
+        gMission.hookedTarget = 1;
+        objects_.emplace_back(Sphere(0, 500, 0));
+        gCargoHookBody = objects_.back().get();
+        gCargoHookJoint = someJoint_;
     }
     void WalkerAt(float x, float y, float z)
     {
@@ -108,6 +118,24 @@ TEST_F(MissionLogic, EveryGoalTypeCompletesOnItsCondition)
         {"6 dousing not started", 6, [](MissionLogic* t, MissionPart& p) {}, 0, 0},
         {"9 the hooked object (none: the origin) at the target", 9,
          [](MissionLogic* t, MissionPart& p) { t->FlyHeli(50, 1, 0, true); }, 8, 0},
+        {"9 the load on the hook carried into the target", 9,
+         [](MissionLogic* t, MissionPart& p) {
+             t->HookLoad(p, t->Placed(0, 2, 0));
+             t->FlyHeli(0, 12, 0, true);
+         },
+         8, 0},
+        {"9 the load on the hook short of the target", 9,
+         [](MissionLogic* t, MissionPart& p) {
+             t->HookLoad(p, t->Placed(30, 2, 0));
+             t->FlyHeli(30, 12, 0, true);
+         },
+         0, 0},
+        {"1 reach with the hook down: the rope's half decides", 1,
+         [](MissionLogic* t, MissionPart& p) {
+             t->HookLoad(p, t->Placed(90, 2, 0));
+             t->FlyHeli(0, 1, 0, true);
+         },
+         0, 0},
         {"10 the object sank", 10,
          [](MissionLogic* t, MissionPart& p) {
              p.targets[0].objectIndex = t->Placed(50, -2, 0);

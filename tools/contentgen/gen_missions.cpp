@@ -303,10 +303,13 @@ Mission ValleyFire(const Places& p)
     f += "#target_max 1\n" + Target(0, tx, -1, tz, 6) + "#target_object_index 0\n";
     float sx, sz;
     p.Sea(220, 0, &sx, &sz);
-    f += "#set_part 1\n#type 5\n#text #LTXT 5\n#actor 1\n#target_max 1\n" + Target(0, sx, 0, sz, 40);
+    // Every part that follows the tank names it on the hooked target's slot:
+    // the goal tests look the load up in the current part.
+    f += "#set_part 1\n#type 5\n#text #LTXT 5\n#actor 1\n#target_max 1\n" + Target(0, sx, 0, sz, 40) +
+         "#target_object_index 0\n";
     f += Format("#set_part 2\n#type 6\n#text #LTXT 6\n#actor 1\n#search_point %.1f %.1f\n", fc * 25.0f, fr * 25.0f);
     f += "#set_part 3\n#type 4\n#text #LTXT 7\n#actor 1\n#remove_rope 1\n#remove_object 1\n#target_max 1\n";
-    f += Target(0, tx, -1, tz, 12);
+    f += Target(0, tx, -1, tz, 12) + "#target_object_index 0\n";
     m.file = f;
     // Fire from the barn when someone comes near it while the fire is fought,
     // and the hay keeps catching fire as long as the helicopter is over it.
@@ -338,15 +341,19 @@ Mission HarbourCargo(const Places& p)
     f += "#part_max 5\n";
     f += "#set_part 0\n#type 3\n#text #LTXT 4\n#actor 1\n#target_max 1\n";
     f += Target(0, qx + 12, 3, qz, 6) + "#target_object_index 0\n";
+    // The parts that carry a load name it on the hooked target's slot, as
+    // the goal tests look it up in the current part.
     f += "#set_part 1\n#type 4\n#text #LTXT 5\n#actor 1\n#point_time 2\n#object_unreplace 0\n#target_max 1\n";
-    f += Target(0, p.lighthouse[0] + 25, -1, p.lighthouse[2], 10);
+    f += Target(0, p.lighthouse[0] + 25, -1, p.lighthouse[2], 10) + "#target_object_index 0\n";
     f += "#set_part 2\n#type 3\n#text #LTXT 6\n#actor 1\n#target_max 1\n";
     f += Target(0, qx + 18, 3, qz + 6, 6) + "#target_object_index 2\n";
     f += Format("#event_explosion %.1f 3 %.1f 8\n", qx + 18, qz + 6);
     float sx, sz;
     p.Sea(400, 100, &sx, &sz);
-    f += "#set_part 3\n#type 9\n#text #LTXT 7\n#actor 1\n#target_max 1\n" + Target(0, sx, 20, sz, 60);
-    f += "#set_part 4\n#type 10\n#text #LTXT 8\n#actor 1\n#target_max 1\n" + Target(0, sx, 0, sz, 60);
+    f += "#set_part 3\n#type 9\n#text #LTXT 7\n#actor 1\n#target_max 1\n" + Target(0, sx, 20, sz, 60) +
+         "#target_object_index 2\n";
+    f += "#set_part 4\n#type 10\n#text #LTXT 8\n#actor 1\n#target_max 1\n" + Target(0, sx, 0, sz, 60) +
+         "#target_object_index 2\n";
     m.file = f;
     // The shed by the quay gives way when the helicopter comes down on it.
     m.events.push_back(Format("#flag 4\n#part -1\n#required 2\n#position %.1f 10 %.1f 20\n#replace_index %d\n"
