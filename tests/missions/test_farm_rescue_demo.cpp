@@ -37,6 +37,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -46,7 +47,9 @@ namespace {
 enum { FADE_PART_DONE = 8, FADE_LANDING = 18 };
 const float kFrameSeconds = 1.0f / 30.0f;
 
-class FarmRescueDemo : public phystest::WorldTest {
+// A demo mission on the generated content with the level's first
+// helicopter on the helipad, started as the menu starts a flight.
+class DemoMission : public phystest::WorldTest {
 public:
     void SetUp() override
     {
@@ -82,31 +85,40 @@ public:
         gMissionActorSeams = {};
         gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
         ResetMissionActors();
-        gProgramSetNumber = 2;
         gFreeFlightMode = 0;
-        ASSERT_TRUE(LoadMission(2));
-        ASSERT_EQ(5, gMission.partCount);
-        const VEK_Vec4 pad = gMission.parts[4].targets[0].point;
-        const float start[3] = {pad.x, pad.z, 0.0f};
+        chdirOk_ = true;
+    }
+    // Mission n of level 1 loaded, its world set up and started, the
+    // helicopter on the pad and the walking player beside it.
+    void Start(int n)
+    {
+        ASSERT_TRUE(chdirOk_);
+        gProgramSetNumber = n;
+        ASSERT_TRUE(LoadMission(n));
+        const contentgen::IslandLayout island = contentgen::BuildIslandLayout();
+        const float* pad = island.helipad;
+        pad_ = VEK_Vec4(pad[0], pad[1], pad[2], 1.0f);
+        const float start[3] = {pad[0], pad[2], 0.0f};
         LoadLevelHelicopter(0, start);
         ASSERT_EQ(1, gVehicleInstanceCount);
         gPlayerFlightParams = new VEK_FlightParams;
         contentgen::PlayerFlightParams(gPlayerFlightParams);
-        gPlayerStartMatrix = phystest::Translation(pad.x + 20.0f, GetTerrainHeight(pad.x + 20, pad.z) + 2.0f, pad.z);
+        gPlayerStartMatrix =
+            phystest::Translation(pad[0] + 20.0f, GetTerrainHeight(pad[0] + 20, pad[2]) + 2.0f, pad[2]);
         LoadPrograms();
         LoadGlobalEvents();
         LoadLevelEvents();
         SetupMissionWorld();
         StartMission();
-        started_ = true;
     }
     void TearDown() override
     {
-        if (!started_ && !chdirDone())
+        if (!chdirDone())
             return;
         ClearMissionWorld();
         ReleaseProgramActors();
         gProgramActorCount = 0;
+        ClearControlledVehicles();
         ReleaseLevelHelicopters();
         FreeVehicleInstances();
         FreeVehicleDefs();
@@ -207,6 +219,44 @@ public:
         }
     }
     static float DistanceXZ(float ax, float az, float bx, float bz) { return std::hypot(ax - bx, az - bz); }
+    // The hull stands with its middle at height y over (x, z).
+    void PoseAt(float x, float y, float z)
+    {
+        Pose(x, z, 0.0f);
+        at_.m[13] = y;
+    }
+    // Flies at height y, about 150 m a second, to above (x, z).
+    void FlyAt(float x, float y, float z)
+    {
+        const float x0 = at_.m[12], y0 = at_.m[13], z0 = at_.m[14];
+        const int frames = std::max(30, (int)(DistanceXZ(x0, z0, x, z) / 5.0f));
+        for (int i = 1; i <= frames; ++i) {
+            const float f = (float)i / (float)frames;
+            PoseAt(x0 + (x - x0) * f, y0 + (y - y0) * std::min(1.0f, 4.0f * f), z0 + (z - z0) * f);
+            Frame();
+        }
+    }
+    // The player takes the helicopter's seat, or leaves it for the ground
+    // beside it.
+    void GetIn()
+    {
+        gPlayerOnFoot = 0;
+        gControlledHeli = 0;
+        gActiveHeli = &Heli();
+        Heli().pilot = 0;
+    }
+    void GetOut()
+    {
+        ClearControlledVehicles();
+        gPlayerOnFoot = 1;
+        Heli().pilot = -1;
+        WalkTo(at_.m[12] + 8.0f, at_.m[14]);
+    }
+    void WalkTo(float x, float z)
+    {
+        VEK_SetBodyTransform(gPlayerBody->body, phystest::Translation(x, GetTerrainHeight(x, z) + 1.0f, z));
+        VEK_SetBodyLinearVelocity(gPlayerBody->body, 0, 0, 0);
+    }
 
     std::string run_;
     char oldDir_[4096] = {};
@@ -215,7 +265,20 @@ public:
     VEK_Ms3d_model terrain_;
     VEK_PhysicObject* rest_ = nullptr;
     VEK_Matrix at_ = VEK_SetMatrixIdentity();
-    bool started_ = false;
+    VEK_Vec4 pad_;
+    bool chdirOk_ = false;
+};
+
+class FarmRescueDemo : public DemoMission {
+public:
+    void SetUp() override
+    {
+        DemoMission::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Start(2);
+        ASSERT_EQ(5, gMission.partCount);
+    }
 };
 
 TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmerAndHisWifeAndEndsTheMission)
@@ -315,5 +378,78 @@ TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmerAndHisWifeAndEndsTheMi
     EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
     EXPECT_GT(gMission.messageTimer, 140.0f) << "the end text shows";
 }
+
+}  // namespace
+
+namespace {
+
+// The missions flown without a load or people: each part done as its text
+// asks (the engine, the climb, the hover switch, a flight into the target,
+// held for the part's point time, landed where the target lies on the
+// ground, getting out, walking back and getting in) ends in success.
+class FlownMission : public DemoMission, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FlownMission, IsWonAsItsTextsSay)
+{
+    Start(GetParam());
+    ASSERT_GT(gMission.partCount, 0);
+    VehicleInstance& h = Heli();
+    const int completedBefore = gMissionsCompleted;
+    GetIn();
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    for (int p = 0; p < gMission.partCount; ++p) {
+        const MissionPart& part = gMission.parts[p];
+        SCOPED_TRACE("part " + std::to_string(p) + " of type " + std::to_string(part.type));
+        ASSERT_EQ(p, gMission.currentPart);
+        switch (part.type) {
+        case 20: h.engineOn = 1; break;
+        case 21: h.engineOn = 0; break;
+        case 22:
+            h.engineOn = 1;
+            FlyAt(at_.m[12], std::max(GetTerrainHeight(at_.m[12], at_.m[14]), 0.0f) + 60.0f, at_.m[14]);
+            break;
+        case 23: h.hoverMode = 1; break;
+        case 1:
+        case 2: {
+            h.engineOn = 1;
+            const VEK_Vec4 t = part.targets[0].point;
+            const float ground = GetTerrainHeight(t.x, t.z);
+            const bool landing = std::fabs(t.y - ground) < 1.0f;
+            if (landing) {
+                EXPECT_GT(ground, 0.5f) << "a landing target on dry land";
+                FlyAt(t.x, ground + 40.0f, t.z);
+                Pose(t.x, t.z, 0.0f);
+                if (part.type == 2)
+                    h.engineOn = 0;
+            } else {
+                EXPECT_GT(t.y, std::max(ground, 0.0f) + 10.0f) << "a flying target clear of the ground";
+                FlyAt(t.x, t.y, t.z);
+            }
+            break;
+        }
+        case 17: GetOut(); break;
+        case 11: {
+            const float x0 = at_.m[12] + 8.0f;
+            for (int i = 1; i <= 30; ++i) {
+                WalkTo(x0 - 7.0f * (float)i / 30.0f, at_.m[14]);
+                Frame();
+            }
+            break;
+        }
+        case 14: GetIn(); break;
+        default: FAIL() << "no script for this type";
+        }
+        ASSERT_EQ(FADE_PART_DONE, UntilFadeAction((float)part.pointTimeMs / 1000.0f + 4.0f));
+        h.hoverMode = 0;
+        ASSERT_EQ(0, gMission.failed);
+    }
+    EXPECT_EQ(0, gMission.active);
+    EXPECT_EQ(0, gMission.failed);
+    EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
+}
+
+// The first flight, the supply flight to the lighthouse, the doctor's rounds
+// and the evening patrol.
+INSTANTIATE_TEST_SUITE_P(Demo, FlownMission, ::testing::Values(1, 7, 8, 9));
 
 }  // namespace
