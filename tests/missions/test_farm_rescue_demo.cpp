@@ -10,10 +10,13 @@
 #include "actor_runner.h"
 #include "contentgen.h"
 #include "event_runtime.h"
+#include "building_models.h"
+#include "buildings.h"
 #include "game_clock.h"
 #include "gen_vehicles.h"
 #include "gl_test_window.h"
 #include "ground_rescue.h"
+#include "hoist_guides.h"
 #include "level_loader.h"
 #include "log.h"
 #include "mission_actors.h"
@@ -23,7 +26,9 @@
 #include "mission_seams.h"
 #include "mission_world.h"
 #include "model_lists.h"
+#include "placed_buildings.h"
 #include "player_on_foot.h"
+#include "screen_fade.h"
 #include "profile.h"
 #include "terrain_grid.h"
 #include "test_util.h"
@@ -90,7 +95,7 @@ public:
     }
     // Mission n of level 1 loaded, its world set up and started, the
     // helicopter on the pad and the walking player beside it.
-    void Start(int n)
+    void Start(int n, int helicopter = 0)
     {
         ASSERT_TRUE(chdirOk_);
         gProgramSetNumber = n;
@@ -99,7 +104,7 @@ public:
         const float* pad = island.helipad;
         pad_ = VEK_Vec4(pad[0], pad[1], pad[2], 1.0f);
         const float start[3] = {pad[0], pad[2], 0.0f};
-        LoadLevelHelicopter(0, start);
+        LoadLevelHelicopter(helicopter, start);
         ASSERT_EQ(1, gVehicleInstanceCount);
         gPlayerFlightParams = new VEK_FlightParams;
         contentgen::PlayerFlightParams(gPlayerFlightParams);
@@ -202,6 +207,10 @@ public:
     // Frames until the fade's action runs, at most the seconds given.
     int UntilFadeAction(float seconds)
     {
+        if (const int action = flightAction_) {
+            flightAction_ = 0;
+            return action;
+        }
         for (int i = 0; i < (int)(seconds / kFrameSeconds); ++i)
             if (const int action = Frame())
                 return action;
@@ -225,15 +234,18 @@ public:
         Pose(x, z, 0.0f);
         at_.m[13] = y;
     }
-    // Flies at height y, about 150 m a second, to above (x, z).
-    void FlyAt(float x, float y, float z)
+    // Flies at height y, 150 m a second (or the metres a frame given), to
+    // above (x, z).
+    void FlyAt(float x, float y, float z, float metresPerFrame = 5.0f)
     {
         const float x0 = at_.m[12], y0 = at_.m[13], z0 = at_.m[14];
-        const int frames = std::max(30, (int)(DistanceXZ(x0, z0, x, z) / 5.0f));
+        const int frames = std::max(30, (int)(DistanceXZ(x0, z0, x, z) / metresPerFrame));
         for (int i = 1; i <= frames; ++i) {
             const float f = (float)i / (float)frames;
             PoseAt(x0 + (x - x0) * f, y0 + (y - y0) * std::min(1.0f, 4.0f * f), z0 + (z - z0) * f);
-            Frame();
+            // A part may end on the way (a target's sphere reached early).
+            if (const int action = Frame())
+                flightAction_ = action;
         }
     }
     // The player takes the helicopter's seat, or leaves it for the ground
@@ -267,6 +279,7 @@ public:
     VEK_Matrix at_ = VEK_SetMatrixIdentity();
     VEK_Vec4 pad_;
     bool chdirOk_ = false;
+    int flightAction_ = 0;  // a fade action that ran during a flight
 };
 
 class FarmRescueDemo : public DemoMission {
@@ -451,5 +464,145 @@ TEST_P(FlownMission, IsWonAsItsTextsSay)
 // The first flight, the supply flight to the lighthouse, the doctor's rounds
 // and the evening patrol.
 INSTANTIATE_TEST_SUITE_P(Demo, FlownMission, ::testing::Values(1, 7, 8, 9));
+
+}  // namespace
+
+namespace {
+
+// The cargo mission of the harbour in a helicopter it allows, with the
+// level's buildings and placements: the load is hooked and let go by the
+// rope key's fades (the rope guide, which finds the load within the rope's
+// reach, is a drawing pass: the script names the load for it), hangs and
+// falls in the physics world, and each part ends as its text says.
+class CargoMission : public DemoMission {
+public:
+    void SetUp() override
+    {
+        DemoMission::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::istringstream lines(vektest::ReadText("data/model.txt"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("#b_model", 0) == 0)
+                ParseModelListLine(&line[0], (int32_t)line.size(), 0);
+        }
+        ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
+        CreateBuildingBodies();
+    }
+    void TearDown() override
+    {
+        if (chdirDone()) {
+            ClearMissionWorld();
+            DestroyBuildingBodies();
+            gBuildingCount = 0;
+            ReleaseListedModels(1);
+        }
+        DemoMission::TearDown();
+    }
+    // The load of the current part's target 0 (or placement i), where it is.
+    VEK_Vec4 Load(int32_t i = -1)
+    {
+        if (i < 0 && CurrentMissionPart())
+            i = CurrentMissionPart()->targets[0].objectIndex;
+        if (!IsBuildingIndex(i) || !gBuildingBodies[i].body) {
+            ADD_FAILURE() << "no load";
+            return VEK_Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        }
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, gBuildingBodies[i].body);
+        return VEK_Vec4(m.m[12], m.m[13], m.m[14], 1.0f);
+    }
+    // The rope key's fade, run to its action at full black.
+    void RopeKey(int action)
+    {
+        StartScreenFade(action);
+        ASSERT_EQ(action, UntilFadeAction(2.0f));
+    }
+    // Comes down slowly until the hanging load stands on the ground (it no
+    // longer follows the hull down), and lets it settle there.
+    void SetDown()
+    {
+        // A pilot steadies a swinging load before setting it down.
+        const int32_t i0 = CurrentMissionPart()->targets[0].objectIndex;
+        for (int i = 0; i < 60; ++i) {
+            for (btRigidBody* b : {gBuildingBodies[i0].body, gCargoHookBody ? gCargoHookBody->body : nullptr})
+                if (b) {
+                    VEK_SetBodyLinearVelocity(b, 0, 0, 0);
+                    VEK_SetBodyAngularVelocity(b, 0, 0, 0);
+                }
+            Frame();
+        }
+        const float hang = at_.m[13] - Load().y;
+        for (int i = 0; i < 1200 && at_.m[13] - Load().y > hang - 0.3f; ++i) {
+            at_.m[13] -= 0.05f;
+            Frame();
+        }
+        for (int i = 0; i < 60; ++i)
+            Frame();
+    }
+    // Hovers with the rope's end over the load and hooks it.
+    void Hook()
+    {
+        const VEK_Vec4 load = Load();
+        FlyAt(load.x, load.y + gRopeLength + 6.0f, load.z);
+        gRopeReachTarget = 0;
+        RopeKey(3);
+        gRopeReachTarget = -1;
+        ASSERT_NE(nullptr, gCargoHookJoint) << "the load hangs on the hook";
+    }
+};
+
+TEST_F(CargoMission, TheHarbourCargoIsCarriedAndTheDrumSunkAsTheTextsSay)
+{
+    Start(4, 1);
+    ASSERT_EQ(5, gMission.partCount);
+    VehicleInstance& h = Heli();
+    const int completedBefore = gMissionsCompleted;
+    GetIn();
+    FindRopeGroup(CurrentMissionPart()->ropeKind);  // as getting in picks the rope
+    ASSERT_GE(h.ropeJoint, 0);
+    h.engineOn = 1;
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    const MissionPart* parts = gMission.parts;
+
+    // Part 0: hook the big crate on the quay.
+    Hook();
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(1, gMission.currentPart);
+
+    // Part 1: set it down at the lighthouse, let go, and it stays there.
+    const VEK_Vec4 site = parts[1].targets[0].point;
+    FlyAt(site.x, site.y + gRopeLength + 30.0f, site.z, 1.0f);
+    SetDown();
+    EXPECT_LT(DistanceXZ(Load().x, Load().z, site.x, site.z), site.w + 5.0f) << "the crate hangs over the site";
+    RopeKey(4);
+    EXPECT_EQ(nullptr, gCargoHookJoint);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(4.0f));
+    ASSERT_EQ(2, gMission.currentPart);
+
+    // Part 2: hook the leaking drum; coming near it sets it off.
+    Hook();
+    EXPECT_EQ(0, parts[2].targets[0].explosionArmed) << "the leak went off";
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(3, gMission.currentPart);
+
+    // Part 3: carry it out over the bay into the ring.
+    const VEK_Vec4 ring = parts[3].targets[0].point;
+    FlyAt(ring.x, ring.y + gRopeLength + 8.0f, ring.z, 1.0f);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(4, gMission.currentPart);
+
+    // Part 4: let it go; it sinks and the mission ends.
+    const int32_t drum = parts[4].targets[0].objectIndex;
+    RopeKey(4);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(10.0f));
+    EXPECT_LT(Load(drum).y, 0.0f);
+    EXPECT_EQ(0, gMission.active);
+    EXPECT_EQ(0, gMission.failed);
+    EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
+}
 
 }  // namespace
