@@ -4,17 +4,21 @@
 // paramedics carry the farmer aboard, his wife walks round the helicopter to
 // its door and boards when the part completes; at the church square both get
 // out and walk to the doctor, and the flight back to the base ends the
-// mission in success. Frames are stepped as the game frame steps them, with
-// the screen fade and its actions, without drawing and without waiting.
+// mission in success; the flying, cargo and fire missions of the demo level
+// are flown to success as their texts say. Frames are stepped as the game
+// frame steps them, with the screen fade and its actions, without drawing
+// and without waiting.
 #include "actor_record.h"
 #include "actor_runner.h"
 #include "contentgen.h"
 #include "event_runtime.h"
 #include "building_models.h"
 #include "buildings.h"
+#include "fire_dousing.h"
 #include "game_clock.h"
 #include "gen_vehicles.h"
 #include "gl_test_window.h"
+#include "bucket_rope.h"
 #include "ground_rescue.h"
 #include "hoist_guides.h"
 #include "level_loader.h"
@@ -30,6 +34,7 @@
 #include "player_on_foot.h"
 #include "screen_fade.h"
 #include "profile.h"
+#include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "test_util.h"
 #include "vehicle_level.h"
@@ -600,6 +605,74 @@ TEST_F(CargoMission, TheHarbourCargoIsCarriedAndTheDrumSunkAsTheTextsSay)
     RopeKey(4);
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(10.0f));
     EXPECT_LT(Load(drum).y, 0.0f);
+    EXPECT_EQ(0, gMission.active);
+    EXPECT_EQ(0, gMission.failed);
+    EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
+}
+
+}  // namespace
+
+namespace {
+
+// The grass fire of the valley in a helicopter it allows, on the game's fire
+// grid (cells of 25 m): the water tank is hooked, filled under the bay's
+// surface and carried to the fire, and taken back to the base and let go.
+// The water's fall on the fire belongs to the fire system and is drawn by
+// the frame: the script puts the cells out as the falling water does.
+TEST_F(CargoMission, TheValleyFireIsFoughtWithTheTankAsTheTextsSay)
+{
+    gTerrain.Clear();
+    gTerrain.Create(25000.0f, 25000.0f, 1000, 1000);
+    SampleTerrainHeights(&gTerrain, 0x800);
+    gFireSourceCount = 0;
+    Start(3, 2);
+    ASSERT_EQ(4, gMission.partCount);
+    EXPECT_EQ(1, gAnyCellBurning) << "smoke over the valley";
+    VehicleInstance& h = Heli();
+    const int completedBefore = gMissionsCompleted;
+    GetIn();
+    FindRopeGroup(CurrentMissionPart()->ropeKind);
+    ASSERT_GE(h.ropeJoint, 0);
+    h.engineOn = 1;
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    const MissionPart* parts = gMission.parts;
+
+    // Part 0: hook the water tank at the base.
+    Hook();
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(1, gMission.currentPart);
+
+    // Part 1: fill it in the bay: down until it is under the surface.
+    const VEK_Vec4 bay = parts[1].targets[0].point;
+    FlyAt(bay.x, gRopeLength + 30.0f, bay.z, 1.0f);
+    for (int i = 0; i < 1500 && gMission.currentPart == 1; ++i) {
+        if (Load().y > -1.0f)
+            at_.m[13] -= 0.05f;
+        Frame();
+    }
+    ASSERT_EQ(2, gMission.currentPart) << "the tank went under at " << Load().y;
+    EXPECT_EQ(1, gBucketReady);
+
+    // Part 2: over the fire the water falls and puts it out.
+    FlyAt(parts[2].searchPoint[0], GetTerrainHeight(parts[2].searchPoint[0], parts[2].searchPoint[1]) + 40.0f,
+          parts[2].searchPoint[1], 1.0f);
+    ASSERT_EQ(0, flightAction_);
+    ASSERT_EQ(2, gMission.currentPart);
+    gBucketReady = 0;
+    gDousingStarted = 1;
+    for (int32_t c = 0; c < gTerrain.columns; ++c)
+        for (int32_t r = 0; r < gTerrain.rows; ++r)
+            gTerrain.cells[c][r].burning = 0;
+    gAnyCellBurning = 0;
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(3, gMission.currentPart);
+
+    // Part 3: the tank back to the base, set down and let go.
+    const VEK_Vec4 base = parts[3].targets[0].point;
+    FlyAt(base.x, base.y + gRopeLength + 30.0f, base.z, 1.0f);
+    SetDown();
+    RopeKey(4);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
     EXPECT_EQ(0, gMission.active);
     EXPECT_EQ(0, gMission.failed);
     EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
