@@ -548,6 +548,23 @@ public:
         for (int i = 0; i < 60; ++i)
             Frame();
     }
+    // In the helicopter with its engine on and the cargo rope of the part.
+    void TakeOffWithTheCargoRope()
+    {
+        GetIn();
+        FindRopeGroup(CurrentMissionPart()->ropeKind);  // as getting in picks the rope
+        ASSERT_GE(Heli().ropeJoint, 0);
+        Heli().engineOn = 1;
+        VEK_GetBodyTransform(&at_, Heli().hullBody->body);
+    }
+    // The load of a hook part hooked: the part is done.
+    void HookThePartsLoad()
+    {
+        const int part = gMission.currentPart;
+        ASSERT_NO_FATAL_FAILURE(Hook());
+        ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+        ASSERT_EQ(part + 1, gMission.currentPart);
+    }
     // Hovers with the rope's end over the load and hooks it.
     void Hook()
     {
@@ -564,19 +581,12 @@ TEST_F(CargoMission, TheHarbourCargoIsCarriedAndTheDrumSunkAsTheTextsSay)
 {
     Start(4, 1);
     ASSERT_EQ(5, gMission.partCount);
-    VehicleInstance& h = Heli();
     const int completedBefore = gMissionsCompleted;
-    GetIn();
-    FindRopeGroup(CurrentMissionPart()->ropeKind);  // as getting in picks the rope
-    ASSERT_GE(h.ropeJoint, 0);
-    h.engineOn = 1;
-    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    ASSERT_NO_FATAL_FAILURE(TakeOffWithTheCargoRope());
     const MissionPart* parts = gMission.parts;
 
     // Part 0: hook the big crate on the quay.
-    Hook();
-    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
-    ASSERT_EQ(1, gMission.currentPart);
+    ASSERT_NO_FATAL_FAILURE(HookThePartsLoad());
 
     // Part 1: set it down at the lighthouse, let go, and it stays there.
     const VEK_Vec4 site = parts[1].targets[0].point;
@@ -589,10 +599,8 @@ TEST_F(CargoMission, TheHarbourCargoIsCarriedAndTheDrumSunkAsTheTextsSay)
     ASSERT_EQ(2, gMission.currentPart);
 
     // Part 2: hook the leaking drum; coming near it sets it off.
-    Hook();
+    ASSERT_NO_FATAL_FAILURE(HookThePartsLoad());
     EXPECT_EQ(0, parts[2].targets[0].explosionArmed) << "the leak went off";
-    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
-    ASSERT_EQ(3, gMission.currentPart);
 
     // Part 3: carry it out over the bay into the ring.
     const VEK_Vec4 ring = parts[3].targets[0].point;
@@ -628,19 +636,12 @@ TEST_F(CargoMission, TheValleyFireIsFoughtWithTheTankAsTheTextsSay)
     Start(3, 2);
     ASSERT_EQ(4, gMission.partCount);
     EXPECT_EQ(1, gAnyCellBurning) << "smoke over the valley";
-    VehicleInstance& h = Heli();
     const int completedBefore = gMissionsCompleted;
-    GetIn();
-    FindRopeGroup(CurrentMissionPart()->ropeKind);
-    ASSERT_GE(h.ropeJoint, 0);
-    h.engineOn = 1;
-    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    ASSERT_NO_FATAL_FAILURE(TakeOffWithTheCargoRope());
     const MissionPart* parts = gMission.parts;
 
     // Part 0: hook the water tank at the base.
-    Hook();
-    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
-    ASSERT_EQ(1, gMission.currentPart);
+    ASSERT_NO_FATAL_FAILURE(HookThePartsLoad());
 
     // Part 1: fill it in the bay: down until it is under the surface.
     const VEK_Vec4 bay = parts[1].targets[0].point;
