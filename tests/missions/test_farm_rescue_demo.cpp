@@ -19,8 +19,10 @@
 #include "gen_vehicles.h"
 #include "gl_test_window.h"
 #include "bucket_rope.h"
+#include "buoys.h"
 #include "ground_rescue.h"
 #include "hoist_guides.h"
+#include "input_manager.h"
 #include "level_loader.h"
 #include "log.h"
 #include "mission_actors.h"
@@ -34,10 +36,12 @@
 #include "player_on_foot.h"
 #include "screen_fade.h"
 #include "profile.h"
+#include "rope_rescue.h"
 #include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "test_util.h"
 #include "vehicle_level.h"
+#include "vek_actionmap.h"
 #include "vek_flight_params.h"
 #include "vek_model.h"
 #include "vek_texture.h"
@@ -49,12 +53,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
 
-enum { FADE_PART_DONE = 8, FADE_LANDING = 18 };
+enum { FADE_PART_DONE = 8, FADE_TARGET_DONE = 10, FADE_LANDING = 18 };
 const float kFrameSeconds = 1.0f / 30.0f;
 
 // A demo mission on the generated content with the level's first
@@ -239,6 +244,29 @@ public:
         Pose(x, z, 0.0f);
         at_.m[13] = y;
     }
+    // What hangs under the hull stops swinging (the pilot's hand on the
+    // controls; the script's hull does not move by forces).
+    static void Steady(btRigidBody* b)
+    {
+        if (!b)
+            return;
+        VEK_SetBodyLinearVelocity(b, 0, 0, 0);
+        VEK_SetBodyAngularVelocity(b, 0, 0, 0);
+    }
+    static void Steady(VEK_PhysicObject* o) { Steady(o ? o->body : nullptr); }
+    // The hull comes down by dy, the hook under it with it.
+    void Lower(float dy)
+    {
+        at_.m[13] -= dy;
+        if (!gCargoHookBody || !gCargoHookBody->body)
+            return;
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, gCargoHookBody->body);
+        m.m[13] -= dy;
+        VEK_SetBodyTransform(gCargoHookBody->body, m);
+        Steady(gCargoHookBody);
+        gCargoHookBody->body->activate(true);
+    }
     // Flies at height y, 150 m a second (or the metres a frame given), to
     // above (x, z).
     void FlyAt(float x, float y, float z, float metresPerFrame = 5.0f)
@@ -248,8 +276,9 @@ public:
         for (int i = 1; i <= frames; ++i) {
             const float f = (float)i / (float)frames;
             PoseAt(x0 + (x - x0) * f, y0 + (y - y0) * std::min(1.0f, 4.0f * f), z0 + (z - z0) * f);
-            // A part may end on the way (a target's sphere reached early).
-            if (const int action = Frame())
+            // A part or target may end on the way (a sphere reached early).
+            const int action = Frame();
+            if (action == FADE_PART_DONE || action == FADE_TARGET_DONE)
                 flightAction_ = action;
         }
     }
@@ -479,7 +508,7 @@ namespace {
 // rope key's fades (the rope guide, which finds the load within the rope's
 // reach, is a drawing pass: the script names the load for it), hangs and
 // falls in the physics world, and each part ends as its text says.
-class CargoMission : public DemoMission {
+class LevelMission : public DemoMission {
 public:
     void SetUp() override
     {
@@ -499,6 +528,11 @@ public:
     }
     void TearDown() override
     {
+        gRopeRescueSeam = nullptr;
+        gInputManager = nullptr;
+        ClearBuoyBodies();
+        if (buoyModel_)
+            VEK_ReleaseModel(&gBuoyModel, 0);
         if (chdirDone()) {
             ClearMissionWorld();
             DestroyBuildingBodies();
@@ -520,6 +554,8 @@ public:
         VEK_GetBodyTransform(&m, gBuildingBodies[i].body);
         return VEK_Vec4(m.m[12], m.m[13], m.m[14], 1.0f);
     }
+    std::unique_ptr<VEK_ActionMap> keys_;  // the input the script holds
+    bool buoyModel_ = false;
     // The rope key's fade, run to its action at full black.
     void RopeKey(int action)
     {
@@ -533,11 +569,8 @@ public:
         // A pilot steadies a swinging load before setting it down.
         const int32_t i0 = CurrentMissionPart()->targets[0].objectIndex;
         for (int i = 0; i < 60; ++i) {
-            for (btRigidBody* b : {gBuildingBodies[i0].body, gCargoHookBody ? gCargoHookBody->body : nullptr})
-                if (b) {
-                    VEK_SetBodyLinearVelocity(b, 0, 0, 0);
-                    VEK_SetBodyAngularVelocity(b, 0, 0, 0);
-                }
+            Steady(gBuildingBodies[i0].body);
+            Steady(gCargoHookBody);
             Frame();
         }
         const float hang = at_.m[13] - Load().y;
@@ -577,7 +610,7 @@ public:
     }
 };
 
-TEST_F(CargoMission, TheHarbourCargoIsCarriedAndTheDrumSunkAsTheTextsSay)
+TEST_F(LevelMission, TheHarbourCargoIsCarriedAndTheDrumSunkAsTheTextsSay)
 {
     Start(4, 1);
     ASSERT_EQ(5, gMission.partCount);
@@ -627,7 +660,7 @@ namespace {
 // surface and carried to the fire, and taken back to the base and let go.
 // The water's fall on the fire belongs to the fire system and is drawn by
 // the frame: the script puts the cells out as the falling water does.
-TEST_F(CargoMission, TheValleyFireIsFoughtWithTheTankAsTheTextsSay)
+TEST_F(LevelMission, TheValleyFireIsFoughtWithTheTankAsTheTextsSay)
 {
     gTerrain.Clear();
     gTerrain.Create(25000.0f, 25000.0f, 1000, 1000);
@@ -677,6 +710,92 @@ TEST_F(CargoMission, TheValleyFireIsFoughtWithTheTankAsTheTextsSay)
     EXPECT_EQ(0, gMission.active);
     EXPECT_EQ(0, gMission.failed);
     EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
+}
+
+}  // namespace
+
+namespace {
+
+float sDropKey = 0.0f;  // the buoy key, as the script holds it
+
+// The man overboard in the bay, with the level's placements (the sailor
+// stands on the skerry): the rescuer goes down on the rope and the sailor is
+// hoisted aboard after the hold, flown to the base, two buoys dropped with
+// the buoy key into the rings, and both rings checked from close by.
+TEST_F(LevelMission, TheSailorIsHoistedAndTheWreckMarkedAsTheTextsSay)
+{
+    ASSERT_TRUE(VEK_LoadMs3dFile(&gBuoyModel, "models/buoy.ms3d", 0));
+    buoyModel_ = true;
+    keys_.reset(new VEK_ActionMap(INPUT_ACTION_COUNT, 1));
+    VEK_SetActionBinding(keys_.get(), 11, 0, 1);
+    VEK_SetActionReader(keys_.get(), 11, 0, [](VEK_ActionCell* cell) { cell->value = sDropKey; });
+    gInputManager = keys_.get();
+    gRopeRescueSeam = UpdateRopeRescue;
+    Start(5, 1);
+    ASSERT_EQ(5, gMission.partCount);
+    EXPECT_EQ(3u, gBuoyBodies.size()) << "the buoys of the mission file";
+    VehicleInstance& h = Heli();
+    const int completedBefore = gMissionsCompleted;
+    const MissionPart* parts = gMission.parts;
+    GetIn();
+    h.engineOn = 1;
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+
+    // Part 0: take off and climb.
+    FlyAt(at_.m[12], std::max(GetTerrainHeight(at_.m[12], at_.m[14]), 0.0f) + 60.0f, at_.m[14]);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(1, gMission.currentPart);
+
+    // Part 1: hover over the sailor, lower the rescuer and come down until
+    // the hook is within his reach; after the hold both come up.
+    FindRopeGroup(parts[1].ropeKind);  // as getting in picks the rope
+    ASSERT_GE(h.ropeJoint, 0);
+    const ProgramActor& sailor = gProgramActors[parts[1].targets[0].entries[0].actor];
+    FlyAt(sailor.person.x, sailor.person.y + gRopeLength + 12.0f, sailor.person.z, 1.0f);
+    int fade = 0;
+    for (int i = 0; i < 1500 && fade != FADE_PART_DONE; ++i) {
+        if (!sailor.person.marked)
+            Lower(0.02f);
+        fade = Frame();
+    }
+    ASSERT_EQ(FADE_PART_DONE, fade) << "hoisted at " << at_.m[13] - sailor.person.y;
+    ASSERT_EQ(2, gMission.currentPart);
+    EXPECT_EQ(2, parts[1].targets[0].entries[0].state) << "the sailor is aboard";
+    ASSERT_EQ(6, UntilFadeAction(30.0f)) << "the rope comes up with him";
+    EXPECT_EQ(nullptr, gCargoHookBody);
+
+    // Part 2: fly him to the base.
+    const VEK_Vec4 pad = parts[2].targets[0].point;
+    FlyAt(pad.x, pad.y + 40.0f, pad.z);
+    Pose(pad.x, pad.z, 0.0f);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(3, gMission.currentPart);
+
+    // Part 3: a buoy into each ring.
+    ASSERT_EQ(2, parts[3].targetCount);
+    for (int t = 0; t < 2; ++t) {
+        const VEK_Vec4 ring = parts[3].targets[t].point;
+        FlyAt(ring.x, 15.0f, ring.z);
+        sDropKey = 1.0f;
+        Frame();
+        sDropKey = 0.0f;
+        Frame();
+    }
+    EXPECT_EQ(5u, gBuoyBodies.size());
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(4.0f));
+    ASSERT_EQ(4, gMission.currentPart);
+
+    // Part 4: both rings once more from close by, one after the other.
+    const int expected[2] = {FADE_TARGET_DONE, FADE_PART_DONE};
+    for (int t = 0; t < 2; ++t) {
+        const VEK_Vec4 ring = parts[4].targets[t].point;
+        FlyAt(ring.x, 10.0f, ring.z);
+        EXPECT_EQ(expected[t], UntilFadeAction(3.0f)) << "ring " << t;
+    }
+    EXPECT_EQ(0, gMission.active);
+    EXPECT_EQ(0, gMission.failed);
+    EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
+
 }
 
 }  // namespace
