@@ -20,6 +20,8 @@
 #include "gl_test_window.h"
 #include "bucket_rope.h"
 #include "buoys.h"
+#include "car_def.h"
+#include "car_instance.h"
 #include "ground_rescue.h"
 #include "hoist_guides.h"
 #include "input_manager.h"
@@ -35,12 +37,16 @@
 #include "placed_buildings.h"
 #include "player_on_foot.h"
 #include "screen_fade.h"
+#include "ship_def.h"
+#include "ship_instance.h"
 #include "profile.h"
 #include "rope_rescue.h"
 #include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "test_util.h"
+#include "vehicle_def.h"
 #include "vehicle_level.h"
+#include "vehicle_placement.h"
 #include "vek_actionmap.h"
 #include "vek_flight_params.h"
 #include "vek_model.h"
@@ -124,8 +130,11 @@ public:
         LoadGlobalEvents();
         LoadLevelEvents();
         SetupMissionWorld();
+        PlaceVehicles();
         StartMission();
     }
+    // The level's ground vehicles and ships, where a flight has them.
+    virtual void PlaceVehicles() {}
     void TearDown() override
     {
         if (!chdirDone())
@@ -796,6 +805,144 @@ TEST_F(LevelMission, TheSailorIsHoistedAndTheWreckMarkedAsTheTextsSay)
     EXPECT_EQ(0, gMission.failed);
     EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
 
+}
+
+}  // namespace
+
+namespace {
+
+// The vehicles of the harbour with the level's ground vehicles and boat:
+// out on foot, the fire truck by the hangar driven to the church, the boat
+// at the quay steered out to the lighthouse, and back into the helicopter.
+class VehicleMission : public LevelMission {
+public:
+    void SetUp() override
+    {
+        LevelMission::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InstallVehicleDefLoaders();
+        gModelListLoaders.loadVehicleDef = nullptr;  // the level helicopter is the fixture's
+        gModelListLoaders.freeDefinitions = nullptr;
+        std::istringstream lines(vektest::ReadText("data/model.txt"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("#c_model", 0) == 0 || line.rfind("#s_model", 0) == 0)
+                ParseModelListLine(&line[0], (int32_t)line.size(), 0);
+        }
+        AllocCarInstances(CAR_INSTANCE_CAPACITY);
+        AllocShipInstances(SHIP_INSTANCE_CAPACITY);
+    }
+    void TearDown() override
+    {
+        if (chdirDone()) {
+            ClearControlledVehicles();
+            ReleaseAllCars();
+            ReleaseShips();
+            FreeCarInstances();
+            FreeShipInstances();
+            FreeCarDefs();
+            FreeShipDefs();
+            gModelListLoaders = {};
+        }
+        LevelMission::TearDown();
+    }
+    void PlaceVehicles() override { ASSERT_TRUE(LoadVehiclePlacement("data/level1/mission6/mission_vehicles.data")); }
+
+    static VEK_Vec4 At(btRigidBody* body)
+    {
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, body);
+        return VEK_Vec4(m.m[12], m.m[13], m.m[14], 1.0f);
+    }
+    // Moves a body in straight steps of about a metre a frame to (x, z),
+    // at the ground (or the water) with its height above it kept.
+    void Drive(btRigidBody* body, float x, float z)
+    {
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, body);
+        const float x0 = m.m[12], z0 = m.m[14];
+        const float lift = m.m[13] - std::max(GetTerrainHeight(x0, z0), 0.0f);
+        const int frames = std::max(30, (int)DistanceXZ(x0, z0, x, z));
+        for (int i = 1; i <= frames; ++i) {
+            const float f = (float)i / (float)frames;
+            m.m[12] = x0 + (x - x0) * f;
+            m.m[14] = z0 + (z - z0) * f;
+            m.m[13] = std::max(GetTerrainHeight(m.m[12], m.m[14]), 0.0f) + lift;
+            VEK_SetBodyTransform(body, m);
+            Steady(body);
+            if (const int action = Frame())
+                if (action == FADE_PART_DONE)
+                    flightAction_ = action;
+        }
+    }
+};
+
+TEST_F(VehicleMission, TheCarTheBoatAndTheHelicopterAreTakenAsTheTextsSay)
+{
+    Start(6);
+    ASSERT_EQ(6, gMission.partCount);
+    ASSERT_GE(gCarInstanceCount, 1);
+    ASSERT_GE(gShipInstanceCount, 1);
+    const MissionPart* parts = gMission.parts;
+    const int completedBefore = gMissionsCompleted;
+    VEK_GetBodyTransform(&at_, Heli().hullBody->body);
+
+    // Part 0: the flight starts on foot: out of the helicopter.
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+
+    // Part 1: the ground vehicle nearest the helicopter (by the hangar).
+    int car = 0;
+    for (int i = 1; i < gCarInstanceCount; ++i)
+        if (DistanceXZ(At(CarBody(&gCarInstances[i])).x, At(CarBody(&gCarInstances[i])).z, pad_.x, pad_.z) <
+            DistanceXZ(At(CarBody(&gCarInstances[car])).x, At(CarBody(&gCarInstances[car])).z, pad_.x, pad_.z))
+            car = i;
+    const VEK_Vec4 truck = At(CarBody(&gCarInstances[car]));
+    EXPECT_LT(DistanceXZ(truck.x, truck.z, pad_.x, pad_.z), 100.0f) << "a ground vehicle by the hangar";
+    WalkTo(truck.x + 3.0f, truck.z);
+    gPlayerOnFoot = 0;
+    gControlledCar = car;
+    gActiveCar = &gCarInstances[car];
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(2, gMission.currentPart);
+
+    // Part 2: drive to the church.
+    const VEK_Vec4 church = parts[2].targets[0].point;
+    EXPECT_GT(church.y, 0.5f) << "the church square lies on dry land";
+    Drive(CarBody(gActiveCar), church.x, church.z);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(3, gMission.currentPart);
+
+    // Part 3: on foot to the boat at the quay and aboard.
+    ShipInstance& boat = gShipInstances[0];
+    const VEK_Vec4 quay = At(boat.body->body);
+    ClearControlledVehicles();
+    gPlayerOnFoot = 1;
+    WalkTo(quay.x, quay.z);
+    gPlayerOnFoot = 0;
+    gControlledShip = 0;
+    gActiveShip = &boat;
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(4, gMission.currentPart);
+
+    // Part 4: steer out to the lighthouse; the ring lies on the water.
+    const VEK_Vec4 ring = parts[4].targets[0].point;
+    EXPECT_LT(GetTerrainHeight(ring.x, ring.z), 0.0f) << "the ring off the lighthouse is at sea";
+    Drive(boat.body->body, ring.x, ring.z);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    ASSERT_EQ(5, gMission.currentPart);
+
+    // Part 5: back to the base and into the helicopter.
+    ClearControlledVehicles();
+    gPlayerOnFoot = 1;
+    WalkTo(at_.m[12] + 3.0f, at_.m[14]);
+    GetIn();
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    EXPECT_EQ(0, gMission.active);
+    EXPECT_EQ(0, gMission.failed);
+    EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
 }
 
 }  // namespace

@@ -97,6 +97,21 @@ struct Places {
     contentgen::IslandLayout isl;
     // The ground under (x, z) as drawn.
     float Ground(float x, float z) const { return contentgen::MeshHeight(isl, x, z); }
+    // The nearest point to (x, z), 60 to 400 out, where the water is deeper
+    // than a boat's keel; (x, z) kept when there is none.
+    void OffShore(float x, float z, float* outX, float* outZ) const
+    {
+        for (float d = 60.0f; d <= 400.0f; d += 20.0f)
+            for (int a = 0; a < 24; ++a) {
+                const float t = (float)a * 0.2617994f;
+                const float sx = x + d * std::sin(t), sz = z + d * std::cos(t);
+                if (Ground(sx, sz) < -1.5f) {
+                    *outX = sx;
+                    *outZ = sz;
+                    return;
+                }
+            }
+    }
     // A point d out to sea from the harbour's shore, sideways s along it.
     void Sea(float d, float s, float* x, float* z) const
     {
@@ -414,18 +429,20 @@ Mission ManOverboard(const Places& p)
     return m;
 }
 
-// On the ground around the harbour: the car, the boat, and back to a helicopter.
+// On the ground around the harbour: the fire truck by the hangar, the boat at
+// the quay, and back to a helicopter.
 Mission HarbourVehicles(const Places& p)
 {
     Mission m;
     CommonTexts(m, "Harbour: vehicles", "Hafen: Fahrzeuge", "You know every vehicle of the base now.",
                 "Du kennst jetzt jedes Fahrzeug der Basis.");
     m.texts.push_back({4, "Leave the helicopter.", "Verlasse den Hubschrauber.", true});
-    m.texts.push_back({5, "Take the car by the harbour.", "Nimm das Auto am Hafen.", true});
+    m.texts.push_back({5, "Take the fire truck by the hangar.", "Nimm das Loeschfahrzeug am Hangar.", true});
     m.texts.push_back({6, "Drive to the church.", "Fahre zur Kirche.", true});
     m.texts.push_back({7, "Take the boat at the quay.", "Nimm das Boot am Kai.", true});
     m.texts.push_back({8, "Steer the boat to the lighthouse.", "Steuere das Boot zum Leuchtturm.", true});
-    m.texts.push_back({9, "Get back into a helicopter.", "Steige wieder in einen Hubschrauber.", true});
+    m.texts.push_back({9, "Go back to the base and get into a helicopter.",
+                       "Kehre zur Basis zurueck und steige in einen Hubschrauber.", true});
     float sx, sz;
     p.Sea(-40, 60, &sx, &sz);  // on the quay road
     std::string f = Header(0, 0.2f, 182.0f, 1.5f, 15) + Format("#manual_mapstartg %.1f %.1f 90\n", sx, sz);
@@ -434,7 +451,10 @@ Mission HarbourVehicles(const Places& p)
     for (int i = 0; i < 6; ++i)
         f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i, types[i], 4 + i, i == 0 ? 0 : 1);
     f += "#set_part 2\n#target_max 1\n" + Target(0, p.church[0] + 25, -1, p.church[2], 20);
-    f += "#set_part 4\n#target_max 1\n" + Target(0, p.lighthouse[0] + 60, 0, p.lighthouse[2] + 60, 50);
+    // The boat's ring lies on the water nearest the lighthouse.
+    float rx = p.lighthouse[0], rz = p.lighthouse[2];
+    p.OffShore(p.lighthouse[0], p.lighthouse[2], &rx, &rz);
+    f += "#set_part 4\n#target_max 1\n" + Target(0, rx, 0, rz, 50);
     m.file = f;
     return m;
 }
