@@ -59,6 +59,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -170,18 +171,24 @@ public:
     }
     bool chdirDone() const { return oldDir_[0] != 0; }
 
-    // The actor models, clips and exit programs of the model list.
-    static void LoadActorList()
+    // The lines of the model list that begin with one of the keys.
+    static void LoadListLines(std::initializer_list<const char*> keys)
     {
-        InstallActorListLoaders();
         std::istringstream lines(vektest::ReadText("data/model.txt"));
         std::string line;
         while (std::getline(lines, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            if (line.rfind("#s_actor", 0) == 0 || line.rfind("#s_animation", 0) == 0 || line.rfind("#s_program", 0) == 0)
-                ParseModelListLine(&line[0], (int32_t)line.size(), 0);
+            for (const char* key : keys)
+                if (line.rfind(key, 0) == 0)
+                    ParseModelListLine(&line[0], (int32_t)line.size(), 0);
         }
+    }
+    // The actor models, clips and exit programs of the model list.
+    static void LoadActorList()
+    {
+        InstallActorListLoaders();
+        LoadListLines({"#s_actor", "#s_animation", "#s_program"});
     }
     // The terrain as the level's ground bodies, and a coarse height grid of it.
     void LoadGround()
@@ -512,11 +519,11 @@ INSTANTIATE_TEST_SUITE_P(Demo, FlownMission, ::testing::Values(1, 7, 8, 9));
 
 namespace {
 
-// The cargo mission of the harbour in a helicopter it allows, with the
-// level's buildings and placements: the load is hooked and let go by the
-// rope key's fades (the rope guide, which finds the load within the rope's
-// reach, is a drawing pass: the script names the load for it), hangs and
-// falls in the physics world, and each part ends as its text says.
+// A demo mission with the level's buildings and placements, in a helicopter
+// it allows. Loads are hooked and let go by the rope key's fades (the rope
+// guide, which finds the load within the rope's reach, is a drawing pass:
+// the script names the load for it), hang and fall in the physics world, and
+// each part ends as its text says.
 class LevelMission : public DemoMission {
 public:
     void SetUp() override
@@ -524,14 +531,7 @@ public:
         DemoMission::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::istringstream lines(vektest::ReadText("data/model.txt"));
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.rfind("#b_model", 0) == 0)
-                ParseModelListLine(&line[0], (int32_t)line.size(), 0);
-        }
+        LoadListLines({"#b_model"});
         ASSERT_TRUE(ReadBuildings("data/bdgs.ini"));
         CreateBuildingBodies();
     }
@@ -824,14 +824,7 @@ public:
         InstallVehicleDefLoaders();
         gModelListLoaders.loadVehicleDef = nullptr;  // the level helicopter is the fixture's
         gModelListLoaders.freeDefinitions = nullptr;
-        std::istringstream lines(vektest::ReadText("data/model.txt"));
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.rfind("#c_model", 0) == 0 || line.rfind("#s_model", 0) == 0)
-                ParseModelListLine(&line[0], (int32_t)line.size(), 0);
-        }
+        LoadListLines({"#c_model", "#s_model"});
         AllocCarInstances(CAR_INSTANCE_CAPACITY);
         AllocShipInstances(SHIP_INSTANCE_CAPACITY);
     }
