@@ -12,6 +12,7 @@
 #include "music_cues.h"
 #include "player_on_foot.h"
 #include "profile.h"
+#include "terrain_grid.h"
 #include "test_util.h"
 
 #include <unistd.h>
@@ -141,6 +142,53 @@ TEST_F(MissionStart, ABuoyStartsWhereItIsListedAndFalls)
     EXPECT_FLOAT_EQ(-2.5f, VEK_GetBodyLinearVelocity(gBuoyBodies[0]->body).y());
     StartMission();  // a restart makes it anew, not a second one
     EXPECT_EQ(1u, gBuoyBodies.size());
+}
+
+TEST_F(MissionStart, EachPartPlacesItsTargetsPeopleFromItsOwnOptionRecords)
+{
+    Parts(2);
+    gMissionPeople[5].active = gMissionPeople[6].active = 0;
+    gMissionPeople[6].released = 1;
+    struct Slot {
+        int part, person;
+        float x, y, z;
+    } slots[] = {{0, -1, 1, 1, 1}, {1, 5, 10, -1, 20}, {1, 6, 30, 4, 40}, {1, MISSION_PEOPLE_CAPACITY, 0, 0, 0}};
+    for (int p = 0; p < 2; ++p)
+        Part(p).targets[0].options = (TargetActorOptions*)calloc(3, sizeof(TargetActorOptions));
+    int count[2] = {};
+    for (const Slot& s : slots) {
+        TargetActorOptions& o = Part(s.part).targets[0].options[count[s.part]++];
+        o.person = s.person;
+        o.position = VEK_Vec4(s.x, s.y, s.z, 1);
+        o.stopMove = o.zombie = o.flareHelp = 1;
+        o.animation = -1;
+    }
+    for (int p = 0; p < 2; ++p)
+        Part(p).targets[0].actorCount = count[p];
+    gTerrain.Create(100.0f, 100.0f, 10, 10);  // level ground 7 high
+    for (int c = 0; c < gTerrain.columns; ++c)
+        for (int r = 0; r < gTerrain.rows + 2; ++r)
+            gTerrain.cells[c][r].height = 7.0f;
+    StartMission();
+    gTerrain.Clear();
+    const MissionPerson& a = gMissionPeople[5];
+    EXPECT_EQ(1, a.active);
+    EXPECT_EQ(1, a.visible);
+    EXPECT_EQ(10.0f, a.x);
+    EXPECT_FLOAT_EQ(7.0f, a.y) << "a height of -1 stands on the ground";
+    EXPECT_EQ(20.0f, a.z);
+    EXPECT_EQ(1, a.stopMove);
+    EXPECT_EQ(1, a.zombie);
+    EXPECT_EQ(1, a.flareHelp);
+    EXPECT_GE(a.callTimerMs, 2500);
+    EXPECT_LE(a.callTimerMs, 7500);
+    const MissionPerson& b = gMissionPeople[6];
+    EXPECT_EQ(4.0f, b.y);
+    EXPECT_EQ(0, b.released);
+    // Part 0's record names nobody, and an index past the people places nobody.
+    for (int i = 0; i < MISSION_PEOPLE_CAPACITY; ++i)
+        if (i != 5 && i != 6)
+            ASSERT_EQ(0, gMissionPeople[i].active) << i;
 }
 
 // ---- Part advance ----------------------------------------------------------------
