@@ -10,6 +10,7 @@
 #include "vehicle_def.h"
 #include "vehicles_fixture.h"
 #include "vek_ragdoll.h"
+#include "vek_vehicle.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -366,6 +367,39 @@ TEST_F(BoardingWalk, ThePersonWalksRoundToTheNearestDoorAndWaits)
     EXPECT_EQ(100, a.points[3].idleChance);
     EXPECT_EQ(1, a.points[3].animationCount);
     EXPECT_EQ(2000, a.points[3].animations[0].delayMin);
+}
+
+TEST_F(BoardingWalk, AtAGroundVehicleThePersonIsLinkedToTheCar)
+{
+    const std::vector<float> xz = Ring(6, 4.0f);
+    std::vector<vehiclestest::JointSpec> joints;
+    for (int i = 0; i < 6; ++i)
+        joints.push_back({"p" + std::to_string(i), "", {xz[2 * i], 0.0f, xz[2 * i + 1]}});
+    vehiclestest::BuildJointBox(&gCarDefs[0].pathModel, 0.5f, joints);
+    VEK_PhysicObject* chassis = Sphere(50, 0, 0);
+    VEK_WheeledVehicleInstance wheels;
+    wheels.chassisBody = chassis->body;
+    CarInstance car;
+    car.defIndex = 0;
+    car.index = 3;
+    car.vehicle = &wheels;
+    car.doors[1].usesPath = 1;
+    car.doors[1].pathJoint = 3;
+    gActiveCar = &car;
+    ProgramActor& a = PersonNear(50 + xz[0], xz[1] + 1.0f);  // by joint 0
+    a.linkedHeli = 7;
+    RunActorProgram(0);
+    EXPECT_EQ(3, a.linkedCar);
+    EXPECT_EQ(7, a.linkedHeli) << "left as it was";
+    EXPECT_EQ(1, a.linkedDoor);
+    ASSERT_EQ(4, a.pointCount);  // 0 to 3 the short way, backward on a tie
+    EXPECT_NEAR(50 + xz[2 * 3], a.points[3].position[0], 1e-3f);
+    gActiveCar = nullptr;
+    car.vehicle = nullptr;
+    wheels.chassisBody = nullptr;
+    VEK_DestroyPhysicObject(chassis);
+    delete chassis;
+    VEK_ReleaseModel(&gCarDefs[0].pathModel, 0);
 }
 
 TEST_F(BoardingWalk, NoWalkWithoutAUsableDoorOrOnAHugeRing)
