@@ -8,6 +8,7 @@
 #include "input_manager.h"
 #include "mission_run_fixture.h"
 #include "ship_instance.h"
+#include "terrain_grid.h"
 #include "vek_actionmap.h"
 
 #include <functional>
@@ -43,6 +44,7 @@ public:
         gShipInstanceCount = 0;
         gCargoHookJoint = nullptr;
         gCargoHookBody = nullptr;
+        gTerrain.Clear();
         gCopyPersonAnimationSeam = CopyActorAnimation;
         gInputManager = nullptr;
         gGameTexts.clear();
@@ -63,6 +65,14 @@ public:
         objects_.emplace_back(Sphere(0, 500, 0));
         gCargoHookBody = objects_.back().get();
         gCargoHookJoint = someJoint_;
+    }
+    // The ground everywhere at height h (below 0: the sea bed).
+    static void SeaBed(float h)
+    {
+        gTerrain.Create(200.0f, 200.0f, 10, 10);
+        for (int c = 0; c < gTerrain.columns; ++c)
+            for (int r = 0; r < gTerrain.rows + 2; ++r)
+                gTerrain.cells[c][r].height = h;
     }
     void WalkerAt(float x, float y, float z)
     {
@@ -184,6 +194,18 @@ TEST_F(MissionLogic, EveryGoalTypeCompletesOnItsCondition)
         {"21 engine off", 21, [](MissionLogic* t, MissionPart& p) { t->FlyHeli(50, 1, 0, false); }, 8, 0},
         {"22 above 50", 22, [](MissionLogic* t, MissionPart& p) { t->FlyHeli(50, 51, 0, true); }, 8, 0},
         {"22 at 49", 22, [](MissionLogic* t, MissionPart& p) { t->FlyHeli(50, 49, 0, true); }, 0, 0},
+        {"22 above 50 over the sea", 22,
+         [](MissionLogic* t, MissionPart& p) {
+             t->SeaBed(-30.0f);
+             t->FlyHeli(50, 51, 0, true);
+         },
+         8, 0},
+        {"22 at 49 over the sea: the water is the ground", 22,
+         [](MissionLogic* t, MissionPart& p) {
+             t->SeaBed(-30.0f);
+             t->FlyHeli(50, 49, 0, true);
+         },
+         0, 0},
         {"23 hovering", 23,
          [](MissionLogic* t, MissionPart& p) { t->FlyHeli(50, 10, 0, true).hoverMode = 1; }, 8, 0},
         {"23 not hovering", 23, [](MissionLogic* t, MissionPart& p) { t->FlyHeli(50, 10, 0, true); }, 0, 0},
