@@ -7,6 +7,7 @@
 #include "camera_state.h"
 #include "log.h"
 #include "map_description.h"
+#include "mission_file.h"
 #include "mission_load.h"
 #include "mission_run_fixture.h"
 #include "music_cues.h"
@@ -106,8 +107,11 @@ TEST_F(MissionStart, TheCameraStartsAtTheManualStartOrTheLevelStart)
     EXPECT_EQ(5.0f, gCamera.x);
     EXPECT_EQ(6.0f, gCamera.z);
     EXPECT_EQ(7.0f, gCamera.heading);
-    gMission.manualStart = 1;
-    gMission.manualStartPos[0] = 100, gMission.manualStartPos[1] = 200, gMission.manualStartPos[2] = 90;
+    // The mission file's manual start point.
+    vektest::TempDir dir;
+    vektest::WriteBytes(dir.file("mission.txt"), "#manual_mapstartg 100 200 90\n#part_max 1\n");
+    ASSERT_TRUE(ReadMissionFile(dir.file("mission.txt").c_str()));
+    ASSERT_EQ(1, gMission.manualStart);
     StartMission();
     EXPECT_EQ(100.0f, gCamera.x);
     EXPECT_EQ(200.0f, gCamera.z);
