@@ -199,6 +199,11 @@ TEST(PanelProgram, BoardingF12AndThePagesFilledFromTheLevelWithTheEventMarker)
     const int changed = Changed(marked, plain, &green);
     EXPECT_GT(changed, 200) << "the event's sphere is drawn";
     EXPECT_GT(green, changed / 2) << "in green, not tinted by a texture";
+    // A selection past the events (left by a smaller level's load) draws nothing.
+    gSelectedEvent = gEventCount;
+    RenderFrame();
+    EXPECT_LT(Changed(Pixels(), plain, &green), 20) << "no marker for a stale selection";
+    gSelectedEvent = 1;
     look();
     Frame();
 
