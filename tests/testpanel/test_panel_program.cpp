@@ -41,28 +41,18 @@
 namespace {
 
 using steppedflight::Key;
+using steppedflight::ReadFrame;
 
 void Frame() { steppedflight::StepFrame(); }
-void Frames(int n)
-{
-    for (int i = 0; i < n; ++i)
-        Frame();
-}
+void Frames(int n) { steppedflight::FlyUntil([] { return false; }, n, Frame); }
 
+// Pressed in one frame, let go in the next.
 void Tap(SDL_Scancode key)
 {
     Key(key, true);
     Frame();
     Key(key, false);
     Frame();
-}
-
-std::vector<uint8_t> Pixels()
-{
-    std::vector<uint8_t> px((size_t)gScreenWidth * gScreenHeight * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, gScreenWidth, gScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
 }
 
 // Pixels that differ by more than 24 in a channel between the two frames;
@@ -190,10 +180,10 @@ TEST(PanelProgram, BoardingF12AndThePagesFilledFromTheLevelWithTheEventMarker)
     Frame();
     look();
     Frame();
-    const std::vector<uint8_t> marked = Pixels();
+    const std::vector<uint8_t> marked = ReadFrame();
     gShowEventMarker = 0;
     RenderFrame();
-    const std::vector<uint8_t> plain = Pixels();
+    const std::vector<uint8_t> plain = ReadFrame();
     gShowEventMarker = 1;
     int green = 0;
     const int changed = Changed(marked, plain, &green);
@@ -202,7 +192,7 @@ TEST(PanelProgram, BoardingF12AndThePagesFilledFromTheLevelWithTheEventMarker)
     // A selection past the events (left by a smaller level's load) draws nothing.
     gSelectedEvent = gEventCount;
     RenderFrame();
-    EXPECT_LT(Changed(Pixels(), plain, &green), 20) << "no marker for a stale selection";
+    EXPECT_LT(Changed(ReadFrame(), plain, &green), 20) << "no marker for a stale selection";
     gSelectedEvent = 1;
     look();
     Frame();
