@@ -1,5 +1,6 @@
 // The test panel in the real program on the generated content, in developer
-// mode: boarding fills the Heli page, F12 maps the GTK panel beside the game
+// mode: boarding fills the Heli page, left Ctrl with 3 writes a save state into
+// the profile's folder, F12 maps the GTK panel beside the game
 // window, the level's programs and events fill their pages, and the Event
 // page's Debug box draws the selected event's marker in the editor's view.
 //
@@ -15,6 +16,7 @@
 #include "panel_kit.h"
 #include "panel_pages.h"
 #include "player_state.h"
+#include "profile.h"
 #include "program_start.h"
 #include "screen_fade.h"
 #include "screen_size.h"
@@ -96,7 +98,7 @@ void ScreenPicture(const std::string& name)
 
 VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
-TEST(PanelProgram, BoardingF12AndThePagesFilledFromTheLevelWithTheEventMarker)
+TEST(PanelProgram, BoardingASaveStateF12AndThePagesFilledFromTheLevelWithTheEventMarker)
 {
     vektest::TempDir home;
     steppedflight::UseSmallSettings();
@@ -130,6 +132,16 @@ TEST(PanelProgram, BoardingF12AndThePagesFilledFromTheLevelWithTheEventMarker)
     const VEK_FlightParams* params = gVehicleDefs[Heli()->defIndex].flightParams;
     ASSERT_NE(nullptr, params);
     EXPECT_NEAR(params->slot[0], atof(gHeliPage.flightFields[0]->text.c_str()), 0.006);
+
+    // Left Ctrl with 3 writes the third save state into the profile's folder
+    // under the user folder the program took from XDG_DATA_HOME.
+    const std::string slot3 = home.path() + "/RFL/" + std::to_string(gProfile) + "/slot3.bin";
+    EXPECT_FALSE(VEK_FileExists(slot3.c_str()));
+    Key(SDL_SCANCODE_LCTRL, true);
+    Tap(SDL_SCANCODE_3);
+    Key(SDL_SCANCODE_LCTRL, false);
+    Frame();
+    EXPECT_GT(vektest::ReadBytes(slot3).size(), 1604u) << "the block, the object count and more";
 
     // F11 turns the editor with its free camera on, F12 shows the panel
     // (which may take the keyboard from the game window).
