@@ -2,7 +2,8 @@
 // mode: boarding fills the Heli page, left Ctrl with 3 writes a save state into
 // the profile's folder, F12 maps the GTK panel beside the game
 // window, the level's programs and events fill their pages, and the Event
-// page's Debug box draws the selected event's marker in the editor's view.
+// page's Debug box draws the selected event's marker in the editor's view;
+// the map editor previews houses on the ground and boxes a selected object red.
 //
 // VEK_LOOK_DIR names a folder for pictures of the whole screen, one per tab.
 #include "active_vehicle.h"
@@ -13,6 +14,8 @@
 #include "editor_state.h"
 #include "flight_start.h"
 #include "frame_renderer.h"
+#include "map_editor.h"
+#include "placed_buildings.h"
 #include "panel_kit.h"
 #include "panel_pages.h"
 #include "player_state.h"
@@ -21,6 +24,7 @@
 #include "screen_fade.h"
 #include "screen_size.h"
 #include "startup.h"
+#include "terrain_grid.h"
 #include "stepped_flight.h"
 #include "test_panel.h"
 #include "test_util.h"
@@ -28,6 +32,7 @@
 #include "vehicle_instance.h"
 #include "vek_flight_params.h"
 #include "walk_to.h"
+#include "vek_physics_body.h"
 #include "world_events.h"
 
 #include <GL/glew.h>
@@ -36,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -98,7 +104,7 @@ void ScreenPicture(const std::string& name)
 
 VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
-TEST(PanelProgram, BoardingASaveStateF12AndThePagesFilledFromTheLevelWithTheEventMarker)
+TEST(PanelProgram, BoardingASaveStateThePanelsPagesTheEventMarkerAndThePlacementPreview)
 {
     vektest::TempDir home;
     steppedflight::UseSmallSettings();
@@ -217,6 +223,79 @@ TEST(PanelProgram, BoardingASaveStateF12AndThePagesFilledFromTheLevelWithTheEven
         EXPECT_TRUE(gTestPanel.pages[tab]->visible) << kNames[tab];
         ScreenPicture(std::string("program_panel_") + kNames[tab] + ".png");
     }
+
+    // The map editor's placement preview (its switch is Space's): three ochre
+    // houses on the steepest dry ground within 300 of the windmill, then a
+    // movable object selected and boxed red.
+    gShowEventMarker = 0;
+    float best = 0.0f, at[2] = {mill.position[0], mill.position[2]};
+    for (float dx = -300.0f; dx <= 300.0f; dx += 20.0f)
+        for (float dz = -300.0f; dz <= 300.0f; dz += 20.0f) {
+            const float x = mill.position[0] + dx, z = mill.position[2] + dz, h = GetTerrainHeight(x, z);
+            const float g = std::fabs(GetTerrainHeight(x + 2.0f, z) - h) + std::fabs(GetTerrainHeight(x, z + 2.0f) - h);
+            if (h > 5.0f && g > best && g < 1.6f) {
+                best = g;
+                at[0] = x, at[1] = z;
+            }
+        }
+    const float h = GetTerrainHeight(at[0], at[1]);
+    const float nx = -(GetTerrainHeight(at[0] + 1.0f, at[1]) - GetTerrainHeight(at[0] - 1.0f, at[1])) / 2.0f;
+    const float nz = -(GetTerrainHeight(at[0], at[1] + 1.0f) - GetTerrainHeight(at[0], at[1] - 1.0f)) / 2.0f;
+    const float nl = std::sqrt(nx * nx + 1.0f + nz * nz);
+    const MapEditorState savedEditor = gMapEditorState;
+    MapEditorState& e = gMapEditorState;
+    e.placing = 1;
+    e.mode = 0;
+    e.modelIndex = 1;  // the ochre house
+    e.selectedBuilding = -1;
+    e.calcNormal = e.forceGround = e.autoGround = 1;
+    e.arrayColumns = 2;
+    e.arrayRows = 0;
+    e.columnSpacing = 13.0f;
+    auto aim = [](float x, float y, float z, float back, float up) {
+        gCamera.x = x;
+        gCamera.y = y + up;
+        gCamera.z = z + back;
+        gCamera.heading = 0.0f;
+        gCamera.pitch = std::atan2(up, back) * 57.29578f;
+        gCamera.roll = 0.0f;
+    };
+    auto houses = [&] {
+        const float pick[4] = {at[0], h, at[1], 1.0f}, normal[4] = {nx / nl, 1.0f / nl, nz / nl, 0.0f};
+        memcpy(gEditorPickPoint, pick, sizeof pick);
+        memcpy(gEditorPickNormal, normal, sizeof normal);
+        aim(at[0] + 13.0f, h, at[1], 45.0f, 20.0f);
+    };
+    houses();
+    Frame();
+    houses();
+    Frame();
+    const std::vector<uint8_t> previewed = ReadFrame();
+    ScreenPicture("program_placement_houses.png");
+    e.placing = 0;
+    RenderFrame();
+    EXPECT_GT(Changed(previewed, ReadFrame(), &green), 500) << "the houses are previewed at " << at[0] << ", " << at[1];
+    e.placing = 1;
+
+    int32_t movable = -1;
+    for (int32_t i = 0; i < gBuildingCount && movable < 0; ++i)
+        if (gBuildingBodyInfos[i].mass > 0.0f && gBuildingBodies[i].body)
+            movable = i;
+    ASSERT_GE(movable, 0) << "the level has loose objects";
+    e.selectedBuilding = movable;
+    VEK_Matrix body;
+    VEK_GetBodyTransform(&body, gBuildingBodies[movable].body);
+    aim(body.m[12], body.m[13], body.m[14], 8.0f, 4.0f);
+    Frame();
+    aim(body.m[12], body.m[13], body.m[14], 8.0f, 4.0f);
+    Frame();
+    const std::vector<uint8_t> boxed = ReadFrame();
+    int red = 0;
+    for (size_t k = 0; k + 3 < boxed.size(); k += 4)
+        red += boxed[k] > 200 && boxed[k + 1] < 90 && boxed[k + 2] < 90;
+    EXPECT_GT(red, 30) << "the selected object's box";
+    ScreenPicture("program_placement_selected.png");
+    gMapEditorState = savedEditor;
 
     // F12 again hides it.
     Focus();
