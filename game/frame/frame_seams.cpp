@@ -143,6 +143,8 @@ void InstallFrameSeams()
         ShowHeliVirtualPositions(def);
     };
     gMissionDataSeams.fillEventList = FillEventList;
+    // The global events were read at start-up, before this seam was there.
+    FillEventList();
 
     // The program's shell: HUD messages need a flying helicopter.
     gHeliSpinUpHook = [](float* level) {

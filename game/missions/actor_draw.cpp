@@ -394,7 +394,8 @@ void DrawKeyMarker(const WorldEvent* e)
 {
     if (!e)
         return;
-    DrawOpLineMode(true, 2.0f, false);
+    // Untextured, as the program markers: the bound texture would tint the colours.
+    DrawOpLineMode(true, 2.0f, true);
     const float r = e->position[3];
     DrawOpColour(0.25f, 1.0f, 0.25f, 1.0f);
     SphereAt(e->position, r, false);
@@ -426,7 +427,7 @@ void DrawKeyMarker(const WorldEvent* e)
         DrawOpLine(centre, to);
     }
     DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
-    DrawOpLineMode(false, 1.0f, false);
+    DrawOpLineMode(false, 1.0f, true);
 }
 
 void ProjectProgramLights()

@@ -22,6 +22,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -397,6 +398,24 @@ TEST_F(SaveStates, F9WithoutAQuickFileChangesNothingAndClearsTheBlocksFirstByte)
     gStartPoint[0] = 0;
     EXPECT_EQ(LoadQuickSlot(), 0);
     EXPECT_EQ(gStartPoint[0], 1.25);
+}
+
+// Files go through a temporary file beside them: after a written slot and one
+// that cannot be written (a folder stands where its file would go) the
+// profile folder holds the slot files and nothing else.
+TEST_F(SaveStates, WritesLeaveOnlyTheSlotFilesInTheProfileFolder)
+{
+    EXPECT_EQ(SaveStatePath(3), dir.path() + "/RFL/3/slot3.bin");
+    EXPECT_EQ(SaveStatePath(0), dir.path() + "/RFL/3/quick.bin");
+    WriteSaveFile(SaveStateHeader{}, Slot(1).c_str());
+    ASSERT_TRUE(MakeDirs(Slot(8)));
+    WriteSaveFile(SaveStateHeader{}, Slot(8).c_str());
+    EXPECT_TRUE(fs::is_directory(Slot(8)));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ProfileFolder(3)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, std::vector<std::string>({"slot1.bin", "slot8.bin"}));
 }
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST_F(HeliPageTest, TheFlightFileReadsBackAllEighteenValues)
     ASSERT_TRUE(VEK_LoadFlightParamsFile(&back, path.c_str()));
     for (int32_t s = 0; s < VEK_FLIGHT_SLOT_COUNT; ++s)
         EXPECT_FLOAT_EQ(s == 4 ? 0.13f : 10.25f + (float)s, back.slot[s]) << s;
+
+    // The same file without the three linear holds, the 15 lines the page
+    // shows: a fresh record reads them back as 0, which is why they are written.
+    const std::string text = vektest::ReadText(path);
+    std::string fifteen;
+    int32_t lines = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.rfind("#linear_stabilise", 0) == 0)
+            continue;
+        fifteen += line;
+        ++lines;
+    }
+    ASSERT_EQ(15, lines);
+    const std::string partFile = dir.file("fifteen.ini");
+    ASSERT_TRUE(vektest::WriteBytes(partFile, fifteen));
+    VEK_FlightParams fresh;
+    ASSERT_TRUE(VEK_LoadFlightParamsFile(&fresh, partFile.c_str()));
+    for (int32_t s = 0; s < VEK_FLIGHT_SLOT_COUNT; ++s)
+        EXPECT_FLOAT_EQ(s >= 9 && s <= 11 ? 0.0f : back.slot[s], fresh.slot[s]) << s;
 }
 
 TEST_F(HeliPageTest, TheFlightFileWritesTheFieldsTextAsNumbers)

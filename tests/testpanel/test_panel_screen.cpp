@@ -397,6 +397,38 @@ TEST_F(PanelScreenTest, TheFileMenuOpensRealDialogs)
     EXPECT_TRUE(gCalls.panel.empty());
     EXPECT_EQ(PanelExecutableFolder(), CurrentDirectory());
 
+    // "About" opens a real message box, closed by its OK.
+    struct BoxAnswer {
+        std::string title, text;
+        bool answered = false;
+    } about;
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            BoxAnswer* a = (BoxAnswer*)data;
+            GList* all = gtk_window_list_toplevels();
+            GtkWidget* box = nullptr;
+            for (GList* l = all; l; l = l->next)
+                if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+                    box = GTK_WIDGET(l->data);
+            g_list_free(all);
+            if (!box)
+                return G_SOURCE_CONTINUE;
+            a->title = gtk_window_get_title(GTK_WINDOW(box));
+            gchar* text = nullptr;
+            g_object_get(box, "text", &text, nullptr);
+            a->text = text ? text : "";
+            g_free(text);
+            Picture(box, "panel_about.png");
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+            a->answered = true;
+            return G_SOURCE_REMOVE;
+        },
+        &about);
+    Activate(gTestPanel.aboutEntry);
+    EXPECT_TRUE(about.answered);
+    EXPECT_EQ("About", about.title);
+    EXPECT_EQ(0u, about.text.find("GUI Heli Panel\n\n"));
+
     EXPECT_EQ(0, chdir(start.c_str()));
     gEventCount = 0;
     gSelectedEvent = -1;
