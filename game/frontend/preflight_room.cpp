@@ -45,7 +45,9 @@ const PreflightSpotDef kPreflightSpots[SPOT_COUNT] = {
 
 uint8_t gPreflightEscLatch;
 int32_t gFreeFlightWeather;
-float gChosenTimeOfDay[2];
+// The level's default day time until the room or its weather page picks one: a free
+// flight started without the room would otherwise fly at angle 0 (a clock of 680 hours).
+float gChosenTimeOfDay[2] = {179.6f, 182.6f};
 float gWeatherIconPhase;
 float gPreflightGlowPhase;
 PreflightPageSeams gPreflightPageSeams;

@@ -127,6 +127,16 @@ std::vector<std::string> Steps()
     return out;
 }
 
+// First in the file: it reads the day time a free flight gets before any room or test chose one.
+TEST(FreeFlightDayTime, WithoutTheRoomAFreeFlightGetsTheLevelsDefaultDayTime)
+{
+    EXPECT_FLOAT_EQ(gChosenTimeOfDay[0], (float)gStartPoint[0]);
+    EXPECT_FLOAT_EQ(gChosenTimeOfDay[1], (float)gStartPoint[1]);
+    const DayClock c = ClockFromDayAngle(gChosenTimeOfDay[0]);
+    EXPECT_GE(c.h, 0);
+    EXPECT_LT(c.h, 24) << "an angle of 0 read as 680 hours";
+}
+
 TEST_F(FlightStart, FirstFlightLoadsTheWholeMapAndLaterOnesRebuild)
 {
     ASSERT_TRUE(RunFlightStart());
