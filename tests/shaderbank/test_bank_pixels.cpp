@@ -550,16 +550,6 @@ TEST_F(BankPixels, SkyOfOneWeatherMatchesTheMixedBuild)
     Solid(3, 255, 255, 255);  // the day's band
     glActiveTexture(GL_TEXTURE0);
     const auto draw = [this](float sbc, bool rowBuild) {
-        glViewport(0, 0, sWindow->width(), sWindow->height());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         UseSkyShader(sbc, 0.8f);
         if (rowBuild) {
             const uint32_t row = BankVariantRowProgram(BANK_VARIANT_SkyClear);
@@ -567,17 +557,9 @@ TEST_F(BankPixels, SkyOfOneWeatherMatchesTheMixedBuild)
             glUniform1f(glGetUniformLocation(row, "sbc"), sbc);
             glUniform1f(glGetUniformLocation(row, "con"), 0.8f);
         }
-        glColor4f(1, 1, 1, 1);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.5f, 0.6f);
-        glVertex3f(-1, -1, 0);
-        glVertex3f(1, -1, 0);
-        glVertex3f(1, 1, 0);
-        glVertex3f(-1, 1, 0);
-        glEnd();
-        const uint32_t used = gSkyProgram;
+        const auto pixel = DrawQuad(32, 32);  // the middle of the sky, above the horizon
         glUseProgram(0);
-        return std::make_pair(used, sWindow->ReadPixel(32, 32));
+        return std::make_pair(gSkyProgram, pixel);
     };
     ASSERT_NE(BankVariantProgram(BANK_VARIANT_SkyClear), 0u);
     ASSERT_NE(BankVariantProgram(BANK_VARIANT_SkyOvercast), 0u);
