@@ -15,12 +15,20 @@ varying vec3 edgeBand;
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
+    // CLEAR_SKY, OVERCAST_SKY: built for a cloud amount of 0 or 1, where
+    // the other sky is mixed in at weight zero.
+#if defined(CLEAR_SKY)
+    vec3 sky = texture2D(texture0, uv).rgb;
+#elif defined(OVERCAST_SKY)
+    vec3 sky = texture2D(texture1, uv).rgb;
+#else
     vec3 clear = texture2D(texture0, uv).rgb;
     vec3 overcast = texture2D(texture1, uv).rgb;
+    vec3 sky = mix(clear, overcast, clamp(sbc, 0.0, 1.0));
+#endif
     bool below = uv.y <= 0.0;
     vec3 h = below ? edgeHaze : haze;
     vec3 b = below ? edgeBand : band;
-    vec3 sky = mix(clear, overcast, clamp(sbc, 0.0, 1.0));
     sky = mix(sky, h, (1.0 - uv.y) * 0.3) * (b * 0.5 + 0.5) * gl_Color.rgb;
     sky *= clamp(con + 0.1, 0.0, 1.0);
     gl_FragColor = vec4(clamp(sky, 0.0, 1.0), 1.0);

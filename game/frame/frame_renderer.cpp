@@ -380,7 +380,10 @@ void MainSceneSection(const FrameImages& img)
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
                               gScreenDepthStencilTexture, 0);
     glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil goes with the depth: the HUD's clipped gauges and the map
+    // clear only the squares they draw in and count on zero elsewhere, and a
+    // depth-only clear of the packed buffer costs more than a whole one.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     UpdateCamera();
     Lights0();
     DrawTerrainDepthFirst();

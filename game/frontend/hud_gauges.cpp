@@ -10,6 +10,7 @@
 #include "model_draw.h"
 #include "quad_draw.h"
 #include "render_state.h"
+#include "scissor_box.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "ship_instance.h"
@@ -100,19 +101,26 @@ void StencilDisc(float r)
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void EndStencil()
+// The stencil holds nothing but the disc just written: clearing the disc's
+// square leaves it clear. A whole-target stencil clear reads and writes
+// every depth texel on a software rasterizer.
+void EndStencil(float r)
 {
     glDisable(GL_STENCIL_TEST);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    ClearStencilInSquare(0.0f, 0.0f, 1.05f * r);
 }
+
+// Everything the gauge draws under the stencil test lies within this half
+// size (the pitch band, 0.26 H a side, turned by the bank).
+float AttitudeReach() { return 0.37f * H(); }
 
 void Horizon(float bank, float pitch, float heading)
 {
     const float h = H();
-    glClear(GL_STENCIL_BUFFER_BIT);
+    ClearStencilInSquare(0.0f, 0.0f, AttitudeReach());
     StencilDisc(0.12f * h);
     Face("gfx/meters/ang2.png");
-    EndStencil();
+    EndStencil(0.12f * h);
     StencilDisc(0.093f * h);
     glColor4f(1, 1, 1, 1);
     glPushMatrix();
@@ -121,7 +129,7 @@ void Horizon(float bank, float pitch, float heading)
     DrawTexturedQuad2D(Tex("gfx/meters/ang2.png"), 0, 1, -pitch / 180.0f, 1.0f - pitch / 180.0f, -0.26f * h, 0.26f * h,
                        0.26f * h, -0.26f * h);
     glPopMatrix();
-    EndStencil();
+    EndStencil(0.093f * h);
     Face("gfx/meters/ang.png");
     glPushMatrix();
     glRotatef(heading, 0, 0, 1);
@@ -275,7 +283,7 @@ void DrawHudAttitude(float bank, float pitch, float heading)
     OverlayFrame f(W() - 0.64f * h, 0.14f * h);
     Horizon(bank, pitch, heading);
     Text(-0.029f * h, 0.125f * h, HeadingText(heading), 0.37f);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    ClearStencilInSquare(0.0f, 0.0f, AttitudeReach());
 }
 
 void DrawVehicleSpeedGauge(float speed)

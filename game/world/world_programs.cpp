@@ -583,6 +583,10 @@ void UseWatercircleShader()
 
 void UseSkyShader(float sbc, float con)
 {
+    // One build at a time: the one to leave is put back first.
+    const bool clear = sbc <= 0.0f, overcast = sbc >= 1.0f;
+    SelectBankVariant(clear ? BANK_VARIANT_SkyOvercast : BANK_VARIANT_SkyClear, false);
+    SelectBankVariant(clear ? BANK_VARIANT_SkyClear : BANK_VARIANT_SkyOvercast, clear || overcast);
     glUseProgram(gSkyProgram);
     glUniform1f(gSkyLocSbc, sbc);
     glUniform1f(gSkyLocCon, con);

@@ -195,6 +195,13 @@ void PlaceHelicopterAtStretch(long frame)
     m[14] = pose.z;
     btRigidBody* hull = heli->hullBody->body;
     VEK_SetBodyTransform(hull, m);
+    // The hull's contacts of its old place (the helipad, or the last
+    // stretch's ground) would be read as a hard touchdown at the new one
+    // before the next physics step refreshes them: the helicopter would
+    // blow up and the run would time the explosion and the wreck.
+    if (VEK_PHYSICS_WORLD && hull->getBroadphaseHandle())
+        VEK_PHYSICS_WORLD->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+            hull->getBroadphaseHandle(), VEK_PHYSICS_WORLD->getDispatcher());
     VEK_SetBodyLinearVelocity(hull, std::sin(yaw) * kStretchSpeed, 0.0f, std::cos(yaw) * kStretchSpeed);
     VEK_SetBodyAngularVelocity(hull, 0.0f, 0.0f, 0.0f);
     CreateVehicleBodies(heli);

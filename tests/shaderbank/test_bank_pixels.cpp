@@ -539,6 +539,51 @@ TEST_F(BankPixels, UnlitSeaMatchesTheFullBuildWhileTheSearchlightIsOff)
     glUseProgram(0);
 }
 
+// A clear or a fully overcast sky is drawn by the build with that one sky,
+// and it draws what the row's own build draws at that cloud amount; a sky in
+// between keeps the row's build, which mixes the two.
+TEST_F(BankPixels, SkyOfOneWeatherMatchesTheMixedBuild)
+{
+    Solid(0, 40, 90, 220);    // the clear sky
+    Solid(1, 150, 150, 150);  // the overcast sky
+    Solid(2, 200, 180, 160);  // haze
+    Solid(3, 255, 255, 255);  // the day's band
+    glActiveTexture(GL_TEXTURE0);
+    const auto draw = [this](float sbc, bool rowBuild) {
+        UseSkyShader(sbc, 0.8f);
+        if (rowBuild) {
+            const uint32_t row = BankVariantRowProgram(BANK_VARIANT_SkyClear);
+            glUseProgram(row);
+            glUniform1f(glGetUniformLocation(row, "sbc"), sbc);
+            glUniform1f(glGetUniformLocation(row, "con"), 0.8f);
+        }
+        const auto pixel = DrawQuad(32, 32);  // the middle of the sky, above the horizon
+        glUseProgram(0);
+        return std::make_pair(gSkyProgram, pixel);
+    };
+    ASSERT_NE(BankVariantProgram(BANK_VARIANT_SkyClear), 0u);
+    ASSERT_NE(BankVariantProgram(BANK_VARIANT_SkyOvercast), 0u);
+    struct Case {
+        float sbc;
+        BankVariant build;  // BANK_VARIANT_COUNT: the row's own
+    };
+    for (const Case& c : {Case{0.0f, BANK_VARIANT_SkyClear}, Case{1.0f, BANK_VARIANT_SkyOvercast},
+                          Case{0.5f, BANK_VARIANT_COUNT}, Case{0.0f, BANK_VARIANT_SkyClear}}) {
+        SCOPED_TRACE(c.sbc);
+        const auto fast = draw(c.sbc, false);
+        const uint32_t want = c.build == BANK_VARIANT_COUNT ? BankVariantRowProgram(BANK_VARIANT_SkyClear)
+                                                            : BankVariantProgram(c.build);
+        EXPECT_EQ(fast.first, want);
+        const auto full = draw(c.sbc, true);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(fast.second[k], full.second[k], 1) << k;
+    }
+    // The two skies differ, so the pictures above tell the builds apart.
+    EXPECT_NE(draw(0.0f, true).second[2], draw(1.0f, true).second[2]);
+    UseSkyShader(0.5f, 0.8f);  // back to the row's own build
+    glUseProgram(0);
+}
+
 TEST_F(BankPixels, SurfBreaksOnlyInShallowWaterAndNotOnTheStripJoins)
 {
     // The foam strips lie on the ground and carry 1 as their fourth value on
