@@ -421,11 +421,8 @@ void RopePersonGuide(const VehicleInstance* heli, const MissionPart* part, const
     PersonGuide(*gMission.ropePerson, PeopleRopePoint(W), &sRopePersonPhase, true);
 }
 
-}  // namespace
-
-void DrawHoistAndRescueGuides()
+void DrawGuides()
 {
-    DrawOpNoProgram();
     if (!gDrawRecording) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         SetMaterial();
@@ -457,4 +454,15 @@ void DrawHoistAndRescueGuides()
         PeopleGuides(heli, *part, W);
         RopePersonGuide(heli, part, W);
     }
+}
+
+}  // namespace
+
+void DrawHoistAndRescueGuides()
+{
+    DrawOpNoProgram();
+    DrawGuides();
+    // The guides and the rider turn lighting back on for themselves; what
+    // the frame draws after them (the window copy, the HUD) is unlit.
+    DrawOpEnable(GL_LIGHTING, false);
 }

@@ -109,6 +109,15 @@ std::vector<uint8_t> Without(Off off, On on)
     return px;
 }
 
+// The mean of the colour channels over the whole frame.
+double Brightness(const std::vector<uint8_t>& px)
+{
+    double sum = 0;
+    for (size_t k = 0; k < px.size(); k += 4)
+        sum += px[k] + px[k + 1] + px[k + 2];
+    return px.empty() ? 0.0 : sum / (double)(px.size() / 4 * 3);
+}
+
 VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 // Holds the helicopter still with its hull at (x, y, z): the hull and its
@@ -231,7 +240,11 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     gMission.messageTimer = 100.0f;
     HoldHeliAt(hook.x - 12.0f, hook.y + 14.0f, hook.z);
     Frame();
-    Shot("guides_disk", Pixels());
+    const std::vector<uint8_t> guides = Pixels();
+    Shot("guides_disk", guides);
+    // The guides light their arrows and the hook: the window copy and the HUD
+    // drawn after them must not be lit (it darkened the whole frame).
+    EXPECT_GT(Brightness(guides), 0.6 * Brightness(started)) << "the frame keeps its brightness with the guides";
     EXPECT_EQ(gRopeReachTarget, -1) << "out of reach";
     EXPECT_LT(gGroundMarkerFade, 1.0f + 1e-6f);
 
@@ -247,8 +260,10 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
         HoldHeliAt(hook.x + m.m[12] - W.x, hook.y + gRopeLength + m.m[13] - W.y, hook.z + m.m[14] - W.z);
         Frame();
     }
-    Shot("in_reach", Pixels());
+    const std::vector<uint8_t> inReach = Pixels();
+    Shot("in_reach", inReach);
     EXPECT_EQ(gRopeReachTarget, 0) << "the rope can hook the crate";
+    EXPECT_GT(Brightness(inReach), 0.6 * Brightness(started)) << "and the frame keeps its brightness";
 
     ClearMissionWorld();
     gMission.active = 0;
