@@ -116,9 +116,9 @@ void FlatDisk(const VEK_Vec4& p, float scale, float turn = 0.0f)
 {
     DrawOpPush();
     DrawOpTranslate(p.x, p.y, p.z);
-    DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
+    DrawOpMultiply(VEK_MakeRotationZ(-90.0f * kRadians));  // about the x axis, face up: the disk model stands in x/y
     if (turn != 0.0f)
-        DrawOpMultiply(VEK_MakeRotationZ(turn * kRadians));
+        DrawOpMultiply(VEK_MakeRotationX(turn * kRadians));  // about the laid disk's own axis
     DrawOpDisk(scale);
     DrawOpPop();
 }
@@ -250,7 +250,7 @@ void WaterLevel(int32_t building, const VehicleInstance* heli, const MissionPart
     DrawOpPush();
     DrawOpMultiply(m);
     // Laid flat in the container like every other disk.
-    DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
+    DrawOpMultiply(VEK_MakeRotationZ(-90.0f * kRadians));  // about the x axis, face up: the disk model stands in x/y
     DrawOpDisk((0.85f + 0.15f * f) * 0.7f);
     DrawOpPop();
     DrawOpNoProgram();

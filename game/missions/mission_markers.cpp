@@ -250,7 +250,7 @@ void GroundMarker()
         DrawOpTexture(0, gMapMarkerTextures[1]);
         DrawOpPush();
         DrawOpTranslate(hit.x(), hit.y() + 0.5f, hit.z());
-        DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
+        DrawOpMultiply(VEK_MakeRotationZ(-90.0f * kRadians));  // about the x axis, face up: the disk model stands in x/y
         DrawOpDisk(0.5f);
         DrawOpPop();
         DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);

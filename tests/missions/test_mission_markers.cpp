@@ -251,6 +251,7 @@ TEST_F(MissionMarkers, TheGroundDiskFadesInTheLastSixUnitsAboveTheGround)
         ASSERT_EQ(disks.size(), 1u);
         EXPECT_NEAR(disks[0].colour[3], 0.5f * c.fade, 1e-4f);
         EXPECT_NEAR(disks[0].matrix.m[13], 0.5f, 1e-4f);
+        EXPECT_NEAR(std::fabs(disks[0].matrix.m[9]), 1.0f, 1e-4f) << "laid flat on the ground";
         EXPECT_FLOAT_EQ(disks[0].values[0], 0.5f);
     }
 }

@@ -265,6 +265,25 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     EXPECT_EQ(gRopeReachTarget, 0) << "the rope can hook the crate";
     EXPECT_GT(Brightness(inReach), 0.6 * Brightness(started)) << "and the frame keeps its brightness";
 
+    // A look at the guides and the ground disk from the orbit camera, above
+    // and behind the helicopter on the side away from the crate, the message
+    // gone (the disks are a metre or two across: a picture to look at).
+    {
+        gMission.messageTimer = 0.0f;
+        gPlayerMode = 1;
+        gLookHeading = -130.0f;
+        gLookPitch = -60.0f;
+        gOrbitDistance = 26.0f;
+        for (int i = 0; i < 4; ++i) {
+            HoldHeliAt(hook.x - 10.0f, hook.y + 8.0f, hook.z);
+            Frame();
+        }
+        const std::vector<uint8_t> above = Pixels();
+        Shot("guides_from_above", above);
+        EXPECT_GT(Brightness(above), 0.6 * Brightness(started));
+        gPlayerMode = 0;
+    }
+
     ClearMissionWorld();
     gMission.active = 0;
 }
