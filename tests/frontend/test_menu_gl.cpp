@@ -3,12 +3,14 @@
 // panel and a hovered row read back, and the backdrop leaves the state it
 // promises whether or not the helicopter is ready.
 #include "day_lighting.h"
+#include "event_push.h"
 #include "front_end_gl.h"
 #include "gl_test_window.h"
 #include "log.h"
 #include "menu.h"
 #include "menu_backdrop.h"
 #include "render_state.h"
+#include "screen_fade.h"
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "settings.h"
@@ -242,6 +244,24 @@ TEST(MenuBackdropSteps, DriftTurnScaleAndTrail)
     EXPECT_FLOAT_EQ(MenuTrailAlpha(1.0f), 0.7f);
     EXPECT_FLOAT_EQ(MenuTrailAlpha(0.1f), 0.5f);
     EXPECT_FLOAT_EQ(MenuTrailAlpha(3.0f), 0.95f);
+}
+
+TEST_F(MenuGl, BackToTheFlightFadesInFromTheMenusLastPicture)
+{
+    // Esc in the menu opened from a flight: the flight resumes behind a fade
+    // back from the menu's last frame, whose action marks the first frame back.
+    gScreenWidth = kW;
+    gScreenHeight = kH;
+    gScreenFade = ScreenFade{0, 1, 0.0f, 0.05f, 0, 0};
+    vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_FALSE(RunMenu(true)) << "the flight resumes";
+    vektest::PushKey(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_EQ(gScreenFade.state, 2);
+    EXPECT_EQ(gScreenFade.phaseDone, 0);
+    EXPECT_FLOAT_EQ(gScreenFade.level, 1.0f);
+    EXPECT_EQ(gScreenFade.action, 7);
+    EXPECT_EQ(gScreenFade.texture, gScreenTexture9) << "the copy the menu takes of each frame";
+    gScreenFade = ScreenFade{0, 0, 0.0f, 0.05f, 0, 0};
 }
 
 }  // namespace
