@@ -61,28 +61,16 @@ void Frames(int n)
         Frame();
 }
 
-std::vector<uint8_t> Pixels()
-{
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> px((size_t)w * h * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
+std::vector<uint8_t> Pixels() { return steppedflight::ReadFrame(); }
 
-void Shot(const char* name, const std::vector<uint8_t>& bottomUp)
+void Shot(const char* name, const std::vector<uint8_t>& rows)
 {
     const char* dir = getenv("VEK_OVERLAY_SHOTS");
-    if (!dir)
-        return;
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> rows(bottomUp.size());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&bottomUp[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &rows[(size_t)y * w * 4]);
-    contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), w, h, false);
+    if (dir)
+        contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), gScreenWidth, gScreenHeight, false);
 }
 
-// Pixels of the window region (fractions, y up) whose colour differs by more
+// Pixels of the window region (fractions, top row first) whose colour differs by more
 // than 24 in a channel between the two frames.
 int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, float x0, float y0, float x1, float y1)
 {

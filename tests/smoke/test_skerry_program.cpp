@@ -91,14 +91,7 @@ TEST(SkerryProgram, TheRockShowsAboveTheSeaAtTheLowestGraphicsLevel)
                                                                           << vektest::ReadText(home.path() + "/RFL/debug.txt");
     ASSERT_EQ(0, gGraphicsLevel);
     ASSERT_NE(0u, gBuildingProgram) << "the run folder holds the shaders";
-    srand(1);
-    gCurrentLevel = 1;
-    gFreeFlightMode = 0;
-    ASSERT_TRUE(LoadMission(5));
-    StartFlight();
-    StartMission();
-    SetupMissionWorld();
-    steppedflight::StartSteppedClock();
+    ASSERT_TRUE(steppedflight::StartSteppedMission(1, 5)) << "the man-overboard mission of level 1";
     ASSERT_NE(Heli(), nullptr);
     Frames(5);
     if (gPlayerOnFoot || gControlledHeli != 0) {
