@@ -3,7 +3,6 @@
 // panel and a hovered row read back, and the backdrop leaves the state it
 // promises whether or not the helicopter is ready.
 #include "day_lighting.h"
-#include "event_push.h"
 #include "front_end_gl.h"
 #include "gl_test_window.h"
 #include "log.h"
@@ -17,6 +16,8 @@
 #include "shader_bank.h"
 #include "start_textures.h"
 #include "test_util.h"
+#include "key_latches.h"
+#include "vek_keys.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -253,9 +254,19 @@ TEST_F(MenuGl, BackToTheFlightFadesInFromTheMenusLastPicture)
     gScreenWidth = kW;
     gScreenHeight = kH;
     gScreenFade = ScreenFade{0, 1, 0.0f, 0.05f, 0, 0};
-    vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
+    // Esc held in the key table after each frame's input pump, which reads
+    // keys only while the window has the X server's focus (other test windows
+    // may hold it); should it be missed, the loop ends after a few frames.
+    static int sFrames;
+    sFrames = 0;
+    gEscLatch = 0;
+    gMenuQuitRequestSeam = [] {
+        VEK_KEY_DOWN[27] = 1;
+        return ++sFrames > 50;
+    };
     EXPECT_FALSE(RunMenu(true)) << "the flight resumes";
-    vektest::PushKey(SDL_SCANCODE_ESCAPE, false);
+    gMenuQuitRequestSeam = nullptr;
+    VEK_KEY_DOWN[27] = 0;
     EXPECT_EQ(gScreenFade.state, 2);
     EXPECT_EQ(gScreenFade.phaseDone, 0);
     EXPECT_FLOAT_EQ(gScreenFade.level, 1.0f);
