@@ -8,6 +8,7 @@ float gFpsRing[FPS_RING_SIZE];
 float gFpsAverage = 60.0f;
 float gFpsHistory[FPS_HISTORY_SIZE];
 float gFpsHistoryClock = 0.0f;
+uint64_t gFrameSerial = 0;
 
 void ResetFrameRateHistory()
 {
@@ -19,6 +20,7 @@ void ResetFrameRateHistory()
 
 void StepFrameRate(float fps)
 {
+    ++gFrameSerial;
     gFps = fps;
     float sum = 0.0f;
     for (int i = 0; i < FPS_RING_SIZE - 1; ++i) {

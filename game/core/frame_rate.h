@@ -12,6 +12,7 @@ extern float gFpsRing[FPS_RING_SIZE];        // oldest first
 extern float gFpsAverage;
 extern float gFpsHistory[FPS_HISTORY_SIZE];  // gFpsAverage samples for the timing graph
 extern float gFpsHistoryClock;
+extern uint64_t gFrameSerial;  // frames the loop has stepped; a drawer that runs twice in one frame tells them apart
 
 // The ring of the last 20 rates filled with 30, their mean 30 and the frame
 // factor 2: a level build calls it so that the first frame after loading

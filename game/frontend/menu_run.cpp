@@ -1,5 +1,6 @@
 // The menu's drawing and its blocking loop.
 #include "menu.h"
+#include "screen_fade.h"
 
 #include "day_lighting.h"
 #include "bitmap_font.h"
@@ -159,6 +160,9 @@ bool RunMenu(bool inGame)
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             SelectMenuFont(1);
             ResumeFlightSounds();
+            // The flight fades in from the menu's last picture, as after a
+            // flight start; action 7 then marks the first frame back.
+            StartScreenFadeBack(gScreenTexture9, 7);
             VEK_SwapGLBuffers();
             return false;
         case MENU_START_FLIGHT:

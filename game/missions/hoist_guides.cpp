@@ -116,9 +116,9 @@ void FlatDisk(const VEK_Vec4& p, float scale, float turn = 0.0f)
 {
     DrawOpPush();
     DrawOpTranslate(p.x, p.y, p.z);
-    DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
+    DrawOpMultiply(VEK_MakeRotationZ(-90.0f * kRadians));  // about the x axis, face up: the disk model stands in x/y
     if (turn != 0.0f)
-        DrawOpMultiply(VEK_MakeRotationZ(turn * kRadians));
+        DrawOpMultiply(VEK_MakeRotationX(turn * kRadians));  // about the laid disk's own axis
     DrawOpDisk(scale);
     DrawOpPop();
 }
@@ -250,7 +250,7 @@ void WaterLevel(int32_t building, const VehicleInstance* heli, const MissionPart
     DrawOpPush();
     DrawOpMultiply(m);
     // Laid flat in the container like every other disk.
-    DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
+    DrawOpMultiply(VEK_MakeRotationZ(-90.0f * kRadians));  // about the x axis, face up: the disk model stands in x/y
     DrawOpDisk((0.85f + 0.15f * f) * 0.7f);
     DrawOpPop();
     DrawOpNoProgram();
@@ -421,11 +421,8 @@ void RopePersonGuide(const VehicleInstance* heli, const MissionPart* part, const
     PersonGuide(*gMission.ropePerson, PeopleRopePoint(W), &sRopePersonPhase, true);
 }
 
-}  // namespace
-
-void DrawHoistAndRescueGuides()
+void DrawGuides()
 {
-    DrawOpNoProgram();
     if (!gDrawRecording) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         SetMaterial();
@@ -457,4 +454,15 @@ void DrawHoistAndRescueGuides()
         PeopleGuides(heli, *part, W);
         RopePersonGuide(heli, part, W);
     }
+}
+
+}  // namespace
+
+void DrawHoistAndRescueGuides()
+{
+    DrawOpNoProgram();
+    DrawGuides();
+    // The guides and the rider turn lighting back on for themselves; what
+    // the frame draws after them (the window copy, the HUD) is unlit.
+    DrawOpEnable(GL_LIGHTING, false);
 }

@@ -88,6 +88,7 @@ void DrawMissionDebugSpheres()
     }
     DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
     DrawOpBlendAlpha(false);
-    DrawOpEnable(GL_LIGHTING, true);
+    // Left unlit, as the guides before them leave it: the window copy and
+    // the HUD drawn later must not be lit.
     DrawOpDepthWrite(true);
 }

@@ -13,6 +13,7 @@
 #include "car_instance.h"
 #include "day_lighting.h"
 #include "draw_ops.h"
+#include "frame_rate.h"
 #include "game_hooks.h"
 #include "heli_controls.h"
 #include "input_manager.h"
@@ -41,6 +42,14 @@ const float kRadians = 0.017453292f;
 
 float sTargetPhase = 0.0f;
 float sHeliDoorPhase = 0.0f, sCarDoorPhase = 0.0f, sShipDoorPhase = 0.0f, sAircraftDoorPhase = 0.0f;
+// The phases as the frame's first draw found them: the cockpit view draws the
+// markers twice a frame, and they bob once per frame.
+struct MarkerPhases {
+    float target, heliDoor, carDoor, shipDoor, aircraftDoor;
+};
+MarkerPhases sFramePhases = {};
+uint64_t sPhaseFrame = 0;
+bool sPhaseFrameSet = false;
 uint8_t sWorkstationLatch = 0;
 
 bool Walker() { return gPlayerOnFoot && gPlayerBody && gPlayerBody->body; }
@@ -241,7 +250,7 @@ void GroundMarker()
         DrawOpTexture(0, gMapMarkerTextures[1]);
         DrawOpPush();
         DrawOpTranslate(hit.x(), hit.y() + 0.5f, hit.z());
-        DrawOpMultiply(VEK_MakeRotationX(90.0f * kRadians));
+        DrawOpMultiply(VEK_MakeRotationZ(-90.0f * kRadians));  // about the x axis, face up: the disk model stands in x/y
         DrawOpDisk(0.5f);
         DrawOpPop();
         DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
@@ -293,6 +302,7 @@ void ResetMissionMarkers()
 {
     sTargetPhase = sHeliDoorPhase = sCarDoorPhase = sShipDoorPhase = sAircraftDoorPhase = 0.0f;
     sWorkstationLatch = 0;
+    sPhaseFrameSet = false;
 }
 
 float TargetIconPhase() { return sTargetPhase; }
@@ -379,6 +389,15 @@ void DrawMissionIcons()
 
 void DrawMissionMarkers()
 {
+    if (sPhaseFrameSet && sPhaseFrame == gFrameSerial) {
+        const MarkerPhases& p = sFramePhases;
+        sTargetPhase = p.target, sHeliDoorPhase = p.heliDoor, sCarDoorPhase = p.carDoor;
+        sShipDoorPhase = p.shipDoor, sAircraftDoorPhase = p.aircraftDoor;
+    } else {
+        sFramePhases = {sTargetPhase, sHeliDoorPhase, sCarDoorPhase, sShipDoorPhase, sAircraftDoorPhase};
+        sPhaseFrame = gFrameSerial;
+        sPhaseFrameSet = true;
+    }
     if (gMission.active) {
         // Without parts nothing of a part is shown.
         if (const MissionPart* part = CurrentMissionPart()) {

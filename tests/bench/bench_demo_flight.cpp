@@ -81,6 +81,7 @@
 #include "screen_texts.h"
 #include "contentgen.h"
 #include "image_writers.h"
+#include "frame_readback.h"
 #include "day_lighting.h"
 #include "active_vehicle.h"
 #include "demo_flight.h"
@@ -555,13 +556,8 @@ void ReportFrames(benchmark::State& state, const char* label, std::vector<double
 // The frame just drawn, read back from the window, as a PNG.
 bool WriteBackBuffer(const std::string& path)
 {
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
-    return contentgen::WritePng(path, flipped.data(), w, h, false);
+    const std::vector<uint8_t> rows = vektest::ReadBackBuffer(gScreenWidth, gScreenHeight);
+    return contentgen::WritePng(path, rows.data(), gScreenWidth, gScreenHeight, false);
 }
 
 // VEK_DEMO_GRAB="n m ...": the measured frames n, m, ... of the path as they

@@ -9,12 +9,15 @@
 #include "menu.h"
 #include "menu_backdrop.h"
 #include "render_state.h"
+#include "screen_fade.h"
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "settings.h"
 #include "shader_bank.h"
 #include "start_textures.h"
 #include "test_util.h"
+#include "key_latches.h"
+#include "vek_keys.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -242,6 +245,34 @@ TEST(MenuBackdropSteps, DriftTurnScaleAndTrail)
     EXPECT_FLOAT_EQ(MenuTrailAlpha(1.0f), 0.7f);
     EXPECT_FLOAT_EQ(MenuTrailAlpha(0.1f), 0.5f);
     EXPECT_FLOAT_EQ(MenuTrailAlpha(3.0f), 0.95f);
+}
+
+TEST_F(MenuGl, BackToTheFlightFadesInFromTheMenusLastPicture)
+{
+    // Esc in the menu opened from a flight: the flight resumes behind a fade
+    // back from the menu's last frame, whose action marks the first frame back.
+    gScreenWidth = kW;
+    gScreenHeight = kH;
+    gScreenFade = ScreenFade{0, 1, 0.0f, 0.05f, 0, 0};
+    // Esc held in the key table after each frame's input pump, which reads
+    // keys only while the window has the X server's focus (other test windows
+    // may hold it); should it be missed, the loop ends after a few frames.
+    static int sFrames;
+    sFrames = 0;
+    gEscLatch = 0;
+    gMenuQuitRequestSeam = [] {
+        VEK_KEY_DOWN[27] = 1;
+        return ++sFrames > 50;
+    };
+    EXPECT_FALSE(RunMenu(true)) << "the flight resumes";
+    gMenuQuitRequestSeam = nullptr;
+    VEK_KEY_DOWN[27] = 0;
+    EXPECT_EQ(gScreenFade.state, 2);
+    EXPECT_EQ(gScreenFade.phaseDone, 0);
+    EXPECT_FLOAT_EQ(gScreenFade.level, 1.0f);
+    EXPECT_EQ(gScreenFade.action, 7);
+    EXPECT_EQ(gScreenFade.texture, gScreenTexture9) << "the copy the menu takes of each frame";
+    gScreenFade = ScreenFade{0, 0, 0.0f, 0.05f, 0, 0};
 }
 
 }  // namespace

@@ -137,6 +137,9 @@ TEST_F(HoistGuides, TheRopeJointALengthAboveTheHookReachesItAndTurnsTheGuideGree
         ASSERT_GE(disks.size(), 2u);
         // The target disk lies half a rope length above the hook.
         EXPECT_NEAR(disks[0].matrix.m[13], 40.0f + c.dy + 4.5f, 1e-3f);
+        // The disk model stands in x/y: laid flat, its own z axis is the vertical.
+        for (const DrawOp& d : disks)
+            EXPECT_NEAR(std::fabs(d.matrix.m[9]), 1.0f, 1e-4f) << "the disk and the arrow lie flat";
         EXPECT_FLOAT_EQ(disks[0].colour[0], c.red);
         EXPECT_FLOAT_EQ(disks[0].colour[1], c.green);
         EXPECT_EQ(gGuideShown, 0) << "outside the cockpit nothing is handed over";

@@ -8,6 +8,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "draw_ops.h"
+#include "frame_rate.h"
 #include "game_hooks.h"
 #include "heli_controls.h"
 #include "heli_fixture.h"
@@ -170,6 +171,26 @@ TEST_F(MissionMarkers, TwoOpenTargetsBobTwiceAsFastAsOne)
     EXPECT_EQ(Icons().size(), 2u);
 }
 
+TEST_F(MissionMarkers, DrawnTwiceInAFrameTheIconsBobOncePerFrame)
+{
+    // The cockpit view draws the markers in its own pass and again in the main one.
+    Part(3, 1);
+    DrawMissionMarkers();
+    const float one = TargetIconPhase();
+    ASSERT_GT(one, 0.0f);
+    DrawMissionMarkers();
+    EXPECT_FLOAT_EQ(TargetIconPhase(), one) << "the second draw of the frame";
+    const std::vector<DrawOp> icons = Icons();
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_FLOAT_EQ(icons[0].values[3], icons[1].values[3]) << "the same bob in both draws";
+    EXPECT_FLOAT_EQ(icons[0].values[1], icons[1].values[1]);
+    const float factor = gFrameFactor;
+    StepFrameRate(60.0f);
+    gFrameFactor = factor;
+    DrawMissionMarkers();
+    EXPECT_FLOAT_EQ(TargetIconPhase(), 2.0f * one) << "the next frame bobs on";
+}
+
 TEST_F(MissionMarkers, ATargetIconIsInvisibleNearAndHalfSeenFar)
 {
     Part(3, 1);
@@ -230,6 +251,7 @@ TEST_F(MissionMarkers, TheGroundDiskFadesInTheLastSixUnitsAboveTheGround)
         ASSERT_EQ(disks.size(), 1u);
         EXPECT_NEAR(disks[0].colour[3], 0.5f * c.fade, 1e-4f);
         EXPECT_NEAR(disks[0].matrix.m[13], 0.5f, 1e-4f);
+        EXPECT_NEAR(std::fabs(disks[0].matrix.m[9]), 1.0f, 1e-4f) << "laid flat on the ground";
         EXPECT_FLOAT_EQ(disks[0].values[0], 0.5f);
     }
 }

@@ -4,8 +4,15 @@
 // same frames on every machine: small, cheap settings, the window's focus,
 // keys as SDL events, and frames until a condition holds.
 #include "event_push.h"
+#include "frame_readback.h"
+#include "flight_start.h"
 #include "frame_timer.h"
 #include "game_loop.h"
+#include "level_loader.h"
+#include "mission_load.h"
+#include "mission_run.h"
+#include "mission_world.h"
+#include "profile.h"
 #include "settings.h"
 #include "vek_utils.h"
 #include "vek_window.h"
@@ -66,6 +73,22 @@ inline void StartSteppedClock()
     SDL_PushEvent(&e);
 }
 
+// A mission of a level started as the pre-flight room and the flight start
+// do, then the stepped clock; false when the mission does not load.
+inline bool StartSteppedMission(int level, int mission)
+{
+    srand(1);
+    gCurrentLevel = level;
+    gFreeFlightMode = 0;
+    if (!LoadMission(mission))
+        return false;
+    StartFlight();
+    StartMission();
+    SetupMissionWorld();
+    StartSteppedClock();
+    return true;
+}
+
 // One game frame a tick step later.
 inline void StepFrame()
 {
@@ -76,16 +99,7 @@ inline void StepFrame()
 inline void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, down); }
 
 // The drawn frame in the back buffer, RGBA, top row first.
-inline std::vector<uint8_t> ReadFrame()
-{
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> pixels((size_t)w * h * 4), flipped(pixels.size());
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&pixels[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &flipped[(size_t)y * w * 4]);
-    return flipped;
-}
+inline std::vector<uint8_t> ReadFrame() { return vektest::ReadBackBuffer(gScreenWidth, gScreenHeight); }
 
 // Runs frames until the condition holds, at most `limit`; true when it held.
 template <typename Done, typename Frame>

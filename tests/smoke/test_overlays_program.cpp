@@ -61,28 +61,16 @@ void Frames(int n)
         Frame();
 }
 
-std::vector<uint8_t> Pixels()
-{
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> px((size_t)w * h * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
+std::vector<uint8_t> Pixels() { return steppedflight::ReadFrame(); }
 
-void Shot(const char* name, const std::vector<uint8_t>& bottomUp)
+void Shot(const char* name, const std::vector<uint8_t>& rows)
 {
     const char* dir = getenv("VEK_OVERLAY_SHOTS");
-    if (!dir)
-        return;
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> rows(bottomUp.size());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&bottomUp[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &rows[(size_t)y * w * 4]);
-    contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), w, h, false);
+    if (dir)
+        contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), gScreenWidth, gScreenHeight, false);
 }
 
-// Pixels of the window region (fractions, y up) whose colour differs by more
+// Pixels of the window region (fractions, top row first) whose colour differs by more
 // than 24 in a channel between the two frames.
 int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, float x0, float y0, float x1, float y1)
 {
@@ -107,6 +95,15 @@ std::vector<uint8_t> Without(Off off, On on)
     const std::vector<uint8_t> px = Pixels();
     on();
     return px;
+}
+
+// The mean of the colour channels over the whole frame.
+double Brightness(const std::vector<uint8_t>& px)
+{
+    double sum = 0;
+    for (size_t k = 0; k < px.size(); k += 4)
+        sum += px[k] + px[k + 1] + px[k + 2];
+    return px.empty() ? 0.0 : sum / (double)(px.size() / 4 * 3);
 }
 
 VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
@@ -231,7 +228,11 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     gMission.messageTimer = 100.0f;
     HoldHeliAt(hook.x - 12.0f, hook.y + 14.0f, hook.z);
     Frame();
-    Shot("guides_disk", Pixels());
+    const std::vector<uint8_t> guides = Pixels();
+    Shot("guides_disk", guides);
+    // The guides light their arrows and the hook: the window copy and the HUD
+    // drawn after them must not be lit (it darkened the whole frame).
+    EXPECT_GT(Brightness(guides), 0.6 * Brightness(started)) << "the frame keeps its brightness with the guides";
     EXPECT_EQ(gRopeReachTarget, -1) << "out of reach";
     EXPECT_LT(gGroundMarkerFade, 1.0f + 1e-6f);
 
@@ -247,8 +248,29 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
         HoldHeliAt(hook.x + m.m[12] - W.x, hook.y + gRopeLength + m.m[13] - W.y, hook.z + m.m[14] - W.z);
         Frame();
     }
-    Shot("in_reach", Pixels());
+    const std::vector<uint8_t> inReach = Pixels();
+    Shot("in_reach", inReach);
     EXPECT_EQ(gRopeReachTarget, 0) << "the rope can hook the crate";
+    EXPECT_GT(Brightness(inReach), 0.6 * Brightness(started)) << "and the frame keeps its brightness";
+
+    // A look at the guides and the ground disk from the orbit camera, above
+    // and behind the helicopter on the side away from the crate, the message
+    // gone (the disks are a metre or two across: a picture to look at).
+    {
+        gMission.messageTimer = 0.0f;
+        gPlayerMode = 1;
+        gLookHeading = -130.0f;
+        gLookPitch = -60.0f;
+        gOrbitDistance = 26.0f;
+        for (int i = 0; i < 4; ++i) {
+            HoldHeliAt(hook.x - 10.0f, hook.y + 8.0f, hook.z);
+            Frame();
+        }
+        const std::vector<uint8_t> above = Pixels();
+        Shot("guides_from_above", above);
+        EXPECT_GT(Brightness(above), 0.6 * Brightness(started));
+        gPlayerMode = 0;
+    }
 
     ClearMissionWorld();
     gMission.active = 0;

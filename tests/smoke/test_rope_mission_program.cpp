@@ -212,15 +212,7 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     std::string why;
     ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), runDir, &why)) << why << "\n"
                                                                           << vektest::ReadText(home.path() + "/RFL/debug.txt");
-    srand(1);
-    // As the pre-flight room and the flight start do for mission 5 of level 1.
-    gCurrentLevel = 1;
-    gFreeFlightMode = 0;
-    ASSERT_TRUE(LoadMission(5));
-    StartFlight();
-    StartMission();
-    SetupMissionWorld();
-    steppedflight::StartSteppedClock();
+    ASSERT_TRUE(steppedflight::StartSteppedMission(1, 5)) << "the man-overboard mission of level 1";
     const int completedBefore = gMissionsCompleted;
     ASSERT_EQ(5, gMission.partCount);
     ASSERT_NE(Hull(), nullptr);
