@@ -10,8 +10,10 @@
 #include "contentgen.h"
 #include "gen_cars.h"
 #include "gen_person.h"
+#include "image_writers.h"
 #include "mesh_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -58,6 +60,59 @@ float DoorSide(int d) { return d % 2 == 0 ? -1.0f : 1.0f; }
 float DoorMidZ(const CarType& t, int d) { return 0.5f * (t.doorZ[d][0] + t.doorZ[d][1]); }
 
 Material Paint(const char* name, Rgb c, float opacity = 1.0f) { return {name, c, "", "", opacity}; }
+
+// The car program colours every group from texture unit 0, which holds the
+// model's first material's texture for all its groups: each car folder has
+// one strip of flat patches ("paint.png"; alpha below 1 marks glass, which
+// reflects more) and every material's corners point at its own patch. The
+// strip runs along u only, so a loader's row order does not matter.
+const char* const kPatchNames[] = {"paint", "trim", "lamps", "rear lamps", "light bar",
+                                   "tyre",  "hub",  "glass", "window",     "door"};
+const int kPatchCount = 16, kPatchPixels = 16;
+uint8_t sPatches[kPatchCount][4];  // the car being written
+
+int PatchOf(const std::string& material)
+{
+    for (int i = 0; i < (int)(sizeof kPatchNames / sizeof kPatchNames[0]); i++)
+        if (material == kPatchNames[i]) return i;
+    return kPatchCount - 1;
+}
+
+uint8_t Byte(float f) { return (uint8_t)std::lround(std::fmin(std::fmax(f, 0.0f), 1.0f) * 255.0f); }
+
+// Each material takes the strip and its patch the material's colour and opacity.
+bool SavePainted(Mesh& m, const std::string& path)
+{
+    for (Material& mat : m.materials) {
+        const int p = PatchOf(mat.name);
+        const float c[4] = {mat.colour.r, mat.colour.g, mat.colour.b, mat.opacity};
+        for (int k = 0; k < 4; k++) sPatches[p][k] = Byte(c[k]);
+        mat.texture = "paint.png";
+        mat.texture2 = "paint_NRM.png";
+    }
+    for (size_t t = 0; t < m.triangles.size(); t++) {
+        const int p = PatchOf(m.materials[m.groupMaterial[m.groupOf[t]]].name);
+        for (uint32_t v : m.triangles[t]) {
+            m.vertices[v].uv[0] = ((float)p + 0.5f) / (float)kPatchCount;
+            m.vertices[v].uv[1] = 0.5f;
+        }
+    }
+    return m.Save(path);
+}
+
+bool WritePaintStrip(Output& out, const std::string& rel)
+{
+    const int w = kPatchCount * kPatchPixels, h = kPatchPixels;
+    std::vector<uint8_t> rgba((size_t)w * h * 4), flat((size_t)w * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t* px = &rgba[((size_t)y * w + x) * 4];
+            std::copy(sPatches[x / kPatchPixels], sPatches[x / kPatchPixels] + 4, px);
+            uint8_t* n = &flat[((size_t)y * w + x) * 4];
+            n[0] = n[1] = 128, n[2] = n[3] = 255;
+        }
+    return WritePng(out, rel + "paint.png", rgba.data(), w, h) && WritePng(out, rel + "paint_NRM.png", flat.data(), w, h);
+}
 
 // Body, cabin and trim; the doors are their own models over the cabin's sides.
 // The far version (a level of detail, "chassis_lod0.ms3d") keeps the body,
@@ -119,7 +174,7 @@ bool WriteChassis(const std::string& dir, const CarType& t, bool far = false)
     m.joints.push_back({"#light_back_l", "", {-(w - 0.2f), ly, -l - 0.05f}, {}, {}});
     m.joints.push_back({"#light_back_r", "", {w - 0.2f, ly, -l - 0.05f}, {}, {}});
     m.joints.push_back({"#light_reverse", "", {0.0f, ly, -l - 0.05f}, {}, {}});
-    return m.Save(dir + (far ? "/chassis_lod0.ms3d" : "/chassis.ms3d"));
+    return SavePainted(m, dir + (far ? "/chassis_lod0.ms3d" : "/chassis.ms3d"));
 }
 
 // A tyre with a hub around its own origin, the axle along x.
@@ -150,7 +205,7 @@ bool WriteWheel(const std::string& dir, const CarType& t)
             }
         }
     }
-    return m.Save(dir + "/wheel.ms3d");
+    return SavePainted(m, dir + "/wheel.ms3d");
 }
 
 bool WriteGlass(const std::string& dir, const CarType& t)
@@ -163,7 +218,7 @@ bool WriteGlass(const std::string& dir, const CarType& t)
         m.Box(g, -w + 0.08f, y0, t.cabinBack - 0.02f, w - 0.08f, y1, t.cabinBack, 0, 0, 1, 1);  // tailgate
     for (float s : {-1.0f, 1.0f})  // side windows behind the doors
         m.Box(g, s * w, y0, t.cabinBack + 0.1f, s * (w + 0.01f), y1, t.cabinFront - 0.1f, 0, 0, 1, 1);
-    return m.Save(dir + "/vehicle_glass.ms3d");
+    return SavePainted(m, dir + "/vehicle_glass.ms3d");
 }
 
 // Door d: its panel with a window frame, bound to a hinge joint at its
@@ -186,7 +241,7 @@ bool WriteDoor(const std::string& dir, const CarType& t, int d)
     hinge.rotation = {Key(0, 0, 0, 0), Key(1, 0, 0, 0), Key((float)frames, 0, -s * 1.15f, 0)};
     m.joints.push_back(hinge);
     m.frames = frames;
-    return m.Save(dir + "/vehicle_door" + std::to_string(d) + ".ms3d");
+    return SavePainted(m, dir + "/vehicle_door" + std::to_string(d) + ".ms3d");
 }
 
 // Twelve points on an ellipse round the car at the ground.
@@ -309,6 +364,7 @@ bool WriteCar(Output& out, const CarType& t)
 {
     bool ok = out.MakeDir(t.folder);
     const std::string dir = out.Path(t.folder), rel = std::string(t.folder) + "/";
+    std::fill(&sPatches[0][0], &sPatches[0][0] + sizeof sPatches, (uint8_t)0);
     ok &= out.WriteText(rel + "vehicle.ini", VehicleIni(t));
     ok &= out.WriteText(rel + "vehicle_data.ini", VehicleData(t));
     ok &= WriteChassis(dir, t);
@@ -318,6 +374,7 @@ bool WriteCar(Output& out, const CarType& t)
     ok &= WriteGlass(dir, t);
     ok &= WritePath(dir, t);
     for (int d = 0; d < 4; d++) ok &= WriteDoor(dir, t, d);
+    ok &= WritePaintStrip(out, rel);
 
     // The driver: seated at frame 1, standing outside door 0 at the end.
     const float seatY = t.sill + 0.5f, standY = Ground(t) + 0.95f;
