@@ -38,7 +38,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -217,8 +216,6 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         Local(q, 3.5f, 7.0f, 9.0f, from);
         Local(q, lampLocal[0] + 1.0f, lampLocal[1], lampLocal[2], to);
         LookFromTo(from, to);
-        printf("quay %d at %.1f %.1f %.1f, lamp %.1f %.1f %.1f, camera %.1f %.1f %.1f\n", quay, q.m[12], q.m[13], q.m[14],
-               lamp.x, lamp.y, lamp.z, from[0], from[1], from[2]);
         sDayTime = kNight;
         Settle();
         static int32_t sBefore = 0;
@@ -262,6 +259,8 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
             Without([&] { seams.projectCarsToScreen = nullptr; }, [&] { seams.projectCarsToScreen = project; });
         EXPECT_GT(Compare(lamps, off, 0.2f, 0.2f, 0.8f, 0.8f, 30).brighter, 40) << "the lamps glow";
         sDayTime = 181.0;
+        Local(t, 2.0f, 1.6f, 4.5f, from);
+        LookFromTo(from, to);
         Settle();
         Shot("car_day", Pixels());
     }
