@@ -4,8 +4,10 @@
 // same frames on every machine: small, cheap settings, the window's focus,
 // keys as SDL events, and frames until a condition holds.
 #include "event_push.h"
+#include "flight_start.h"
 #include "frame_timer.h"
 #include "game_loop.h"
+#include "program_start.h"
 #include "settings.h"
 #include "vek_utils.h"
 #include "vek_window.h"
@@ -18,6 +20,7 @@
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace steppedflight {
 
@@ -64,6 +67,21 @@ inline void StartSteppedClock()
     e.window.windowID = SDL_GetWindowID(VEK_WIN_HWND);
     e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&e);
+}
+
+// The real program started in the test process from the settings as set,
+// then a free flight on the stepped clock; false with the reason (and the
+// program's log) in *why.
+inline bool StartSteppedFlight(const std::string& home, const std::string& runDir, std::string* why)
+{
+    if (!vektest::StartProgramInProcess(home, runDir, why)) {
+        *why += "\n" + vektest::ReadText(home + "/RFL/debug.txt");
+        return false;
+    }
+    srand(1);
+    StartFlight();
+    StartSteppedClock();
+    return true;
 }
 
 // One game frame a tick step later.

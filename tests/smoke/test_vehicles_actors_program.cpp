@@ -77,26 +77,12 @@ void Settle()
         steppedflight::StepFrame();
 }
 
-// The back buffer, bottom row first.
-std::vector<uint8_t> Pixels()
-{
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> px((size_t)w * h * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    return px;
-}
+using steppedflight::ReadFrame;  // top row first
 
-void Shot(const char* name, const std::vector<uint8_t>& bottomUp)
+void Shot(const char* name, const std::vector<uint8_t>& frame)
 {
-    const char* dir = getenv("VEK_DRAW_SHOTS");
-    if (!dir)
-        return;
-    const int w = gScreenWidth, h = gScreenHeight;
-    std::vector<uint8_t> rows(bottomUp.size());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(&bottomUp[(size_t)(h - 1 - y) * w * 4], (size_t)w * 4, &rows[(size_t)y * w * 4]);
-    contentgen::WritePng(std::string(dir) + "/" + name + ".png", rows.data(), w, h, false);
+    if (const char* dir = getenv("VEK_DRAW_SHOTS"))
+        contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
 }
 
 // The same frame drawn again with something switched off (the world is held still).
@@ -105,12 +91,12 @@ std::vector<uint8_t> Without(Off off, On on)
 {
     off();
     steppedflight::StepFrame();
-    const std::vector<uint8_t> px = Pixels();
+    const std::vector<uint8_t> px = ReadFrame();
     on();
     return px;
 }
 
-// Pixels of the window region (fractions, y up) where `a` is brighter than
+// Pixels of the window region (fractions, y down) where `a` is brighter than
 // `b` by more than `by` over the three channels, and where they differ at all by that much.
 struct Diff {
     int brighter = 0, changed = 0;
@@ -177,12 +163,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
     gScreenHeight = 480;
     gWindowMode = 0;
     std::string why;
-    ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), runDir, &why))
-        << why << "\n"
-        << vektest::ReadText(home.path() + "/RFL/debug.txt");
-    srand(1);
-    StartFlight();
-    steppedflight::StartSteppedClock();
+    ASSERT_TRUE(steppedflight::StartSteppedFlight(home.path(), runDir, &why)) << why;
     ASSERT_TRUE(steppedflight::FlyUntil([] { return gPlayerOnFoot && gScreenFade.state == 0; }, 300,
                                         steppedflight::StepFrame));
     // Into the helicopter, as a flight goes on.
@@ -221,7 +202,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         static int32_t sBefore = 0;
         static void (*sPlaced)() = nullptr;
         sPlaced = seams.projectPlacedObjectLights;
-        const std::vector<uint8_t> lit = Pixels();
+        const std::vector<uint8_t> lit = ReadFrame();
         Shot("quay_night", lit);
         const std::vector<uint8_t> dark = Without(
             [&] {
@@ -233,7 +214,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
             },
             [&] { seams.projectPlacedObjectLights = sPlaced; });
         Shot("quay_night_unlit", dark);
-        const Diff d = Compare(lit, dark, 0.0f, 0.0f, 1.0f, 0.6f, 12);
+        const Diff d = Compare(lit, dark, 0.0f, 0.4f, 1.0f, 1.0f, 12);
         EXPECT_GT(d.brighter, 2000) << "the lamps brighten the deck below them";
         EXPECT_LT(d.changed - d.brighter, d.brighter / 20) << "light only adds";
     }
@@ -252,7 +233,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         Local(t, 0.0f, 0.6f, 0.0f, to);
         LookFromTo(from, to);
         Settle();
-        const std::vector<uint8_t> lamps = Pixels();
+        const std::vector<uint8_t> lamps = ReadFrame();
         Shot("car_lamps_night", lamps);
         auto project = seams.projectCarsToScreen;
         const std::vector<uint8_t> off =
@@ -262,7 +243,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         Local(t, 2.0f, 1.6f, 4.5f, from);
         LookFromTo(from, to);
         Settle();
-        Shot("car_day", Pixels());
+        Shot("car_day", ReadFrame());
     }
 
     // The harbour at dusk, then a ship with foam astern, seen from its side.
@@ -277,7 +258,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         Local(s, 0.0f, 0.0f, 0.0f, to);
         LookFromTo(from, to);
         Settle();
-        Shot("harbour_dusk", Pixels());
+        Shot("harbour_dusk", ReadFrame());
 
         sDayTime = 181.0;  // day
         ClearWaterDecals();
@@ -295,7 +276,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         Local(s, 0.0f, 1.0f, -4.0f, to);
         LookFromTo(from, to);
         Settle();
-        const std::vector<uint8_t> withShip = Pixels();
+        const std::vector<uint8_t> withShip = ReadFrame();
         Shot("ship", withShip);
         auto ships = seams.drawShips;
         DrawVehicleAtHook nearest = gDrawShipHook;
@@ -338,7 +319,7 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
             const float from[3] = {to[0] + 7.0f * std::sin(angle), to[1] + 2.0f, to[2] + 7.0f * std::cos(angle)};
             LookFromTo(from, to);
             Settle();
-            const std::vector<uint8_t> withPerson = Pixels();
+            const std::vector<uint8_t> withPerson = ReadFrame();
             const std::vector<uint8_t> nobody =
                 Without([&] { seams.drawActors = nullptr; }, [&] { seams.drawActors = actors; });
             const int changed = Compare(withPerson, nobody, 0.35f, 0.2f, 0.65f, 0.8f, 40).changed;
