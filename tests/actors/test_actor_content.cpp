@@ -69,8 +69,12 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
         int32_t pairs[FLARE_JOINT_CAPACITY][2], count = 0;
         gFlareGroups.count = 0;
         EXPECT_EQ(CollectFlareJoints(pairs, &count, &gActorModels[v], "#walker_flare_group%d_num%d"), 0);
-        EXPECT_EQ(count, 3) << gActorModelNames[v];
-        EXPECT_EQ(gFlareGroups.count, 4) << "steady lamps in group 0, a beacon in group 3";
+        EXPECT_EQ(count, 5) << gActorModelNames[v];
+        EXPECT_EQ(gFlareGroups.count, 6) << "a beacon in group 3, brake lamps in group 4, head lamps in group 5";
+        bool brake = false;
+        for (int32_t i = 0; i < count; ++i)
+            brake |= pairs[i][1] == 4;
+        EXPECT_TRUE(brake) << "the drive state dims the brake lamps of group 4";
     }
     gFlareGroups.count = 0;
     for (int a = 0; a < ACTOR_ANIMATION_SLOTS; ++a) {
