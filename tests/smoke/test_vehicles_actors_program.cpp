@@ -96,6 +96,24 @@ std::vector<uint8_t> Without(Off off, On on)
     return px;
 }
 
+// The same frame again with the point lights of one light producer dropped
+// (its glows stay): what its lamps' light adds.
+void (*sProducer)() = nullptr;
+std::vector<uint8_t> WithoutLightsOf(void (*FrameRendererSeams::*producer)())
+{
+    void (*&seam)() = gFrameRendererSeams.*producer;
+    sProducer = seam;
+    return Without(
+        [&] {
+            seam = [] {
+                const int32_t before = gPointLightCount;
+                sProducer();
+                gPointLightCount = before;
+            };
+        },
+        [&] { seam = sProducer; });
+}
+
 // Pixels of the window region (fractions, y down) where `a` is brighter than
 // `b` by more than `by` over the three channels, and where they differ at all by that much.
 struct Diff {
@@ -199,24 +217,37 @@ TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
         LookFromTo(from, to);
         sDayTime = kNight;
         Settle();
-        static int32_t sBefore = 0;
-        static void (*sPlaced)() = nullptr;
-        sPlaced = seams.projectPlacedObjectLights;
         const std::vector<uint8_t> lit = ReadFrame();
         Shot("quay_night", lit);
-        const std::vector<uint8_t> dark = Without(
-            [&] {
-                seams.projectPlacedObjectLights = [] {
-                    sBefore = gPointLightCount;
-                    sPlaced();
-                    gPointLightCount = sBefore;
-                };
-            },
-            [&] { seams.projectPlacedObjectLights = sPlaced; });
+        const std::vector<uint8_t> dark = WithoutLightsOf(&FrameRendererSeams::projectPlacedObjectLights);
         Shot("quay_night_unlit", dark);
         const Diff d = Compare(lit, dark, 0.0f, 0.4f, 1.0f, 1.0f, 12);
         EXPECT_GT(d.brighter, 2000) << "the lamps brighten the deck below them";
         EXPECT_LT(d.changed - d.brighter, d.brighter / 20) << "light only adds";
+    }
+
+    // A program's vehicle at night: its head lamps light the road ahead of it.
+    int32_t vehicle = -1;
+    for (int32_t i = 0; i < gProgramActorCount && vehicle < 0; ++i)
+        if (gProgramActors[i].active && gProgramActors[i].isVehicle && gProgramActors[i].person.visible)
+            vehicle = i;
+    ASSERT_GE(vehicle, 0) << "the level has a program vehicle";
+    {
+        const VEK_Matrix& v = gProgramActors[vehicle].matrix;
+        // Above and behind its cab, looking down the road ahead of it (its
+        // forward axis flattened; the world's up).
+        const float len = std::max(std::hypot(v.m[8], v.m[10]), 1e-3f);
+        const float fx = v.m[8] / len, fz = v.m[10] / len;
+        const float from[3] = {v.m[12] - 2.0f * fx, v.m[13] + 4.5f, v.m[14] - 2.0f * fz};
+        const float to[3] = {v.m[12] + 10.0f * fx, v.m[13], v.m[14] + 10.0f * fz};
+        LookFromTo(from, to);
+        Settle();
+        const std::vector<uint8_t> lit = ReadFrame();
+        Shot("vehicle_lamps_night", lit);
+        const Diff d = Compare(lit, WithoutLightsOf(&FrameRendererSeams::projectProgramLights), 0.0f, 0.3f, 1.0f,
+                               1.0f, 12);
+        EXPECT_GT(d.brighter, 1000) << "the head lamps brighten the road; vehicle " << vehicle << " at " << v.m[12]
+                                    << " " << v.m[13] << " " << v.m[14];
     }
 
     // A car at night with its engine running and its lamps on: the glows show.
