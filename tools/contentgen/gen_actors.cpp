@@ -59,8 +59,13 @@ const Vehicle kVehicles[] = {
     {24, "tractor", 3.6f, 1.8f, 2.4f, {0.2f, 0.5f, 0.2f}, false},
 };
 
-// Clips: the walk for every walking or carrying clip, the idle for the rest.
+// Clips: the walk for every walking or carrying clip, lying for the person
+// set on a stretcher (8), the idle for the rest.
 bool IsWalkClip(int n) { return n == 2 || n == 3 || (n >= 16 && n <= 21) || n == 27 || n == 29; }
+const char* ClipFile(int n)
+{
+    return IsWalkClip(n) ? "models/person.ms3d" : n == 8 ? "models/person_down.ms3d" : "models/person_idle.ms3d";
+}
 
 // A body box and a cab box; head lamps at the front corners, a beacon on the
 // roof and brake lamps at the back.
@@ -229,7 +234,7 @@ std::string ActorListLines()
     for (const Vehicle& v : kVehicles)
         s += "#s_actor " + std::to_string(v.slot) + " models/people/" + v.name + ".ms3d\n";
     for (int n = 0; n < 30; n++)
-        s += "#s_animation " + std::to_string(n) + (IsWalkClip(n) ? " models/person.ms3d\n" : " models/person_idle.ms3d\n");
+        s += "#s_animation " + std::to_string(n) + " " + ClipFile(n) + "\n";
     s += "#s_program 0 data/program/exit0.txt\n";
     return s;
 }

@@ -1,6 +1,6 @@
 // The person model: a low-poly rescuer in an orange jacket and dark trousers
 // with a twelve-joint skeleton (joint 7 at the eyes), its walk ("models/person.ms3d") and idle
-// ("models/person_idle.ms3d") animations, and the people's ragdoll
+// ("models/person_idle.ms3d") and lying ("models/person_down.ms3d") animations, and the people's ragdoll
 // ("data/ragdoll.ini", "models/person_ragdoll.ini") that cuts it into one
 // bone per joint. 1 unit = 1 metre; the person stands on y = 0 facing +z.
 #include "contentgen.h"
@@ -38,6 +38,10 @@ const JointDef kJoints[] = {
     {"shin_r", "thigh_r", {-0.1f, 0.48f, 0}},
 };
 const int kJointCount = sizeof(kJoints) / sizeof(kJoints[0]);
+
+// The lying pose: the pelvis's turn (x, y, z radians) and height.
+const float kDownTurn[3] = {0.0f, 1.5707963f, 1.5707963f};
+const float kDownPelvisY = 0.14f;
 
 enum { kJacket, kLegs, kHead };
 
@@ -103,7 +107,7 @@ const char* const kPilotTextures[3] = {"pilot_suit.png", "pilot_legs.png", "pilo
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
 // flat outward normals, grouped by material.
 void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextures, bool carrier = false) {
-    VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, (uint16_t)(kJointCount + (carrier ? 1 : 0)));
+    VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, (uint16_t)kJointCount);
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
@@ -161,13 +165,17 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
             m->joints[j].rotation[a] = 0.0f;
         }
     }
-    if (carrier) {  // where a stretcher bearer holds the stretcher, in front of the hands
-        VEK_SetJointNames(m, kJointCount, "wieloryb", "chest");
-        const float at[3] = {0.0f, 0.95f - kJoints[1].at[1], 0.55f};
+    if (carrier) {
+        // A bearer's joint 7 (the eyes, no vertices, unkeyed by every clip) is
+        // the stretcher's hold, so the clips of the 12-joint skeleton still fit:
+        // a root turned half about z, placed so that the drawer's fixed handle
+        // offsets bring the carried person to kStretcher in front of the hands.
+        VEK_SetJointNames(m, 7, "wieloryb", "");
         for (int a = 0; a < 3; a++) {
-            m->joints[kJointCount].position[a] = at[a];
-            m->joints[kJointCount].rotation[a] = 0.0f;
+            m->joints[7].position[a] = contentgen::kStretcherHold[a];
+            m->joints[7].rotation[a] = 0.0f;
         }
+        m->joints[7].rotation[2] = 3.14159265f;
     }
     m->fps = 24.0f;
 }
@@ -243,6 +251,17 @@ void AddIdle(VEK_Ms3d_model* m) {
         {6,
          Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }),
          {}},  // elbows a little forward
+    };
+    AddKeys(m, t, frames);
+}
+
+// Lying on the back, still: the pelvis turned so that the head points along
+// -x and the face up, its back on y = 0; the arms along the body.
+void AddDown(VEK_Ms3d_model* m) {
+    const int frames = 24, keys = 2;
+    std::vector<Track> t = {
+        {0, Cycle(frames, keys, [](float, float* v) { v[0] = kDownTurn[0], v[1] = kDownTurn[1], v[2] = kDownTurn[2]; }),
+         Cycle(frames, keys, [](float, float* v) { v[0] = 0, v[1] = kDownPelvisY - kJoints[0].at[1], v[2] = 0; })},
     };
     AddKeys(m, t, frames);
 }
@@ -416,6 +435,11 @@ bool WritePerson(contentgen::Output& out) {
     AddIdle(&idle);
     VEK_FinishModel(&idle);
     ok &= VEK_SaveMs3dFile(&idle, out.Path("models/person_idle.ms3d").c_str());
+    VEK_Ms3d_model down;
+    BuildPerson(&down);
+    AddDown(&down);
+    VEK_FinishModel(&down);
+    ok &= VEK_SaveMs3dFile(&down, out.Path("models/person_down.ms3d").c_str());
     const Image jacket = JacketImage(), trousers = TrousersImage(), skin = SkinImage();
     ok &= contentgen::WritePng(out, "models/person_jacket.png", jacket.rgba.data(), jacket.size, jacket.size, false);
     ok &= contentgen::WritePng(out, "models/person_trousers.png", trousers.rgba.data(), trousers.size, trousers.size,

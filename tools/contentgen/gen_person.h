@@ -8,6 +8,12 @@
 
 namespace contentgen {
 
+// The stretcher bearer's hold joint, a root turned half about z: the actor
+// drawer moves it by (2.15, 1.15, -76.22) along its own axes, which puts the
+// carried person's model origin at (0, 0.85, 1.2), on the stretcher in
+// front of the bearer's hands.
+constexpr float kStretcherHold[3] = {2.15f, 0.85f + 1.15f, 1.2f + 76.22f};
+
 // One key of a pose animation: where the pelvis is (in the frame the model
 // is drawn in), the heading in radians about y, and how far the person sits
 // (0 standing, 1 seated with the legs forward and the hands on the knees).
