@@ -5,6 +5,7 @@
 #include <squish.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,41 @@ TEST(CarPaint, EveryPartTakesItsMaterialsColourAndOpacityFromThePaintStrip)
                     }
                 }
             }
+            VEK_FreeModel(&m);
+        }
+    }
+}
+
+TEST(CarPaint, TheTintedPaintIsNeutralGreyAndTheOtherPartsKeepTheirColours)
+{
+    // The car program multiplies the chassis and door paint by the car's
+    // colour and doubles it: a coloured paint came out twice over, an estate
+    // car bright yellow. Mid-grey gives the colour from the list itself.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"cars"}));
+    struct Case {
+        const char* part;
+        const char* material;
+        bool tinted;
+    };
+    const Case cases[] = {{"chassis.ms3d", "paint", true},       {"vehicle_door0.ms3d", "door", true},
+                          {"chassis.ms3d", "rear lamps", false}, {"wheel.ms3d", "tyre", false},
+                          {"vehicle_glass.ms3d", "glass", false}, {"vehicle_door0.ms3d", "window", false}};
+    for (const char* folder : {"models/cars/car00/", "models/cars/car01/"}) {
+        for (const Case& c : cases) {
+            const std::string path = dir.file(std::string(folder) + c.part);
+            VEK_Ms3d_model m;
+            VEK_InitModel(&m);
+            ASSERT_TRUE(VEK_LoadMs3dFile(&m, path.c_str(), 1)) << path;
+            const VEK_ModelMaterial* mat = nullptr;
+            for (uint32_t i = 0; i < m.materialCount; ++i)
+                if (std::string(m.materials[i].name) == c.material)
+                    mat = &m.materials[i];
+            ASSERT_NE(mat, nullptr) << path << " " << c.material;
+            const float* d = mat->diffuse;
+            const bool grey = std::fabs(d[0] - 0.5f) < 0.02f && std::fabs(d[1] - 0.5f) < 0.02f &&
+                              std::fabs(d[2] - 0.5f) < 0.02f;
+            EXPECT_EQ(grey, c.tinted) << path << " " << c.material;
             VEK_FreeModel(&m);
         }
     }

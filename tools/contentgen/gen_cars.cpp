@@ -28,7 +28,7 @@ const float kPi = 3.14159265f;
 struct CarType {
     const char* folder;
     const char* name;
-    Rgb paint, trim;
+    Rgb trim;
     float halfWidth, halfLength;  // of the body
     float sill, waist, roof;      // heights of the body's bottom, the window line and the roof
     float cabinFront, cabinBack;  // z range of the cabin
@@ -43,12 +43,12 @@ struct CarType {
 };
 
 const CarType kCars[] = {
-    {"models/cars/car00", "Estate car", {0.80f, 0.58f, 0.20f}, {0.16f, 0.16f, 0.17f},
+    {"models/cars/car00", "Estate car", {0.16f, 0.16f, 0.17f},
      0.9f, 2.3f, -0.55f, 0.15f, 0.72f, 0.95f, -2.1f, 0.2f,
      {{0.0f, 0.95f}, {0.0f, 0.95f}, {-1.05f, -0.02f}, {-1.05f, -0.02f}},
      0.38f, 0.13f, 0.85f, 1.4f, -0.3f,
      1200, 3000, 1500, 1500, 40, 8, 30, 0.04f, 6.0f, 1.6f, false, false},
-    {"models/cars/car01", "firetruck", {0.78f, 0.08f, 0.06f}, {0.85f, 0.85f, 0.82f},
+    {"models/cars/car01", "firetruck", {0.85f, 0.85f, 0.82f},
      1.2f, 3.6f, -0.75f, 0.55f, 1.35f, 3.55f, 1.75f, 0.55f,
      {{2.55f, 3.5f}, {2.55f, 3.5f}, {1.8f, 2.5f}, {1.8f, 2.5f}},
      0.5f, 0.18f, 1.05f, 2.4f, -0.5f,
@@ -60,6 +60,11 @@ float DoorSide(int d) { return d % 2 == 0 ? -1.0f : 1.0f; }
 float DoorMidZ(const CarType& t, int d) { return 0.5f * (t.doorZ[d][0] + t.doorZ[d][1]); }
 
 Material Paint(const char* name, Rgb c, float opacity = 1.0f) { return {name, c, "", "", opacity}; }
+
+// The body's paint is a neutral mid-grey: the car program multiplies the
+// chassis and door paint by the car's colour from the colour list and
+// doubles it, so the car shows that colour itself.
+const Rgb kTintedPaint = {0.5f, 0.5f, 0.5f};
 
 // The car program colours every group from texture unit 0, which holds the
 // model's first material's texture for all its groups: each car folder has
@@ -120,7 +125,7 @@ bool WritePaintStrip(Output& out, const std::string& rel)
 bool WriteChassis(const std::string& dir, const CarType& t, bool far = false)
 {
     Mesh m;
-    const int body = m.Group("body", m.AddMaterial(Paint("paint", t.paint)));
+    const int body = m.Group("body", m.AddMaterial(Paint("paint", kTintedPaint)));
     const int trim = m.Group("trim", m.AddMaterial(Paint("trim", t.trim)));
     const int lamps = m.Group("lamps", m.AddMaterial(Paint("lamps", {0.95f, 0.92f, 0.8f})));
     const int rear = m.Group("rear lamps", m.AddMaterial(Paint("rear lamps", {0.7f, 0.05f, 0.05f})));
@@ -226,7 +231,7 @@ bool WriteGlass(const std::string& dir, const CarType& t)
 bool WriteDoor(const std::string& dir, const CarType& t, int d)
 {
     Mesh m;
-    const int g = m.Group("door", m.AddMaterial(Paint("door", t.paint)));
+    const int g = m.Group("door", m.AddMaterial(Paint("door", kTintedPaint)));
     const int glass = m.Group("window", m.AddMaterial(Paint("window", {0.3f, 0.4f, 0.48f}, 0.6f)));
     const float s = DoorSide(d), x0 = s * t.halfWidth, x1 = s * (t.halfWidth + 0.04f);
     const float z0 = t.doorZ[d][0], z1 = t.doorZ[d][1];
