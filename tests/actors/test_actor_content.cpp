@@ -147,9 +147,9 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
     }
     EXPECT_GE(colours.size(), 20u);
 
-    // The stretcher bearer from the side, carrying a man through the actor
-    // drawer: he lies at the bearer's hands' height in front of him (the
-    // picture is kept as stretcher.png).
+    // The stretcher bearers from the side, carrying a man through the actor
+    // drawer: he lies at their hands' height between them (the picture is
+    // kept as stretcher.png).
     ASSERT_EQ(chdir(run.c_str()), 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -182,11 +182,13 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, view);
-    // Sky above the stretcher's middle, the man on it, the ground clear below.
+    // Sky above the stretcher's middle, the man on it, the ground clear below,
+    // the bearer's mate at the front end.
     const struct {
         float y, z;
         bool covered;
-    } probes[] = {{1.6f, 1.2f, false}, {0.97f, 0.6f, true}, {0.97f, 1.2f, true}, {0.97f, 1.8f, true}, {0.4f, 1.2f, false}};
+    } probes[] = {{1.6f, 1.2f, false}, {0.97f, 0.6f, true}, {0.97f, 1.2f, true}, {0.97f, 1.8f, true}, {0.4f, 1.2f, false},
+                  {1.3f, 2.45f, true}};
     for (const auto& p : probes) {
         GLdouble wx, wy, wz;
         ASSERT_TRUE(gluProject(0, p.y, p.z, model, projection, view, &wx, &wy, &wz));

@@ -104,16 +104,43 @@ void TexCoord(const Part& part, int index, const float* p, const float* n, float
 const char* const kPersonTextures[3] = {"person_jacket.png", "person_trousers.png", "person_skin.png"};
 const char* const kPilotTextures[3] = {"pilot_suit.png", "pilot_legs.png", "pilot_skin.png"};
 
+// A bearer's mate at the stretcher's front end and the stretcher itself ride
+// on the hold joint, which no clip moves: they are carried along rigidly.
+const float kMateZ = 2.45f;
+const Part kStretcher[] = {
+    {{0.25f, 0.8f, 0.05f}, {0.31f, 0.86f, 2.4f}, 7, kLegs},    // the poles in the hands
+    {{-0.31f, 0.8f, 0.05f}, {-0.25f, 0.86f, 2.4f}, 7, kLegs},
+    {{-0.25f, 0.8f, 0.15f}, {0.25f, 0.83f, 2.3f}, 7, kJacket},  // the canvas
+};
+
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
-// flat outward normals, grouped by material.
+// flat outward normals, grouped by material. A carrier adds its mate (the
+// person's boxes moved forward) and the stretcher.
 void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextures, bool carrier = false) {
-    VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, (uint16_t)kJointCount);
+    struct Box {
+        Part part;
+        int look;     // the part whose texture mapping it takes
+        float shift;  // along z, after the mapping
+    };
+    std::vector<Box> boxes;
+    for (int p = 0; p < kPartCount; p++) boxes.push_back({kParts[p], p, 0.0f});
+    if (carrier) {
+        for (int p = 0; p < kPartCount; p++) boxes.push_back({{{}, {}, 7, kParts[p].group}, p, kMateZ});
+        for (size_t b = kPartCount; b < boxes.size(); b++) {
+            const Part& src = kParts[boxes[b].look];
+            std::copy(src.lo, src.lo + 3, boxes[b].part.lo);
+            std::copy(src.hi, src.hi + 3, boxes[b].part.hi);
+        }
+        for (const Part& part : kStretcher) boxes.push_back({part, -1, 0.0f});
+    }
+    const int count = (int)boxes.size();
+    VEK_AllocateModel(m, (uint32_t)count * 8, (uint32_t)count * 12, 3, 3, (uint16_t)kJointCount);
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     std::vector<uint32_t> groups[3];
-    for (int p = 0; p < kPartCount; p++) {
-        const Part& part = kParts[p];
+    for (int p = 0; p < count; p++) {
+        const Part& part = boxes[p].part;
         for (int c = 0; c < 8; c++) {
             VEK_ModelVertex& v = m->vertices[p * 8 + c];
             // Corner bits: 4 = x high, 2 = y high, 1 = z high.
@@ -133,12 +160,14 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
                 for (int k = 0; k < 3; k++) {
                     tri.vertexIndices[k] = (uint32_t)(p * 8 + tris[t][k]);
                     std::memcpy(tri.normals[k], kNormals[f], sizeof(kNormals[f]));
-                    TexCoord(part, p, m->vertices[tri.vertexIndices[k]].position, kNormals[f], &tri.s[k], &tri.t[k]);
+                    TexCoord(part, boxes[p].look, m->vertices[tri.vertexIndices[k]].position, kNormals[f], &tri.s[k],
+                             &tri.t[k]);
                 }
                 tri.smoothingGroup = (uint8_t)(f + 1);
                 groups[part.group].push_back(ti);
             }
         }
+        for (int c = 0; c < 8; c++) m->vertices[p * 8 + c].position[2] += boxes[p].shift;
     }
     const char* groupNames[3] = {"jacket", "legs", "head"};
     const char* materialNames[3] = {"jacket", "trousers", "skin"};
