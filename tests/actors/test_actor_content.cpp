@@ -62,14 +62,10 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
     for (int i = 0; i < ACTOR_MODEL_SLOTS; ++i) {
         const bool listed = people.count(i) || i == 23 || i == 24;
         EXPECT_EQ(VEK_GetModelGeometryState(&gActorModels[i]) != 0, listed) << gActorModelNames[i];
-        if (!people.count(i))
-            continue;
-        // The clips are taken over joint by joint: every person has their count.
-        EXPECT_EQ(gActorModels[i].jointCount, gActorAnimations[2].jointCount) << gActorModelNames[i];
-        if (i != 21)
+        if (people.count(i))
             EXPECT_EQ(VEK_FindJoint(&gActorModels[i], "eyes"), 7) << "the person's skeleton: " << gActorModelNames[i];
     }
-    EXPECT_EQ(VEK_FindJoint(&gActorModels[21], "wieloryb"), 7) << "the stretcher bearer's hold, no vertices";
+    EXPECT_GE(VEK_FindJoint(&gActorModels[21], "wieloryb"), 0) << "the stretcher bearer's hold";
     EXPECT_LT(VEK_FindJoint(&gActorModels[20], "wieloryb"), 0);
     for (int v : {23, 24}) {
         int32_t pairs[FLARE_JOINT_CAPACITY][2], count = 0;

@@ -194,16 +194,15 @@ bool DrawCarried(ProgramActor* a, VEK_Ms3d_model* carried, CarriedJoints* out)
     return false;
 }
 
-// The generated stretcher bearer walks with the people's clips and, with the
-// drawer's fixed handle offsets, carries the person lying on the stretcher
-// in front of its hands; standing in the idle clip he would not lie.
+// The generated stretcher bearer, with the drawer's fixed handle offsets,
+// carries the person lying on the stretcher in front of its hands; standing
+// in the idle clip he would not lie.
 TEST_F(ActorDrawing, TheGeneratedBearerCarriesThePersonLyingInFrontAtStretcherHeight)
 {
     const std::string people = vektest::RunDir() + "/models/";
-    VEK_Ms3d_model walk, down, idle, carried;
-    if (!VEK_LoadMs3dFile(&walk, (people + "person.ms3d").c_str(), 1))
+    VEK_Ms3d_model down, idle, carried;
+    if (!VEK_LoadMs3dFile(&down, (people + "person_down.ms3d").c_str(), 1))
         GTEST_SKIP() << "no generated content";
-    ASSERT_TRUE(VEK_LoadMs3dFile(&down, (people + "person_down.ms3d").c_str(), 1));
     ASSERT_TRUE(VEK_LoadMs3dFile(&idle, (people + "person_idle.ms3d").c_str(), 1));
     ASSERT_TRUE(VEK_LoadMs3dFile(&carried, (people + "people/man1.ms3d").c_str(), 1));
     ProgramActor* a = Actor(0, 10);
@@ -212,8 +211,7 @@ TEST_F(ActorDrawing, TheGeneratedBearerCarriesThePersonLyingInFrontAtStretcherHe
     a->carryJoint = VEK_FindJoint(&bearer, "wieloryb");
     ASSERT_GE(a->carryJoint, 0);
     a->carriedModel = &carried;
-    EXPECT_TRUE(VEK_CopyAnimationFrom(&bearer, &walk, 1, -1, -1, -1)) << "the bearer takes the people's walk";
-    VEK_SetAnimationFrame(&bearer, 7);
+    VEK_SetAnimationFrame(&bearer, 0);
 
     CarriedJoints lying, standing;
     ASSERT_TRUE(VEK_CopyAnimationFrom(&carried, &down, 1, -1, -1, -1));
@@ -236,7 +234,7 @@ TEST_F(ActorDrawing, TheGeneratedBearerCarriesThePersonLyingInFrontAtStretcherHe
     EXPECT_GT(lying.eyes[1], lying.head[1] + 0.05f) << "face up";
     EXPECT_GT(standing.head[1] - standing.pelvis[1], 0.5f) << "the idle clip stands upright";
     VEK_ReleaseModel(&bearer, 0);
-    for (VEK_Ms3d_model* m : {&walk, &down, &idle, &carried})
+    for (VEK_Ms3d_model* m : {&down, &idle, &carried})
         VEK_ReleaseModel(m, 0);
 }
 

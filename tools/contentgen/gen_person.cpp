@@ -106,11 +106,12 @@ const char* const kPilotTextures[3] = {"pilot_suit.png", "pilot_legs.png", "pilo
 
 // A bearer's mate at the stretcher's front end and the stretcher itself ride
 // on the hold joint, which no clip moves: they are carried along rigidly.
+const int kHoldJoint = kJointCount;
 const float kMateZ = 2.45f;
 const Part kStretcher[] = {
-    {{0.25f, 0.8f, 0.05f}, {0.31f, 0.86f, 2.4f}, 7, kLegs},    // the poles in the hands
-    {{-0.31f, 0.8f, 0.05f}, {-0.25f, 0.86f, 2.4f}, 7, kLegs},
-    {{-0.25f, 0.8f, 0.15f}, {0.25f, 0.83f, 2.3f}, 7, kJacket},  // the canvas
+    {{0.25f, 0.8f, 0.05f}, {0.31f, 0.86f, 2.4f}, kHoldJoint, kLegs},    // the poles in the hands
+    {{-0.31f, 0.8f, 0.05f}, {-0.25f, 0.86f, 2.4f}, kHoldJoint, kLegs},
+    {{-0.25f, 0.8f, 0.15f}, {0.25f, 0.83f, 2.3f}, kHoldJoint, kJacket},  // the canvas
 };
 
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
@@ -125,7 +126,7 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
     std::vector<Box> boxes;
     for (int p = 0; p < kPartCount; p++) boxes.push_back({kParts[p], p, 0.0f});
     if (carrier) {
-        for (int p = 0; p < kPartCount; p++) boxes.push_back({{{}, {}, 7, kParts[p].group}, p, kMateZ});
+        for (int p = 0; p < kPartCount; p++) boxes.push_back({{{}, {}, kHoldJoint, kParts[p].group}, p, kMateZ});
         for (size_t b = kPartCount; b < boxes.size(); b++) {
             const Part& src = kParts[boxes[b].look];
             std::copy(src.lo, src.lo + 3, boxes[b].part.lo);
@@ -134,7 +135,7 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
         for (const Part& part : kStretcher) boxes.push_back({part, -1, 0.0f});
     }
     const int count = (int)boxes.size();
-    VEK_AllocateModel(m, (uint32_t)count * 8, (uint32_t)count * 12, 3, 3, (uint16_t)kJointCount);
+    VEK_AllocateModel(m, (uint32_t)count * 8, (uint32_t)count * 12, 3, 3, (uint16_t)(kJointCount + (carrier ? 1 : 0)));
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
@@ -195,16 +196,16 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
         }
     }
     if (carrier) {
-        // A bearer's joint 7 (the eyes, no vertices, unkeyed by every clip) is
-        // the stretcher's hold, so the clips of the 12-joint skeleton still fit:
-        // a root turned half about z, placed so that the drawer's fixed handle
-        // offsets bring the carried person to kStretcher in front of the hands.
-        VEK_SetJointNames(m, 7, "wieloryb", "");
+        // The stretcher's hold, a root turned half about z, placed so that the
+        // drawer's fixed handle offsets bring the carried person onto the
+        // stretcher. Being a joint more than the people's clips have, it keeps
+        // the bearers out of the clips the stretcher sequence waits on.
+        VEK_SetJointNames(m, kHoldJoint, "wieloryb", "");
         for (int a = 0; a < 3; a++) {
-            m->joints[7].position[a] = contentgen::kStretcherHold[a];
-            m->joints[7].rotation[a] = 0.0f;
+            m->joints[kHoldJoint].position[a] = contentgen::kStretcherHold[a];
+            m->joints[kHoldJoint].rotation[a] = 0.0f;
         }
-        m->joints[7].rotation[2] = 3.14159265f;
+        m->joints[kHoldJoint].rotation[2] = 3.14159265f;
     }
     m->fps = 24.0f;
 }

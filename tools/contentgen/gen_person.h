@@ -28,8 +28,9 @@ struct PersonKey {
 bool WritePersonAnimation(const std::string& path, const std::vector<PersonKey>& keys);
 
 // "models/people/<name>.ms3d": the person in a jacket and trousers of the
-// colours given, with textures beside it; a carrier has a "wieloryb" joint
-// where it holds a stretcher.
+// colours given, with textures beside it; a carrier also has its mate and
+// the stretcher between them on a "wieloryb" joint, where the actor drawer
+// puts the carried person.
 bool WritePersonVariant(Output& out, const std::string& name, const float jacket[3], const float trousers[3],
                         bool carrier);
 
