@@ -126,14 +126,19 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
         x += slots[k] < 22 ? 1.2f : 4.5f;
     }
     std::vector<uint8_t> rgba((size_t)kWidth * kHeight * 4), top(rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kHeight; y++)
-        std::memcpy(&top[(size_t)y * kWidth * 4], &rgba[(size_t)(kHeight - 1 - y) * kWidth * 4], (size_t)kWidth * 4);
-    for (size_t i = 3; i < top.size(); i += 4)
-        top[i] = 255;
+    // Reads the frame (rows from the bottom) and keeps it top-down as a picture.
+    auto keep = [&](const char* picture) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int y = 0; y < kHeight; y++)
+            std::memcpy(&top[(size_t)y * kWidth * 4], &rgba[(size_t)(kHeight - 1 - y) * kWidth * 4],
+                        (size_t)kWidth * 4);
+        for (size_t i = 3; i < top.size(); i += 4)
+            top[i] = 255;
+        contentgen::WritePng(std::string(old) + "/" + picture, top.data(), kWidth, kHeight, false);
+    };
+    keep("actors.png");
     ASSERT_EQ(chdir(old), 0);
-    contentgen::WritePng("actors.png", top.data(), kWidth, kHeight, false);
     // The clothes: many colours away from the sky, coarsely bucketed.
     std::set<int> colours;
     for (size_t i = 0; i < top.size(); i += 4) {
@@ -165,14 +170,8 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
     bearer.carryJoint = VEK_FindJoint(&bearer.person.model, "wieloryb");
     bearer.carriedModel = &carried.person.model;
     DrawProgramActorModel(&bearer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kHeight; y++)
-        std::memcpy(&top[(size_t)y * kWidth * 4], &rgba[(size_t)(kHeight - 1 - y) * kWidth * 4], (size_t)kWidth * 4);
-    for (size_t i = 3; i < top.size(); i += 4)
-        top[i] = 255;
+    keep("stretcher.png");
     ASSERT_EQ(chdir(old), 0);
-    contentgen::WritePng("stretcher.png", top.data(), kWidth, kHeight, false);
     GLdouble model[16], projection[16];
     GLint view[4];
     glGetDoublev(GL_MODELVIEW_MATRIX, model);
