@@ -84,17 +84,6 @@
 #include <string>
 
 
-namespace {
-
-VehicleInstance* ControlledHeli()
-{
-    if (!gVehicleInstances || gControlledHeli < 0 || gControlledHeli >= gVehicleInstanceCount)
-        return nullptr;
-    return &gVehicleInstances[gControlledHeli];
-}
-
-}  // namespace
-
 void FlightWarnings()
 {
     VehicleInstance* heli = gActiveHeli;

@@ -2,7 +2,8 @@
 // actor loaders: every listed person and vehicle model and all 30 clips on
 // the person's skeleton, the stretcher bearers' joint, the vehicles' lamps
 // and the exit program; then the people and vehicles drawn in a row, each in
-// its own clothes (the picture is kept as actors.png).
+// its own clothes (the picture is kept as actors.png), and the stretcher
+// bearer carrying a man.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "actor_draw.h"
 #include "actor_record.h"
 #include "flare_groups.h"
 #include "gl_test_window.h"
@@ -69,8 +71,12 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
         int32_t pairs[FLARE_JOINT_CAPACITY][2], count = 0;
         gFlareGroups.count = 0;
         EXPECT_EQ(CollectFlareJoints(pairs, &count, &gActorModels[v], "#walker_flare_group%d_num%d"), 0);
-        EXPECT_EQ(count, 3) << gActorModelNames[v];
-        EXPECT_EQ(gFlareGroups.count, 4) << "steady lamps in group 0, a beacon in group 3";
+        EXPECT_EQ(count, 5) << gActorModelNames[v];
+        EXPECT_EQ(gFlareGroups.count, 6) << "a beacon in group 3, brake lamps in group 4, head lamps in group 5";
+        bool brake = false;
+        for (int32_t i = 0; i < count; ++i)
+            brake |= pairs[i][1] == 4;
+        EXPECT_TRUE(brake) << "the drive state dims the brake lamps of group 4";
     }
     gFlareGroups.count = 0;
     for (int a = 0; a < ACTOR_ANIMATION_SLOTS; ++a) {
@@ -120,14 +126,19 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
         x += slots[k] < 22 ? 1.2f : 4.5f;
     }
     std::vector<uint8_t> rgba((size_t)kWidth * kHeight * 4), top(rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < kHeight; y++)
-        std::memcpy(&top[(size_t)y * kWidth * 4], &rgba[(size_t)(kHeight - 1 - y) * kWidth * 4], (size_t)kWidth * 4);
-    for (size_t i = 3; i < top.size(); i += 4)
-        top[i] = 255;
+    // Reads the frame (rows from the bottom) and keeps it top-down as a picture.
+    auto keep = [&](const char* picture) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int y = 0; y < kHeight; y++)
+            std::memcpy(&top[(size_t)y * kWidth * 4], &rgba[(size_t)(kHeight - 1 - y) * kWidth * 4],
+                        (size_t)kWidth * 4);
+        for (size_t i = 3; i < top.size(); i += 4)
+            top[i] = 255;
+        contentgen::WritePng(std::string(old) + "/" + picture, top.data(), kWidth, kHeight, false);
+    };
+    keep("actors.png");
     ASSERT_EQ(chdir(old), 0);
-    contentgen::WritePng("actors.png", top.data(), kWidth, kHeight, false);
     // The clothes: many colours away from the sky, coarsely bucketed.
     std::set<int> colours;
     for (size_t i = 0; i < top.size(); i += 4) {
@@ -136,6 +147,52 @@ TEST(ActorContent, ListedModelsClipsAndProgramsLoadAndDraw)
             colours.insert(r / 48 * 100 + g / 48 * 10 + b / 48);
     }
     EXPECT_GE(colours.size(), 20u);
+
+    // The stretcher bearers from the side, carrying a man through the actor
+    // drawer: he lies at their hands' height between them (the picture is
+    // kept as stretcher.png).
+    ASSERT_EQ(chdir(run.c_str()), 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(7, 1.4, 1.0, 0, 0.9, 1.0, 0, 1, 0);
+    static ProgramActor bearer, carried;
+    for (ProgramActor* a : {&bearer, &carried}) {
+        InitActorRecord(a);
+        a->modelIndex = a == &bearer ? 21 : 7;
+        SetProgramActorAnimation(a, a == &bearer ? 29 : 8);
+        VEK_LoadModelTextures(&a->person.model);
+        VEK_UpdateAnimation(&a->person.model, 1.0f);
+        VEK_UpdateSkinnedVertices(&a->person.model);
+    }
+    bearer.active = bearer.actionActive = bearer.person.visible = 1;
+    bearer.person.lodIndex = -1;
+    bearer.matrix = VEK_SetMatrixIdentity();
+    bearer.carryJoint = VEK_FindJoint(&bearer.person.model, "wieloryb");
+    bearer.carriedModel = &carried.person.model;
+    DrawProgramActorModel(&bearer);
+    keep("stretcher.png");
+    ASSERT_EQ(chdir(old), 0);
+    GLdouble model[16], projection[16];
+    GLint view[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, view);
+    // Sky above the stretcher's middle, the man on it, the ground clear below,
+    // the bearer's mate at the front end.
+    const struct {
+        float y, z;
+        bool covered;
+    } probes[] = {{1.6f, 1.2f, false}, {0.97f, 0.6f, true}, {0.97f, 1.2f, true}, {0.97f, 1.8f, true}, {0.4f, 1.2f, false},
+                  {1.3f, 2.45f, true}};
+    for (const auto& p : probes) {
+        GLdouble wx, wy, wz;
+        ASSERT_TRUE(gluProject(0, p.y, p.z, model, projection, view, &wx, &wy, &wz));
+        const uint8_t* px = &rgba[((size_t)wy * kWidth + (size_t)wx) * 4];
+        const bool sky = std::abs(px[0] - 115) + std::abs(px[1] - 158) + std::abs(px[2] - 204) <= 40;
+        EXPECT_EQ(!sky, p.covered) << "at height " << p.y << ", " << p.z << " in front";
+    }
+    VEK_ReleaseModel(&bearer.person.model, 0);
+    VEK_ReleaseModel(&carried.person.model, 0);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     for (ProgramActor& a : row)
         VEK_ReleaseModel(&a.person.model, 0);

@@ -25,6 +25,7 @@
 #include "vek_physic_object.h"
 #include "vek_physics.h"
 #include "vek_physics_body.h"
+#include "test_util.h"
 #include "vek_ragdoll.h"
 #include "world_events.h"
 
@@ -163,6 +164,78 @@ TEST_F(ActorDrawing, AFrozenActorDrawsNeitherItselfNorWhatItCarries)
         EXPECT_EQ(r.rec.DrawsOf(&a->person.model), acting ? 3 : 0);
         EXPECT_EQ(r.rec.DrawsOf(&stretcher), acting ? 2 : 0) << "the geometry pass draws no load";
     }
+}
+
+// Where the drawer puts a joint of the carried person, in the frame of the
+// bearer's model (the bearer stands at the origin facing +z).
+struct CarriedJoints {
+    float pelvis[3], head[3], eyes[3];
+};
+
+bool DrawCarried(ProgramActor* a, VEK_Ms3d_model* carried, CarriedJoints* out)
+{
+    Recording r;
+    DrawProgramActorModel(a);
+    for (const DrawOp& op : r.rec.ops) {
+        if (op.model != carried || !IsDrawModelKind(op.kind))
+            continue;
+        const VEK_Matrix toActor = VEK_MulMatrices(op.matrix, VEK_InvertRigidMatrix(&a->matrix));
+        auto place = [&](int32_t joint, float p[3]) {
+            float j[16];
+            VEK_GetJointMatrix(carried, joint, j);
+            for (int i = 0; i < 3; ++i)
+                p[i] = toActor.m[i] * j[12] + toActor.m[4 + i] * j[13] + toActor.m[8 + i] * j[14] + toActor.m[12 + i];
+        };
+        place(VEK_FindJoint(carried, "pelvis"), out->pelvis);
+        place(VEK_FindJoint(carried, "head"), out->head);
+        place(VEK_FindJoint(carried, "eyes"), out->eyes);
+        return true;
+    }
+    return false;
+}
+
+// The generated stretcher bearer, with the drawer's fixed handle offsets,
+// carries the person lying on the stretcher in front of its hands; standing
+// in the idle clip he would not lie.
+TEST_F(ActorDrawing, TheGeneratedBearerCarriesThePersonLyingInFrontAtStretcherHeight)
+{
+    const std::string people = vektest::RunDir() + "/models/";
+    VEK_Ms3d_model down, idle, carried;
+    if (!VEK_LoadMs3dFile(&down, (people + "person_down.ms3d").c_str(), 1))
+        GTEST_SKIP() << "no generated content";
+    ASSERT_TRUE(VEK_LoadMs3dFile(&idle, (people + "person_idle.ms3d").c_str(), 1));
+    ASSERT_TRUE(VEK_LoadMs3dFile(&carried, (people + "people/man1.ms3d").c_str(), 1));
+    ProgramActor* a = Actor(0, 10);
+    VEK_Ms3d_model& bearer = a->person.model;
+    ASSERT_TRUE(VEK_LoadMs3dFile(&bearer, (people + "people/transport_e.ms3d").c_str(), 1));
+    a->carryJoint = VEK_FindJoint(&bearer, "wieloryb");
+    ASSERT_GE(a->carryJoint, 0);
+    a->carriedModel = &carried;
+    VEK_SetAnimationFrame(&bearer, 0);
+
+    CarriedJoints lying, standing;
+    ASSERT_TRUE(VEK_CopyAnimationFrom(&carried, &down, 1, -1, -1, -1));
+    VEK_SetAnimationFrame(&carried, 3);
+    ASSERT_TRUE(DrawCarried(a, &carried, &lying));
+    ASSERT_TRUE(VEK_CopyAnimationFrom(&carried, &idle, 1, -1, -1, -1));
+    VEK_SetAnimationFrame(&carried, 3);
+    ASSERT_TRUE(DrawCarried(a, &carried, &standing));
+
+    const float* p = lying.pelvis;
+    EXPECT_NEAR(p[0], 0.0f, 0.3f) << "on the bearer's line";
+    EXPECT_GT(p[1], 0.8f) << "on the stretcher, not the ground";
+    EXPECT_LT(p[1], 1.2f);
+    EXPECT_GT(p[2], 0.5f) << "in front of the bearer";
+    EXPECT_LT(p[2], 2.0f);
+    const float along = lying.head[2] - p[2];
+    EXPECT_GT(std::fabs(along), 0.5f) << "lying along the stretcher";
+    EXPECT_LT(std::fabs(lying.head[0] - p[0]), 0.2f);
+    EXPECT_LT(std::fabs(lying.head[1] - p[1]), 0.25f) << "flat";
+    EXPECT_GT(lying.eyes[1], lying.head[1] + 0.05f) << "face up";
+    EXPECT_GT(standing.head[1] - standing.pelvis[1], 0.5f) << "the idle clip stands upright";
+    VEK_ReleaseModel(&bearer, 0);
+    for (VEK_Ms3d_model* m : {&down, &idle, &carried})
+        VEK_ReleaseModel(m, 0);
 }
 
 TEST_F(ActorDrawing, ThePersonUpkeepPicksTheDetailAndRetiresReleasedPeopleFarAway)

@@ -328,7 +328,7 @@ void CheckProgramActors()
     const ProgramActor& tractor = gProgramActors[23];
     EXPECT_EQ(tractor.modelIndex, 24);
     EXPECT_EQ(tractor.isVehicle, 1);
-    EXPECT_EQ(tractor.flareCount, 3);
+    EXPECT_EQ(tractor.flareCount, 5);  // head lamps, beacon, brake lamps
     EXPECT_GE(gFlareGroups.count, 4);
     float start[100][2];
     for (int32_t i = 20; i < gProgramActorCount; ++i) {

@@ -13,6 +13,7 @@
 #include "mission_run.h"
 #include "mission_world.h"
 #include "profile.h"
+#include "program_start.h"
 #include "settings.h"
 #include "vek_utils.h"
 #include "vek_window.h"
@@ -25,6 +26,7 @@
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace steppedflight {
 
@@ -85,6 +87,21 @@ inline bool StartSteppedMission(int level, int mission)
     StartFlight();
     StartMission();
     SetupMissionWorld();
+    StartSteppedClock();
+    return true;
+}
+
+// The real program started in the test process from the settings as set,
+// then a free flight on the stepped clock; false with the reason (and the
+// program's log) in *why.
+inline bool StartSteppedFlight(const std::string& home, const std::string& runDir, std::string* why)
+{
+    if (!vektest::StartProgramInProcess(home, runDir, why)) {
+        *why += "\n" + vektest::ReadText(home + "/RFL/debug.txt");
+        return false;
+    }
+    srand(1);
+    StartFlight();
     StartSteppedClock();
     return true;
 }

@@ -136,12 +136,7 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     gScreenWidth = 640;
     gScreenHeight = 480;
     std::string why;
-    ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), runDir, &why))
-        << why << "\n"
-        << vektest::ReadText(home.path() + "/RFL/debug.txt");
-    srand(1);
-    StartFlight();
-    steppedflight::StartSteppedClock();
+    ASSERT_TRUE(steppedflight::StartSteppedFlight(home.path(), runDir, &why)) << why;
     Frames(25);
     ASSERT_NE(Heli(), nullptr);
 

@@ -5,6 +5,8 @@
 #include <squish.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,4 +190,81 @@ TEST(PanelIcon, AWhiteHelicopterOnARoundBadge)
     EXPECT_GT(at(20, 27)[0], 230);  // the cabin
     EXPECT_GT(at(30, 16)[0], 230);  // the rotor
     VEK_FreeImage(im);
+}
+
+TEST(CarPaint, EveryPartTakesItsMaterialsColourAndOpacityFromThePaintStrip)
+{
+    // The car program colours every group from texture unit 0, which holds
+    // the first material's texture: an untextured car came out black, its
+    // glass white.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"cars"}));
+    for (const char* folder : {"models/cars/car00/", "models/cars/car01/"}) {
+        VEK_SetImageInvertAlpha(true);  // as start-up reads every image
+        VEK_Image* strip = VEK_LoadImage(dir.file(std::string(folder) + "paint.png").c_str());
+        VEK_SetImageInvertAlpha(false);
+        ASSERT_NE(strip, nullptr) << folder;
+        std::unique_ptr<VEK_Image, void (*)(VEK_Image*)> held(strip, VEK_FreeImage);
+        ASSERT_EQ(strip->bytesPerPixel, 4);
+        for (const char* part : {"chassis.ms3d", "wheel.ms3d", "vehicle_glass.ms3d", "vehicle_door0.ms3d"}) {
+            const std::string path = dir.file(std::string(folder) + part);
+            VEK_Ms3d_model m;
+            VEK_InitModel(&m);
+            ASSERT_TRUE(VEK_LoadMs3dFile(&m, path.c_str(), 1)) << path;
+            for (uint32_t g = 0; g < m.groupCount; ++g) {
+                const VEK_ModelGroup& group = m.groups[g];
+                ASSERT_GE(group.materialIndex, 0) << path;
+                const VEK_ModelMaterial& mat = m.materials[group.materialIndex];
+                ASSERT_NE(mat.textureNames[0], nullptr) << path << " " << group.name;
+                EXPECT_NE(std::string(mat.textureNames[0]).find("paint.png"), std::string::npos);
+                for (uint32_t i = 0; i < group.triangleCount; ++i) {
+                    const VEK_ModelTriangle& tri = m.triangles[group.triangleIndices[i]];
+                    for (int c = 0; c < 3; ++c) {
+                        const int x = std::clamp((int)(tri.s[c] * strip->width), 0, strip->width - 1);
+                        const int y = std::clamp((int)(tri.t[c] * strip->height), 0, strip->height - 1);
+                        const uint8_t* px = &strip->pixels[((size_t)y * strip->width + x) * 4];
+                        for (int k = 0; k < 3; ++k)
+                            ASSERT_NEAR(px[k], mat.diffuse[k] * 255.0f, 1.0f) << path << " " << group.name;
+                        ASSERT_NEAR(px[3], mat.transparency * 255.0f, 1.0f) << path << " " << group.name;
+                    }
+                }
+            }
+            VEK_FreeModel(&m);
+        }
+    }
+}
+
+TEST(CarPaint, TheTintedPaintIsNeutralGreyAndTheOtherPartsKeepTheirColours)
+{
+    // The car program multiplies the chassis and door paint by the car's
+    // colour and doubles it: a coloured paint came out twice over, an estate
+    // car bright yellow. Mid-grey gives the colour from the list itself.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"cars"}));
+    struct Case {
+        const char* part;
+        const char* material;
+        bool tinted;
+    };
+    const Case cases[] = {{"chassis.ms3d", "paint", true},       {"vehicle_door0.ms3d", "door", true},
+                          {"chassis.ms3d", "rear lamps", false}, {"wheel.ms3d", "tyre", false},
+                          {"vehicle_glass.ms3d", "glass", false}, {"vehicle_door0.ms3d", "window", false}};
+    for (const char* folder : {"models/cars/car00/", "models/cars/car01/"}) {
+        for (const Case& c : cases) {
+            const std::string path = dir.file(std::string(folder) + c.part);
+            VEK_Ms3d_model m;
+            VEK_InitModel(&m);
+            ASSERT_TRUE(VEK_LoadMs3dFile(&m, path.c_str(), 1)) << path;
+            const VEK_ModelMaterial* mat = nullptr;
+            for (uint32_t i = 0; i < m.materialCount; ++i)
+                if (std::string(m.materials[i].name) == c.material)
+                    mat = &m.materials[i];
+            ASSERT_NE(mat, nullptr) << path << " " << c.material;
+            const float* d = mat->diffuse;
+            const bool grey = std::fabs(d[0] - 0.5f) < 0.02f && std::fabs(d[1] - 0.5f) < 0.02f &&
+                              std::fabs(d[2] - 0.5f) < 0.02f;
+            EXPECT_EQ(grey, c.tinted) << path << " " << c.material;
+            VEK_FreeModel(&m);
+        }
+    }
 }

@@ -59,11 +59,16 @@ const Vehicle kVehicles[] = {
     {24, "tractor", 3.6f, 1.8f, 2.4f, {0.2f, 0.5f, 0.2f}, false},
 };
 
-// Clips: the walk for every walking or carrying clip, the idle for the rest.
+// Clips: the walk for every walking or carrying clip, lying for the person
+// set on a stretcher (8), the idle for the rest.
 bool IsWalkClip(int n) { return n == 2 || n == 3 || (n >= 16 && n <= 21) || n == 27 || n == 29; }
+const char* ClipFile(int n)
+{
+    return IsWalkClip(n) ? "models/person.ms3d" : n == 8 ? "models/person_down.ms3d" : "models/person_idle.ms3d";
+}
 
-// A body box and a cab box; lamps at the front corners (group 0, steady) and
-// a beacon on the roof (group 3, blinking).
+// A body box and a cab box; head lamps at the front corners, a beacon on the
+// roof and brake lamps at the back.
 bool WriteVehicle(contentgen::Output& out, const Vehicle& v)
 {
     const float L = v.length, W = v.width * 0.5f, H = v.height;
@@ -73,11 +78,17 @@ bool WriteVehicle(contentgen::Output& out, const Vehicle& v)
     m.Box(g, -W, 0.3f, -L * 0.5f, W, H * 0.55f, L * 0.5f, 0, 0.45f, 1, 1);         // the body
     const float cab0 = v.cabFront ? -L * 0.05f : -L * 0.5f, cab1 = v.cabFront ? L * 0.5f : L * 0.05f;
     m.Box(g, -W * 0.9f, H * 0.55f, cab0, W * 0.9f, H, cab1, 0, 0, 1, 0.45f);  // the cab, windows above
-    m.joints.push_back({"lamp_l", "#walker_flare_group0_num0", {W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
-    m.joints.push_back({"lamp_r", "#walker_flare_group0_num1", {-W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
+    // The lamps the program runner collects: white head lamps (group 5),
+    // which also light the road, the yellow beacon (group 3) and the brake
+    // lamps (group 4, full power only while the vehicle brakes).
+    m.joints.push_back({"lamp_l", "#walker_flare_group5_num0", {W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
+    m.joints.push_back({"lamp_r", "#walker_flare_group5_num1", {-W * 0.7f, 0.8f, L * 0.5f}, {}, {}});
     m.joints.push_back({"beacon", "#walker_flare_group3_num0", {0, H + 0.1f, -L * 0.2f}, {}, {}});
-    // The same lamps for a program's vehicle: white head lamps (group 5), the
-    // blinking red beacon (group 0) and the brake lamps at the back (group 4).
+    m.joints.push_back({"tail_l", "#walker_flare_group4_num0", {W * 0.7f, 0.8f, -L * 0.5f}, {}, {}});
+    m.joints.push_back({"tail_r", "#walker_flare_group4_num1", {-W * 0.7f, 0.8f, -L * 0.5f}, {}, {}});
+    // The same lamps as any model's flare joints, for the collectors of
+    // placed models: head lamps (group 5), the blinking red beacon (group 0)
+    // and the brake lamps (group 4).
     m.joints.push_back({"head_l", "#flare_group5_num0", {W * 0.7f, 0.8f, L * 0.5f + 0.02f}, {}, {}});
     m.joints.push_back({"head_r", "#flare_group5_num1", {-W * 0.7f, 0.8f, L * 0.5f + 0.02f}, {}, {}});
     m.joints.push_back({"roof", "#flare_group0_num0", {0, H + 0.12f, -L * 0.2f}, {}, {}});
@@ -223,7 +234,7 @@ std::string ActorListLines()
     for (const Vehicle& v : kVehicles)
         s += "#s_actor " + std::to_string(v.slot) + " models/people/" + v.name + ".ms3d\n";
     for (int n = 0; n < 30; n++)
-        s += "#s_animation " + std::to_string(n) + (IsWalkClip(n) ? " models/person.ms3d\n" : " models/person_idle.ms3d\n");
+        s += "#s_animation " + std::to_string(n) + " " + ClipFile(n) + "\n";
     s += "#s_program 0 data/program/exit0.txt\n";
     return s;
 }

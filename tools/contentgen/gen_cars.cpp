@@ -10,8 +10,10 @@
 #include "contentgen.h"
 #include "gen_cars.h"
 #include "gen_person.h"
+#include "image_writers.h"
 #include "mesh_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,7 +28,7 @@ const float kPi = 3.14159265f;
 struct CarType {
     const char* folder;
     const char* name;
-    Rgb paint, trim;
+    Rgb trim;
     float halfWidth, halfLength;  // of the body
     float sill, waist, roof;      // heights of the body's bottom, the window line and the roof
     float cabinFront, cabinBack;  // z range of the cabin
@@ -41,12 +43,12 @@ struct CarType {
 };
 
 const CarType kCars[] = {
-    {"models/cars/car00", "Estate car", {0.80f, 0.58f, 0.20f}, {0.16f, 0.16f, 0.17f},
+    {"models/cars/car00", "Estate car", {0.16f, 0.16f, 0.17f},
      0.9f, 2.3f, -0.55f, 0.15f, 0.72f, 0.95f, -2.1f, 0.2f,
      {{0.0f, 0.95f}, {0.0f, 0.95f}, {-1.05f, -0.02f}, {-1.05f, -0.02f}},
      0.38f, 0.13f, 0.85f, 1.4f, -0.3f,
      1200, 3000, 1500, 1500, 40, 8, 30, 0.04f, 6.0f, 1.6f, false, false},
-    {"models/cars/car01", "firetruck", {0.78f, 0.08f, 0.06f}, {0.85f, 0.85f, 0.82f},
+    {"models/cars/car01", "firetruck", {0.85f, 0.85f, 0.82f},
      1.2f, 3.6f, -0.75f, 0.55f, 1.35f, 3.55f, 1.75f, 0.55f,
      {{2.55f, 3.5f}, {2.55f, 3.5f}, {1.8f, 2.5f}, {1.8f, 2.5f}},
      0.5f, 0.18f, 1.05f, 2.4f, -0.5f,
@@ -59,13 +61,71 @@ float DoorMidZ(const CarType& t, int d) { return 0.5f * (t.doorZ[d][0] + t.doorZ
 
 Material Paint(const char* name, Rgb c, float opacity = 1.0f) { return {name, c, "", "", opacity}; }
 
+// The body's paint is a neutral mid-grey: the car program multiplies the
+// chassis and door paint by the car's colour from the colour list and
+// doubles it, so the car shows that colour itself.
+const Rgb kTintedPaint = {0.5f, 0.5f, 0.5f};
+
+// The car program colours every group from texture unit 0, which holds the
+// model's first material's texture for all its groups: each car folder has
+// one strip of flat patches ("paint.png"; alpha below 1 marks glass, which
+// reflects more) and every material's corners point at its own patch. The
+// strip runs along u only, so a loader's row order does not matter.
+const char* const kPatchNames[] = {"paint", "trim", "lamps", "rear lamps", "light bar",
+                                   "tyre",  "hub",  "glass", "window",     "door"};
+const int kPatchCount = 16, kPatchPixels = 16;
+uint8_t sPatches[kPatchCount][4];  // the car being written
+
+int PatchOf(const std::string& material)
+{
+    for (int i = 0; i < (int)(sizeof kPatchNames / sizeof kPatchNames[0]); i++)
+        if (material == kPatchNames[i]) return i;
+    return kPatchCount - 1;
+}
+
+uint8_t Byte(float f) { return (uint8_t)std::lround(std::fmin(std::fmax(f, 0.0f), 1.0f) * 255.0f); }
+
+// Each material takes the strip and its patch the material's colour and opacity.
+bool SavePainted(Mesh& m, const std::string& path)
+{
+    for (Material& mat : m.materials) {
+        const int p = PatchOf(mat.name);
+        const float c[4] = {mat.colour.r, mat.colour.g, mat.colour.b, mat.opacity};
+        for (int k = 0; k < 4; k++) sPatches[p][k] = Byte(c[k]);
+        mat.texture = "paint.png";
+        mat.texture2 = "paint_NRM.png";
+    }
+    for (size_t t = 0; t < m.triangles.size(); t++) {
+        const int p = PatchOf(m.materials[m.groupMaterial[m.groupOf[t]]].name);
+        for (uint32_t v : m.triangles[t]) {
+            m.vertices[v].uv[0] = ((float)p + 0.5f) / (float)kPatchCount;
+            m.vertices[v].uv[1] = 0.5f;
+        }
+    }
+    return m.Save(path);
+}
+
+bool WritePaintStrip(Output& out, const std::string& rel)
+{
+    const int w = kPatchCount * kPatchPixels, h = kPatchPixels;
+    std::vector<uint8_t> rgba((size_t)w * h * 4), flat((size_t)w * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t* px = &rgba[((size_t)y * w + x) * 4];
+            std::copy(sPatches[x / kPatchPixels], sPatches[x / kPatchPixels] + 4, px);
+            uint8_t* n = &flat[((size_t)y * w + x) * 4];
+            n[0] = n[1] = 128, n[2] = n[3] = 255;
+        }
+    return WritePng(out, rel + "paint.png", rgba.data(), w, h) && WritePng(out, rel + "paint_NRM.png", flat.data(), w, h);
+}
+
 // Body, cabin and trim; the doors are their own models over the cabin's sides.
 // The far version (a level of detail, "chassis_lod0.ms3d") keeps the body,
 // bumpers and lamps and leaves the roof trim, sills and fittings out.
 bool WriteChassis(const std::string& dir, const CarType& t, bool far = false)
 {
     Mesh m;
-    const int body = m.Group("body", m.AddMaterial(Paint("paint", t.paint)));
+    const int body = m.Group("body", m.AddMaterial(Paint("paint", kTintedPaint)));
     const int trim = m.Group("trim", m.AddMaterial(Paint("trim", t.trim)));
     const int lamps = m.Group("lamps", m.AddMaterial(Paint("lamps", {0.95f, 0.92f, 0.8f})));
     const int rear = m.Group("rear lamps", m.AddMaterial(Paint("rear lamps", {0.7f, 0.05f, 0.05f})));
@@ -119,7 +179,7 @@ bool WriteChassis(const std::string& dir, const CarType& t, bool far = false)
     m.joints.push_back({"#light_back_l", "", {-(w - 0.2f), ly, -l - 0.05f}, {}, {}});
     m.joints.push_back({"#light_back_r", "", {w - 0.2f, ly, -l - 0.05f}, {}, {}});
     m.joints.push_back({"#light_reverse", "", {0.0f, ly, -l - 0.05f}, {}, {}});
-    return m.Save(dir + (far ? "/chassis_lod0.ms3d" : "/chassis.ms3d"));
+    return SavePainted(m, dir + (far ? "/chassis_lod0.ms3d" : "/chassis.ms3d"));
 }
 
 // A tyre with a hub around its own origin, the axle along x.
@@ -150,7 +210,7 @@ bool WriteWheel(const std::string& dir, const CarType& t)
             }
         }
     }
-    return m.Save(dir + "/wheel.ms3d");
+    return SavePainted(m, dir + "/wheel.ms3d");
 }
 
 bool WriteGlass(const std::string& dir, const CarType& t)
@@ -163,7 +223,7 @@ bool WriteGlass(const std::string& dir, const CarType& t)
         m.Box(g, -w + 0.08f, y0, t.cabinBack - 0.02f, w - 0.08f, y1, t.cabinBack, 0, 0, 1, 1);  // tailgate
     for (float s : {-1.0f, 1.0f})  // side windows behind the doors
         m.Box(g, s * w, y0, t.cabinBack + 0.1f, s * (w + 0.01f), y1, t.cabinFront - 0.1f, 0, 0, 1, 1);
-    return m.Save(dir + "/vehicle_glass.ms3d");
+    return SavePainted(m, dir + "/vehicle_glass.ms3d");
 }
 
 // Door d: its panel with a window frame, bound to a hinge joint at its
@@ -171,7 +231,7 @@ bool WriteGlass(const std::string& dir, const CarType& t)
 bool WriteDoor(const std::string& dir, const CarType& t, int d)
 {
     Mesh m;
-    const int g = m.Group("door", m.AddMaterial(Paint("door", t.paint)));
+    const int g = m.Group("door", m.AddMaterial(Paint("door", kTintedPaint)));
     const int glass = m.Group("window", m.AddMaterial(Paint("window", {0.3f, 0.4f, 0.48f}, 0.6f)));
     const float s = DoorSide(d), x0 = s * t.halfWidth, x1 = s * (t.halfWidth + 0.04f);
     const float z0 = t.doorZ[d][0], z1 = t.doorZ[d][1];
@@ -186,7 +246,7 @@ bool WriteDoor(const std::string& dir, const CarType& t, int d)
     hinge.rotation = {Key(0, 0, 0, 0), Key(1, 0, 0, 0), Key((float)frames, 0, -s * 1.15f, 0)};
     m.joints.push_back(hinge);
     m.frames = frames;
-    return m.Save(dir + "/vehicle_door" + std::to_string(d) + ".ms3d");
+    return SavePainted(m, dir + "/vehicle_door" + std::to_string(d) + ".ms3d");
 }
 
 // Twelve points on an ellipse round the car at the ground.
@@ -309,6 +369,7 @@ bool WriteCar(Output& out, const CarType& t)
 {
     bool ok = out.MakeDir(t.folder);
     const std::string dir = out.Path(t.folder), rel = std::string(t.folder) + "/";
+    std::fill(&sPatches[0][0], &sPatches[0][0] + sizeof sPatches, (uint8_t)0);
     ok &= out.WriteText(rel + "vehicle.ini", VehicleIni(t));
     ok &= out.WriteText(rel + "vehicle_data.ini", VehicleData(t));
     ok &= WriteChassis(dir, t);
@@ -318,6 +379,7 @@ bool WriteCar(Output& out, const CarType& t)
     ok &= WriteGlass(dir, t);
     ok &= WritePath(dir, t);
     for (int d = 0; d < 4; d++) ok &= WriteDoor(dir, t, d);
+    ok &= WritePaintStrip(out, rel);
 
     // The driver: seated at frame 1, standing outside door 0 at the end.
     const float seatY = t.sill + 0.5f, standY = Ground(t) + 0.95f;

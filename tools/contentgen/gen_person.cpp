@@ -1,6 +1,6 @@
 // The person model: a low-poly rescuer in an orange jacket and dark trousers
 // with a twelve-joint skeleton (joint 7 at the eyes), its walk ("models/person.ms3d") and idle
-// ("models/person_idle.ms3d") animations, and the people's ragdoll
+// ("models/person_idle.ms3d") and lying ("models/person_down.ms3d") animations, and the people's ragdoll
 // ("data/ragdoll.ini", "models/person_ragdoll.ini") that cuts it into one
 // bone per joint. 1 unit = 1 metre; the person stands on y = 0 facing +z.
 #include "contentgen.h"
@@ -38,6 +38,10 @@ const JointDef kJoints[] = {
     {"shin_r", "thigh_r", {-0.1f, 0.48f, 0}},
 };
 const int kJointCount = sizeof(kJoints) / sizeof(kJoints[0]);
+
+// The lying pose: the pelvis's turn (x, y, z radians) and height.
+const float kDownTurn[3] = {0.0f, 1.5707963f, 1.5707963f};
+const float kDownPelvisY = 0.14f;
 
 enum { kJacket, kLegs, kHead };
 
@@ -100,16 +104,44 @@ void TexCoord(const Part& part, int index, const float* p, const float* n, float
 const char* const kPersonTextures[3] = {"person_jacket.png", "person_trousers.png", "person_skin.png"};
 const char* const kPilotTextures[3] = {"pilot_suit.png", "pilot_legs.png", "pilot_skin.png"};
 
+// A bearer's mate at the stretcher's front end and the stretcher itself ride
+// on the hold joint, which no clip moves: they are carried along rigidly.
+const int kHoldJoint = kJointCount;
+const float kMateZ = 2.45f;
+const Part kStretcher[] = {
+    {{0.25f, 0.8f, 0.05f}, {0.31f, 0.86f, 2.4f}, kHoldJoint, kLegs},    // the poles in the hands
+    {{-0.31f, 0.8f, 0.05f}, {-0.25f, 0.86f, 2.4f}, kHoldJoint, kLegs},
+    {{-0.25f, 0.8f, 0.15f}, {0.25f, 0.83f, 2.3f}, kHoldJoint, kJacket},  // the canvas
+};
+
 // One box per part: 8 vertices bound to the part's joint, 12 triangles with
-// flat outward normals, grouped by material.
+// flat outward normals, grouped by material. A carrier adds its mate (the
+// person's boxes moved forward) and the stretcher.
 void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextures, bool carrier = false) {
-    VEK_AllocateModel(m, kPartCount * 8, kPartCount * 12, 3, 3, (uint16_t)(kJointCount + (carrier ? 1 : 0)));
+    struct Box {
+        Part part;
+        int look;     // the part whose texture mapping it takes
+        float shift;  // along z, after the mapping
+    };
+    std::vector<Box> boxes;
+    for (int p = 0; p < kPartCount; p++) boxes.push_back({kParts[p], p, 0.0f});
+    if (carrier) {
+        for (int p = 0; p < kPartCount; p++) boxes.push_back({{{}, {}, kHoldJoint, kParts[p].group}, p, kMateZ});
+        for (size_t b = kPartCount; b < boxes.size(); b++) {
+            const Part& src = kParts[boxes[b].look];
+            std::copy(src.lo, src.lo + 3, boxes[b].part.lo);
+            std::copy(src.hi, src.hi + 3, boxes[b].part.hi);
+        }
+        for (const Part& part : kStretcher) boxes.push_back({part, -1, 0.0f});
+    }
+    const int count = (int)boxes.size();
+    VEK_AllocateModel(m, (uint32_t)count * 8, (uint32_t)count * 12, 3, 3, (uint16_t)(kJointCount + (carrier ? 1 : 0)));
     static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     static const float kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     std::vector<uint32_t> groups[3];
-    for (int p = 0; p < kPartCount; p++) {
-        const Part& part = kParts[p];
+    for (int p = 0; p < count; p++) {
+        const Part& part = boxes[p].part;
         for (int c = 0; c < 8; c++) {
             VEK_ModelVertex& v = m->vertices[p * 8 + c];
             // Corner bits: 4 = x high, 2 = y high, 1 = z high.
@@ -129,12 +161,14 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
                 for (int k = 0; k < 3; k++) {
                     tri.vertexIndices[k] = (uint32_t)(p * 8 + tris[t][k]);
                     std::memcpy(tri.normals[k], kNormals[f], sizeof(kNormals[f]));
-                    TexCoord(part, p, m->vertices[tri.vertexIndices[k]].position, kNormals[f], &tri.s[k], &tri.t[k]);
+                    TexCoord(part, boxes[p].look, m->vertices[tri.vertexIndices[k]].position, kNormals[f], &tri.s[k],
+                             &tri.t[k]);
                 }
                 tri.smoothingGroup = (uint8_t)(f + 1);
                 groups[part.group].push_back(ti);
             }
         }
+        for (int c = 0; c < 8; c++) m->vertices[p * 8 + c].position[2] += boxes[p].shift;
     }
     const char* groupNames[3] = {"jacket", "legs", "head"};
     const char* materialNames[3] = {"jacket", "trousers", "skin"};
@@ -161,13 +195,17 @@ void BuildPerson(VEK_Ms3d_model* m, const char* const textures[3] = kPersonTextu
             m->joints[j].rotation[a] = 0.0f;
         }
     }
-    if (carrier) {  // where a stretcher bearer holds the stretcher, in front of the hands
-        VEK_SetJointNames(m, kJointCount, "wieloryb", "chest");
-        const float at[3] = {0.0f, 0.95f - kJoints[1].at[1], 0.55f};
+    if (carrier) {
+        // The stretcher's hold, a root turned half about z, placed so that the
+        // drawer's fixed handle offsets bring the carried person onto the
+        // stretcher. Being a joint more than the people's clips have, it keeps
+        // the bearers out of the clips the stretcher sequence waits on.
+        VEK_SetJointNames(m, kHoldJoint, "wieloryb", "");
         for (int a = 0; a < 3; a++) {
-            m->joints[kJointCount].position[a] = at[a];
-            m->joints[kJointCount].rotation[a] = 0.0f;
+            m->joints[kHoldJoint].position[a] = contentgen::kStretcherHold[a];
+            m->joints[kHoldJoint].rotation[a] = 0.0f;
         }
+        m->joints[kHoldJoint].rotation[2] = 3.14159265f;
     }
     m->fps = 24.0f;
 }
@@ -243,6 +281,17 @@ void AddIdle(VEK_Ms3d_model* m) {
         {6,
          Cycle(frames, keys, [](float ph, float* v) { v[0] = -0.12f, v[1] = 0, v[2] = 0; }),
          {}},  // elbows a little forward
+    };
+    AddKeys(m, t, frames);
+}
+
+// Lying on the back, still: the pelvis turned so that the head points along
+// -x and the face up, its back on y = 0; the arms along the body.
+void AddDown(VEK_Ms3d_model* m) {
+    const int frames = 24, keys = 2;
+    std::vector<Track> t = {
+        {0, Cycle(frames, keys, [](float, float* v) { v[0] = kDownTurn[0], v[1] = kDownTurn[1], v[2] = kDownTurn[2]; }),
+         Cycle(frames, keys, [](float, float* v) { v[0] = 0, v[1] = kDownPelvisY - kJoints[0].at[1], v[2] = 0; })},
     };
     AddKeys(m, t, frames);
 }
@@ -416,6 +465,11 @@ bool WritePerson(contentgen::Output& out) {
     AddIdle(&idle);
     VEK_FinishModel(&idle);
     ok &= VEK_SaveMs3dFile(&idle, out.Path("models/person_idle.ms3d").c_str());
+    VEK_Ms3d_model down;
+    BuildPerson(&down);
+    AddDown(&down);
+    VEK_FinishModel(&down);
+    ok &= VEK_SaveMs3dFile(&down, out.Path("models/person_down.ms3d").c_str());
     const Image jacket = JacketImage(), trousers = TrousersImage(), skin = SkinImage();
     ok &= contentgen::WritePng(out, "models/person_jacket.png", jacket.rgba.data(), jacket.size, jacket.size, false);
     ok &= contentgen::WritePng(out, "models/person_trousers.png", trousers.rgba.data(), trousers.size, trousers.size,
