@@ -166,15 +166,11 @@ int32_t FindQuay()
 
 TEST(VehiclesActorsProgram, LampsLightTheQuayAtNightAndShipsCarsAndPeopleShow)
 {
-    vektest::TempDir home, run;
-    // The generated content with the source tree's shaders beside it: the
-    // lamps' light and the night need the real programs.
-    const std::string runDir = run.path();
-    const char* source = getenv("VEK_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::absolute(vektest::RunDir())))
-        std::filesystem::create_symlink(entry.path(), runDir + "/" + entry.path().filename().string());
-    std::filesystem::create_directory_symlink(std::string(source) + "/shader", runDir + "/shader");
+    vektest::TempDir home;
+    // The lamps' light and the night need the real programs, which the build
+    // copies into the run folder beside the generated content.
+    const std::string runDir = vektest::RunDir();
+    ASSERT_TRUE(std::filesystem::is_directory(runDir + "/shader")) << runDir;
     // The default settings (the lowest level has no deferred lights) in a small window.
     SetDefaultSettings();
     gScreenWidth = 640;
