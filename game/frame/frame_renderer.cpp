@@ -714,6 +714,9 @@ void RenderFrame()
         Seam(gFrameRendererSeams.drawMissionMarkers);
         SetMaterial();
     }
+    // The 2D stage draws unlit, whatever a 3D pass left switched on: a lit
+    // window copy or HUD darkens the whole picture.
+    glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     Begin2D(w, h);
     ProfileSection("main render: ");

@@ -40,13 +40,7 @@ protected:
     {
         helitest::HeliTest::SetUp();
         // The hull's rope joint (index 3) one unit below its middle.
-        VehicleDef& d = gVehicleDefs[0];
-        VEK_ReleaseModel(&d.hullModel, 0);
-        vehiclestest::BuildJointBox(&d.hullModel, 1.0f,
-                                    {{"light", "#reflector0", {0, -1, 2}},
-                                     {"door0", "", {-1.5f, 0, 0}},
-                                     {"door1", "", {1.5f, 0, 0}},
-                                     {"rope", "#rope", {0, -1, 0}}});
+        GiveHullRopeJoint();
         FreeMissionParts();
         ResetMissionState();
         ASSERT_TRUE(AllocateMissionParts(1));

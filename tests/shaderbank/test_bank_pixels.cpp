@@ -54,6 +54,14 @@ GLuint ShadowTexture(int unit, GLenum compare = GL_LEQUAL)
 
 int Sum(const std::array<uint8_t, 4>& p) { return p[0] + p[1] + p[2]; }
 
+// The sea's stain map sits on unit 8.
+void BindStainMap(GLuint texture)
+{
+    glActiveTexture(GL_TEXTURE8);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 }  // namespace
 
 class BankPixels : public BankTest {
@@ -455,9 +463,7 @@ TEST_F(BankPixels, UnstainedSeaMatchesTheFullBuildUnderAClearStainMap)
     const GLuint oilMap = SolidTexture(8, 255, 0, 0, 255);
     textures_.push_back(clearMap);
     textures_.push_back(oilMap);
-    glActiveTexture(GL_TEXTURE8);
-    glBindTexture(GL_TEXTURE_2D, clearMap);
-    glActiveTexture(GL_TEXTURE0);
+    BindStainMap(clearMap);
     const bool before = gWaterStainsClear;
     // The searchlight on: the build without it has a test of its own.
     const SearchlightOnHook hookBefore = gSearchlightOnHook;
@@ -477,9 +483,7 @@ TEST_F(BankPixels, UnstainedSeaMatchesTheFullBuildUnderAClearStainMap)
 
     NoteWaterStainMap(oilMap);
     EXPECT_FALSE(gWaterStainsClear);
-    glActiveTexture(GL_TEXTURE8);
-    glBindTexture(GL_TEXTURE_2D, oilMap);
-    glActiveTexture(GL_TEXTURE0);
+    BindStainMap(oilMap);
     const auto oily = DrawSea(false, 50.0f, 400.0f);
     EXPECT_NE(gWaterProgram, unstained);
     EXPECT_GT(oily[0] + oily[1], full[0] + full[1] + 40);  // the yellow oil shows
@@ -501,9 +505,7 @@ TEST_F(BankPixels, UnlitSeaMatchesTheFullBuildWhileTheSearchlightIsOff)
     Solid(13, 255, 255, 255);
     const GLuint clearMap = SolidTexture(8, 0, 0, 0, 255);
     textures_.push_back(clearMap);
-    glActiveTexture(GL_TEXTURE8);
-    glBindTexture(GL_TEXTURE_2D, clearMap);
-    glActiveTexture(GL_TEXTURE0);
+    BindStainMap(clearMap);
     const bool stainsBefore = gWaterStainsClear;
     const SearchlightOnHook hookBefore = gSearchlightOnHook;
     const uint32_t unlit = BankVariantProgram(BANK_VARIANT_WaterUnstainedUnlit);
