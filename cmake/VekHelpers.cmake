@@ -43,18 +43,28 @@ set(VEK_TEST_ENV
   "VEK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "VEK_RUN_DIR=${VEK_RUN_DIR}")
 
-# vek_test(NAME SOURCES file... LIBS lib... [LABELS l...] [TIMEOUT s])
+# vek_test(NAME [OWN_DISPLAY] SOURCES file... LIBS lib... [LABELS l...] [TIMEOUT s])
 # One GoogleTest binary, run by CTest as one test.
 function(vek_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vek_testcommon GTest::gtest GTest::gtest_main Threads::Threads)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+  set(launcher)
+  if(A_OWN_DISPLAY)
+    # Tests that open the game's window run each on an X server of its own.
+    set(launcher ${CMAKE_SOURCE_DIR}/tests/common/own_display.sh)
+  endif()
+  add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VEK_TEST_ENV}" TIMEOUT ${A_TIMEOUT})
+  if(A_OWN_DISPLAY)
+    # The game's frames keep the software renderer's threads busy: counted as
+    # four jobs, two run side by side in an eight-job run and one in a small one.
+    set_tests_properties(${name} PROPERTIES PROCESSORS 4)
+  endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
