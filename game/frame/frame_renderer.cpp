@@ -411,8 +411,9 @@ void MainSceneSection(const FrameImages& img)
         BindTextureUnit(0, img.foam);
         if (!gPaused)
             gFoamTime += 0.00035f * gFrameFactor;
-        while (gFoamTime > 10.0f)
-            gFoamTime -= 10.0f;
+        // One step whatever the frame factor: after a long stall it can be
+        // so large that taking 10 off at a time would never get below 10.
+        gFoamTime = std::isfinite(gFoamTime) ? std::fmod(gFoamTime, 10.0f) : 0.0f;
         UseFoamShader(gFoamTime);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);

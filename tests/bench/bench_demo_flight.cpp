@@ -1100,7 +1100,8 @@ BENCHMARK(BM_DemoFlightMenu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 
 // The pre-flight room at 1280 x 720 (every pass of its frame, the view turning
 // slowly past the spots), and the level's load times: the first flight loads
-// the whole map, a later one only rebuilds the level.
+// the whole map, a later one only rebuilds the level; and the time from the
+// later load's end to its first frame shown.
 int32_t sRoomFrames = 0, sRoomFrameCount = 300;
 std::chrono::steady_clock::time_point sRoomStart;
 double sRoomSeconds = 0.0;
@@ -1129,7 +1130,7 @@ void BM_DemoFlightRoom(benchmark::State& state)
     }
     const char* quick = getenv("VEK_DEMO_FRAMES");
     sRoomFrameCount = quick && atol(quick) > 0 ? atol(quick) : 300;
-    double laterLoad = 0.0;
+    double laterLoad = 0.0, firstFrame = 0.0;
     for (auto _ : state) {
         gPumpTestPanelHook = TurnAndTimeRoom;
         gPreflightEscLatch = 0;
@@ -1137,7 +1138,13 @@ void BM_DemoFlightRoom(benchmark::State& state)
         gPumpTestPanelHook = nullptr;
         const auto start = std::chrono::steady_clock::now();
         StartLevel(PREFLIGHT_FREE_FLIGHT);
-        laterLoad = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto loaded = std::chrono::steady_clock::now();
+        laterLoad = std::chrono::duration<double>(loaded - start).count();
+        // The warm level's first frame, shown: it builds what the load left
+        // to the first use (programs' variants, buffers, the frame's images).
+        RunSteppedFrame();
+        glFinish();
+        firstFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - loaded).count();
     }
     if (sRoomSeconds > 0.0) {
         state.counters["room_fps"] = (double)sRoomFrameCount / sRoomSeconds;
@@ -1146,7 +1153,10 @@ void BM_DemoFlightRoom(benchmark::State& state)
     }
     state.counters["first_load_s"] = sFirstLoadSeconds;
     state.counters["later_load_s"] = laterLoad;
-    printf("level load: first %.2f s (the whole map), later %.2f s (a rebuild)\n", sFirstLoadSeconds, laterLoad);
+    state.counters["first_frame_s"] = firstFrame;
+    printf("level load: first %.2f s (the whole map), later %.2f s (a rebuild); the later level's first frame %.2f s "
+           "after its load\n",
+           sFirstLoadSeconds, laterLoad, firstFrame);
     ShutdownGame();
 }
 BENCHMARK(BM_DemoFlightRoom)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -699,6 +699,20 @@ TEST_F(HeliFrameTest, SearchlightBrightensTheTerrainBelowIt)
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1)) << "the frame switches the light off after each draw";
 }
 
+// The first frame after a long stall (a level load) can carry a frame factor
+// so large that the shore foam's phase can no longer be wrapped 10 at a time:
+// the frame still ends, with the phase back in its range.
+TEST_F(FrameRendererTest, AHugeFrameFactorAfterAStallStillEndsTheFrame)
+{
+    gGraphicsLevel = 2;
+    gFrameFactor = 1e12f;
+    gFoamTime = 0.0f;
+    Frame();
+    EXPECT_GE(gFoamTime, 0.0f);
+    EXPECT_LT(gFoamTime, 10.0f);
+    gFrameFactor = 1.0f;
+}
+
 // A fade level of 0 draws nothing and leaves blending and the depth test as
 // they were; a fade draws grey over the window and ends with blending off
 // and the depth test on.
