@@ -6,9 +6,7 @@
 // the colour (position x, height offset, position z, distance to the eye).
 // A puff is a low bank lying on the ground: a camera-facing quad as wide as
 // twice its size and a third as high, its middle a little above the ground,
-// with its picture turning slowly inside it. The normal holds the share of
-// the quad's half sizes the corner reaches (the drawing cuts the quad's
-// corners off: the fragment program uses only the circle inside it).
+// with its picture turning slowly inside it.
 varying vec3 eye;
 varying vec2 uv;          // across the quad, 0..1, turned by the rotation
 varying float atlasLeft;  // the left edge of the puff's column in the atlas
@@ -25,8 +23,7 @@ uniform float dist_sun_cloud;
 void main()
 {
     size = abs(gl_Vertex.x);
-    vec2 side = vec2(sign(gl_Vertex.x), sign(gl_MultiTexCoord0.y));
-    vec2 corner = side * gl_Normal.xy;
+    vec2 corner = vec2(sign(gl_Vertex.x), sign(gl_MultiTexCoord0.y));
     float ground = gl_MultiTexCoord0.w;
     vec3 centre = vec3(gl_Color.r, ground + gl_Color.g + size * 0.12, gl_Color.b);
     vec4 e = gl_ModelViewMatrix * vec4(centre, 1.0);
@@ -35,8 +32,7 @@ void main()
     view = mat3(gl_ModelViewMatrixInverse) * e.xyz;
     float turn = gl_Vertex.w * 0.017453292;
     uv = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * (corner * 0.5) + 0.5;
-    // Taken along the quad's side to where the corner lies.
-    atlasLeft = (side.x > 0.0 ? gl_MultiTexCoord0.x - 0.25 : gl_MultiTexCoord0.x) + 0.25 * (1.0 - gl_Normal.x) * side.x;
+    atlasLeft = corner.x > 0.0 ? gl_MultiTexCoord0.x - 0.25 : gl_MultiTexCoord0.x;
     heightInPuff = corner.y * 0.5 + 0.5;
     gl_Position = gl_ProjectionMatrix * e;
     // Valleys and lower slopes: none over the sea and the shore, none on the tops.

@@ -3,8 +3,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "atmosphere_common.h"
 #include "camera_state.h"
@@ -136,79 +134,15 @@ void UpdateFogPuffs()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-namespace {
-
-// The mist program keeps only the round middle of a puff's quad and discards
-// its corners: the quad is drawn as the octagon around that circle instead,
-// which leaves about a sixth of its pixels unshaded. Each octagon is three
-// quads (top, middle, bottom) whose corners are those of the puff's quad with
-// the same signs, with the share of the quad's half sizes they reach (the
-// normal) beside them; they run the same way round as the quad.
-const float kOctagonCut = 0.41421356f;  // tan 22.5 degrees: where the octagon meets the quad's sides
-const float kOctagonCorners[12][2] = {
-    {1, kOctagonCut},  {-1, kOctagonCut},  {-kOctagonCut, 1},  {kOctagonCut, 1},
-    {1, -kOctagonCut}, {-1, -kOctagonCut}, {-1, kOctagonCut},  {1, kOctagonCut},
-    {kOctagonCut, -1}, {-kOctagonCut, -1}, {-1, -kOctagonCut}, {1, -kOctagonCut},
-};
-
-struct FogOctagons {
-    std::vector<float> a, b, c, reach;
-};
-FogOctagons sOctagons;
-
-// The puff quad's corner with these signs, in the streams' order.
-int QuadCorner(float x, float y)
-{
-    if (y < 0.0f)
-        return x > 0.0f ? 0 : 1;
-    return x > 0.0f ? 3 : 2;
-}
-
-void BuildFogOctagons(const PuffBuffers& q, FogOctagons& o)
-{
-    o.a.clear();
-    o.b.clear();
-    o.c.clear();
-    o.reach.clear();
-    const size_t puffs = std::min({q.a.size(), q.b.size(), q.c.size()}) / 16;
-    for (size_t p = 0; p < puffs; p++) {
-        for (const float* corner : kOctagonCorners) {
-            const size_t from = (p * 4 + (size_t)QuadCorner(corner[0], corner[1])) * 4;
-            o.a.insert(o.a.end(), q.a.begin() + (long)from, q.a.begin() + (long)from + 4);
-            o.b.insert(o.b.end(), q.b.begin() + (long)from, q.b.begin() + (long)from + 4);
-            o.c.insert(o.c.end(), q.c.begin() + (long)from, q.c.begin() + (long)from + 4);
-            const float reach[3] = {std::fabs(corner[0]), std::fabs(corner[1]), 0.0f};
-            o.reach.insert(o.reach.end(), reach, reach + 3);
-        }
-    }
-}
-
-}  // namespace
-
 void DrawFog()
 {
     if (gFogBuffers.vertexCount <= 0 || !gFogBuffers.buffers[0])
         return;
-    BuildFogOctagons(gFogBuffers, sOctagons);
     glDepthMask(GL_FALSE);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     BindSoftParticleTextures(gTextureIds[TEXTURE_ID_FOG]);
     UseFogShader();
-    const FogOctagons& o = sOctagons;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(4, GL_FLOAT, 0, o.a.data());
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(4, GL_FLOAT, 0, o.b.data());
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, 0, o.c.data());
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, o.reach.data());
-    glDrawArrays(GL_QUADS, 0, (GLsizei)(o.reach.size() / 3));
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    DrawPuffStreams(gFogBuffers, 4, 4);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
 }

@@ -284,54 +284,6 @@ TEST_F(AtmospherePixels, FogSettlesInTheValleysAndFadesIntoTheGround) {
     EXPECT_LT(above, open * 0.6);
 }
 
-// Mist puffs are drawn as the octagons around the circle the program keeps
-// of their quads: the same pixels as the whole quads, puffs turned to any
-// angle, close and far, with the scene behind them near and open.
-TEST_F(AtmospherePixels, MistOctagonsDrawWhatTheWholeQuadsDraw) {
-    for (FogPuff& f : gFogPuffs)
-        f = FogPuff{0, 0, 0, 1e6f, 0, 1e6f, 10, 0, 0.25f, 0, 0, 0, 0, 0.001f};
-    struct Case {
-        float distance, size, rotation, atlas;
-    };
-    const Case cases[] = {{1500, 440, 0, 0}, {900, 440, 33, 0.25f}, {700, 300, 171, 0.5f}, {3000, 440, 250, 0.75f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rotation);
-        gFogPuffs[0] = FogPuff{0, 100, 0, 40, 0, -c.distance, c.size, c.atlas, c.atlas + 0.25f, 0, 0, 0, c.rotation, 0};
-        gCamera.y = 160;
-        CullFogPuffs();
-        UpdateFogPuffs();
-        UpdateFogPuffs();
-        ASSERT_EQ(gFogBuffers.vertexCount, 4);
-        std::vector<uint8_t> octagon((size_t)kSize * kSize * 4), whole(octagon.size());
-        View(1, 100000, 0.2f);
-        glTranslatef(0, -gCamera.y, 0);
-        DrawFog();
-        CheckGl();
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, octagon.data());
-        Picture("fog_octagon");
-        // The whole quad: every corner reaching the full half sizes.
-        View(1, 100000, 0.2f);
-        glTranslatef(0, -gCamera.y, 0);
-        glDepthMask(GL_FALSE);
-        BindSoftParticleTextures(gTextureIds[TEXTURE_ID_FOG]);
-        UseFogShader();
-        glNormal3f(1, 1, 0);
-        DrawPuffStreams(gFogBuffers, 4, 4);
-        glUseProgram(0);
-        glDepthMask(GL_TRUE);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, whole.data());
-        int worst = 0, shown = 0;
-        for (size_t i = 0; i < whole.size(); i += 4) {
-            shown += whole[i] != 51;
-            for (int ch = 0; ch < 3; ++ch)
-                worst = std::max(worst, std::abs(whole[i + ch] - octagon[i + ch]));
-        }
-        EXPECT_GT(shown, 50) << "the puff shows";
-        EXPECT_LE(worst, 1);
-    }
-    glNormal3f(0, 0, 1);
-}
-
 // The puffs the buffers leave out are the ones the programs would draw as
 // nothing: their quads, put in the streams by hand, leave the view as it was,
 // while the same puff a little inside the bounds shows.
