@@ -94,7 +94,12 @@ void main()
     vec3 l = normalize(lightpos.xyz - world);
     vec3 v = normalize(camWorld - world);
     float dist = length(camWorld - world);
+    // NO_SHADOWS: built for a shadow power of 0, where the cascades cannot show.
+#ifdef NO_SHADOWS
+    float lit = 1.0;
+#else
     float lit = mix(1.0, cascadeLight(), ShadowPower);
+#endif
     // The texture's alpha marks glass: glass reflects more, paint less.
     float glass = 1.0 - t.a;
     vec3 base = t.rgb;
@@ -108,7 +113,10 @@ void main()
     vec3 colour = base * (0.3 * modyf + 0.3 * sunpower * ndl * lit) + env * envAmount * modyf;
     float highlight = pow(max(dot(reflect(-l, n), v), 0.0), 8.0 + spec_h * 16.0) * spec_o * specularpower;
     colour += specularcolor * highlight * lit;
+    // NO_SEARCHLIGHT: built for the searchlight switched off (its power 0).
+#ifndef NO_SEARCHLIGHT
     colour += base * searchlight(eye, normalize(eyeNormal));
+#endif
     // A fine screen-space pattern breaks up the glass reflections.
     float grain = fract(sin(dot(floor(gl_FragCoord.xy / screenwh * 512.0), vec2(12.9898, 78.233))) * 43758.5453);
     colour += env * glass * grain * 0.03;

@@ -438,9 +438,26 @@ void UseModelShaderAlt(float, float mirror, float envex, const float light[3])
     glUniform1f(gModelLocShadowtexsize, ShadowTexSize());
 }
 
+// The hull's builds that leave out the shadow cascades (at a shadow power of
+// 0) or the searchlight (at its power 0). One build at a time: the ones to
+// leave are put back first.
+static void SelectHeliBuild(bool unshadowed, bool unlit)
+{
+    const BankVariant builds[3] = {BANK_VARIANT_HeliUnshadowed, BANK_VARIANT_HeliUnlit,
+                                   BANK_VARIANT_HeliUnshadowedUnlit};
+    const int chosen = unshadowed ? (unlit ? 2 : 0) : (unlit ? 1 : -1);
+    for (int i = 0; i < 3; ++i)
+        if (i != chosen)
+            SelectBankVariant(builds[i], false);
+    if (chosen >= 0)
+        SelectBankVariant(builds[chosen], true);
+}
+
 void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr)
 {
     const float s = ShadowTerm(shadowStrength);
+    const float searchlight = SearchlightPower(3000.0f);
+    SelectHeliBuild(s == 0.0f, searchlight == 0.0f);
     glUseProgram(gHeliProgram);
     ModelviewTransposed(gHeliLocModelview, matrix);
     glUniform2f(gHeliLocScreenwh, (float)gScreenWidth, (float)gScreenHeight);
@@ -456,7 +473,7 @@ void UseHeliShader(const float* matrix, float mirror, float shadowStrength, floa
     FarDepths(gHeliLocFar_d);
     glUniform1f(gHeliLocShadowtexsize, ShadowTexSize());
     glUniform1f(gHeliLocLightAtten, 1.0f);
-    glUniform1f(gHeliLocLightPower, SearchlightPower(3000.0f));
+    glUniform1f(gHeliLocLightPower, searchlight);
 }
 
 void UseCarShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include "gl_test_window.h"
 #include "look_scene.h"
 #include "log.h"
+#include "screen_size.h"
 #include "screen_textures.h"
 #include "shader_bank.h"
 #include "test_util.h"
@@ -50,6 +53,10 @@ protected:
         char cwd[4096];
         sOldDir = getcwd(cwd, sizeof cwd) ? cwd : ".";
         ASSERT_EQ(chdir(vektest::SourceDir().c_str()), 0);  // the bank reads "shader/"
+        // The programs' window size is the window's, as in the game.
+        sOldScreen[0] = gScreenWidth;
+        sOldScreen[1] = gScreenHeight;
+        gScreenWidth = gScreenHeight = kSize;
         LoadAllShaders();
         VEK_CreateTextureCache();
         VEK_SetImageInvertAlpha(true);
@@ -74,6 +81,8 @@ protected:
         glDeleteTextures(1, &sFarDepth);
         gScreenDepthStencilTexture = 0;
         FreeAllShaders();
+        gScreenWidth = sOldScreen[0];
+        gScreenHeight = sOldScreen[1];
         VEK_DestroyTextureCache();
         if (chdir(sOldDir.c_str()) != 0) ADD_FAILURE();
         sWindow.reset();
@@ -128,6 +137,7 @@ protected:
     static inline std::unique_ptr<vektest::GlTestWindow> sWindow;
     static inline std::string sOldDir;
     static inline GLuint sFarDepth = 0;
+    static inline int sOldScreen[2] = {0, 0};
 };
 
 TEST_F(EffectsDraw, FirePresetBurnsOrangeAboveItsBase)
@@ -255,6 +265,66 @@ TEST_F(EffectsDraw, FlareGroupDrawsInItsColourAndGoesDarkWhenItBlinksOff)
     DeleteFlareSpriteBuffers();
 }
 
+
+// A light's streak (the atlas past its first eighth) through the flare
+// program matches the same quad drawn whole by the fixed pipeline with the
+// same texture and colour, at sizes that sample every mip level from the
+// finest to the coarsest and turned: the program draws only part of the quad,
+// and the part it leaves out must be clear at the level the sampler takes.
+TEST_F(EffectsDraw, StreakDrawsLikeTheWholeQuadAtEveryMipLevel)
+{
+    struct Case {
+        float half, aspect, turn;
+    };
+    const Case cases[] = {{2.7f, 1.0f, 0.0f},  {1.6f, 1.0f, 0.0f},  {0.8f, 1.0f, 0.0f},  {0.4f, 1.0f, 0.0f},
+                          {0.2f, 1.0f, 0.0f},  {0.1f, 1.0f, 0.0f},  {40.0f, 0.05f, 0.0f}, {20.0f, 0.05f, 0.0f},
+                          {8.0f, 0.05f, 0.0f}, {2.4f, 0.5f, 30.0f}, {1.1f, 0.3f, 75.0f}};
+    CreateFlareSpriteBuffers();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    const float colour[4] = {1.0f, 0.8f, 0.6f, 1.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "half " << c.half << " aspect " << c.aspect << " turn " << c.turn);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ResetFlareSpriteCounts();
+        AddFlareSprite(1.0f, 0.1f, -0.2f, 0.0f, c.half, c.turn, 1.0f, c.aspect, colour[0], colour[1], colour[2],
+                       colour[3], 0.125f, 1.0f, 0, 0, 1.0f);
+        DrawFlareSprites();
+        ResetFlareSpriteCounts();
+        const std::vector<uint8_t> drawn = ReadBack("effects_streak");
+
+        // The whole quad: corners (+-half, +-half x aspect) turned, u = 1/8 on
+        // the right, 1 on the left, v = 1 on top.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, gLightFlareTexture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4fv(colour);
+        const float a = c.turn * 0.017453292f, s = std::sin(a), k = std::cos(a);
+        static const float kSigns[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+        glBegin(GL_QUADS);
+        for (const auto& sign : kSigns) {
+            const float x = sign[0] * c.half, y = sign[1] * c.half * c.aspect;
+            glTexCoord2f(sign[0] > 0 ? 0.125f : 1.0f, sign[1] > 0 ? 1.0f : 0.0f);
+            glVertex3f(0.1f + k * x - s * y, -0.2f + s * x + k * y, 0.0f);
+        }
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        const std::vector<uint8_t> whole = ReadBack("effects_streak_whole");
+
+        EXPECT_GT(Lit(whole), 0) << "the streak shows";
+        int worst = 0;
+        for (size_t i = 0; i < whole.size(); i += 4)
+            for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(whole[i + ch] - drawn[i + ch]));
+        EXPECT_LE(worst, 1);
+    }
+    glColor4f(1, 1, 1, 1);
+    DeleteFlareSpriteBuffers();
+}
 }  // namespace
 
 namespace {

@@ -341,6 +341,70 @@ TEST_F(BankPixels, UnshadowedGroundMatchesTheFullBuildWithoutShadowPower)
     gShadowPower = power;
 }
 
+// The hull's builds without the shadow cascades or the searchlight draw what
+// the full build draws with that power at 0, whatever the shadow maps hold;
+// the full build with the powers on shows both.
+TEST_F(BankPixels, HeliBuildsMatchTheFullBuildWithTheirPowersAtZero)
+{
+    Solid(0, 180, 60, 40);   // paint
+    Solid(1, 128, 128, 255);  // flat normal map
+    Solid(2, 90, 120, 200);   // the environment
+    // Every shadow map in full shadow: its comparison never passes.
+    for (int unit : {16, 17, 18, 19})
+        textures_.push_back(ShadowTexture(unit, GL_NEVER));
+    glActiveTexture(GL_TEXTURE0);
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower;
+    const SearchlightOnHook hook = gSearchlightOnHook;
+    const SearchlightOnHook lampOn = [] { return true; };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const BankVariant builds[3] = {BANK_VARIANT_HeliUnshadowed, BANK_VARIANT_HeliUnlit,
+                                   BANK_VARIANT_HeliUnshadowedUnlit};
+    struct Case {
+        bool shadows, searchlight;
+        BankVariant build;
+    };
+    const Case cases[] = {{false, false, BANK_VARIANT_HeliUnshadowedUnlit},
+                          {false, true, BANK_VARIANT_HeliUnshadowed},
+                          {true, false, BANK_VARIANT_HeliUnlit}};
+    gShadowPower = 0.9f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shadows " << c.shadows << " searchlight " << c.searchlight);
+        gShadowsEnabled = c.shadows ? 1 : 0;
+        gSearchlightOnHook = c.searchlight ? lampOn : nullptr;
+        UseHeliShader(identity, 0.0f, 1.0f, 0.0f, 0.0f);
+        ASSERT_EQ(gHeliProgram, BankVariantProgram(c.build));
+        glUniform4f(gHeliLocFar_d, 2.0f, 2.0f, 2.0f, 2.0f);  // the first cascade everywhere
+        const auto left = DrawGround(100.0f, 10.0f);
+        // The full build, the power the build leaves out put to 0.
+        gShadowsEnabled = 1;
+        gSearchlightOnHook = lampOn;
+        UseHeliShader(identity, 0.0f, 1.0f, 0.0f, 0.0f);
+        for (BankVariant b : builds)
+            ASSERT_NE(gHeliProgram, BankVariantProgram(b));
+        glUniform4f(gHeliLocFar_d, 2.0f, 2.0f, 2.0f, 2.0f);  // the first cascade everywhere
+        if (!c.shadows)
+            glUniform1f(gHeliLocShadowPower, 0.0f);
+        if (!c.searchlight)
+            glUniform1f(gHeliLocLightPower, 0.0f);
+        const auto full = DrawGround(100.0f, 10.0f);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(left[ch], full[ch]) << ch;
+        // What the build leaves out shows in the full build on its own.
+        glUniform1f(gHeliLocShadowPower, c.shadows ? 0.0f : 0.9f);
+        glUniform1f(gHeliLocLightPower, c.searchlight ? 0.0f : 300.0f);
+        const auto leftOut = DrawGround(100.0f, 10.0f);
+        glUniform1f(gHeliLocShadowPower, 0.0f);
+        glUniform1f(gHeliLocLightPower, 0.0f);
+        const auto neither = DrawGround(100.0f, 10.0f);
+        EXPECT_NE(Sum(leftOut), Sum(neither));
+        glUseProgram(0);
+    }
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
+    gSearchlightOnHook = hook;
+}
+
 // The ground's two parts meet at the detail reach in eye depth: the near
 // part's build keeps what is nearer, the far part's what is beyond, each
 // by an eye-space clip plane.
