@@ -381,6 +381,31 @@ void DrawWaterPlaneDepth() {
     glAlphaFunc(GL_GREATER, 0.001f);
 }
 
+void DrawWaterPlaneDepthFirst() {
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    // Behind the plane's own depth whatever the rounding of either
+    // transform, so that its colour still passes over it; a constant step
+    // only, as a slope-scaled one pushes the far sea past the far plane.
+    glPolygonOffset(0.0f, 16.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, gWaterSurface.planePositionBuffer);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glDrawArrays(GL_QUADS, 0, WATER_PLANE_VERTICES);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopAttrib();
+}
+
 void DrawWaterGrid() {
     UseWater3dShader(gLightPosition);
     BindWaterTextures(gWaterTextures.foamNrm, gWaterTextures.foam3d);
