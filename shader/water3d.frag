@@ -43,13 +43,18 @@ void main()
     vec3 toEye = viewpos.xyz - world;
     float dist = length(toEye);
     vec3 v = toEye / max(dist, 0.001);
-    float fresnel = clamp(pow(1.0 - max(dot(v, n), 0.0), 3.0) * 0.9 + 0.1, 0.0, 1.0);
+    // Whole powers by products: pow is a logarithm and an exponential a pixel.
+    float facing = 1.0 - max(dot(v, n), 0.0);
+    float fresnel = clamp(facing * facing * facing * 0.9 + 0.1, 0.0, 1.0);
     vec3 deep = mix(refraction, waterDepth.rgb * 0.35, waterDepth.a);
     vec3 colour = mix(deep, reflection, fresnel) * modyf;
 
     // Sun glitter.
     vec3 l = normalize(lightpos.xyz - world);
-    float glitter = pow(max(dot(reflect(-l, n), v), 0.0), 200.0) * specularpower * 4.0;
+    // The 200th power as the 128th, 64th and 8th, by squaring.
+    float g1 = max(dot(reflect(-l, n), v), 0.0);
+    float g2 = g1 * g1, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8, g32 = g16 * g16, g64 = g32 * g32;
+    float glitter = g64 * g64 * g64 * g8 * specularpower * 4.0;
     colour += specularcolor * glitter;
 
     // Oil, floating debris and mud where the stain map marks them.

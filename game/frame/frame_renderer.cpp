@@ -388,6 +388,10 @@ void MainSceneSection(const FrameImages& img)
     Lights0();
     DrawTerrainDepthFirst();
     ProfileDetail("T prepass: ");
+    // The sea's depth before the sky, so that the sky shades only what the
+    // ground and the sea leave open.
+    DrawWaterPlaneDepthFirst();
+    ProfileDetail("T water prepass: ");
     SkyBehindTheGround();
     ProfileDetail("T sky: ");
     glEnable(GL_BLEND);
@@ -398,10 +402,9 @@ void MainSceneSection(const FrameImages& img)
     glColor4f(1, 1, 1, 1);
     SearchlightLight(1);
     glFogf(GL_FOG_DENSITY, 0.00005f);
-    glDepthMask(GL_FALSE);
+    // Its colour passes over the depth laid first (which lies behind it) and
+    // writes the plane's own depth: a depth pass after it would add nothing.
     DrawWaterPlane();
-    glDepthMask(GL_TRUE);
-    DrawWaterPlaneDepth();
     ProfileDetail("T water: ");
     glFogf(GL_FOG_DENSITY, 0.0001f * gCloudiness + 0.00001f);
     UpdateFogShaderParams();

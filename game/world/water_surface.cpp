@@ -362,6 +362,18 @@ void DrawWaterPlane() {
     glUseProgram(0);
 }
 
+namespace {
+// The plane's quads by their positions alone.
+void DrawPlanePositions() {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, gWaterSurface.planePositionBuffer);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glDrawArrays(GL_QUADS, 0, WATER_PLANE_VERTICES);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+}  // namespace
+
 void DrawWaterPlaneDepth() {
     glAlphaFunc(GL_ALWAYS, 0.0f);
     glActiveTexture(GL_TEXTURE0);
@@ -371,14 +383,29 @@ void DrawWaterPlaneDepth() {
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, mask[3]);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, gWaterSurface.planePositionBuffer);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glDrawArrays(GL_QUADS, 0, WATER_PLANE_VERTICES);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    DrawPlanePositions();
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
     glAlphaFunc(GL_GREATER, 0.001f);
+}
+
+void DrawWaterPlaneDepthFirst() {
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    // Behind the plane's own depth whatever the rounding of either
+    // transform, so that its colour still passes over it; a constant step
+    // only, as a slope-scaled one pushes the far sea past the far plane.
+    glPolygonOffset(0.0f, 16.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    DrawPlanePositions();
+    glPopAttrib();
 }
 
 void DrawWaterGrid() {

@@ -43,6 +43,9 @@ extern bool gWaterStainsClear;
 void NoteWaterStainMap(uint32_t texture);
 void DrawWaterPlane();
 void DrawWaterPlaneDepth();
+// The plane's depth alone, a little behind its own, laid before the sky so
+// that the sky skips the pixels the sea covers.
+void DrawWaterPlaneDepthFirst();
 void DrawWaterGrid();
 
 // The stages of one wave step, each usable on its own.

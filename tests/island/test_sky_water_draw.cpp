@@ -215,6 +215,85 @@ TEST_F(SkyWaterTest, WaterPlaneReachesFarBeyondTheMapAndItsDepthPassWritesDepth)
     gTerrain.Clear();
 }
 
+// As the frame draws the sea: its depth laid first (a little behind its own),
+// the sky at the far plane only where nothing lies, then the plane's colour
+// writing its depth. The picture and the depth are those of the sky first and
+// the plane's colour and depth passes after it, and the sky shades only the
+// pixels the sea leaves.
+TEST_F(SkyWaterTest, SeaLaidBeforeTheSkyKeepsThePictureAndHidesTheSkyUnderIt) {
+    MakeWaterPlane();
+    ASSERT_TRUE(LoadSkyAssets());
+    gCloudiness = 0.3f;
+    gDarkness = 0.0f;
+    UpdateSkyShade();
+    gFps = 60.0f;
+    gPaused = 1;  // the same waves in both pictures
+    const auto skyAtFarPlane = [] {
+        glDepthRange(1.0, 1.0);
+        glDepthFunc(GL_LEQUAL);
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        DrawSkyDome(0, 300, 0);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glDeleteQueries(1, &query);
+        glDepthFunc(GL_LESS);
+        glDepthRange(0.0, 1.0);
+        return samples;
+    };
+    struct Picture {
+        std::vector<std::array<uint8_t, 4>> colour;
+        std::vector<float> depth;
+        GLuint skySamples;
+    };
+    const auto draw = [&](bool seaFirst) {
+        // From 300 m up, looking 20 degrees down: sky above, sea below.
+        BeginView(1, 0, 1, 0, 300, 0, 0, 20);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.001f);
+        Picture p;
+        if (seaFirst) {
+            DrawWaterPlaneDepthFirst();
+            p.skySamples = skyAtFarPlane();
+            DrawWaterPlane();
+        } else {
+            p.skySamples = skyAtFarPlane();
+            glDepthMask(GL_FALSE);
+            DrawWaterPlane();
+            glDepthMask(GL_TRUE);
+            DrawWaterPlaneDepth();
+        }
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_BLEND);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                p.colour.push_back(Pixel(x, y));
+                p.depth.push_back(Depth(x, y));
+            }
+        return p;
+    };
+    const Picture before = draw(false), after = draw(true);
+    SavePng("island_sea_before_sky.png");
+    GLuint open = 0;
+    for (size_t i = 0; i < before.colour.size(); ++i) {
+        ASSERT_EQ(after.colour[i], before.colour[i]) << "pixel " << i;
+        ASSERT_NEAR(after.depth[i], before.depth[i], 1e-6f) << "pixel " << i;
+        open += before.depth[i] == 1.0f;
+    }
+    ASSERT_GT(open, 0u);
+    ASSERT_LT(open, (GLuint)(kSize * kSize));
+    EXPECT_EQ(before.skySamples, (GLuint)(kSize * kSize));
+    EXPECT_EQ(after.skySamples, open);
+    gPaused = 0;
+    FreeSkyAssets();
+    DeleteWaterBuffers();
+    gTerrain.Clear();
+}
+
 // The plane's texture scroll runs while this frame's rate is above 2, whatever
 // the averaged frame factor says, and moves by that factor.
 TEST_F(SkyWaterTest, WaterPlaneScrollsOnlyAboveTwoFramesASecond) {
