@@ -540,7 +540,8 @@ TEST_F(PostProcessing, RainOnGlassFollowsTheMask)
 }
 
 // With a still camera the motion blur has nothing to smear: the frame comes
-// back through the scratch target unchanged, in and out of the scene.
+// back unchanged, in and out of the scene. A camera that moved by a hair
+// since the last pass still runs it, and keeps the frame within a level.
 TEST_F(PostProcessing, MotionBlurWithAStillCameraKeepsTheFrame)
 {
     for (void (*pass)() : {ApplyMotionBlur, ApplyMotionBlurInScene}) {
@@ -551,7 +552,18 @@ TEST_F(PostProcessing, MotionBlurWithAStillCameraKeepsTheFrame)
         const auto after = Scene();
         EXPECT_GT(Contrast(after), Contrast(before) * 0.95);
         EXPECT_NEAR(At(after, 10, 10), At(before, 10, 10), 3);
+        EXPECT_TRUE(after == before);
     }
+    gMotionPrevMatrix.m[12] = 1e-4f;
+    const GLuint scene = gScreenTexture5;
+    BeginPost();
+    Fill(gScreenTexture5, kSize, kSize, Checker);
+    const auto before = Scene();
+    ApplyMotionBlur();
+    EXPECT_NE(gScreenTexture5, scene) << "the pass did not run";
+    const auto after = Scene();
+    for (size_t i = 0; i < after.size(); i += 4)
+        ASSERT_NEAR(after[i], before[i], 1) << i / 4;
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
