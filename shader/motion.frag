@@ -16,8 +16,11 @@ void main()
     vec4 prev = PrevMatrix * (InvMatrix * view);
     vec2 prevUv = prev.xy / max(-prev.z, 0.0001) * 0.5 + 0.5;
     vec2 step = clamp((uv - prevUv) * power, -0.05, 0.05) / 8.0;
-    vec4 sum = texture2D(tex, uv);
-    for (int i = 1; i < 8; ++i)
-        sum += texture2D(tex, uv - step * float(i));
-    gl_FragColor = sum / 8.0;
+    // Eight taps a step apart: the filtered texture is linear between two
+    // neighbours, so each pair is one tap halfway between them.
+    vec4 sum = texture2D(tex, uv - step * 0.5);
+    sum += texture2D(tex, uv - step * 2.5);
+    sum += texture2D(tex, uv - step * 4.5);
+    sum += texture2D(tex, uv - step * 6.5);
+    gl_FragColor = sum / 4.0;
 }

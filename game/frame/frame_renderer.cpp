@@ -45,6 +45,7 @@
 #include "vegetation.h"
 #include "vek_glutil.h"
 #include "vek_shadow_cascades.h"
+#include "vek_window.h"
 #include "water_particles.h"
 #include "water_surface.h"
 #include "weather_state.h"
@@ -113,6 +114,18 @@ void Lights0()
     glLightfv(GL_LIGHT0, GL_POSITION, gLightPosition);
 }
 
+// The window gets the whole frame at the end, an opaque quad of the scene
+// colour over W x H with no depth test: clearing it before is work nobody
+// sees. Another target left bound is cleared.
+void ClearUnlessWindow()
+{
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    if (bound == 0 && VEK_WIN_WIDTH == gScreenWidth && VEK_WIN_HEIGHT == gScreenHeight)
+        return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void ShadowSection(int32_t rw, int32_t rh)
 {
     ProfileDetail("S frame start: ");
@@ -121,11 +134,11 @@ void ShadowSection(int32_t rw, int32_t rh)
         return;
     }
     UpdateCamera();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearUnlessWindow();
     RenderTerrainShadowMap();
     ProfileDetail("S terrain map: ");
     UpdateCamera();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearUnlessWindow();
     if (!gShadowsEnabled) {
         gShadowCascadeConfig.strength = 0.0f;
         return;

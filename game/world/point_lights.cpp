@@ -16,6 +16,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,6 +103,120 @@ void DrawBuiltInSphere()
     glEnd();
 }
 
+// Where the frame's light volumes land on screen, as normalised device
+// x and y bounds. The passes draw and compose only there: elsewhere the
+// light target stays black and the composite adds nothing.
+struct LightBounds {
+    bool valid = false;  // set by the last pass that had the camera's matrices
+    bool any = false;    // some volume is in front of the eye
+    float x0 = -1, y0 = -1, x1 = 1, y1 = 1;
+};
+LightBounds sLightBounds;
+
+// The volume's box around the origin: the model's bounds, or the built-in
+// unit sphere's.
+void VolumeBox(float lo[3], float hi[3])
+{
+    const VEK_Ms3d_model* m = gLightVolumeModel;
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = m && m->vertexCount ? m->boundMin[a] : -1.0f;
+        hi[a] = m && m->vertexCount ? m->boundMax[a] : 1.0f;
+    }
+}
+
+// From the current projection and model-view: the screen bounds of every
+// active light's volume. A box that reaches to or behind the eye's plane
+// takes the whole screen.
+LightBounds ComputeLightBounds()
+{
+    float mv[16], pr[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    float lo[3], hi[3];
+    VolumeBox(lo, hi);
+    LightBounds b;
+    b.valid = true;
+    b.x0 = b.y0 = 1e30f;
+    b.x1 = b.y1 = -1e30f;
+    const int32_t count = gPointLightCount < POINT_LIGHT_CAPACITY ? gPointLightCount : POINT_LIGHT_CAPACITY;
+    for (int32_t i = 0; i < count; ++i) {
+        const PointLight& light = gPointLights[i];
+        if (!light.active)
+            continue;
+        for (int c = 0; c < 8; ++c) {
+            float p[3], e[4], clip[4];
+            for (int a = 0; a < 3; ++a)
+                p[a] = light.matrix[12 + a] + light.range * (((c >> a) & 1) ? hi[a] : lo[a]);
+            for (int r = 0; r < 4; ++r)
+                e[r] = mv[r] * p[0] + mv[4 + r] * p[1] + mv[8 + r] * p[2] + mv[12 + r];
+            for (int r = 0; r < 4; ++r)
+                clip[r] = pr[r] * e[0] + pr[4 + r] * e[1] + pr[8 + r] * e[2] + pr[12 + r] * e[3];
+            if (!(clip[3] > 1e-3f) || !std::isfinite(clip[0]) || !std::isfinite(clip[1])) {
+                b.any = true;
+                b.x0 = b.y0 = -1;
+                b.x1 = b.y1 = 1;
+                return b;
+            }
+            const float x = clip[0] / clip[3], y = clip[1] / clip[3];
+            b.any = true;
+            b.x0 = std::min(b.x0, x);
+            b.x1 = std::max(b.x1, x);
+            b.y0 = std::min(b.y0, y);
+            b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
+}
+
+// The bounds as a scissor box of a w x h target, grown by margin pixels;
+// false when it holds no pixel.
+bool ScissorBox(const LightBounds& b, int w, int h, int margin, int box[4])
+{
+    if (!b.any)
+        return false;
+    const float x0 = std::max(b.x0, -1.0f), x1 = std::min(b.x1, 1.0f);
+    const float y0 = std::max(b.y0, -1.0f), y1 = std::min(b.y1, 1.0f);
+    if (x0 > x1 || y0 > y1)
+        return false;
+    const int px0 = std::max(0, (int)std::floor((x0 * 0.5f + 0.5f) * (float)w) - margin);
+    const int px1 = std::min(w, (int)std::ceil((x1 * 0.5f + 0.5f) * (float)w) + margin);
+    const int py0 = std::max(0, (int)std::floor((y0 * 0.5f + 0.5f) * (float)h) - margin);
+    const int py1 = std::min(h, (int)std::ceil((y1 * 0.5f + 0.5f) * (float)h) + margin);
+    if (px0 >= px1 || py0 >= py1)
+        return false;
+    box[0] = px0;
+    box[1] = py0;
+    box[2] = px1 - px0;
+    box[3] = py1 - py0;
+    return true;
+}
+
+// Scissors to the box when there is one, else to nothing; restores on leaving.
+class LightScissor {
+public:
+    LightScissor(const LightBounds& b, int w, int h, int margin)
+    {
+        wasOn_ = glIsEnabled(GL_SCISSOR_TEST);
+        glGetIntegerv(GL_SCISSOR_BOX, old_);
+        int box[4] = {0, 0, 0, 0};
+        any_ = ScissorBox(b, w, h, margin, box);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+    }
+    ~LightScissor()
+    {
+        glScissor(old_[0], old_[1], old_[2], old_[3]);
+        if (!wasOn_)
+            glDisable(GL_SCISSOR_TEST);
+    }
+    bool Any() const { return any_; }
+
+private:
+    GLboolean wasOn_ = GL_FALSE;
+    GLint old_[4] = {};
+    bool any_ = false;
+};
+
 }  // namespace
 
 void ClearLightAccumulation()
@@ -121,26 +236,34 @@ void RenderDeferredNormals()
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDeferredFramebuffer);
     glClearColor(1, 1, 1, 1);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gDeferredNormalTexture, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, gDeferredWidth, gDeferredHeight);
     MainPerspective();
+    // The light pass reads normals only under its volumes: the rest of the
+    // target is neither cleared nor drawn.
+    sLightBounds = ComputeLightBounds();
+    {
+        const LightScissor scissor(sLightBounds, gDeferredWidth, gDeferredHeight, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (scissor.Any()) {
+            glPolygonOffset(1, 1);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            UseTerrainnormalShader();
+            CallFrameSeam(gDrawTerrainNormalsSeam);
+            UnbindShader();
+            CallFrameSeam(gDrawShipNormalsSeam);
+            CallFrameSeam(gDrawActorsNormalPassSeam);
 
-    glPolygonOffset(1, 1);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    UseTerrainnormalShader();
-    CallFrameSeam(gDrawTerrainNormalsSeam);
-    UnbindShader();
-    CallFrameSeam(gDrawShipNormalsSeam);
-    CallFrameSeam(gDrawActorsNormalPassSeam);
+            glPolygonOffset(-4, -4);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            CallFrameSeam(gDrawBuildingsDeferredNormalsSeam);
+            glDisable(GL_POLYGON_OFFSET_FILL);
 
-    glPolygonOffset(-4, -4);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    CallFrameSeam(gDrawBuildingsDeferredNormalsSeam);
+            CallFrameSeam(gDrawCarsNormalsSeam);
+            CallFrameSeam(gDrawShipsNormalsSeam);
+            CallFrameSeam(gDrawVehiclesNormalsSeam);
+        }
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
-
-    CallFrameSeam(gDrawCarsNormalsSeam);
-    CallFrameSeam(gDrawShipsNormalsSeam);
-    CallFrameSeam(gDrawVehiclesNormalsSeam);
     SetMaterial();
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -176,6 +299,7 @@ void RenderDeferredLights()
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     CallFrameSeam(gApplyCameraViewSeam);
+    sLightBounds = ComputeLightBounds();
 
     BeginDeferredLightPass(gDeferredNormalTexture, gScreenDepthStencilTexture);
     const VEK_Matrix inverse =
@@ -232,7 +356,17 @@ void CompositeDeferredLights()
     glLoadIdentity();
     if (gPostEffectLevel >= 0)
         UseFinalShader((float)gScreenWidth, (float)gScreenHeight);
-    DrawTexturedQuad2D(gLightAccumTexture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
+    {
+        // Black light adds nothing: only the screen over the volumes, grown by
+        // the filter's reach (a light texel and a screen pixel each way), is drawn.
+        LightBounds all;
+        all.any = true;
+        const int reach = 2 + (gDeferredWidth > 0 ? 2 * gScreenWidth / gDeferredWidth + 2 : 0);
+        const LightScissor scissor(sLightBounds.valid ? sLightBounds : all, gScreenWidth, gScreenHeight, reach);
+        if (scissor.Any() || !sLightBounds.valid)
+            DrawTexturedQuad2D(gLightAccumTexture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
+    }
+    sLightBounds = LightBounds();
     glUseProgram(0);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

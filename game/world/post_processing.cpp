@@ -1,6 +1,7 @@
 #include "post_processing.h"
 
 #include "day_lighting.h"
+#include "frame_view.h"
 #include "quad_draw.h"
 #include "render_state.h"
 #include "screen_size.h"
@@ -11,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,10 @@ bool MotionBlurAllowed()
 
 void MotionBlurSteps()
 {
+    // The camera where it was at the last pass: no pixel moved, and each
+    // pixel's smear is the pixel itself.
+    if (std::memcmp(gMotionPrevMatrix.m, gMotionBlurViewMatrix.m, sizeof gMotionPrevMatrix.m) == 0)
+        return;
     Attach(PostScratch());
     BindUnit(1, SceneDepth());
     BindUnit(0, SceneColor());

@@ -397,6 +397,42 @@ TEST_F(FrameRendererTest, SkyAboveAndSeaBelowReachTheWindowFromTheSceneColour)
     }
 }
 
+// The frame is not cleared into the window first: the window must still end
+// with the whole frame, whatever it held before (colour and depth alike),
+// at every level.
+TEST_F(FrameRendererTest, WindowHoldsTheWholeFrameWhateverItHeldBefore)
+{
+    for (int32_t level : {2, 0}) {
+        SCOPED_TRACE(level);
+        gGraphicsLevel = level;
+        Frame();  // the previous frame's depth and view, which the next frame reads
+        Frame();
+        std::vector<uint8_t> pictures[2];
+        for (int junk = 0; junk < 2; ++junk) {
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+            // First as a clear before the frame would leave it, then junk.
+            glClearColor(1, junk ? 0 : 1, 1, 1);
+            glClearDepth(junk ? 0.0 : 1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClearColor(1, 1, 1, 1);
+            glClearDepth(1.0);
+            Frame();
+            ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+            pictures[junk].resize(kSize * kSize * 4);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[junk].data());
+        }
+        int magenta = 0;
+        for (size_t i = 0; i < pictures[1].size(); i += 4)
+            magenta += pictures[1][i] == 255 && pictures[1][i + 1] == 0 && pictures[1][i + 2] == 255;
+        EXPECT_EQ(magenta, 0);
+        int differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); i += 4)
+            differ += std::abs(pictures[0][i] - pictures[1][i]) > 8 || std::abs(pictures[0][i + 2] - pictures[1][i + 2]) > 8;
+        EXPECT_LT(differ, kSize * kSize / 50) << "the picture depends on what the window held";
+    }
+}
+
 // A roof 30 m over the island, placed as a building with a body, casts its
 // cascade shadow on the ground: with the flight's casters and shadow quality
 // the ground where the roof's shadow falls is darker than the ground beside

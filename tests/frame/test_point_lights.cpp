@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace frametest;
 
@@ -208,6 +209,64 @@ TEST_F(PointLights, FrameWithoutLightsTouchesNothing)
     const auto mid = Scene(kSize / 2, kSize / 2);
     EXPECT_NEAR(mid[0], 77, 1);
     EXPECT_NEAR(mid[1], 77, 1);
+}
+
+// Normals, lights and composite are drawn only where the volumes reach the
+// screen. Each case must give the pixels the unbounded passes give: the
+// same lights plus one of no power whose volume holds the eye (which takes
+// the whole screen). Stale normals outside the volumes must not leak in.
+TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
+{
+    struct Spot {
+        float x, z, range;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Spot> spots;
+    };
+    const Case cases[] = {
+        {"off the centre", {{2.5f, -1.5f, 2.0f}}},
+        {"over a corner, partly off screen", {{5.5f, 5.5f, 2.5f}}},
+        {"two far apart", {{-4.0f, 3.5f, 1.5f}, {3.0f, -4.0f, 2.0f}}},
+        {"wholly off screen", {{60.0f, 0.0f, 2.0f}}},
+    };
+    auto readAll = [](GLuint framebuffer, GLuint texture, int w, int h) {
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> accum[2], scene[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDeferredFramebuffer);
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                      gDeferredNormalTexture, 0);
+            glClearColor(0.9f, 0.1f, 0.3f, 1);  // normals no surface has
+            glClear(GL_COLOR_BUFFER_BIT);
+            ResetPointLights();
+            for (const Spot& s : c.spots)
+                ASSERT_NE(AddLight(s.x, 1, s.z, s.range, 3, 1, 0.6f, 0.2f), nullptr);
+            if (whole)
+                ASSERT_NE(AddLight(0, 5, 0, 50, 0, 0, 0, 0), nullptr);
+            Frame(0.2f);
+            accum[whole] = readAll(gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
+            scene[whole] = readAll(gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+        }
+        EXPECT_TRUE(accum[0] == accum[1]) << "the light target differs";
+        EXPECT_TRUE(scene[0] == scene[1]) << "the picture differs";
+        int lit = 0;
+        for (size_t i = 0; i < scene[0].size(); i += 4)
+            lit += scene[0][i] > 51 + 3;
+        if (c.spots[0].x < 10.0f)
+            EXPECT_GT(lit, 0);
+        else
+            EXPECT_EQ(lit, 0);
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
 }
 
 // A full frame's table takes no more lights: the add past it is dropped, the

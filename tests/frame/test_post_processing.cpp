@@ -14,6 +14,7 @@
 #include "shader_bank.h"
 #include "weather_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -539,7 +540,8 @@ TEST_F(PostProcessing, RainOnGlassFollowsTheMask)
 }
 
 // With a still camera the motion blur has nothing to smear: the frame comes
-// back through the scratch target unchanged, in and out of the scene.
+// back unchanged, in and out of the scene. A camera that moved by a hair
+// since the last pass still runs it, and keeps the frame within a level.
 TEST_F(PostProcessing, MotionBlurWithAStillCameraKeepsTheFrame)
 {
     for (void (*pass)() : {ApplyMotionBlur, ApplyMotionBlurInScene}) {
@@ -550,6 +552,80 @@ TEST_F(PostProcessing, MotionBlurWithAStillCameraKeepsTheFrame)
         const auto after = Scene();
         EXPECT_GT(Contrast(after), Contrast(before) * 0.95);
         EXPECT_NEAR(At(after, 10, 10), At(before, 10, 10), 3);
+        EXPECT_TRUE(after == before);
+    }
+    gMotionPrevMatrix.m[12] = 1e-4f;
+    const GLuint scene = gScreenTexture5;
+    BeginPost();
+    Fill(gScreenTexture5, kSize, kSize, Checker);
+    const auto before = Scene();
+    ApplyMotionBlur();
+    EXPECT_NE(gScreenTexture5, scene) << "the pass did not run";
+    const auto after = Scene();
+    for (size_t i = 0; i < after.size(); i += 4)
+        ASSERT_NEAR(after[i], before[i], 1) << i / 4;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A camera shifted sideways since the last pass smears every pixel along the
+// shift: the mean of eight filtered taps a step apart, the step being half the
+// screen-space motion over eight. The picture must match that reference.
+TEST_F(PostProcessing, MotionBlurSmearsAsEightFilteredTaps)
+{
+    struct Case {
+        const char* name;
+        float tx, ty;  // the previous view's shift; at depth 1 the step is -shift / 16000 of the screen
+    };
+    const Case cases[] = {
+        {"shift along x", 90.0f, 0.0f},
+        {"shift along y, the other way", 0.0f, -85.0f},
+        {"both", 60.0f, 45.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginPost();
+        Fill(gScreenTexture5, kSize, kSize, Checker);
+        std::vector<uint8_t> source(kSize * kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                uint8_t p[4];
+                Checker(x, y, p);
+                source[y * kSize + x] = p[0];
+            }
+        gMotionPrevMatrix = VEK_SetMatrixIdentity();
+        gMotionPrevMatrix.m[12] = c.tx;
+        gMotionPrevMatrix.m[13] = c.ty;
+        ApplyMotionBlur();
+        const auto after = Scene();
+        // Bilinear, clamped to the edge, in texel units.
+        auto texel = [&](int x, int y) {
+            x = std::min(std::max(x, 0), kSize - 1);
+            y = std::min(std::max(y, 0), kSize - 1);
+            return (double)source[y * kSize + x];
+        };
+        auto sample = [&](double u, double v) {
+            u -= 0.5;
+            v -= 0.5;
+            const int x = (int)std::floor(u), y = (int)std::floor(v);
+            const double fx = u - x, fy = v - y;
+            return (texel(x, y) * (1 - fx) + texel(x + 1, y) * fx) * (1 - fy) +
+                   (texel(x, y + 1) * (1 - fx) + texel(x + 1, y + 1) * fx) * fy;
+        };
+        const double sx = c.tx / 16000.0 * kSize, sy = c.ty / 16000.0 * kSize;
+        int worst = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                double sum = 0;
+                for (int i = 0; i < 8; ++i)
+                    sum += sample(x + 0.5 + sx * i, y + 0.5 + sy * i);
+                worst = std::max(worst, std::abs(At(after, x, y) - (int)std::lround(sum / 8.0)));
+            }
+        EXPECT_LE(worst, 2);
+        int moved = 0;  // the smear itself: the checker's edges soften
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                moved = std::max(moved, std::abs(At(after, x, y) - (int)source[y * kSize + x]));
+        EXPECT_GT(moved, 40);
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
