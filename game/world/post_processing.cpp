@@ -344,6 +344,21 @@ void ApplyFramePass()
     Unbind();
 }
 
+bool FramePassIsLastSceneRead(bool playerOnFoot)
+{
+    return !gDepthOfField && !(playerOnFoot && MotionBlurAllowed()) && !Query(gIntroCameraOnSeam);
+}
+
+void ApplyFramePassToWindow()
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    // The HUD's disc masks expect a clear stencil, as the scene's is; a clear
+    // of depth and stencil together is the rasterizer's cheap whole clear.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    DrawFramePassSplit();
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void CompositeLightRays()
 {
     if (!(gGraphicsLevel > 1 && gLightRaysStrength > 0.0f))

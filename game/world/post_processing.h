@@ -24,6 +24,13 @@ void ApplyRainOnGlass();
 void ApplyFinalFilter();
 void ApplyBloom();
 void ApplyFramePass();
+// True when nothing after the frame pass reads the scene colour (no depth
+// of field, no on-foot motion blur, not the opening camera's tv path): the
+// pass may then draw straight into the window, which saves the closing copy.
+bool FramePassIsLastSceneRead(bool playerOnFoot);
+// The frame pass's normal path drawn into the window (framebuffer 0, left
+// bound, its depth and stencil cleared); the scene colour stays as it was.
+void ApplyFramePassToWindow();
 void CompositeLightRays();
 void CompositeSsao();
 void ApplyMotionBlur();

@@ -14,6 +14,7 @@
 #include "shader_bank.h"
 #include "weather_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -355,6 +356,84 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
             differing += split[i] != whole[i] || split[i + 1] != whole[i + 1] || split[i + 2] != whole[i + 2];
         EXPECT_EQ(differing, 0);
     }
+    gFrameOverlayTexture = overlay;
+    glDeleteTextures(1, &mask);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// When nothing after it reads the scene colour, the frame pass draws into the
+// window: the window then holds, pixel for pixel, the picture the pass leaves
+// in the scene colour otherwise, the scene colour is left as it was, and the
+// window's stencil is clear for the HUD's masks.
+TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
+{
+    struct Gate {
+        const char* name;
+        std::function<void()> setUp;
+        bool onFoot, last;
+    } gates[] = {
+        {"nothing after the pass", [] { gDepthOfField = 0; }, false, true},
+        {"depth of field reads the scene", [] {}, false, false},
+        {"on foot, motion blur reads the scene", [] { gDepthOfField = 0; }, true, false},
+        {"on foot, motion blur off", [] { gDepthOfField = 0, gMotionBlur = 0; }, true, true},
+        {"on foot with the free camera", [] { gDepthOfField = 0, gFreeCamera = true; }, true, true},
+        {"the opening camera's tv path", [] { gDepthOfField = 0, gIntroCamera = true; }, false, false},
+    };
+    for (const Gate& g : gates) {
+        SCOPED_TRACE(g.name);
+        SetUp();
+        g.setUp();
+        EXPECT_EQ(FramePassIsLastSceneRead(g.onFoot), g.last);
+    }
+    SetUp();
+    gDepthOfField = 0;
+    const int n = 16;
+    GLuint mask = 0;
+    glGenTextures(1, &mask);
+    glBindTexture(GL_TEXTURE_2D, mask);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Fill(mask, n, n, [](int x, int y, uint8_t* p) {
+        Solid(255, 255, 255, std::hypot(x - 7.5, y - 7.5) > 5.0 ? 255 : 0)(x, y, p);
+    });
+    gFrameOverlayTexture = mask;
+    const Painter noise = [](int x, int y, uint8_t* p) {
+        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
+    };
+    Fill(gScreenTexture5, kSize, kSize, noise);
+    BlendOn();
+    ApplyFramePass();
+    const auto passed = Scene();
+    BeginPost();
+    BlendOn();
+    Fill(gScreenTexture5, kSize, kSize, noise);
+    const auto scene = Scene();
+    // A stencil left set where the HUD masks its discs.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glClearStencil(1);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    BeginPost();
+    BlendOn();
+    ApplyFramePassToWindow();
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0);
+    std::vector<uint8_t> window((size_t)kSize * kSize * 4);
+    std::vector<uint8_t> stencil((size_t)kSize * kSize, 7);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    glReadPixels(0, 0, kSize, kSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    int differing = 0, blurred = 0;
+    for (size_t i = 0; i < window.size(); i += 4) {
+        differing += window[i] != passed[i] || window[i + 1] != passed[i + 1] || window[i + 2] != passed[i + 2];
+        blurred += passed[i] != scene[i];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(blurred, 100);  // the rim's blur is in the picture compared
+    EXPECT_EQ(std::count(stencil.begin(), stencil.end(), 0), (long)stencil.size());
+    EXPECT_EQ(Scene(), scene);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
     gFrameOverlayTexture = overlay;
     glDeleteTextures(1, &mask);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
