@@ -120,6 +120,8 @@ void AddCell(std::vector<float>* corners, std::vector<float>* coords, float x0, 
 FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
 {
     FrameOverlaySplit split;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, overlay);
     GLint tw = 0, th = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
@@ -133,6 +135,7 @@ FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
         glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
         glPixelStorei(GL_PACK_ALIGNMENT, pack);
     }
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     const float fw = (float)w, fh = (float)h;
     // Shrunk onto the screen, the overlay's smaller levels would mix a clear
     // texel with its neighbours.
@@ -218,6 +221,12 @@ void DrawFramePassSplit()
 }
 
 }  // namespace
+
+void DrawFullScreenWhereAlpha(uint32_t mask)
+{
+    const FrameOverlaySplit split = SplitByOverlay(mask, gScreenWidth, gScreenHeight);
+    DrawCells(split.blurCorners, split.blurCoords);
+}
 
 void AdvanceTvTimer(float frameFactor)
 {
@@ -357,6 +366,9 @@ void ApplyFramePassToWindow()
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     DrawFramePassSplit();
     glActiveTexture(GL_TEXTURE0);
+    // The names trade as after the pass into the scratch: the orbs read the
+    // scratch, which holds the picture the pass started from.
+    std::swap(gScreenTexture5, gScreenTexture6);
 }
 
 void CompositeLightRays()

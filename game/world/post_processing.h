@@ -29,13 +29,19 @@ void ApplyFramePass();
 // pass may then draw straight into the window, which saves the closing copy.
 bool FramePassIsLastSceneRead(bool playerOnFoot);
 // The frame pass's normal path drawn into the window (framebuffer 0, left
-// bound, its depth and stencil cleared); the scene colour stays as it was.
+// bound, its depth and stencil cleared). The scene colour and scratch trade
+// names as after ApplyFramePass: the scratch holds the picture it started from.
 void ApplyFramePassToWindow();
 void CompositeLightRays();
 void CompositeSsao();
 void ApplyMotionBlur();
 void ApplyMotionBlurInScene();
 void ApplyDepthOfField();
+
+// A full-screen draw of the bound textures (coordinates 0..1 over the
+// screen), left out where `mask`'s alpha, stretched over the screen, is
+// zero: for a blended program whose pixel there is the target's own.
+void DrawFullScreenWhereAlpha(uint32_t mask);
 
 // One step of the tv phase: += 0.001 x frameFactor, and past 1.3 back by 1.6.
 void AdvanceTvTimer(float frameFactor);

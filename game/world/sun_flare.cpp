@@ -177,7 +177,8 @@ void DrawLensFlare()
         glBindTexture(GL_TEXTURE_2D, gScreenTexture6);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gOrbsTexture);
-        DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, w, 0, h);
+        // Where the orbs are clear, both orb programs give alpha 0.
+        DrawFullScreenWhereAlpha(gOrbsTexture);
         glUseProgram(0);
     }
     if (gGraphicsLevel > 0) {
@@ -186,7 +187,7 @@ void DrawLensFlare()
         glBindTexture(GL_TEXTURE_2D, gLightAccumTexture);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gOrbsTexture);
-        DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, w, 0, h);
+        DrawFullScreenWhereAlpha(gOrbsTexture);
         glUseProgram(0);
     }
 }

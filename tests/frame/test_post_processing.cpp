@@ -363,7 +363,8 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
 
 // When nothing after it reads the scene colour, the frame pass draws into the
 // window: the window then holds, pixel for pixel, the picture the pass leaves
-// in the scene colour otherwise, the scene colour is left as it was, and the
+// in the scene colour otherwise, the scratch holds the picture it started
+// from (as after the pass into the scratch; the orbs read it), and the
 // window's stencil is clear for the HUD's masks.
 TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
 {
@@ -404,6 +405,7 @@ TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
     BlendOn();
     ApplyFramePass();
     const auto passed = Scene();
+    const auto startedFrom = Read(gScreenTexture6, kSize, kSize);
     BeginPost();
     BlendOn();
     Fill(gScreenTexture5, kSize, kSize, noise);
@@ -432,10 +434,77 @@ TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
     EXPECT_EQ(differing, 0);
     EXPECT_GT(blurred, 100);  // the rim's blur is in the picture compared
     EXPECT_EQ(std::count(stencil.begin(), stencil.end(), 0), (long)stencil.size());
-    EXPECT_EQ(Scene(), scene);
+    EXPECT_EQ(Read(gScreenTexture6, kSize, kSize), scene);
+    EXPECT_EQ(startedFrom, scene);
+    EXPECT_NE(gScreenTexture5, gScreenTexture6);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
     gFrameOverlayTexture = overlay;
     glDeleteTextures(1, &mask);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The orb programs give alpha 0 where the orbs picture is clear: drawn only
+// where its alpha is not zero, each leaves the picture of its full quad.
+TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
+{
+    const int n = 16;
+    GLuint orbs = 0;
+    glGenTextures(1, &orbs);
+    glBindTexture(GL_TEXTURE_2D, orbs);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Fill(orbs, n, n, [](int x, int y, uint8_t* p) {
+        const double d = std::min(std::hypot(x - 4.0, y - 5.0) / 2.5, std::hypot(x - 11.0, y - 10.0) / 1.5);
+        p[0] = 255, p[1] = (uint8_t)(x * 15), p[2] = 200;
+        p[3] = d < 1.0 ? (uint8_t)(255 * (1.0 - d)) : 0;
+    });
+    const Painter noise = [](int x, int y, uint8_t* p) {
+        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
+    };
+    const Painter bright = [](int x, int y, uint8_t* p) { p[0] = p[1] = p[2] = (uint8_t)(120 + x + y), p[3] = 255; };
+    struct Case {
+        const char* name;
+        void (*use)();
+    } cases[] = {
+        {"orbs", [] { UseOrbsShader(1.6f, 2.3f); }},
+        {"orbs over the lights", [] { UseOrbsdShader(0.4f, 0.21f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pictures[2];
+        for (int split = 0; split < 2; ++split) {
+            BeginPost();
+            BlendOn();
+            Fill(gScreenTexture5, kSize, kSize, noise);
+            Fill(gScreenTexture6, kSize, kSize, bright);
+            c.use();
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, gScreenTexture6);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, orbs);
+            if (split)
+                DrawFullScreenWhereAlpha(orbs);
+            else
+                DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, kSize, 0, kSize);
+            glUseProgram(0);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ((GLuint)bound, orbs);
+            pictures[split] = Scene();
+        }
+        int differing = 0, lit = 0;
+        Fill(gScreenTexture5, kSize, kSize, noise);
+        const auto before = Scene();
+        for (size_t i = 0; i < pictures[0].size(); i += 4) {
+            for (size_t k = 0; k < 3; ++k)
+                differing += pictures[0][i + k] != pictures[1][i + k];
+            lit += pictures[0][i + 1] != before[i + 1];
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lit, 40);  // the orbs are in the picture compared
+    }
+    glDeleteTextures(1, &orbs);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
