@@ -375,10 +375,14 @@ void CompositeLightRays()
 {
     if (!(gGraphicsLevel > 1 && gLightRaysStrength > 0.0f))
         return;
+    // At night the alpha is 0 and the additive draw adds nothing.
+    const float alpha = LightRaysAlpha(gLightRaysStrength, gDarkness);
+    if (!(alpha > 0.0f))
+        return;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     BindUnit(1, SceneDepth());
     BindUnit(0, LightRays());
-    UseAlpharaysShader(LightRaysAlpha(gLightRaysStrength, gDarkness));
+    UseAlpharaysShader(alpha);
     FullScreen(QUAD_KEEP_TEXTURE);
     Unbind();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

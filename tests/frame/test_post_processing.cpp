@@ -192,6 +192,7 @@ TEST_F(PostProcessing, PassesSwitchedOffLeaveTheFrame)
         {"bloom off", [] { gBloom = 0; }, ApplyBloom},
         {"light rays at graphics level 1", [] { gGraphicsLevel = 1; }, CompositeLightRays},
         {"light rays at strength 0", [] { gLightRaysStrength = 0.0f; }, CompositeLightRays},
+        {"light rays at night", [] { gDarkness = 0.1f; }, CompositeLightRays},
         {"ssao off", [] { gSsaoEnabled = 0; }, CompositeSsao},
         {"ssao at graphics level 1", [] { gGraphicsLevel = 1; }, CompositeSsao},
         {"motion blur off", [] { gMotionBlur = 0; }, ApplyMotionBlur},
