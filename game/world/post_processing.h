@@ -42,6 +42,10 @@ void ApplyDepthOfField();
 // screen), left out where `mask`'s alpha, stretched over the screen, is
 // zero: for a blended program whose pixel there is the target's own.
 void DrawFullScreenWhereAlpha(uint32_t mask);
+// DrawTexturedQuad2D(texture, 0, 1, 0, 1, x0, x1, y0, y1) with x0 < x1 and
+// y0 < y1, left out where the texture's alpha is zero: for a draw blended by
+// source alpha, whose pixel there is the target's own.
+void DrawQuadWhereAlpha(uint32_t texture, float x0, float x1, float y0, float y1);
 
 // One step of the tv phase: += 0.001 x frameFactor, and past 1.3 back by 1.6.
 void AdvanceTvTimer(float frameFactor);

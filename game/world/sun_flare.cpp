@@ -168,7 +168,8 @@ void DrawLensFlare()
         glColor4f(1, 1, 1, 3.0f * g * gLightRaysStrength * (1.0f - gCloudiness));
         glPushMatrix();
         glTranslatef(sunX, sunY, 0);
-        DrawTexturedQuad2D(gSunSpriteTexture, 0, 1, 1, 0, -500, 500, 500, -500);
+        // v runs 1 to 0 from y 500 to -500: the plain quad, drawn where the sprite shows.
+        DrawQuadWhereAlpha(gSunSpriteTexture, -500, 500, -500, 500);
         glPopMatrix();
         glColor4f(1, 1, 1, 1);
 

@@ -509,6 +509,55 @@ TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// The sun sprite, a quad of its own placed partly off the screen and drawn
+// with the fixed path by source alpha, left out where the sprite is clear:
+// the picture of the whole quad.
+TEST_F(PostProcessing, SpriteDrawnWhereItShowsIsTheWholeQuadsPicture)
+{
+    const int n = 16;
+    GLuint sprite = 0;
+    glGenTextures(1, &sprite);
+    glBindTexture(GL_TEXTURE_2D, sprite);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Fill(sprite, n, n, [](int x, int y, uint8_t* p) {
+        const double d = std::hypot(x - 7.5, y - 6.0) / 5.0;
+        p[0] = 255, p[1] = (uint8_t)(y * 15), p[2] = 90;
+        p[3] = d < 1.0 ? (uint8_t)(255 * (1.0 - d)) : 0;
+    });
+    const Painter noise = [](int x, int y, uint8_t* p) {
+        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
+    };
+    std::vector<uint8_t> pictures[2];
+    for (int split = 0; split < 2; ++split) {
+        BeginPost();
+        BlendOn();
+        Fill(gScreenTexture5, kSize, kSize, noise);
+        glColor4f(1, 1, 1, 0.8f);
+        glPushMatrix();
+        glTranslatef(40.0f, 20.0f, 0.0f);
+        if (split)
+            DrawQuadWhereAlpha(sprite, -30, 30, -30, 30);
+        else
+            DrawTexturedQuad2D(sprite, 0, 1, 1, 0, -30, 30, 30, -30);
+        glPopMatrix();
+        glColor4f(1, 1, 1, 1);
+        pictures[split] = Scene();
+    }
+    Fill(gScreenTexture5, kSize, kSize, noise);
+    const auto before = Scene();
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < before.size(); i += 4) {
+        for (size_t k = 0; k < 3; ++k)
+            differing += pictures[0][i + k] != pictures[1][i + k];
+        lit += pictures[0][i + 2] != before[i + 2];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 100);
+    glDeleteTextures(1, &sprite);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // A pass that ends with the scratch's picture hands it over as the scene
 // colour: the next pass and the window see that picture, the scene colour is
 // what the framebuffer has attached, and scene colour and scratch stay two
