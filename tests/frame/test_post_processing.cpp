@@ -79,6 +79,33 @@ std::vector<uint8_t> Read(GLuint texture, int w, int h)
 }
 
 std::vector<uint8_t> Scene() { return Read(gScreenTexture5, kSize, kSize); }
+
+// No two neighbouring pixels alike.
+void Noise(int x, int y, uint8_t* p)
+{
+    p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
+}
+
+// A linear n x n texture of `paint`'s picture; the caller deletes it.
+GLuint PaintedTexture(int n, const Painter& paint)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Fill(texture, n, n, paint);
+    return texture;
+}
+
+// Pixels whose colour is not the same in the two pictures.
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i += 4)
+        differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return differing;
+}
 int At(const std::vector<uint8_t>& px, int x, int y, int c = 0) { return px[((size_t)y * kSize + x) * 4 + c]; }
 
 // Mean absolute difference of neighbouring pixels along a row: the checker's contrast.
@@ -389,27 +416,18 @@ TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
     }
     SetUp();
     gDepthOfField = 0;
-    const int n = 16;
-    GLuint mask = 0;
-    glGenTextures(1, &mask);
-    glBindTexture(GL_TEXTURE_2D, mask);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    Fill(mask, n, n, [](int x, int y, uint8_t* p) {
+    const GLuint mask = PaintedTexture(16, [](int x, int y, uint8_t* p) {
         Solid(255, 255, 255, std::hypot(x - 7.5, y - 7.5) > 5.0 ? 255 : 0)(x, y, p);
     });
     gFrameOverlayTexture = mask;
-    const Painter noise = [](int x, int y, uint8_t* p) {
-        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
-    };
-    Fill(gScreenTexture5, kSize, kSize, noise);
+    Fill(gScreenTexture5, kSize, kSize, Noise);
     BlendOn();
     ApplyFramePass();
     const auto passed = Scene();
     const auto startedFrom = Read(gScreenTexture6, kSize, kSize);
     BeginPost();
     BlendOn();
-    Fill(gScreenTexture5, kSize, kSize, noise);
+    Fill(gScreenTexture5, kSize, kSize, Noise);
     const auto scene = Scene();
     // A stencil left set where the HUD masks its discs.
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -427,13 +445,8 @@ TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
     glReadPixels(0, 0, kSize, kSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
-    int differing = 0, blurred = 0;
-    for (size_t i = 0; i < window.size(); i += 4) {
-        differing += window[i] != passed[i] || window[i + 1] != passed[i + 1] || window[i + 2] != passed[i + 2];
-        blurred += passed[i] != scene[i];
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(blurred, 100);  // the rim's blur is in the picture compared
+    EXPECT_EQ(DifferingPixels(window, passed), 0);
+    EXPECT_GT(DifferingPixels(passed, scene), 100);  // the rim's blur is in the picture compared
     EXPECT_EQ(std::count(stencil.begin(), stencil.end(), 0), (long)stencil.size());
     EXPECT_EQ(Read(gScreenTexture6, kSize, kSize), scene);
     EXPECT_EQ(startedFrom, scene);
@@ -449,20 +462,11 @@ TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
 // where its alpha is not zero, each leaves the picture of its full quad.
 TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
 {
-    const int n = 16;
-    GLuint orbs = 0;
-    glGenTextures(1, &orbs);
-    glBindTexture(GL_TEXTURE_2D, orbs);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    Fill(orbs, n, n, [](int x, int y, uint8_t* p) {
+    const GLuint orbs = PaintedTexture(16, [](int x, int y, uint8_t* p) {
         const double d = std::min(std::hypot(x - 4.0, y - 5.0) / 2.5, std::hypot(x - 11.0, y - 10.0) / 1.5);
         p[0] = 255, p[1] = (uint8_t)(x * 15), p[2] = 200;
         p[3] = d < 1.0 ? (uint8_t)(255 * (1.0 - d)) : 0;
     });
-    const Painter noise = [](int x, int y, uint8_t* p) {
-        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
-    };
     const Painter bright = [](int x, int y, uint8_t* p) { p[0] = p[1] = p[2] = (uint8_t)(120 + x + y), p[3] = 255; };
     struct Case {
         const char* name;
@@ -477,7 +481,7 @@ TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
         for (int split = 0; split < 2; ++split) {
             BeginPost();
             BlendOn();
-            Fill(gScreenTexture5, kSize, kSize, noise);
+            Fill(gScreenTexture5, kSize, kSize, Noise);
             Fill(gScreenTexture6, kSize, kSize, bright);
             c.use();
             glActiveTexture(GL_TEXTURE1);
@@ -494,16 +498,9 @@ TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
             EXPECT_EQ((GLuint)bound, orbs);
             pictures[split] = Scene();
         }
-        int differing = 0, lit = 0;
-        Fill(gScreenTexture5, kSize, kSize, noise);
-        const auto before = Scene();
-        for (size_t i = 0; i < pictures[0].size(); i += 4) {
-            for (size_t k = 0; k < 3; ++k)
-                differing += pictures[0][i + k] != pictures[1][i + k];
-            lit += pictures[0][i + 1] != before[i + 1];
-        }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(lit, 40);  // the orbs are in the picture compared
+        Fill(gScreenTexture5, kSize, kSize, Noise);
+        EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0);
+        EXPECT_GT(DifferingPixels(pictures[0], Scene()), 40);  // the orbs are in the picture compared
     }
     glDeleteTextures(1, &orbs);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -514,25 +511,16 @@ TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
 // the picture of the whole quad.
 TEST_F(PostProcessing, SpriteDrawnWhereItShowsIsTheWholeQuadsPicture)
 {
-    const int n = 16;
-    GLuint sprite = 0;
-    glGenTextures(1, &sprite);
-    glBindTexture(GL_TEXTURE_2D, sprite);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    Fill(sprite, n, n, [](int x, int y, uint8_t* p) {
+    const GLuint sprite = PaintedTexture(16, [](int x, int y, uint8_t* p) {
         const double d = std::hypot(x - 7.5, y - 6.0) / 5.0;
         p[0] = 255, p[1] = (uint8_t)(y * 15), p[2] = 90;
         p[3] = d < 1.0 ? (uint8_t)(255 * (1.0 - d)) : 0;
     });
-    const Painter noise = [](int x, int y, uint8_t* p) {
-        p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
-    };
     std::vector<uint8_t> pictures[2];
     for (int split = 0; split < 2; ++split) {
         BeginPost();
         BlendOn();
-        Fill(gScreenTexture5, kSize, kSize, noise);
+        Fill(gScreenTexture5, kSize, kSize, Noise);
         glColor4f(1, 1, 1, 0.8f);
         glPushMatrix();
         glTranslatef(40.0f, 20.0f, 0.0f);
@@ -544,16 +532,9 @@ TEST_F(PostProcessing, SpriteDrawnWhereItShowsIsTheWholeQuadsPicture)
         glColor4f(1, 1, 1, 1);
         pictures[split] = Scene();
     }
-    Fill(gScreenTexture5, kSize, kSize, noise);
-    const auto before = Scene();
-    int differing = 0, lit = 0;
-    for (size_t i = 0; i < before.size(); i += 4) {
-        for (size_t k = 0; k < 3; ++k)
-            differing += pictures[0][i + k] != pictures[1][i + k];
-        lit += pictures[0][i + 2] != before[i + 2];
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(lit, 100);
+    Fill(gScreenTexture5, kSize, kSize, Noise);
+    EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0);
+    EXPECT_GT(DifferingPixels(pictures[0], Scene()), 100);  // the sprite is in the picture compared
     glDeleteTextures(1, &sprite);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
