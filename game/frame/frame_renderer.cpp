@@ -738,6 +738,8 @@ void RenderFrame()
     Begin2D(w, h);
     ProfileSection("main render: ");
 
+    // Nothing after the frame pass reads the scene: it draws into the window.
+    const bool intoWindow = gFboSupported && FramePassIsLastSceneRead(onFoot);
     if (gFboSupported) {
         ApplyRainOnGlass();
         ApplyFinalFilter();
@@ -745,7 +747,10 @@ void RenderFrame()
         glEnable(GL_ALPHA_TEST);
         ApplyBloom();
         ProfileDetail("P bloom: ");
-        ApplyFramePass();
+        if (intoWindow)
+            ApplyFramePassToWindow();
+        else
+            ApplyFramePass();
         ProfileDetail("P framepass: ");
         CompositeLightRays();
         CompositeSsao();
@@ -786,7 +791,8 @@ void RenderFrame()
         glActiveTexture(GL_TEXTURE0);
         glViewport(0, 0, w, h);
         glColor4f(1, 1, 1, 1);
-        CopyQuad(gScreenTexture5, w, h);
+        if (!intoWindow)
+            CopyQuad(gScreenTexture5, w, h);
     }
     End2D();
     ProfileDetail("present: ");

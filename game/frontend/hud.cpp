@@ -64,8 +64,14 @@ void RenderInstruments(const InstrumentInputs& in, float heading)
     const float w = (float)gScreenWidth, h = (float)gScreenHeight;
     GLint framebuffer = 0, colour = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    // With the window bound (the last full-screen pass drew straight into
+    // it), the panel goes through the scene's framebuffer.
+    const bool onWindow = framebuffer == 0;
+    if (onWindow)
+        framebuffer = (GLint)gSceneFramebuffers.screen;
     if (framebuffer == 0)
         return;  // no off-screen target to draw the panel through
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)framebuffer);
     glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &colour);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gInstrumentTexture, 0);
@@ -90,6 +96,8 @@ void RenderInstruments(const InstrumentInputs& in, float heading)
     glGenerateMipmapEXT(GL_TEXTURE_2D);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)framebuffer);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, (GLuint)colour, 0);
+    if (onWindow)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     gHudPrevHeading = heading;
 }
 

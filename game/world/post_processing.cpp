@@ -112,20 +112,27 @@ struct FrameOverlaySplit {
     std::vector<float> clearCorners, clearCoords, blurCorners, blurCoords;
 };
 
-void AddCell(std::vector<float>* corners, std::vector<float>* coords, float x0, float x1, float y0, float y1, float w,
-             float h)
+// A quad over (ox, oy) to (ox + w, oy + h) with texture coordinates 0..1.
+struct QuadPlace {
+    float ox, oy, w, h;
+};
+
+void AddCell(std::vector<float>* corners, std::vector<float>* coords, float x0, float x1, float y0, float y1,
+             const QuadPlace& q)
 {
     const float xy[8] = {x0, y0, x0, y1, x1, y1, x1, y0};
     corners->insert(corners->end(), xy, xy + 8);
     for (int i = 0; i < 8; i += 2) {
-        coords->push_back(xy[i] / w);
-        coords->push_back(xy[i + 1] / h);
+        coords->push_back((xy[i] - q.ox) / q.w);
+        coords->push_back((xy[i + 1] - q.oy) / q.h);
     }
 }
 
-FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
+FrameOverlaySplit SplitByOverlay(uint32_t overlay, const QuadPlace& q)
 {
     FrameOverlaySplit split;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, overlay);
     GLint tw = 0, th = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
@@ -139,11 +146,11 @@ FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
         glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
         glPixelStorei(GL_PACK_ALIGNMENT, pack);
     }
-    const float fw = (float)w, fh = (float)h;
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     // Shrunk onto the screen, the overlay's smaller levels would mix a clear
     // texel with its neighbours.
-    if (alpha.empty() || tw > w || th > h) {
-        AddCell(&split.blurCorners, &split.blurCoords, 0, fw, 0, fh, fw, fh);
+    if (alpha.empty() || (float)tw > q.w || (float)th > q.h) {
+        AddCell(&split.blurCorners, &split.blurCoords, q.ox, q.ox + q.w, q.oy, q.oy + q.h, q);
         return split;
     }
     auto clear = [&](int i, int j) {
@@ -153,9 +160,9 @@ FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
         return (a[0] | a[1] | a[tw] | a[tw + 1]) == 0;
     };
     // Cell i runs from texel centre i to centre i + 1; cells -1 and tw - 1
-    // reach the screen's edges.
-    auto edgeX = [&](int i) { return i < 0 ? 0.0f : i >= tw ? fw : (i + 0.5f) * fw / tw; };
-    auto edgeY = [&](int j) { return j < 0 ? 0.0f : j >= th ? fh : (j + 0.5f) * fh / th; };
+    // reach the quad's edges.
+    auto edgeX = [&](int i) { return q.ox + (i < 0 ? 0.0f : i >= tw ? q.w : (i + 0.5f) * q.w / tw); };
+    auto edgeY = [&](int j) { return q.oy + (j < 0 ? 0.0f : j >= th ? q.h : (j + 0.5f) * q.h / th); };
     for (int j = -1; j < th; ++j) {
         const float y0 = edgeY(j), y1 = edgeY(j + 1);
         for (int i = -1; i < tw;) {
@@ -164,12 +171,14 @@ FrameOverlaySplit SplitByOverlay(uint32_t overlay, int w, int h)
             while (end < tw && clear(end, j) == c)
                 ++end;
             AddCell(c ? &split.clearCorners : &split.blurCorners, c ? &split.clearCoords : &split.blurCoords,
-                    edgeX(i), edgeX(end), y0, y1, fw, fh);
+                    edgeX(i), edgeX(end), y0, y1, q);
             i = end;
         }
     }
     return split;
 }
+
+QuadPlace ScreenPlace() { return {0.0f, 0.0f, (float)gScreenWidth, (float)gScreenHeight}; }
 
 void DrawCells(const std::vector<float>& corners, const std::vector<float>& coords)
 {
@@ -189,7 +198,7 @@ void DrawCells(const std::vector<float>& corners, const std::vector<float>& coor
 // of the scene where it is clear.
 void DrawFramePassSplit()
 {
-    const FrameOverlaySplit split = SplitByOverlay(gFrameOverlayTexture, gScreenWidth, gScreenHeight);
+    const FrameOverlaySplit split = SplitByOverlay(gFrameOverlayTexture, ScreenPlace());
     const bool blending = glIsEnabled(GL_BLEND);
     glDisable(GL_BLEND);
     UseDofShader();
@@ -224,6 +233,19 @@ void DrawFramePassSplit()
 }
 
 }  // namespace
+
+void DrawFullScreenWhereAlpha(uint32_t mask)
+{
+    const FrameOverlaySplit split = SplitByOverlay(mask, ScreenPlace());
+    DrawCells(split.blurCorners, split.blurCoords);
+}
+
+void DrawQuadWhereAlpha(uint32_t texture, float x0, float x1, float y0, float y1)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const FrameOverlaySplit split = SplitByOverlay(texture, {x0, y0, x1 - x0, y1 - y0});
+    DrawCells(split.blurCorners, split.blurCoords);
+}
 
 void AdvanceTvTimer(float frameFactor)
 {
@@ -350,14 +372,36 @@ void ApplyFramePass()
     Unbind();
 }
 
+bool FramePassIsLastSceneRead(bool playerOnFoot)
+{
+    return !gDepthOfField && !(playerOnFoot && MotionBlurAllowed()) && !Query(gIntroCameraOnSeam);
+}
+
+void ApplyFramePassToWindow()
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    // The HUD's disc masks expect a clear stencil, as the scene's is; a clear
+    // of depth and stencil together is the rasterizer's cheap whole clear.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    DrawFramePassSplit();
+    glActiveTexture(GL_TEXTURE0);
+    // The names trade as after the pass into the scratch: the orbs read the
+    // scratch, which holds the picture the pass started from.
+    std::swap(gScreenTexture5, gScreenTexture6);
+}
+
 void CompositeLightRays()
 {
     if (!(gGraphicsLevel > 1 && gLightRaysStrength > 0.0f))
         return;
+    // At night the alpha is 0 and the additive draw adds nothing.
+    const float alpha = LightRaysAlpha(gLightRaysStrength, gDarkness);
+    if (!(alpha > 0.0f))
+        return;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     BindUnit(1, SceneDepth());
     BindUnit(0, LightRays());
-    UseAlpharaysShader(LightRaysAlpha(gLightRaysStrength, gDarkness));
+    UseAlpharaysShader(alpha);
     FullScreen(QUAD_KEEP_TEXTURE);
     Unbind();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

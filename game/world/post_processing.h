@@ -24,11 +24,28 @@ void ApplyRainOnGlass();
 void ApplyFinalFilter();
 void ApplyBloom();
 void ApplyFramePass();
+// True when nothing after the frame pass reads the scene colour (no depth
+// of field, no on-foot motion blur, not the opening camera's tv path): the
+// pass may then draw straight into the window, which saves the closing copy.
+bool FramePassIsLastSceneRead(bool playerOnFoot);
+// The frame pass's normal path drawn into the window (framebuffer 0, left
+// bound, its depth and stencil cleared). The scene colour and scratch trade
+// names as after ApplyFramePass: the scratch holds the picture it started from.
+void ApplyFramePassToWindow();
 void CompositeLightRays();
 void CompositeSsao();
 void ApplyMotionBlur();
 void ApplyMotionBlurInScene();
 void ApplyDepthOfField();
+
+// A full-screen draw of the bound textures (coordinates 0..1 over the
+// screen), left out where `mask`'s alpha, stretched over the screen, is
+// zero: for a blended program whose pixel there is the target's own.
+void DrawFullScreenWhereAlpha(uint32_t mask);
+// DrawTexturedQuad2D(texture, 0, 1, 0, 1, x0, x1, y0, y1) with x0 < x1 and
+// y0 < y1, left out where the texture's alpha is zero: for a draw blended by
+// source alpha, whose pixel there is the target's own.
+void DrawQuadWhereAlpha(uint32_t texture, float x0, float x1, float y0, float y1);
 
 // One step of the tv phase: += 0.001 x frameFactor, and past 1.3 back by 1.6.
 void AdvanceTvTimer(float frameFactor);

@@ -168,7 +168,8 @@ void DrawLensFlare()
         glColor4f(1, 1, 1, 3.0f * g * gLightRaysStrength * (1.0f - gCloudiness));
         glPushMatrix();
         glTranslatef(sunX, sunY, 0);
-        DrawTexturedQuad2D(gSunSpriteTexture, 0, 1, 1, 0, -500, 500, 500, -500);
+        // v runs 1 to 0 from y 500 to -500: the plain quad, drawn where the sprite shows.
+        DrawQuadWhereAlpha(gSunSpriteTexture, -500, 500, -500, 500);
         glPopMatrix();
         glColor4f(1, 1, 1, 1);
 
@@ -177,7 +178,8 @@ void DrawLensFlare()
         glBindTexture(GL_TEXTURE_2D, gScreenTexture6);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gOrbsTexture);
-        DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, w, 0, h);
+        // Where the orbs are clear, both orb programs give alpha 0.
+        DrawFullScreenWhereAlpha(gOrbsTexture);
         glUseProgram(0);
     }
     if (gGraphicsLevel > 0) {
@@ -186,7 +188,7 @@ void DrawLensFlare()
         glBindTexture(GL_TEXTURE_2D, gLightAccumTexture);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, gOrbsTexture);
-        DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, w, 0, h);
+        DrawFullScreenWhereAlpha(gOrbsTexture);
         glUseProgram(0);
     }
 }

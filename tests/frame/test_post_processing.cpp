@@ -79,6 +79,33 @@ std::vector<uint8_t> Read(GLuint texture, int w, int h)
 }
 
 std::vector<uint8_t> Scene() { return Read(gScreenTexture5, kSize, kSize); }
+
+// No two neighbouring pixels alike.
+void Noise(int x, int y, uint8_t* p)
+{
+    p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
+}
+
+// A linear n x n texture of `paint`'s picture; the caller deletes it.
+GLuint PaintedTexture(int n, const Painter& paint)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    Fill(texture, n, n, paint);
+    return texture;
+}
+
+// Pixels whose colour is not the same in the two pictures.
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i += 4)
+        differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return differing;
+}
 int At(const std::vector<uint8_t>& px, int x, int y, int c = 0) { return px[((size_t)y * kSize + x) * 4 + c]; }
 
 // Mean absolute difference of neighbouring pixels along a row: the checker's contrast.
@@ -192,6 +219,7 @@ TEST_F(PostProcessing, PassesSwitchedOffLeaveTheFrame)
         {"bloom off", [] { gBloom = 0; }, ApplyBloom},
         {"light rays at graphics level 1", [] { gGraphicsLevel = 1; }, CompositeLightRays},
         {"light rays at strength 0", [] { gLightRaysStrength = 0.0f; }, CompositeLightRays},
+        {"light rays at night", [] { gDarkness = 0.1f; }, CompositeLightRays},
         {"ssao off", [] { gSsaoEnabled = 0; }, CompositeSsao},
         {"ssao at graphics level 1", [] { gGraphicsLevel = 1; }, CompositeSsao},
         {"motion blur off", [] { gMotionBlur = 0; }, ApplyMotionBlur},
@@ -358,6 +386,156 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
     }
     gFrameOverlayTexture = overlay;
     glDeleteTextures(1, &mask);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// When nothing after it reads the scene colour, the frame pass draws into the
+// window: the window then holds, pixel for pixel, the picture the pass leaves
+// in the scene colour otherwise, the scratch holds the picture it started
+// from (as after the pass into the scratch; the orbs read it), and the
+// window's stencil is clear for the HUD's masks.
+TEST_F(PostProcessing, FramePassIntoTheWindowIsThePassesPicture)
+{
+    struct Gate {
+        const char* name;
+        std::function<void()> setUp;
+        bool onFoot, last;
+    } gates[] = {
+        {"nothing after the pass", [] { gDepthOfField = 0; }, false, true},
+        {"depth of field reads the scene", [] {}, false, false},
+        {"on foot, motion blur reads the scene", [] { gDepthOfField = 0; }, true, false},
+        {"on foot, motion blur off", [] { gDepthOfField = 0, gMotionBlur = 0; }, true, true},
+        {"on foot with the free camera", [] { gDepthOfField = 0, gFreeCamera = true; }, true, true},
+        {"the opening camera's tv path", [] { gDepthOfField = 0, gIntroCamera = true; }, false, false},
+    };
+    for (const Gate& g : gates) {
+        SCOPED_TRACE(g.name);
+        SetUp();
+        g.setUp();
+        EXPECT_EQ(FramePassIsLastSceneRead(g.onFoot), g.last);
+    }
+    SetUp();
+    gDepthOfField = 0;
+    const GLuint mask = PaintedTexture(16, [](int x, int y, uint8_t* p) {
+        Solid(255, 255, 255, std::hypot(x - 7.5, y - 7.5) > 5.0 ? 255 : 0)(x, y, p);
+    });
+    gFrameOverlayTexture = mask;
+    Fill(gScreenTexture5, kSize, kSize, Noise);
+    BlendOn();
+    ApplyFramePass();
+    const auto passed = Scene();
+    const auto startedFrom = Read(gScreenTexture6, kSize, kSize);
+    BeginPost();
+    BlendOn();
+    Fill(gScreenTexture5, kSize, kSize, Noise);
+    const auto scene = Scene();
+    // A stencil left set where the HUD masks its discs.
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glClearStencil(1);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    BeginPost();
+    BlendOn();
+    ApplyFramePassToWindow();
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0);
+    std::vector<uint8_t> window((size_t)kSize * kSize * 4);
+    std::vector<uint8_t> stencil((size_t)kSize * kSize, 7);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    glReadPixels(0, 0, kSize, kSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    EXPECT_EQ(DifferingPixels(window, passed), 0);
+    EXPECT_GT(DifferingPixels(passed, scene), 100);  // the rim's blur is in the picture compared
+    EXPECT_EQ(std::count(stencil.begin(), stencil.end(), 0), (long)stencil.size());
+    EXPECT_EQ(Read(gScreenTexture6, kSize, kSize), scene);
+    EXPECT_EQ(startedFrom, scene);
+    EXPECT_NE(gScreenTexture5, gScreenTexture6);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
+    gFrameOverlayTexture = overlay;
+    glDeleteTextures(1, &mask);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The orb programs give alpha 0 where the orbs picture is clear: drawn only
+// where its alpha is not zero, each leaves the picture of its full quad.
+TEST_F(PostProcessing, OrbsDrawnWhereTheyShowAreTheFullQuadsPicture)
+{
+    const GLuint orbs = PaintedTexture(16, [](int x, int y, uint8_t* p) {
+        const double d = std::min(std::hypot(x - 4.0, y - 5.0) / 2.5, std::hypot(x - 11.0, y - 10.0) / 1.5);
+        p[0] = 255, p[1] = (uint8_t)(x * 15), p[2] = 200;
+        p[3] = d < 1.0 ? (uint8_t)(255 * (1.0 - d)) : 0;
+    });
+    const Painter bright = [](int x, int y, uint8_t* p) { p[0] = p[1] = p[2] = (uint8_t)(120 + x + y), p[3] = 255; };
+    struct Case {
+        const char* name;
+        void (*use)();
+    } cases[] = {
+        {"orbs", [] { UseOrbsShader(1.6f, 2.3f); }},
+        {"orbs over the lights", [] { UseOrbsdShader(0.4f, 0.21f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pictures[2];
+        for (int split = 0; split < 2; ++split) {
+            BeginPost();
+            BlendOn();
+            Fill(gScreenTexture5, kSize, kSize, Noise);
+            Fill(gScreenTexture6, kSize, kSize, bright);
+            c.use();
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, gScreenTexture6);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, orbs);
+            if (split)
+                DrawFullScreenWhereAlpha(orbs);
+            else
+                DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, kSize, 0, kSize);
+            glUseProgram(0);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ((GLuint)bound, orbs);
+            pictures[split] = Scene();
+        }
+        Fill(gScreenTexture5, kSize, kSize, Noise);
+        EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0);
+        EXPECT_GT(DifferingPixels(pictures[0], Scene()), 40);  // the orbs are in the picture compared
+    }
+    glDeleteTextures(1, &orbs);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The sun sprite, a quad of its own placed partly off the screen and drawn
+// with the fixed path by source alpha, left out where the sprite is clear:
+// the picture of the whole quad.
+TEST_F(PostProcessing, SpriteDrawnWhereItShowsIsTheWholeQuadsPicture)
+{
+    const GLuint sprite = PaintedTexture(16, [](int x, int y, uint8_t* p) {
+        const double d = std::hypot(x - 7.5, y - 6.0) / 5.0;
+        p[0] = 255, p[1] = (uint8_t)(y * 15), p[2] = 90;
+        p[3] = d < 1.0 ? (uint8_t)(255 * (1.0 - d)) : 0;
+    });
+    std::vector<uint8_t> pictures[2];
+    for (int split = 0; split < 2; ++split) {
+        BeginPost();
+        BlendOn();
+        Fill(gScreenTexture5, kSize, kSize, Noise);
+        glColor4f(1, 1, 1, 0.8f);
+        glPushMatrix();
+        glTranslatef(40.0f, 20.0f, 0.0f);
+        if (split)
+            DrawQuadWhereAlpha(sprite, -30, 30, -30, 30);
+        else
+            DrawTexturedQuad2D(sprite, 0, 1, 1, 0, -30, 30, 30, -30);
+        glPopMatrix();
+        glColor4f(1, 1, 1, 1);
+        pictures[split] = Scene();
+    }
+    Fill(gScreenTexture5, kSize, kSize, Noise);
+    EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0);
+    EXPECT_GT(DifferingPixels(pictures[0], Scene()), 100);  // the sprite is in the picture compared
+    glDeleteTextures(1, &sprite);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

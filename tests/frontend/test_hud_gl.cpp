@@ -41,6 +41,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -279,6 +280,39 @@ TEST_F(HudGl, PanelTextureHasEveryInstrumentWithoutOverlayInMode2)
         for (int x = 0; x < kW; ++x)
             magenta += IsMagenta(panel.at(x, y));
     EXPECT_EQ(magenta, 0);
+}
+
+// With the window bound (the frame pass drew straight into it) the panel is
+// drawn all the same, through the scene's framebuffer, and the window stays
+// bound for the rest of the HUD.
+TEST_F(HudGl, PanelIsTheSameWithTheWindowBound)
+{
+    std::vector<uint8_t> panels[2];
+    for (int window : {0, 1}) {
+        SCOPED_TRACE(window ? "window bound" : "scene bound");
+        BindScene();
+        ClearMagenta();
+        glBindTexture(GL_TEXTURE_2D, gInstrumentTexture);
+        const std::vector<uint8_t> black((size_t)kW * kH * 4, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+        if (window)
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gHudMode = 2;
+        gHudPrevHeading = 0.0f;
+        DrawHud(true, 7, 30, 5);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        GLint bound = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ((GLuint)bound, window ? 0u : gSceneFramebuffers.screen);
+        glBindFramebuffer(GL_FRAMEBUFFER, gSceneFramebuffers.screen);
+        GLint colour = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &colour);
+        EXPECT_EQ((GLuint)colour, gScreenTexture5);
+        panels[window] = ReadTexture(gInstrumentTexture).rgba;
+    }
+    EXPECT_GT(std::count_if(panels[1].begin(), panels[1].end(), [](uint8_t v) { return v > 120; }), 100);
+    EXPECT_TRUE(panels[0] == panels[1]);
 }
 
 TEST_F(HudGl, HorizonStaysInItsDiscAndTheStencilIsClearAfter)
