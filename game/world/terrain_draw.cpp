@@ -344,7 +344,8 @@ void DrawTerrainDepthFirst() {
     const double aboveSea[4] = {0.0, 1.0, 0.0, -0.25};
     glClipPlane(GL_CLIP_PLANE0, aboveSea);
     glEnable(GL_CLIP_PLANE0);
-    DrawTerrainGround(gTerrainDrawSet.terrain);
+    // Tiles wholly under that plane would be clipped away whole.
+    DrawTerrainGround(gTerrainDrawSet.terrain, 0.25f);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopAttrib();
 }

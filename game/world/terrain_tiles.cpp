@@ -259,9 +259,12 @@ bool DrawGroundTiles(VEK_Ms3d_model* m, const DepthRange& range = DepthRange{})
 
 }  // namespace
 
-void DrawTerrainGround(VEK_Ms3d_model* m)
+void DrawTerrainGround(VEK_Ms3d_model* m, float above)
 {
-    if (!DrawGroundTiles(m) && m)
+    const TileHeightBand band = {-1e30f, 1e30f, above, 1e30f};
+    DepthRange range;
+    range.band = &band;
+    if (!DrawGroundTiles(m, range) && m)
         VEK_DrawModelVao(m, 0);
 }
 

@@ -49,8 +49,8 @@ struct TileHeightBand {
 };
 void DrawTerrainMeshInBand(VEK_Ms3d_model* m, float nearest, float farthest, const TileHeightBand& band,
                            bool withOtherGroups);
-// Group 0 alone, by the tiles in view.
-void DrawTerrainGround(VEK_Ms3d_model* m);
+// Group 0 alone, by the tiles in view, less those wholly at or below `above`.
+void DrawTerrainGround(VEK_Ms3d_model* m, float above = -1e30f);
 // Drops the tiles and their buffer (a level load hands over new meshes; the
 // tiles of a mesh are made again on its next draw).
 void ForgetTerrainTiles();
