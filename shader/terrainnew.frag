@@ -83,21 +83,28 @@ void main()
     vec3 grass = mix(texture2D(texgrass, tile).rgb, texture2D(texgrassadd, tile * 0.31).rgb, 0.4);
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
+    // Builds for tiles by their heights, where a layer's weight is zero
+    // throughout: NO_SAND for ground from 2.2 m up, NO_PEAKS for ground up to
+    // 490 m, below where rock and snow come by height whatever the noise.
 #ifdef INLAND
-    // INLAND: built for ground from 2.2 m to 490 m high, above the sand and
-    // below where rock and snow come by height, whatever the noise.
+#define NO_SAND
+#define NO_PEAKS
+#endif
     float rockAmount = smoothstep(0.15, 0.35, slope);
-    vec3 ground = mix(grass, rock, rockAmount);
-#else
-    vec3 sand = texture2D(texsand, tile).rgb;
-    // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
-    float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
+#ifndef NO_PEAKS
     // The island rises to about 1100 m: bare rock above about 700 m, snow
     // patches on the flatter tops, their edges broken up by a wide noise.
     float patch = (texture2D(SDetailMap, world.xz * 0.00012).r - 0.5) * 300.0;
-    float rockAmount = max(smoothstep(0.15, 0.35, slope), smoothstep(640.0, 780.0, world.y + patch));
-    vec3 ground = mix(grass, sand, sandAmount);
+    rockAmount = max(rockAmount, smoothstep(640.0, 780.0, world.y + patch));
+#endif
+    vec3 ground = grass;
+#ifndef NO_SAND
+    // Sand on the beaches only: the harbour front 2.5 m over the sea is grass.
+    float sandAmount = 1.0 - smoothstep(0.4, 2.2, world.y);
+    ground = mix(ground, texture2D(texsand, tile).rgb, sandAmount);
+#endif
     ground = mix(ground, rock, rockAmount);
+#ifndef NO_PEAKS
     float snowAmount = smoothstep(900.0, 980.0, world.y + patch) * smoothstep(0.78, 0.9, n.y);
     ground = mix(ground, texture2D(texsnow, tile).rgb, snowAmount);
 #endif

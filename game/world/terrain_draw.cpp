@@ -79,9 +79,59 @@ void EyeClipPlane(GLenum plane, const double equation[4]) {
     glMatrixMode((GLenum)mode);
 }
 
+// The ground's tiles by their heights, each band by its own build. The
+// first takes the other groups (and moves the wind scroll); the last two lie
+// wholly over the sea, where the ground's alpha is 1: drawn opaque.
+struct GroundBandDraw {
+    GroundBand band;
+    TileHeightBand heights;
+    bool opaque;
+};
+constexpr float kLowest = -1e30f, kHighest = 1e30f;
+// Below this the ground's alpha is 0 (wholly faded into the sea's plane).
+constexpr float kGroundSeaFadeDepth = 1.2f;
+const GroundBandDraw kGroundBands[] = {
+    {GROUND_ANY_HEIGHT, {kLowest, kGroundInlandLow, kGroundInlandHigh, kHighest}, false},
+    {GROUND_LOWLAND, {kLowest, kGroundInlandLow, kLowest, kGroundInlandHigh}, false},
+    {GROUND_INLAND, {kGroundInlandLow, kHighest, kLowest, kGroundInlandHigh}, true},
+    {GROUND_HIGHLAND, {kGroundInlandLow, kHighest, kGroundInlandHigh, kHighest}, true},
+};
+
+// Whether the alpha test drops what has the ground's alpha of 0: then the
+// tiles wholly below the sea's fade draw nothing and are left out.
+bool AlphaTestDropsClearGround() {
+    if (!glIsEnabled(GL_ALPHA_TEST))
+        return false;
+    GLint func = GL_ALWAYS;
+    GLfloat ref = 0.0f;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    return (func == GL_GREATER && ref >= 0.0f) || (func == GL_GEQUAL && ref > 0.0f);
+}
+
+// One part of the ground, band by band.
+void DrawGroundPart(VEK_Ms3d_model* m, float shadowStrength, GroundReach reach, float nearest, float farthest,
+                    bool dropClear) {
+    const bool blend = glIsEnabled(GL_BLEND), alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    for (const GroundBandDraw& b : kGroundBands) {
+        TileHeightBand heights = b.heights;
+        if (b.band == GROUND_LOWLAND && dropClear)
+            heights.highFrom = -kGroundSeaFadeDepth;
+        if (b.opaque) {
+            glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
+        }
+        UseTerrainnewShaderPart(shadowStrength, reach, b.band);
+        DrawTerrainMeshInBand(m, nearest, farthest, heights, b.band == GROUND_ANY_HEIGHT);
+        if (b.opaque) {
+            if (blend) glEnable(GL_BLEND);
+            if (alphaTest) glEnable(GL_ALPHA_TEST);
+        }
+    }
+}
+
 // The ground in two parts split by a clip plane just beyond the detail
-// maps' reach in eye depth, the far part by the build without them (and its
-// inland tiles by the build without sand, snow or rock by height). Whole
+// maps' reach in eye depth, the far part by the builds without them. Whole
 // while the frame clips with a plane of its own (the water reflection).
 void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     if (!m || glIsEnabled(GL_CLIP_PLANE0)) {
@@ -94,18 +144,14 @@ void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     const float reach = kGroundDetailReach + 1.0f;
     const double nearSide[4] = {0.0, 0.0, 1.0, reach};    // eye z >= -reach
     const double farSide[4] = {0.0, 0.0, -1.0, -reach};   // eye z <= -reach
+    const bool dropClear = AlphaTestDropsClearGround();
     EyeClipPlane(GL_CLIP_PLANE1, nearSide);
     EyeClipPlane(GL_CLIP_PLANE2, farSide);
     glEnable(GL_CLIP_PLANE1);
-    UseTerrainnewShaderPart(shadowStrength, GROUND_NEAR);
-    DrawTerrainMeshInDepth(m, 0.0f, reach);
+    DrawGroundPart(m, shadowStrength, GROUND_NEAR, 0.0f, reach, dropClear);
     glDisable(GL_CLIP_PLANE1);
     glEnable(GL_CLIP_PLANE2);
-    UseTerrainnewShaderPart(shadowStrength, GROUND_FAR);
-    DrawTerrainMeshInDepth(m, reach, 1e30f, TILES_NOT_WITHIN, kGroundInlandLow, kGroundInlandHigh);
-    // Tiles wholly above the sand and below rock and snow by height.
-    UseTerrainnewShaderPart(shadowStrength, GROUND_FAR_INLAND);
-    DrawTerrainMeshInDepth(m, reach, 1e30f, TILES_WITHIN, kGroundInlandLow, kGroundInlandHigh);
+    DrawGroundPart(m, shadowStrength, GROUND_FAR, reach, 1e30f, dropClear);
     glDisable(GL_CLIP_PLANE2);
 }
 }  // namespace
@@ -298,7 +344,8 @@ void DrawTerrainDepthFirst() {
     const double aboveSea[4] = {0.0, 1.0, 0.0, -0.25};
     glClipPlane(GL_CLIP_PLANE0, aboveSea);
     glEnable(GL_CLIP_PLANE0);
-    DrawTerrainGround(gTerrainDrawSet.terrain);
+    // Tiles wholly under that plane would be clipped away whole.
+    DrawTerrainGround(gTerrainDrawSet.terrain, 0.25f);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPopAttrib();
 }

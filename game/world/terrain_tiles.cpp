@@ -184,10 +184,13 @@ struct DepthRange {
     float nearest = 0.0f, farthest = 0.0f;
     TileHeights heights = TILES_ANY_HEIGHT;
     float low = 0.0f, high = 0.0f;
+    const TileHeightBand* band = nullptr;  // instead of the heights, when set
 };
 
 bool TileHeightsFit(const TerrainTile& t, const DepthRange& range)
 {
+    if (const TileHeightBand* b = range.band)
+        return t.min[1] >= b->lowFrom && t.min[1] < b->lowTo && t.max[1] > b->highFrom && t.max[1] <= b->highTo;
     if (range.heights == TILES_ANY_HEIGHT)
         return true;
     const bool within = t.min[1] >= range.low && t.max[1] <= range.high;
@@ -256,9 +259,12 @@ bool DrawGroundTiles(VEK_Ms3d_model* m, const DepthRange& range = DepthRange{})
 
 }  // namespace
 
-void DrawTerrainGround(VEK_Ms3d_model* m)
+void DrawTerrainGround(VEK_Ms3d_model* m, float above)
 {
-    if (!DrawGroundTiles(m) && m)
+    const TileHeightBand band = {-1e30f, 1e30f, above, 1e30f};
+    DepthRange range;
+    range.band = &band;
+    if (!DrawGroundTiles(m, range) && m)
         VEK_DrawModelVao(m, 0);
 }
 
@@ -267,33 +273,54 @@ void DrawTerrainMesh(VEK_Ms3d_model* m)
     DrawTerrainMeshInDepth(m, 0.0f, -1.0f);
 }
 
-void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest, TileHeights heights, float low,
-                            float high)
+namespace {
+
+void DrawOtherGroups(VEK_Ms3d_model* m)
 {
-    if (!m)
-        return;
-    DepthRange range;
-    range.heights = heights;
-    range.low = low, range.high = high;
-    if (nearest <= farthest) {
-        range.all = false;
-        range.nearest = nearest, range.farthest = farthest;
-    }
-    if (!DrawGroundTiles(m, range)) {
-        // Without tiles the mesh goes whole, once: with the draw that takes
-        // every height or the one that takes the tiles outside the band.
-        if (heights != TILES_WITHIN)
-            VEK_DrawModelLodGeometry(m, 0);
-        return;
-    }
-    if (heights == TILES_WITHIN)
-        return;
     for (uint16_t i = 1; i < m->groupCount; ++i) {
         const VEK_ModelGroup& g = m->groups[i];
         glBindVertexArray(g.vao);
         glDrawElements(VEK_MODEL_PRIMITIVE_MODE, (GLsizei)g.cornerCount, GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
+}
+
+void DrawInDepth(VEK_Ms3d_model* m, DepthRange range, float nearest, float farthest, bool withOtherGroups)
+{
+    if (!m)
+        return;
+    if (nearest <= farthest) {
+        range.all = false;
+        range.nearest = nearest, range.farthest = farthest;
+    }
+    if (!DrawGroundTiles(m, range)) {
+        // Without tiles the mesh goes whole, once: with the draw that
+        // takes the other groups.
+        if (withOtherGroups)
+            VEK_DrawModelLodGeometry(m, 0);
+        return;
+    }
+    if (withOtherGroups)
+        DrawOtherGroups(m);
+}
+
+}  // namespace
+
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest, TileHeights heights, float low,
+                            float high)
+{
+    DepthRange range;
+    range.heights = heights;
+    range.low = low, range.high = high;
+    DrawInDepth(m, range, nearest, farthest, heights != TILES_WITHIN);
+}
+
+void DrawTerrainMeshInBand(VEK_Ms3d_model* m, float nearest, float farthest, const TileHeightBand& band,
+                           bool withOtherGroups)
+{
+    DepthRange range;
+    range.band = &band;
+    DrawInDepth(m, range, nearest, farthest, withOtherGroups);
 }
 
 void ForgetTerrainTiles()

@@ -41,8 +41,16 @@ void DrawTerrainMesh(VEK_Ms3d_model* m);
 enum TileHeights { TILES_ANY_HEIGHT, TILES_WITHIN, TILES_NOT_WITHIN };
 void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest,
                             TileHeights heights = TILES_ANY_HEIGHT, float low = 0.0f, float high = 0.0f);
-// Group 0 alone, by the tiles in view.
-void DrawTerrainGround(VEK_Ms3d_model* m);
+// The same by a band of tile heights: the tiles whose lowest point lies in
+// [lowFrom, lowTo) and whose highest in (highFrom, highTo]; the other groups
+// with it when asked (and the whole mesh, once, when it has no tiles).
+struct TileHeightBand {
+    float lowFrom, lowTo, highFrom, highTo;
+};
+void DrawTerrainMeshInBand(VEK_Ms3d_model* m, float nearest, float farthest, const TileHeightBand& band,
+                           bool withOtherGroups);
+// Group 0 alone, by the tiles in view, less those wholly at or below `above`.
+void DrawTerrainGround(VEK_Ms3d_model* m, float above = -1e30f);
 // Drops the tiles and their buffer (a level load hands over new meshes; the
 // tiles of a mesh are made again on its next draw).
 void ForgetTerrainTiles();

@@ -164,26 +164,29 @@ void UseLavaShader()
 
 namespace {
 
-// The ground's build for its shadow power and the part of it drawn.
-void SelectGroundBuild(float shadowPower, GroundReach reach)
+// The ground's build for its shadow power, the part of it drawn and the
+// heights of its tiles there.
+void SelectGroundBuild(float shadowPower, GroundReach reach, GroundBand band)
 {
     const bool shadows = shadowPower != 0.0f;
-    switch (reach) {
-    case GROUND_NEAR:
-        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewNear : BANK_VARIANT_TerrainnewUnshadowedNear, true);
-        break;
-    case GROUND_FAR:
-        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFar : BANK_VARIANT_TerrainnewUnshadowedFar, true);
-        break;
-    case GROUND_FAR_INLAND:
-        SelectBankVariant(shadows ? BANK_VARIANT_TerrainnewFarInland : BANK_VARIANT_TerrainnewUnshadowedFarInland,
-                          true);
-        break;
-    default:
+    if (reach == GROUND_WHOLE) {
         // With no shadow power the shadow maps cannot show: the build without them.
         SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, !shadows);
-        break;
+        return;
     }
+    // By band (any, inland, lowland, highland), shadowed then unshadowed.
+    static const BankVariant kNear[2][4] = {
+        {BANK_VARIANT_TerrainnewNear, BANK_VARIANT_TerrainnewNearInland, BANK_VARIANT_TerrainnewNearLowland,
+         BANK_VARIANT_TerrainnewNearHighland},
+        {BANK_VARIANT_TerrainnewUnshadowedNear, BANK_VARIANT_TerrainnewUnshadowedNearInland,
+         BANK_VARIANT_TerrainnewUnshadowedNearLowland, BANK_VARIANT_TerrainnewUnshadowedNearHighland}};
+    static const BankVariant kFar[2][4] = {
+        {BANK_VARIANT_TerrainnewFar, BANK_VARIANT_TerrainnewFarInland, BANK_VARIANT_TerrainnewFarLowland,
+         BANK_VARIANT_TerrainnewFarHighland},
+        {BANK_VARIANT_TerrainnewUnshadowedFar, BANK_VARIANT_TerrainnewUnshadowedFarInland,
+         BANK_VARIANT_TerrainnewUnshadowedFarLowland, BANK_VARIANT_TerrainnewUnshadowedFarHighland}};
+    const auto& table = reach == GROUND_NEAR ? kNear : kFar;
+    SelectBankVariant(table[shadows ? 0 : 1][(int)band], true);
 }
 
 float sGroundWind[2] = {0.0f, 0.0f};  // the wind scroll the ground was last drawn with
@@ -195,10 +198,10 @@ void UseTerrainnewShader(float shadowStrength)
     UseTerrainnewShaderPart(shadowStrength, GROUND_WHOLE);
 }
 
-void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
+void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand band)
 {
     const float s = ShadowTermTerrain(shadowStrength);
-    SelectGroundBuild(s, reach);
+    SelectGroundBuild(s, reach, band);
     glUseProgram(gTerrainnewProgram);
     glUniform1f(gTerrainnewLocTexscale, TerrainScale());
     glUniform1f(gTerrainnewLocSunpower, SunGround());
@@ -213,7 +216,7 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
     FarDepths(gTerrainnewLocFar_d);
     glUniform1f(gTerrainnewLocShadowtexsize, ShadowTexSize());
     // The far part is the same ground as the near part drawn just before it.
-    if (reach == GROUND_FAR || reach == GROUND_FAR_INLAND) {
+    if (reach == GROUND_FAR || band != GROUND_ANY_HEIGHT) {
         glUniform2f(gTerrainnewLocWindxy, sGroundWind[0], sGroundWind[1]);
     } else {
         WindXY(gTerrainnewLocWindxy);
@@ -223,7 +226,7 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach)
     glUniform1f(gTerrainnewLocLightPower, SearchlightPower(3000.0f));
 
     // The wind scroll moves once per selection of this program, never while paused.
-    if (!gPaused && (reach == GROUND_WHOLE || reach == GROUND_NEAR)) {
+    if (!gPaused && reach != GROUND_FAR && band == GROUND_ANY_HEIGHT) {
         const float a = (180.0f - gWind.heading) * 0.0174532924f;
         gWindScroll[0] = (float)(gWindScroll[0] + std::sin((double)a) * gWind.strength * -0.00001 * gFrameFactor);
         gWindScroll[1] = (float)(gWindScroll[1] + std::cos((double)a) * gWind.strength * -0.00001 * gFrameFactor);

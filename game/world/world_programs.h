@@ -19,11 +19,14 @@ void UseLavaShader();
 void UseTerrainnewShader(float shadowStrength);
 // The ground drawn in two parts at the detail maps' reach (kGroundDetailReach
 // of eye depth, split by a clip plane): the near part first, then the far
-// part, which takes the near part's wind scroll and moves nothing; its tiles
-// whose heights lie within kGroundInlandLow..kGroundInlandHigh may be drawn
-// as GROUND_FAR_INLAND, on the same terms.
-enum GroundReach { GROUND_WHOLE, GROUND_NEAR, GROUND_FAR, GROUND_FAR_INLAND };
-void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach);
+// part, which takes the near part's wind scroll and moves nothing. Either
+// part's tiles may be drawn by a build for their heights, on the same terms:
+// GROUND_INLAND for tiles within kGroundInlandLow..kGroundInlandHigh,
+// GROUND_LOWLAND for tiles up to kGroundInlandHigh, GROUND_HIGHLAND for
+// tiles from kGroundInlandLow up.
+enum GroundReach { GROUND_WHOLE, GROUND_NEAR, GROUND_FAR };
+enum GroundBand { GROUND_ANY_HEIGHT, GROUND_INLAND, GROUND_LOWLAND, GROUND_HIGHLAND };
+void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand band = GROUND_ANY_HEIGHT);
 void UseFieldsShader(float shadowStrength);
 void UseTerrainlowShader();
 void UseFoamShader(float timer);

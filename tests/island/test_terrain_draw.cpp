@@ -334,6 +334,51 @@ TEST_F(TerrainTilesTest, DepthAndHeightPicksTogetherDrawTheWholeMesh) {
     EXPECT_LT(Depth(c - 10, c), 1.0f);
 }
 
+// The ground drawn band by band in the frame (blended, the alpha test
+// dropping what has faded into the sea) gives the colour and depth of the
+// whole ground drawn by one build: the tiles over the sea go opaque, those
+// wholly under the sea's fade are left out.
+TEST_F(TerrainTilesTest, GroundBandsDrawWhatTheWholeGroundDraws) {
+    gGraphicsLevel = 0;
+    struct View {
+        float x, y, z, yaw, pitch;
+    };
+    const View views[] = {{0, 300, 0, 0, 90}, {-450, 60, 0, 90, 20}, {450, 40, 0, 270, 10}};
+    auto draw = [&](const View& v, bool whole) {
+        BeginView(1, 0, 1, v.x, v.y, v.z, v.yaw, v.pitch);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.001f);
+        const double keepAll[4] = {0.0, 1.0, 0.0, 1e6};
+        glClipPlane(GL_CLIP_PLANE0, keepAll);
+        if (whole)
+            glEnable(GL_CLIP_PLANE0);  // the whole ground by one build
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        DrawTerrain();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CLIP_PLANE0);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND) && glIsEnabled(GL_ALPHA_TEST));
+        std::vector<uint8_t> colour((size_t)kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        return std::make_pair(colour, DepthBuffer());
+    };
+    for (const View& v : views) {
+        const auto whole = draw(v, true), banded = draw(v, false);
+        EXPECT_EQ(banded.second, whole.second) << v.x;
+        int off = 0, ground = 0;
+        for (size_t i = 0; i < whole.first.size(); ++i)
+            off += std::abs((int)banded.first[i] - (int)whole.first[i]) > 1;
+        for (size_t i = 0; i < whole.first.size(); i += 4)
+            ground += !Cleared({whole.first[i], whole.first[i + 1], whole.first[i + 2], whole.first[i + 3]});
+        EXPECT_EQ(off, 0) << v.x;
+        EXPECT_GT(ground, kSize * kSize / 16) << v.x;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // The ground's depth drawn first covers the ground over the sea (behind the
 // ground's own depth) and leaves the cleared depth where the ground fades
 // into the sea, which must show through it; no colour, state as it was.

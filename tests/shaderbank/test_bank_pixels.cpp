@@ -450,10 +450,10 @@ TEST_F(BankPixels, GroundPartsSplitAtTheDetailReach)
     EXPECT_GT(Sum(farPart.second), 30);
 }
 
-// The far ground's inland build draws what the far build draws on ground
-// between the sand and the height where rock and snow begin; below that
-// band the far build shows its sand, which the inland build leaves out.
-TEST_F(BankPixels, InlandGroundMatchesTheFarBuildWithinItsHeights)
+// Each part's builds for tile heights draw what the part's full build draws
+// on ground within their heights; outside them the full build shows the
+// beach's sand or the peaks' rock and snow, which they leave out.
+TEST_F(BankPixels, HeightBuildsMatchTheFullBuildWithinTheirHeights)
 {
     for (int unit : {1, 2, 7, 8, 14})
         Solid(unit, 128, 128, 128);
@@ -466,19 +466,37 @@ TEST_F(BankPixels, InlandGroundMatchesTheFarBuildWithinItsHeights)
     Solid(11, 120, 120, 120);
     Solid(12, 250, 250, 250);
     glActiveTexture(GL_TEXTURE0);
-    for (float h : {kGroundInlandLow, 100.0f, kGroundInlandHigh, 0.5f}) {
-        UseTerrainnewShaderPart(0.0f, GROUND_FAR);
-        const auto far = DrawGround(h, 1000.0f);
-        UseTerrainnewShaderPart(0.0f, GROUND_FAR_INLAND);
-        ASSERT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowedFarInland));
-        const auto inland = DrawGround(h, 1000.0f);
-        if (h < kGroundInlandLow) {
-            EXPECT_GT(far[0], inland[0] + 30) << h;  // the beach's sand
-            continue;
-        }
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(far[c], inland[c], 1) << h << " " << c;
-    }
+    struct Part {
+        GroundReach reach;
+        float distance;  // within the detail maps' reach or beyond
+    } parts[] = {{GROUND_NEAR, 100.0f}, {GROUND_FAR, 1000.0f}};
+    struct Band {
+        GroundBand band;
+        float low, high;  // the heights it is built for
+    } bands[] = {{GROUND_INLAND, kGroundInlandLow, kGroundInlandHigh},
+                 {GROUND_LOWLAND, -1e30f, kGroundInlandHigh},
+                 {GROUND_HIGHLAND, kGroundInlandLow, 1e30f}};
+    for (const Part& p : parts)
+        for (const Band& b : bands)
+            for (float h : {0.5f, kGroundInlandLow, 100.0f, kGroundInlandHigh, 1000.0f}) {
+                UseTerrainnewShaderPart(0.0f, p.reach);
+                const uint32_t full = gTerrainnewProgram;
+                const auto any = DrawGround(h, p.distance);
+                UseTerrainnewShaderPart(0.0f, p.reach, b.band);
+                ASSERT_NE(gTerrainnewProgram, full);
+                const auto banded = DrawGround(h, p.distance);
+                if (h < b.low || h > b.high) {
+                    EXPECT_GT(std::abs(Sum(any) - Sum(banded)), 30) << p.reach << " " << b.band << " " << h;
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(any[c], banded[c], 1) << p.reach << " " << b.band << " " << h << " " << c;
+            }
+    UseTerrainnewShaderPart(0.0f, GROUND_FAR, GROUND_INLAND);
+    EXPECT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowedFarInland));
+    UseTerrainnewShaderPart(0.0f, GROUND_NEAR, GROUND_HIGHLAND);
+    EXPECT_EQ(gTerrainnewProgram, BankVariantProgram(BANK_VARIANT_TerrainnewUnshadowedNearHighland));
+    glUseProgram(0);
 }
 
 TEST_F(BankPixels, SeaReflectsAtGrazingAnglesAndRefractsBelow)
