@@ -599,7 +599,10 @@ void RunFrames(long count, std::vector<double>* frameSeconds, SectionTotals* sec
 void WarmUp()
 {
     std::vector<long> none;
-    RunFrames(kWarmUpFrames, nullptr, nullptr, none, nullptr);
+    std::vector<double> first;
+    RunFrames(1, &first, nullptr, none, nullptr);
+    printf("the flight's first frame: %.2f s\n", first.empty() ? 0.0 : first[0]);
+    RunFrames(kWarmUpFrames - 1, nullptr, nullptr, none, nullptr);
 }
 
 struct Shot {
