@@ -282,3 +282,16 @@ void InvertRigidMatrixD(const double in[16], double out[16])
     m[15] = 1.0;
     std::memcpy(out, m, sizeof(m));
 }
+
+void PushDepthOnlyState(uint32_t extraAttribs)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | extraAttribs);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+}

@@ -46,6 +46,10 @@ void SetMaterial();
 // a texture unit (the unit stays active).
 void AttachColourTexture(uint32_t texture);
 void BindTextureUnit(int32_t unit, uint32_t texture);
+// Pushes the enable, polygon and colour attributes (and `extraAttribs`), then
+// turns everything but the depth off: no program, texture, lighting, fog,
+// blending, alpha test or colour writes. The caller pops the attributes.
+void PushDepthOnlyState(uint32_t extraAttribs);
 
 // A 24-bit bottom-up BMP of width x height pixels given blue, green, red,
 // tightly packed; rows are padded to 4 bytes in the file as BMP readers expect.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame_view.h"
+#include "render_state.h"
 #include "settings.h"
 #include "shadow_cascade_config.h"
 #include "world_programs.h"
@@ -323,15 +324,7 @@ void DrawTerrainDepth() {
 }
 
 void DrawTerrainDepthFirst() {
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    PushDepthOnlyState(GL_TRANSFORM_BIT);
     // Behind the ground's own depth (drawn with offset -1, -2), so that the
     // ground passes over it whatever the rounding of either transform and of
     // the edge clipped below.

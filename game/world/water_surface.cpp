@@ -389,15 +389,7 @@ void DrawWaterPlaneDepth() {
 }
 
 void DrawWaterPlaneDepthFirst() {
-    glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    PushDepthOnlyState(GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_TRUE);
     // Behind the plane's own depth whatever the rounding of either
     // transform, so that its colour still passes over it; a constant step
