@@ -182,19 +182,13 @@ namespace {
 struct DepthRange {
     bool all = true;
     float nearest = 0.0f, farthest = 0.0f;
-    TileHeights heights = TILES_ANY_HEIGHT;
-    float low = 0.0f, high = 0.0f;
-    const TileHeightBand* band = nullptr;  // instead of the heights, when set
+    const TileHeightBand* band = nullptr;  // every height when not set
 };
 
 bool TileHeightsFit(const TerrainTile& t, const DepthRange& range)
 {
-    if (const TileHeightBand* b = range.band)
-        return t.min[1] >= b->lowFrom && t.min[1] < b->lowTo && t.max[1] > b->highFrom && t.max[1] <= b->highTo;
-    if (range.heights == TILES_ANY_HEIGHT)
-        return true;
-    const bool within = t.min[1] >= range.low && t.max[1] <= range.high;
-    return within == (range.heights == TILES_WITHIN);
+    const TileHeightBand* b = range.band;
+    return !b || (t.min[1] >= b->lowFrom && t.min[1] < b->lowTo && t.max[1] > b->highFrom && t.max[1] <= b->highTo);
 }
 
 // Whether the box reaches into the eye depths (the depth along the view, -z
@@ -306,13 +300,9 @@ void DrawInDepth(VEK_Ms3d_model* m, DepthRange range, float nearest, float farth
 
 }  // namespace
 
-void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest, TileHeights heights, float low,
-                            float high)
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest)
 {
-    DepthRange range;
-    range.heights = heights;
-    range.low = low, range.high = high;
-    DrawInDepth(m, range, nearest, farthest, heights != TILES_WITHIN);
+    DrawInDepth(m, DepthRange{}, nearest, farthest, true);
 }
 
 void DrawTerrainMeshInBand(VEK_Ms3d_model* m, float nearest, float farthest, const TileHeightBand& band,

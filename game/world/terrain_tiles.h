@@ -34,13 +34,9 @@ bool BuildTerrainTiles(const VEK_Ms3d_model* m, std::vector<uint32_t>* indices, 
 // loaded mesh), the other groups whole.
 void DrawTerrainMesh(VEK_Ms3d_model* m);
 // The same with only the tiles that reach into the eye depths nearest to
-// farthest (along the view), and by their heights: every tile, only those
-// lying wholly within low..high, or only the others. The other groups are
-// drawn whole unless only the tiles within are asked for. A range whose
-// nearest is beyond its farthest keeps every tile.
-enum TileHeights { TILES_ANY_HEIGHT, TILES_WITHIN, TILES_NOT_WITHIN };
-void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest,
-                            TileHeights heights = TILES_ANY_HEIGHT, float low = 0.0f, float high = 0.0f);
+// farthest (along the view), the other groups whole. A range whose nearest is
+// beyond its farthest keeps every tile.
+void DrawTerrainMeshInDepth(VEK_Ms3d_model* m, float nearest, float farthest);
 // The same by a band of tile heights: the tiles whose lowest point lies in
 // [lowFrom, lowTo) and whose highest in (highFrom, highTo]; the other groups
 // with it when asked (and the whole mesh, once, when it has no tiles).

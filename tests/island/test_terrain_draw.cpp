@@ -313,23 +313,30 @@ TEST_F(TerrainTilesTest, TilesInViewDrawWhatTheWholeMeshDraws) {
 // a band takes only the tiles lying wholly within it.
 TEST_F(TerrainTilesTest, DepthAndHeightPicksTogetherDrawTheWholeMesh) {
     const float reach = 400.0f;
+    // Wholly within 2..100 m, and the rest: reaching below 2 m, or above 100 m.
+    const TileHeightBand within = {2.0f, 1e30f, -1e30f, 100.0f};
+    const TileHeightBand below = {-1e30f, 2.0f, -1e30f, 1e30f}, above = {2.0f, 1e30f, 100.0f, 1e30f};
+    auto drawOutside = [&](float nearest, float farthest) {
+        DrawTerrainMeshInBand(&grid_, nearest, farthest, below, true);
+        DrawTerrainMeshInBand(&grid_, nearest, farthest, above, false);
+    };
     BeginView(1, 0, 1, -450, 60, 0, 90, 20);
     VEK_DrawModelLodGeometry(&grid_, 0);
     const std::vector<float> whole = DepthBuffer();
     BeginView(1, 0, 1, -450, 60, 0, 90, 20);
     DrawTerrainMeshInDepth(&grid_, 0.0f, reach);
-    DrawTerrainMeshInDepth(&grid_, reach, 1e30f, TILES_NOT_WITHIN, 2.0f, 100.0f);
-    DrawTerrainMeshInDepth(&grid_, reach, 1e30f, TILES_WITHIN, 2.0f, 100.0f);
+    drawOutside(reach, 1e30f);
+    DrawTerrainMeshInBand(&grid_, reach, 1e30f, within, false);
     EXPECT_EQ(DepthBuffer(), whole);
 
     // From above: the ground from 2 m over the sea eastwards, and no more.
     BeginView(1, 0, 1, 0, 300, 0, 0, 90);
-    DrawTerrainMeshInDepth(&grid_, 0.0f, -1.0f, TILES_WITHIN, 2.0f, 100.0f);
+    DrawTerrainMeshInBand(&grid_, 0.0f, -1.0f, within, false);
     const int c = kSize / 2;
     EXPECT_LT(Depth(c + 20, c), 1.0f);  // about 200 m east: 8 m up
     EXPECT_EQ(Depth(c - 10, c), 1.0f);  // west: under the sea
     BeginView(1, 0, 1, 0, 300, 0, 0, 90);
-    DrawTerrainMeshInDepth(&grid_, 0.0f, -1.0f, TILES_NOT_WITHIN, 2.0f, 100.0f);
+    drawOutside(0.0f, -1.0f);
     EXPECT_EQ(Depth(c + 20, c), 1.0f);
     EXPECT_LT(Depth(c - 10, c), 1.0f);
 }
