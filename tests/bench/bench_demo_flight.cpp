@@ -1139,6 +1139,11 @@ void BM_DemoFlightRoom(benchmark::State& state)
         gPreflightEscLatch = 0;
         RunPreflightScreen();
         gPumpTestPanelHook = nullptr;
+        // The Esc that left the room is let go, as a player's would be: held,
+        // the flight's first frame would open the in-game menu.
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, false);
+        SDL_Event scratch;
+        VEK_ProcessMessages(&scratch);
         const auto start = std::chrono::steady_clock::now();
         StartLevel(PREFLIGHT_FREE_FLIGHT);
         const auto loaded = std::chrono::steady_clock::now();
