@@ -4,7 +4,7 @@
 // and clicks it, waits until its debug log holds the start-up header and milestones and
 // the flight has drawn its first frame, reads the window back from the X
 // server, then asks the program to end and checks that it
-// ends cleanly.
+// ends cleanly. It prints when it reached each step.
 #include "test_util.h"
 #include "window_capture.h"
 
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -164,9 +165,20 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             WritePpm(keep, splash);
 
     // The clicks wait for the program, so the polls alone do not bound the
-    // time: a deadline well inside the test's own limit keeps a stuck run
-    // reporting where it stood.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+    // time: a deadline inside the test's own limit (15 minutes) keeps a stuck
+    // run reporting where it stood. The room's frames under the sanitizers on
+    // a machine busy with other window tests can take seconds each.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto deadline = begun + std::chrono::minutes(12);
+    // When each step was reached, in seconds from here; -1 while not yet.
+    double loadedAt = -1, roomAt = -1, clickedTime = -1;
+    auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(); };
+    auto phases = [&] {
+        char line[160];
+        snprintf(line, sizeof line, "loading done at %.0f s, in the room at %.0f s, helmet clicked at %.0f s, now %.0f s",
+                 loadedAt, roomAt, clickedTime, since());
+        return std::string(line);
+    };
     bool pastDeadline = false;
     int polls = 0;
     bool inRoom = false;
@@ -192,6 +204,8 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             // there starts the free flight.
             if (text.find("main loading done") != std::string::npos && text.find("go to game") == std::string::npos) {
                 ++polls;
+                if (loadedAt < 0)
+                    loadedAt = since();
                 if (!inRoom) {
                     if (polls % 20 == 0) {
                         ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
@@ -203,6 +217,8 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                         // loaded) is slow under the sanitizers.
                         inRoom = NudgePointerInWindowByTitle("Skyhaven", 0, 8, 60000);
                         movedY = inRoom ? 8 : 0;
+                        if (inRoom)
+                            roomAt = since();
                     }
                 } else if (clickedAt < 0 || (text.find("map data loaded") == std::string::npos && polls - clickedAt > 100)) {
                     const int dx = std::max(-80, std::min(80, -448 - movedX));
@@ -212,6 +228,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                         // when no loading follows.
                         ClickInWindowByTitle("Skyhaven", 0.5f, 0.5f, 8000);
                         clickedAt = polls;
+                        clickedTime = since();
                     } else if (NudgePointerInWindowByTitle("Skyhaven", dx, dy, 30000)) {
                         movedX += dx;
                         movedY += dy;
@@ -228,11 +245,12 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
     if (pastDeadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        FAIL() << "no flight after 8 minutes; in the room " << inRoom << ", view turned " << movedX << " x " << movedY
-               << ", clicked at poll " << clickedAt << " of " << polls << "\n"
+        FAIL() << "no flight after 12 minutes; in the room " << inRoom << ", view turned " << movedX << " x " << movedY
+               << ", clicked at poll " << clickedAt << " of " << polls << "; " << phases() << "\n"
                << ReadText(log);
     }
     EXPECT_TRUE(headerSeen) << ReadText(log);
+    printf("%s\n", phases().c_str());
 
     // The island on screen: a picture of many colours, not one colour or a blank.
     if (headerSeen) {
