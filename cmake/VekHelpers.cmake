@@ -40,6 +40,10 @@ set(VEK_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LIBGL_ALWAYS_SOFTWARE=1"
   "ALSOFT_DRIVERS=null"
+  # The content generator's texture compressor runs on OpenMP: its idle
+  # workers would spin between images, taking the processor from the other
+  # tests running beside it.
+  "OMP_WAIT_POLICY=passive"
   "VEK_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "VEK_RUN_DIR=${VEK_RUN_DIR}")
 

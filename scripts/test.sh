@@ -19,6 +19,8 @@ export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
+# The texture compressor's idle OpenMP workers sleep instead of spinning.
+export OMP_WAIT_POLICY=passive
 "$BUILD/tools/vek_contentgen" "$BUILD/run"
 
 JOBS=$(nproc)
