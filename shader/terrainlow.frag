@@ -44,13 +44,18 @@ void main()
     vec3 n = normalize(texture2D(NormalMap, mapUv).xzy * 2.0 - 1.0);
     vec4 tint = texture2D(texmap, mapUv);
     vec2 tile = world.xz * texturescale * 0.02;
-    vec3 grass = mix(texture2D(texgrass, tile).rgb, texture2D(texgrassadd, tile * 0.31).rgb, 0.4);
     vec3 sand = texture2D(texsand, tile).rgb;
     vec3 rock = texture2D(texrock, tile * 0.5).rgb;
     float slope = 1.0 - n.y;
-    float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
     float rockAmount = smoothstep(0.15, 0.35, slope);
+    // NO_GRASS: built for ground wholly below the sand's top (0.5), all sand there.
+#ifdef NO_GRASS
+    vec3 ground = sand;
+#else
+    vec3 grass = mix(texture2D(texgrass, tile).rgb, texture2D(texgrassadd, tile * 0.31).rgb, 0.4);
+    float sandAmount = 1.0 - smoothstep(0.5, 4.0, world.y);
     vec3 ground = mix(grass, sand, sandAmount);
+#endif
     ground = mix(ground, rock, rockAmount);
     
     ground *= tint.rgb * 2.0;

@@ -233,6 +233,7 @@ static void HandOverTerrainModels()
     gTerrainDrawSet.barriers = LoadedOrNull(&gMapParts[4]);
     gTerrainDrawSet.fields = LoadedOrNull(&gBuildingModels[23]);
     ForgetTerrainTiles();
+    NoteSeaBottom();
     InvalidateTerrainShadowMap();
 }
 

@@ -8,6 +8,7 @@
 #include "frame_view.h"
 #include "render_state.h"
 #include "settings.h"
+#include "shader_bank.h"
 #include "shadow_cascade_config.h"
 #include "world_programs.h"
 #include "terrain_fires.h"
@@ -343,8 +344,30 @@ void DrawTerrainDepthFirst() {
     glPopAttrib();
 }
 
+namespace {
+bool sSeaBottomAllSand = false;
+}
+
+void NoteSeaBottom() {
+    sSeaBottomAllSand = SeaBottomAllSand(gTerrainDrawSet.bottom);
+}
+
+bool SeaBottomAllSand(const VEK_Ms3d_model* bottom) {
+    const uint32_t count = bottom ? VEK_GetVertexCount(bottom) : 0;
+    if (count == 0) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        float p[3];
+        VEK_GetVertexPosition(bottom, i, p);
+        // The ground program's sand covers all below 0.5; a margin for the
+        // rounding of the height interpolated across a triangle.
+        if (!(p[1] <= 0.45f)) return false;
+    }
+    return true;
+}
+
 void DrawSeaBottom() {
     BindGroundUnits(false);
+    SelectBankVariant(BANK_VARIANT_TerrainlowSandy, sSeaBottomAllSand);
     UseTerrainlowShader();
     DrawLod0(gTerrainDrawSet.bottom);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -50,6 +50,12 @@ void DrawTerrainDepth();
 // test there and is never shaded, and the ground shades each pixel once.
 void DrawTerrainDepthFirst();
 void DrawSeaBottom();
+// Whether every vertex of the bottom lies below the sand's top, where the
+// ground program can show no grass (false for none or an empty model).
+bool SeaBottomAllSand(const VEK_Ms3d_model* bottom);
+// Reads gTerrainDrawSet.bottom's heights once a level hands it over, for the
+// sea bottom's build without grass.
+void NoteSeaBottom();
 void DrawTerrainGridPoints(const VEK_TerrainData* grid);
 // The grid's cells within range of (x, z) outlined at height 0, the empty
 // ones crossed out.

@@ -195,6 +195,29 @@ TEST_F(TerrainDrawTest, DepthAndSeaBottomPasses) {
     EXPECT_EQ(Depth(kSize / 2, kSize / 2), 1.0f);
 }
 
+// The sea bottom's build without grass is picked only for a bottom whose
+// every vertex lies below the sand's top: one tile high enough to show grass
+// anywhere keeps the full build.
+TEST_F(TerrainDrawTest, SeaBottomIsAllSandOnlyBelowTheSandsTop) {
+    struct Case {
+        std::vector<FlatTile> tiles;
+        bool sand;
+    };
+    const Case cases[] = {
+        {{{0, 0, 1000, -60, 0}}, true},
+        {{{0, 0, 1000, -60, 0}, {30, 0, 15, 0.4f, 0}}, true},
+        {{{0, 0, 1000, -60, 0}, {30, 0, 15, 0.5f, 0}}, false},  // the rounding margin
+        {{{0, 0, 1000, -60, 0}, {30, 0, 15, 3.0f, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        VEK_Ms3d_model bottom;
+        ASSERT_TRUE(islandtest::MakeTileModel("gfx/bottom.ms3d", c.tiles, "lava.png", &bottom));
+        EXPECT_EQ(SeaBottomAllSand(&bottom), c.sand) << c.tiles.back().y;
+        VEK_FreeModel(&bottom);
+    }
+    EXPECT_FALSE(SeaBottomAllSand(nullptr));
+}
+
 TEST_F(TerrainDrawTest, FoamStripsAndGridPointsDrawOverTheGrid) {
     // 200 x 200 m in 20 x 20 cells around the origin's corner; the camera above its middle.
     ASSERT_TRUE(gTerrain.Create(200.0f, 200.0f, 20, 20));

@@ -767,6 +767,38 @@ TEST_F(BankPixels, NearGridAndFarPlaneShowTheSameSea)
     EXPECT_LT(Sum(shadowed), Sum(clear) - 30);
 }
 
+// The sea bottom's build without grass draws what the full build draws
+// wherever the ground lies below the sand's top, near the eye (detail maps)
+// and far; above it, where grass would show, the two differ.
+TEST_F(BankPixels, SandyBottomMatchesTheFullBuildBelowTheSandsTop)
+{
+    PlainGround(230, 210, 120);
+    Solid(9, 20, 200, 20);   // grass
+    Solid(13, 20, 200, 20);  // its second layer
+    glActiveTexture(GL_TEXTURE0);
+    const uint32_t sandy = BankVariantProgram(BANK_VARIANT_TerrainlowSandy);
+    ASSERT_NE(sandy, 0u);
+    for (float distance : {20.0f, 1000.0f})
+        for (float h : {-60.0f, -1.0f, 0.0f, 0.45f, 3.0f}) {
+            SCOPED_TRACE(testing::Message() << distance << " " << h);
+            SelectBankVariant(BANK_VARIANT_TerrainlowSandy, false);
+            UseTerrainlowShader();
+            const auto full = DrawGround(h, distance);
+            SelectBankVariant(BANK_VARIANT_TerrainlowSandy, true);
+            UseTerrainlowShader();
+            ASSERT_EQ(gTerrainlowProgram, sandy);
+            const auto fast = DrawGround(h, distance);
+            if (h > 0.5f) {
+                EXPECT_GT(full[1] - full[0], fast[1] - fast[0] + 20);  // the green grass
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(fast[c], full[c]) << c;
+        }
+    SelectBankVariant(BANK_VARIANT_TerrainlowSandy, false);
+    glUseProgram(0);
+}
+
 TEST_F(BankPixels, GroundUnderTheSeaFadesIntoTheWater)
 {
     // The ground program's alpha: whole above the water line, fading over
