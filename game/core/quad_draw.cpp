@@ -54,6 +54,25 @@ void WithNearestTexels(uint32_t texture, void (*draw)(const void* context), cons
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
 }
 
+void DrawStretchedQuad2D(uint32_t texture, float x0, float x1, float y0, float y1)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint w = 0, h = 0, minFilter = GL_LINEAR;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    const bool stretched = (float)w <= (x1 > x0 ? x1 - x0 : x0 - x1) && (float)h <= (y1 > y0 ? y1 - y0 : y0 - y1);
+    const bool mipmapped = minFilter != GL_LINEAR && minFilter != GL_NEAREST;
+    const bool nearestBase = minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_NEAREST_MIPMAP_LINEAR;
+    if (stretched && mipmapped)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearestBase ? GL_NEAREST : GL_LINEAR);
+    DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, x0, x1, y0, y1);
+    if (stretched && mipmapped) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    }
+}
+
 void Begin2D(float w, float h)
 {
     glMatrixMode(GL_PROJECTION);

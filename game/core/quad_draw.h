@@ -23,6 +23,14 @@ void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1
 // texel at a good deal more cost on a software rasterizer.
 void WithNearestTexels(uint32_t texture, void (*draw)(const void* context), const void* context);
 
+// DrawTexturedQuad2D of the whole texture over (x0, y0) to (x1, y1), which
+// the caller knows to be an axis-aligned rectangle of pixels. Laid over at
+// least its own size in texels, a mipmapped texture is read from its base
+// level whatever its minifying filter: the draw goes without the mipmap
+// filter (the rasterizer then skips working out a level for every pixel)
+// and puts the filter back.
+void DrawStretchedQuad2D(uint32_t texture, float x0, float x1, float y0, float y1);
+
 // Pushes the projection and model-view and sets an orthographic 0..w, 0..h
 // view with an identity model-view; End2D pops both.
 void Begin2D(float w, float h);

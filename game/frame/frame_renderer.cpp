@@ -743,6 +743,7 @@ void RenderFrame()
     if (gFboSupported) {
         ApplyRainOnGlass();
         ApplyFinalFilter();
+        ProfileDetail("P final: ");
         glEnable(GL_BLEND);
         glEnable(GL_ALPHA_TEST);
         ApplyBloom();
@@ -751,7 +752,7 @@ void RenderFrame()
             ApplyFramePassToWindow();
         else
             ApplyFramePass();
-        ProfileDetail("P framepass: ");
+        ProfileDetail("P bokeh: ");
         CompositeLightRays();
         CompositeSsao();
     }

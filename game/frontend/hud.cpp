@@ -76,7 +76,7 @@ void RenderInstruments(const InstrumentInputs& in, float heading)
                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &colour);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gInstrumentTexture, 0);
     glColor4f(1, 1, 1, 1);
-    DrawTexturedQuad2D(StartTextureByPath("gfx/meters/background.png"), 0, 1, 0, 1, 0, w, 0, h);
+    DrawStretchedQuad2D(StartTextureByPath("gfx/meters/background.png"), 0, w, 0, h);
 
     const float full[7][2] = {{0, 0.75f * h}, {0.25f * w, 0.75f * h}, {0, 0.5f * h}, {0.25f * w, 0.5f * h},
                               {0, 0.25f * h}, {0.25f * w, 0.25f * h}, {0, 0}};

@@ -2,6 +2,7 @@
 
 #include "day_lighting.h"
 #include "frame_view.h"
+#include "profiler.h"
 #include "quad_draw.h"
 #include "render_state.h"
 #include "screen_size.h"
@@ -13,6 +14,7 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,47 @@ void MotionBlurSteps()
 }
 
 
+// A texture's filters for the length of a pass, set back after it. A
+// mipmapped target read at or above its own size (the blur targets' 1:1 and
+// stretched draws, the overlay stretched over the screen) is read from its
+// base level whatever the minifying filter: without the mipmap filter the
+// rasterizer skips working out a level for every pixel. Nearest texels give
+// a pass that reads its source at texel centres the same texels as linear.
+class TexelFilters {
+public:
+    TexelFilters(uint32_t texture, GLint minFilter, GLint magFilter) : texture_(texture)
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    }
+    ~TexelFilters()
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    }
+    TexelFilters(const TexelFilters&) = delete;
+    TexelFilters& operator=(const TexelFilters&) = delete;
+
+private:
+    uint32_t texture_;
+    GLint min_ = GL_LINEAR, mag_ = GL_LINEAR;
+};
+
+// The blur target A's base level, linear (see TexelFilters).
+struct BlurABaseLevel : TexelFilters {
+    BlurABaseLevel() : TexelFilters(BlurA(), GL_LINEAR, GL_LINEAR) {}
+};
+
 // The frame pass blurs by the overlay's alpha; where that is zero its result
 // is the scene's own pixel. Between the centres of four clear texels the
 // filtered alpha is exactly zero, so those cells are copied and the pass's
@@ -110,6 +153,7 @@ void MotionBlurSteps()
 // their texture coordinates, four corners each, for the two draws.
 struct FrameOverlaySplit {
     std::vector<float> clearCorners, clearCoords, blurCorners, blurCoords;
+    bool stretched = false;  // the overlay at or above its own size over the quad
 };
 
 // A quad over (ox, oy) to (ox + w, oy + h) with texture coordinates 0..1.
@@ -153,6 +197,7 @@ FrameOverlaySplit SplitByOverlay(uint32_t overlay, const QuadPlace& q)
         AddCell(&split.blurCorners, &split.blurCoords, q.ox, q.ox + q.w, q.oy, q.oy + q.h, q);
         return split;
     }
+    split.stretched = true;
     auto clear = [&](int i, int j) {
         if (i < 0 || j < 0 || i + 1 >= tw || j + 1 >= th)
             return false;
@@ -199,6 +244,9 @@ void DrawCells(const std::vector<float>& corners, const std::vector<float>& coor
 void DrawFramePassSplit()
 {
     const FrameOverlaySplit split = SplitByOverlay(gFrameOverlayTexture, ScreenPlace());
+    std::unique_ptr<TexelFilters> overlayBase;
+    if (split.stretched)
+        overlayBase.reset(new TexelFilters(gFrameOverlayTexture, GL_LINEAR, GL_LINEAR));
     const bool blending = glIsEnabled(GL_BLEND);
     glDisable(GL_BLEND);
     UseDofShader();
@@ -294,7 +342,11 @@ void ApplyFinalFilter()
         return;
     Attach(PostScratch());
     UseFinalShader((float)gScreenWidth, (float)gScreenHeight);
-    FullScreen(SceneColor());
+    {
+        // Its five taps fall on texel centres (the target's pixel size).
+        const TexelFilters centres(SceneColor(), GL_NEAREST, GL_NEAREST);
+        FullScreen(SceneColor());
+    }
     Unbind();
     if (gPostEffectLevel == 0) {
         TakeScratchAsScene();
@@ -313,6 +365,7 @@ void ApplyBloom()
 {
     if (!gBloom)
         return;
+    const BlurABaseLevel base;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
     Attach(BlurA());
     UseToglowShader(0.8f);
@@ -360,6 +413,7 @@ void ApplyFramePass()
         Unbind();
     }
     glActiveTexture(GL_TEXTURE0);
+    ProfileDetail("P framepass: ");
     if (!gDepthOfField) {
         TakeScratchAsScene();
         return;
@@ -385,6 +439,7 @@ void ApplyFramePassToWindow()
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     DrawFramePassSplit();
     glActiveTexture(GL_TEXTURE0);
+    ProfileDetail("P framepass: ");
     // The names trade as after the pass into the scratch: the orbs read the
     // scratch, which holds the picture the pass started from.
     std::swap(gScreenTexture5, gScreenTexture6);
@@ -398,6 +453,7 @@ void CompositeLightRays()
     const float alpha = LightRaysAlpha(gLightRaysStrength, gDarkness);
     if (!(alpha > 0.0f))
         return;
+    const TexelFilters base(LightRays(), GL_LINEAR, GL_LINEAR);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     BindUnit(1, SceneDepth());
     BindUnit(0, LightRays());
@@ -452,6 +508,7 @@ void ApplyDepthOfField()
     if (!gDepthOfField)
         return;
     const float aspect = gScreenWidth > 0 ? (float)gScreenHeight / (float)gScreenWidth : 1.0f;
+    const BlurABaseLevel base;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
     Attach(BlurA());
     Reduced(SceneColor());
@@ -468,6 +525,7 @@ void ApplyDepthOfField()
     UseBlur2Shader(6.0f, 1.0f);
     Reduced(BlurB());
     Unbind();
+    ProfileDetail("P dof blur: ");
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
     Attach(SceneColor());

@@ -119,6 +119,30 @@ double Contrast(const std::vector<uint8_t>& px)
     return sum / n;
 }
 
+GLint MinFilter(GLuint texture)
+{
+    GLint filter = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return filter;
+}
+
+// Fills every level of a mipmapped reduced target: the base with `paint`,
+// the smaller levels flat grey, so that a read of a smaller level shows.
+void FillReducedLevels(GLuint texture, const Painter& paint)
+{
+    Fill(texture, gReducedTargetWidth, gReducedTargetHeight, paint);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    for (int level = 1, w = gReducedTargetWidth / 2, h = gReducedTargetHeight / 2; w > 0 || h > 0;
+         ++level, w /= 2, h /= 2) {
+        const std::vector<uint8_t> grey((size_t)std::max(w, 1) * std::max(h, 1) * 4, 150);
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, std::max(w, 1), std::max(h, 1), GL_RGBA, GL_UNSIGNED_BYTE,
+                        grey.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 bool gFreeCamera = false, gIntroCamera = false;
 bool FreeCameraOn() { return gFreeCamera; }
 bool IntroCameraOn() { return gIntroCamera; }
@@ -271,6 +295,120 @@ TEST_F(PostProcessing, FinalFilterSharpensAndTheEdgeProgramSmooths)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// The passes read their targets with filters of their own where that reads
+// the same texels (the blur targets and the rays drawn at or above their
+// size from their base level, the final filter's texel-centre taps nearest):
+// pixel for pixel the picture of the steps drawn with the targets' own
+// filters, and the targets keep their filters.
+TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
+{
+    const GLuint screen = gSceneFramebuffers.screen, reduced = gSceneFramebuffers.reduced;
+    const float rw = (float)gReducedTargetWidth, rh = (float)gReducedTargetHeight;
+    auto attach = [](GLuint framebuffer, GLuint texture) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+    };
+    auto bind = [](int unit, GLuint texture) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glActiveTexture(GL_TEXTURE0);
+    };
+    auto full = [](GLuint texture) { DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, kSize, 0, kSize); };
+    auto blurs = [&](GLuint a, GLuint b, float first, float second, float aspect) {
+        attach(reduced, b);
+        UseBlur1Shader(first * aspect, 1.0f);
+        DrawTexturedQuad2D(a, 0, 1, 0, 1, 0, rw, 0, rh);
+        attach(reduced, a);
+        UseBlur2Shader(first, 1.0f);
+        DrawTexturedQuad2D(b, 0, 1, 0, 1, 0, rw, 0, rh);
+        attach(reduced, b);
+        UseBlur1Shader(second * aspect, 1.0f);
+        DrawTexturedQuad2D(a, 0, 1, 0, 1, 0, rw, 0, rh);
+        attach(reduced, a);
+        UseBlur2Shader(second, 1.0f);
+        DrawTexturedQuad2D(b, 0, 1, 0, 1, 0, rw, 0, rh);
+        glUseProgram(0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> pass, steps;
+    } cases[] = {
+        {"final filter", ApplyFinalFilter,
+         [&] {
+             const GLuint scene = gScreenTexture5, scratch = gScreenTexture6;
+             attach(screen, scratch);
+             UseFinalShader(kSize, kSize);
+             full(scene);
+             glUseProgram(0);
+             attach(screen, scene);
+             full(scratch);
+         }},
+        {"bloom", ApplyBloom,
+         [&] {
+             attach(reduced, gReducedTexture3);
+             UseToglowShader(0.8f);
+             DrawTexturedQuad2D(gScreenTexture5, 0, 1, 0, 1, 0, rw, 0, rh);
+             blurs(gReducedTexture3, gReducedTexture4, 3.0f, 10.0f, 1.0f);
+             attach(screen, gScreenTexture5);
+             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+             full(gReducedTexture3);
+             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         }},
+        {"light rays", CompositeLightRays,
+         [&] {
+             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+             bind(1, gScreenDepthStencilTexture);
+             bind(0, gReducedTexture1);
+             UseAlpharaysShader(LightRaysAlpha(gLightRaysStrength, gDarkness));
+             full(QUAD_KEEP_TEXTURE);
+             glUseProgram(0);
+             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         }},
+        {"depth of field", ApplyDepthOfField,
+         [&] {
+             attach(reduced, gReducedTexture3);
+             DrawTexturedQuad2D(gScreenTexture5, 0, 1, 0, 1, 0, rw, 0, rh);
+             blurs(gReducedTexture3, gReducedTexture4, 3.0f, 6.0f, 1.0f);
+             attach(screen, gScreenTexture5);
+             bind(1, gScreenDepthStencilTexture);
+             bind(0, gReducedTexture3);
+             UseDepthShader(1.1f);
+             full(QUAD_KEEP_TEXTURE);
+             glUseProgram(0);
+         }},
+    };
+    // A bright, varied picture, so that the bright pass and every blur work.
+    const Painter bright = [](int x, int y, uint8_t* p) {
+        Noise(x, y, p);
+        p[0] = (uint8_t)(128 + p[0] / 2), p[1] = (uint8_t)(160 + p[1] / 3), p[2] = (uint8_t)(140 + p[2] / 3);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pictures[2];
+        for (int run = 0; run < 2; ++run) {
+            Fill(gScreenTexture5, kSize, kSize, bright);
+            FillReducedLevels(gReducedTexture3, Noise);
+            FillReducedLevels(gReducedTexture1, bright);
+            BeginPost();
+            BlendOn();
+            (run ? c.pass : c.steps)();
+            BeginPost();
+            pictures[run] = Scene();
+        }
+        EXPECT_GT(DifferingPixels(pictures[1], [&] {
+                      Fill(gScreenTexture5, kSize, kSize, bright);
+                      return Scene();
+                  }()),
+                  kSize * kSize / 2);
+        EXPECT_EQ(DifferingPixels(pictures[0], pictures[1]), 0);
+        EXPECT_EQ(MinFilter(gReducedTexture3), GL_LINEAR_MIPMAP_NEAREST);
+        EXPECT_EQ(MinFilter(gReducedTexture1), GL_LINEAR_MIPMAP_NEAREST);
+        EXPECT_EQ(MinFilter(gScreenTexture5), GL_LINEAR);
+        EXPECT_EQ(MinFilter(gScreenTexture6), GL_LINEAR);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // Bloom spreads a bright patch into the dark around it and keeps the patch.
 TEST_F(PostProcessing, BloomGlowsAroundBrightPatches)
 {
@@ -354,8 +492,12 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
     GLuint mask = 0;
     glGenTextures(1, &mask);
     glBindTexture(GL_TEXTURE_2D, mask);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Mipmapped as the game's overlay, its smaller levels unlike the base.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    for (int level = 0, side = n; side > 0; ++level, side /= 2) {
+        const std::vector<uint8_t> grey((size_t)side * side * 4, level ? 150 : 0);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey.data());
+    }
     gFrameOverlayTexture = mask;
     const Painter noise = [](int x, int y, uint8_t* p) {
         p[0] = (uint8_t)(x * 37 + y * 91), p[1] = (uint8_t)(x * y * 13), p[2] = (uint8_t)(x * 5 + y * 3), p[3] = 255;
@@ -383,6 +525,7 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
         for (size_t i = 0; i < split.size(); i += 4)
             differing += split[i] != whole[i] || split[i + 1] != whole[i + 1] || split[i + 2] != whole[i + 2];
         EXPECT_EQ(differing, 0);
+        EXPECT_EQ(MinFilter(mask), GL_LINEAR_MIPMAP_NEAREST);
     }
     gFrameOverlayTexture = overlay;
     glDeleteTextures(1, &mask);

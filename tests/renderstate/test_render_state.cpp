@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -384,5 +385,68 @@ TEST_F(RenderState, ShadowPassRendersFromTheLightAndRestoresTheView) {
     glLoadIdentity();
     glCullFace(GL_BACK);
     VEK_DeleteShadowMap();
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A stretched quad of a mipmapped texture is the plain quad's picture pixel
+// for pixel, whatever the stretch and the mipmap filter; drawn smaller than
+// the texture, it still reads the smaller levels. The filter stays the texture's.
+TEST_F(RenderState, StretchedQuadIsThePlainQuadsPicture) {
+    InitGLState(64, 64);
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A noisy base level; the smaller levels flat grey, so that reading one shows.
+    for (int level = 0, side = 16; side > 0; ++level, side /= 2) {
+        std::vector<uint8_t> px((size_t)side * side * 4, 150);
+        for (int i = 0; level == 0 && i < side * side; ++i)
+            px[i * 4] = (uint8_t)(i * 37), px[i * 4 + 1] = (uint8_t)(i * 91), px[i * 4 + 3] = 255;
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    }
+    auto picture = [] {
+        std::vector<uint8_t> px(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    struct Case {
+        GLint filter;
+        float x0, x1, y0, y1;
+        bool grey;  // drawn smaller: a smaller level's flat grey
+    } cases[] = {
+        {GL_LINEAR_MIPMAP_NEAREST, 0, 64, 0, 64, false}, {GL_LINEAR_MIPMAP_LINEAR, 3, 43, 60, 36, false},
+        {GL_NEAREST_MIPMAP_NEAREST, 8, 24, 8, 24, false}, {GL_NEAREST_MIPMAP_LINEAR, 64, 0, 0, 64, false},
+        {GL_LINEAR_MIPMAP_NEAREST, 0, 8, 0, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        SCOPED_TRACE(c.x1 - c.x0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawTexturedQuad2D(texture, 0, 1, 0, 1, c.x0, c.x1, c.y0, c.y1);
+        const auto plain = picture();
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        DrawStretchedQuad2D(texture, c.x0, c.x1, c.y0, c.y1);
+        EXPECT_EQ(picture(), plain);
+        const int x = (int)std::min(c.x0, c.x1) + 2, y = (int)std::min(c.y0, c.y1) + 2;
+        const size_t at = ((size_t)y * 64 + x) * 4;
+        EXPECT_EQ(plain[at] == 150 && plain[at + 1] == 150, c.grey);
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        EXPECT_EQ(filter, c.filter);
+    }
+    glDeleteTextures(1, &texture);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
