@@ -315,18 +315,14 @@ TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
     };
     auto full = [](GLuint texture) { DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, kSize, 0, kSize); };
     auto blurs = [&](GLuint a, GLuint b, float first, float second, float aspect) {
-        attach(reduced, b);
-        UseBlur1Shader(first * aspect, 1.0f);
-        DrawTexturedQuad2D(a, 0, 1, 0, 1, 0, rw, 0, rh);
-        attach(reduced, a);
-        UseBlur2Shader(first, 1.0f);
-        DrawTexturedQuad2D(b, 0, 1, 0, 1, 0, rw, 0, rh);
-        attach(reduced, b);
-        UseBlur1Shader(second * aspect, 1.0f);
-        DrawTexturedQuad2D(a, 0, 1, 0, 1, 0, rw, 0, rh);
-        attach(reduced, a);
-        UseBlur2Shader(second, 1.0f);
-        DrawTexturedQuad2D(b, 0, 1, 0, 1, 0, rw, 0, rh);
+        for (const float size : {first, second}) {
+            attach(reduced, b);
+            UseBlur1Shader(size * aspect, 1.0f);
+            DrawTexturedQuad2D(a, 0, 1, 0, 1, 0, rw, 0, rh);
+            attach(reduced, a);
+            UseBlur2Shader(size, 1.0f);
+            DrawTexturedQuad2D(b, 0, 1, 0, 1, 0, rw, 0, rh);
+        }
         glUseProgram(0);
     };
     struct Case {

@@ -100,6 +100,16 @@ protected:
     int savedWidth = 0, savedHeight = 0;
 };
 
+// A 64 x 64 viewport with pixel coordinates and an identity model-view.
+void Ortho64() {
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 64, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 }  // namespace
 
 TEST_F(RenderState, TargetSizesFollowTheScreen) {
@@ -236,12 +246,7 @@ TEST_F(RenderState, StartUpStateKeepsScreenQuadsAndSetsTheMaterial) {
     EXPECT_TRUE(VEK_IsTextureOptionEnabled(VEK_TEXOPT_MIPMAPS));
 
     // The 2D state of the loading phase and the fonts, with culling on.
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 64, 0, 64, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Ortho64();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
@@ -393,12 +398,7 @@ TEST_F(RenderState, ShadowPassRendersFromTheLightAndRestoresTheView) {
 // the texture, it still reads the smaller levels. The filter stays the texture's.
 TEST_F(RenderState, StretchedQuadIsThePlainQuadsPicture) {
     InitGLState(64, 64);
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 64, 0, 64, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Ortho64();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
