@@ -22,6 +22,7 @@ VEK_PhysicObject* gTreeBodies[TREE_BODY_LIMIT];
 int32_t gTreeBodyCount = 0;
 TreeBillboardBuffers gTreeBillboardBuffers = {0, 0};
 int32_t gTreeBillboardCount = 0;
+std::vector<float> gTreeBillboardSpheres;
 int32_t gTreesPerCell = 3;
 uint8_t gTreeNormalsOff = 0;
 float gTreeSwayTime = 0.0f;
@@ -171,6 +172,64 @@ void BuildTreeBillboards(float camX, float camZ, const VEK_Frustum* frustum, std
                             tree->atlasU0, -tree->scale,       tree->atlasU1, -tree->scale};
         positions->insert(positions->end(), p, p + 16);
         texCoords->insert(texCoords->end(), t, t + 8);
+    }
+}
+
+void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vector<float>& texCoords,
+                           std::vector<float>* spheres)
+{
+    spheres->clear();
+    const size_t sheets = std::min(positions.size() / 16, texCoords.size() / 8);
+    spheres->reserve(sheets * 4);
+    for (size_t k = 0; k < sheets; ++k) {
+        const float* p = &positions[k * 16];
+        const float* t = &texCoords[k * 8];
+        // The programs widen a sheet to 1.3 x its size each side of the
+        // trunk, at any angle, from the foot (p[1]) to the top (p[9]).
+        const float halfWidth = 1.3f * std::fabs(t[1] - 1.0f), halfHeight = 0.5f * std::fabs(p[9] - p[1]);
+        const float centre[4] = {p[0], 0.5f * (p[1] + p[9]), p[2],
+                                 std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight)};
+        spheres->insert(spheres->end(), centre, centre + 4);
+    }
+}
+
+void CullTreeSheets(const float mvp[16], const float camera[3], float cutoff, const std::vector<float>& spheres,
+                    std::vector<uint32_t>* indices)
+{
+    indices->clear();
+    // The clip planes w +- x, w +- y, w +- z of the matrix's rows, normalised.
+    float planes[6][4];
+    for (int k = 0; k < 6; ++k) {
+        const int row = k / 2;
+        const float sign = (k % 2) ? -1.0f : 1.0f;
+        float length = 0.0f;
+        for (int c = 0; c < 4; ++c) {
+            planes[k][c] = mvp[c * 4 + 3] + sign * mvp[c * 4 + row];
+            if (c < 3)
+                length += planes[k][c] * planes[k][c];
+        }
+        length = std::sqrt(length);
+        for (int c = 0; c < 4; ++c)
+            planes[k][c] = length > 0.0f ? planes[k][c] / length : 0.0f;
+    }
+    const size_t sheets = spheres.size() / 4;
+    indices->reserve(sheets * 4);
+    for (size_t k = 0; k < sheets; ++k) {
+        const float* s = &spheres[k * 4];
+        // The vertex program's own sums round differently: half a metre and
+        // a percent of the sphere keep every drawn pixel.
+        const float r = s[3] * 1.01f + 0.5f;
+        bool outside = false;
+        for (int p = 0; p < 6 && !outside; ++p)
+            outside = planes[p][0] * s[0] + planes[p][1] * s[1] + planes[p][2] * s[2] + planes[p][3] < -r;
+        if (outside)
+            continue;
+        const float dx = s[0] - camera[0], dy = s[1] - camera[1], dz = s[2] - camera[2];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) + r < cutoff)
+            continue;
+        const uint32_t first = (uint32_t)(k * 4);
+        const uint32_t quad[4] = {first, first + 1, first + 2, first + 3};
+        indices->insert(indices->end(), quad, quad + 4);
     }
 }
 

@@ -57,6 +57,9 @@ extern VEK_PhysicObject* gTreeBodies[TREE_BODY_LIMIT];
 extern int32_t gTreeBodyCount;
 extern TreeBillboardBuffers gTreeBillboardBuffers;
 extern int32_t gTreeBillboardCount;
+// A sphere around each sheet of the buffers, whichever way it turns: x, y,
+// z, radius, in the buffers' order.
+extern std::vector<float> gTreeBillboardSpheres;
 extern int32_t gTreesPerCell;     // placement attempts per terrain cell (3)
 extern uint8_t gTreeNormalsOff;   // BindTreeGroup skips the normals
 extern float gTreeSwayTime;       // wind clock of trees and grass
@@ -79,6 +82,16 @@ void ClearTrees();
 void BuildTreeBillboards(float cameraX, float cameraZ, const VEK_Frustum* frustum, std::vector<float>* positions,
                          std::vector<float>* texCoords);
 void RebuildTreeVbo();
+// The spheres of the sheets in BuildTreeBillboards' output.
+void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vector<float>& texCoords,
+                           std::vector<float>* spheres);
+// The quad indices (4 a sheet) of the sheets that can leave a pixel under the
+// column-major clip matrix mvp: a sheet wholly outside one clip plane draws
+// nothing, nor does one wholly nearer the camera than cutoff (the depth
+// program discards those). Spheres are tested with a margin, so float
+// differences from the vertex program never drop a drawn pixel.
+void CullTreeSheets(const float mvp[16], const float camera[3], float cutoff, const std::vector<float>& spheres,
+                    std::vector<uint32_t>* indices);
 void CreateTreeBillboardBuffers();
 void DeleteTreeBillboardBuffers();
 

@@ -17,6 +17,7 @@
 #include "trees.h"
 #include "vek_glutil.h"
 #include "vek_model.h"
+#include "vek_shadow_cascades.h"
 #include "water_particles.h"
 #include "wind.h"
 #include "world_render_state.h"
@@ -65,6 +66,7 @@ void DeleteTreeBillboardBuffers()
         glDeleteBuffers(1, &gTreeBillboardBuffers.texCoords);
     gTreeBillboardBuffers = {0, 0};
     gTreeBillboardCount = 0;
+    gTreeBillboardSpheres.clear();
 }
 
 static void Upload(uint32_t buffer, const std::vector<float>& data)
@@ -79,6 +81,7 @@ void RebuildTreeVbo()
     std::vector<float> positions, texCoords;
     BuildTreeBillboards(gCamera.x, gCamera.z, &gFrustum, &positions, &texCoords);
     gTreeBillboardCount = (int32_t)(positions.size() / 4);
+    BuildTreeSheetSpheres(positions, texCoords, &gTreeBillboardSpheres);
     if (!gTreeBillboardBuffers.positions || !gTreeBillboardBuffers.texCoords)
         return;
     Upload(gTreeBillboardBuffers.positions, positions);
@@ -132,10 +135,23 @@ void DrawTreesDepth(float sh)
 {
     if (gTreeBillboardCount <= 0 || !gTreeBillboardBuffers.positions)
         return;
+    // Each shadow cascade sees a part of the sheets; the rest would only be
+    // transformed and clipped, once for each cascade.
+    float modelview[16], projection[16], mvp[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    VEK_MultiplyMatrices(projection, modelview, mvp);
+    const float camera[3] = {gCamera.x, gCamera.y, gCamera.z};
+    static std::vector<uint32_t> indices;
+    // The program discards what is nearer than 0.8 x its treelodalpha.
+    CullTreeSheets(mvp, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
+    if (indices.empty())
+        return;
     BindTexture(0, gTreesTexture);
     BindBillboardArrays();
     UseBtreesShader(sh);
-    glDrawArrays(GL_QUADS, 0, gTreeBillboardCount);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDrawElements(GL_QUADS, (GLsizei)indices.size(), GL_UNSIGNED_INT, indices.data());
     UnbindBillboardArrays();
 }
 

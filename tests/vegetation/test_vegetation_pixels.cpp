@@ -30,9 +30,11 @@
 #include "vek_model.h"
 #include "vek_image.h"
 #include "vek_model_options.h"
+#include "vek_shadow_cascades.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 #include "wind.h"
+#include "world_render_state.h"
 
 using namespace vegtest;
 
@@ -389,4 +391,104 @@ TEST_F(VegetationPixels, GeneratedTreesDrawAsModelsAndBillboards) {
     }
     VEK_SetImageInvertAlpha(false);
     VEK_DestroyTextureCache();
+}
+
+namespace {
+
+// Every sheet, as the depth draw was before it culled: the reference.
+void DrawAllTreeSheetsDepth(int32_t)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gTreesTexture);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, gTreeBillboardBuffers.positions);
+    glVertexPointer(4, GL_FLOAT, 0, nullptr);
+    glClientActiveTexture(GL_TEXTURE0);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, gTreeBillboardBuffers.texCoords);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    UseBtreesShader(1.0f);
+    glDrawArrays(GL_QUADS, 0, gTreeBillboardCount);
+    glUseProgram(0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+std::vector<size_t> sKeptSheets;
+
+void DrawCulledTreeSheetsDepth(int32_t)
+{
+    float modelview[16], projection[16], mvp[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    VEK_MultiplyMatrices(projection, modelview, mvp);
+    const float camera[3] = {gCamera.x, gCamera.y, gCamera.z};
+    std::vector<uint32_t> indices;
+    CullTreeSheets(mvp, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
+    sKeptSheets.push_back(indices.size() / 4);
+    DrawTreesDepth(1.0f);
+}
+
+}  // namespace
+
+// The shadow cascades get only the sheets inside each light box and beyond
+// the near trees' reach, and their depth maps stay the same to the bit: a
+// wood around and ahead of the eye, some of it under the model range.
+TEST_F(VegetationPixels, CulledTreeSheetsLeaveTheSameCascadeMaps) {
+    textures_.push_back(gTreesTexture = Solid(0, 40, 140, 50));
+    for (int i = 0; i < 20; i++)
+        for (int j = 0; j < 20; j++) AppendTree(25.0f + 50.0f * i, 0, 25.0f + 50.0f * j, 1 + 2 * i, 1 + 2 * j);
+    BuildTreeGridForTerrain();
+    CreateTreeBillboardBuffers();
+    Look(510, 30, 880, 510, 10, 500);
+    RebuildTreeVbo();
+    const size_t sheets = (size_t)gTreeBillboardCount / 4;
+    ASSERT_GT(sheets, 100u);
+
+    const int kMap = 256;
+    VEK_InitShadowCascades(1000.0f, 200.0f, 1000.0f, kMap);
+    VEK_SHADOW_CASCADE_COUNT = 4;
+    VEK_SHADOW_NEAR = 0.1f;
+    VEK_SHADOW_AREA_SIZE = 700.0f;
+    VEK_SHADOW_SPLIT_WEIGHT = 0.875f;
+    VEK_SHADOW_FOV = 60.0f;
+    VEK_SHADOW_ASPECT = 1.0f;
+    VEK_SHADOW_CASTER_MARGIN = 300.0f;
+    // The eye's world matrix: looking down -z from where Look put it.
+    const float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 510, 30, 880, 1};
+    auto maps = [&](void (*caster)(int32_t)) {
+        VEK_SetShadowCasterCallback(caster);
+        VEK_RenderShadowCascades(0.3f, 1.0f, 0.2f, 0.0f, camera);
+        std::vector<float> depth((size_t)4 * kMap * kMap);
+        for (int i = 0; i < 4; i++) {
+            glBindTexture(GL_TEXTURE_2D, VEK_SHADOW_CASCADE_TEXTURES[i]);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &depth[(size_t)i * kMap * kMap]);
+        }
+        return depth;
+    };
+    const std::vector<float> all = maps(DrawAllTreeSheetsDepth);
+    sKeptSheets.clear();
+    const std::vector<float> culled = maps(DrawCulledTreeSheetsDepth);
+    VEK_SetShadowCasterCallback(nullptr);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    ASSERT_EQ(sKeptSheets.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        const size_t n = (size_t)kMap * kMap, first = (size_t)i * n;
+        int covered = 0, differ = 0;
+        for (size_t k = first; k < first + n; k++) {
+            covered += all[k] < 1.0f;
+            differ += std::memcmp(&all[k], &culled[k], sizeof(float)) != 0;
+        }
+        // The first two slices end within the model range, where the
+        // program discards the sheets; the far ones hold the wood.
+        if (i >= 2) EXPECT_GT(covered, kMap * kMap / 50) << "the sheets cast into the far cascades";
+        EXPECT_EQ(differ, 0);
+        EXPECT_LT(sKeptSheets[i], sheets) << "each cascade leaves sheets out";
+    }
+    VEK_DeleteShadowCascadeTextures();
+    VEK_DeleteShadowCascadeFramebuffer();
+    VEK_SHADOW_CASCADE_COUNT = 0;
 }
