@@ -193,25 +193,10 @@ void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vecto
     }
 }
 
-void CullTreeSheets(const float mvp[16], const float camera[3], float cutoff, const std::vector<float>& spheres,
+void CullTreeSheets(const VEK_Frustum& frustum, const float camera[3], float cutoff, const std::vector<float>& spheres,
                     std::vector<uint32_t>* indices)
 {
     indices->clear();
-    // The clip planes w +- x, w +- y, w +- z of the matrix's rows, normalised.
-    float planes[6][4];
-    for (int k = 0; k < 6; ++k) {
-        const int row = k / 2;
-        const float sign = (k % 2) ? -1.0f : 1.0f;
-        float length = 0.0f;
-        for (int c = 0; c < 4; ++c) {
-            planes[k][c] = mvp[c * 4 + 3] + sign * mvp[c * 4 + row];
-            if (c < 3)
-                length += planes[k][c] * planes[k][c];
-        }
-        length = std::sqrt(length);
-        for (int c = 0; c < 4; ++c)
-            planes[k][c] = length > 0.0f ? planes[k][c] / length : 0.0f;
-    }
     const size_t sheets = spheres.size() / 4;
     indices->reserve(sheets * 4);
     for (size_t k = 0; k < sheets; ++k) {
@@ -219,10 +204,7 @@ void CullTreeSheets(const float mvp[16], const float camera[3], float cutoff, co
         // The vertex program's own sums round differently: half a metre and
         // a percent of the sphere keep every drawn pixel.
         const float r = s[3] * 1.01f + 0.5f;
-        bool outside = false;
-        for (int p = 0; p < 6 && !outside; ++p)
-            outside = planes[p][0] * s[0] + planes[p][1] * s[1] + planes[p][2] * s[2] + planes[p][3] < -r;
-        if (outside)
+        if (!VEK_SphereInFrustum(&frustum, VEK_Vec4(s[0], s[1], s[2]), r))
             continue;
         const float dx = s[0] - camera[0], dy = s[1] - camera[1], dz = s[2] - camera[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) + r < cutoff)

@@ -85,12 +85,12 @@ void RebuildTreeVbo();
 // The spheres of the sheets in BuildTreeBillboards' output.
 void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vector<float>& texCoords,
                            std::vector<float>* spheres);
-// The quad indices (4 a sheet) of the sheets that can leave a pixel under the
-// column-major clip matrix mvp: a sheet wholly outside one clip plane draws
-// nothing, nor does one wholly nearer the camera than cutoff (the depth
-// program discards those). Spheres are tested with a margin, so float
-// differences from the vertex program never drop a drawn pixel.
-void CullTreeSheets(const float mvp[16], const float camera[3], float cutoff, const std::vector<float>& spheres,
+// The quad indices (4 a sheet) of the sheets that can leave a pixel inside
+// the frustum: a sheet wholly outside one of its planes draws nothing, nor
+// does one wholly nearer the camera than cutoff (the depth program discards
+// those). Spheres are tested with a margin, so float differences from the
+// vertex program never drop a drawn pixel.
+void CullTreeSheets(const VEK_Frustum& frustum, const float camera[3], float cutoff, const std::vector<float>& spheres,
                     std::vector<uint32_t>* indices);
 void CreateTreeBillboardBuffers();
 void DeleteTreeBillboardBuffers();

@@ -17,7 +17,6 @@
 #include "trees.h"
 #include "vek_glutil.h"
 #include "vek_model.h"
-#include "vek_shadow_cascades.h"
 #include "water_particles.h"
 #include "wind.h"
 #include "world_render_state.h"
@@ -137,14 +136,12 @@ void DrawTreesDepth(float sh)
         return;
     // Each shadow cascade sees a part of the sheets; the rest would only be
     // transformed and clipped, once for each cascade.
-    float modelview[16], projection[16], mvp[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    VEK_MultiplyMatrices(projection, modelview, mvp);
+    VEK_Frustum frustum;
+    VEK_ExtractFrustum(&frustum);
     const float camera[3] = {gCamera.x, gCamera.y, gCamera.z};
     static std::vector<uint32_t> indices;
     // The program discards what is nearer than 0.8 x its treelodalpha.
-    CullTreeSheets(mvp, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
+    CullTreeSheets(frustum, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
     if (indices.empty())
         return;
     BindTexture(0, gTreesTexture);

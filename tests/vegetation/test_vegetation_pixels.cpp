@@ -419,13 +419,11 @@ std::vector<size_t> sKeptSheets;
 
 void DrawCulledTreeSheetsDepth(int32_t)
 {
-    float modelview[16], projection[16], mvp[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    VEK_MultiplyMatrices(projection, modelview, mvp);
+    VEK_Frustum frustum;
+    VEK_ExtractFrustum(&frustum);
     const float camera[3] = {gCamera.x, gCamera.y, gCamera.z};
     std::vector<uint32_t> indices;
-    CullTreeSheets(mvp, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
+    CullTreeSheets(frustum, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
     sKeptSheets.push_back(indices.size() / 4);
     DrawTreesDepth(1.0f);
 }
