@@ -582,8 +582,6 @@ void TakeFrameImages()
     gLensStreakTexture = StartTextureByPath("gfx/lenss.png");
     gOrbsTexture = StartTextureByPath("gfx/orbs.png");
     gLightVolumeModel = &gSmallSphereModel;
-    const uint32_t masks[] = {gFrameOverlayTexture, gSunSpriteTexture, gOrbsTexture};
-    RememberOverlayMasks(masks, 3);
 }
 
 void DrawSceneCallback(int32_t)

@@ -172,51 +172,25 @@ void AddCell(std::vector<float>* corners, std::vector<float>* coords, float x0, 
     }
 }
 
-// A mask's base level: width, height and alpha (empty when the texture has
-// no usable picture).
-struct OverlayAlpha {
-    GLint width = 0, height = 0;
-    std::vector<uint8_t> alpha;
-};
-
-OverlayAlpha ReadOverlayAlpha(uint32_t overlay)
-{
-    OverlayAlpha a;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, overlay);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &a.width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &a.height);
-    if (a.width > 1 && a.height > 1) {
-        a.alpha.resize((size_t)a.width * a.height);
-        GLint pack = 4;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, a.alpha.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, pack);
-    }
-    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    return a;
-}
-
-// The masks read once (RememberOverlayMasks): a read-back in the frame makes
-// the software rasterizer finish every draw queued before it first.
-std::vector<std::pair<uint32_t, OverlayAlpha>> sRememberedMasks;
-
 FrameOverlaySplit SplitByOverlay(uint32_t overlay, const QuadPlace& q)
 {
     FrameOverlaySplit split;
-    OverlayAlpha read;
-    const OverlayAlpha* mask = nullptr;
-    for (const auto& m : sRememberedMasks)
-        if (m.first == overlay)
-            mask = &m.second;
-    if (!mask) {
-        read = ReadOverlayAlpha(overlay);
-        mask = &read;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, overlay);
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    std::vector<uint8_t> alpha;
+    if (tw > 1 && th > 1) {
+        alpha.resize((size_t)tw * th);
+        GLint pack = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, pack);
     }
-    const GLint tw = mask->width, th = mask->height;
-    const std::vector<uint8_t>& alpha = mask->alpha;
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     // Shrunk onto the screen, the overlay's smaller levels would mix a clear
     // texel with its neighbours.
     if (alpha.empty() || (float)tw > q.w || (float)th > q.h) {
@@ -307,14 +281,6 @@ void DrawFramePassSplit()
 }
 
 }  // namespace
-
-void RememberOverlayMasks(const uint32_t* textures, int count)
-{
-    sRememberedMasks.clear();
-    for (int i = 0; i < count; ++i)
-        if (textures[i])
-            sRememberedMasks.emplace_back(textures[i], ReadOverlayAlpha(textures[i]));
-}
 
 void DrawFullScreenWhereAlpha(uint32_t mask)
 {

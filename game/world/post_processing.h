@@ -38,11 +38,6 @@ void ApplyMotionBlur();
 void ApplyMotionBlurInScene();
 void ApplyDepthOfField();
 
-// Reads the alpha of these mask textures once, for the frame pass and the
-// draws below to split the screen by, in place of a read-back each frame;
-// forgets the ones read before. For pictures that stay as loaded.
-void RememberOverlayMasks(const uint32_t* textures, int count);
-
 // A full-screen draw of the bound textures (coordinates 0..1 over the
 // screen), left out where `mask`'s alpha, stretched over the screen, is
 // zero: for a blended program whose pixel there is the target's own.

@@ -514,22 +514,14 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
         const auto whole = Read(gScreenTexture6, kSize, kSize);
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
 
-        // Read back in the pass, then from the mask read once as the game
-        // does at start-up; forgotten again before the next case changes it.
-        for (int remembered = 0; remembered < 2; ++remembered) {
-            SCOPED_TRACE(remembered ? "mask read once" : "mask read in the pass");
-            if (remembered)
-                RememberOverlayMasks(&mask, 1);
-            Fill(gScreenTexture5, kSize, kSize, noise);
-            ApplyFramePass();
-            const auto split = Scene();
-            int differing = 0;
-            for (size_t i = 0; i < split.size(); i += 4)
-                differing += split[i] != whole[i] || split[i + 1] != whole[i + 1] || split[i + 2] != whole[i + 2];
-            EXPECT_EQ(differing, 0);
-            EXPECT_EQ(MinFilter(mask), GL_LINEAR_MIPMAP_NEAREST);
-        }
-        RememberOverlayMasks(nullptr, 0);
+        Fill(gScreenTexture5, kSize, kSize, noise);
+        ApplyFramePass();
+        const auto split = Scene();
+        int differing = 0;
+        for (size_t i = 0; i < split.size(); i += 4)
+            differing += split[i] != whole[i] || split[i + 1] != whole[i + 1] || split[i + 2] != whole[i + 2];
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(MinFilter(mask), GL_LINEAR_MIPMAP_NEAREST);
     }
     gFrameOverlayTexture = overlay;
     glDeleteTextures(1, &mask);
