@@ -92,6 +92,10 @@ void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vecto
 // vertex program never drop a drawn pixel.
 void CullTreeSheets(const VEK_Frustum& frustum, const float camera[3], float cutoff, const std::vector<float>& spheres,
                     std::vector<uint32_t>* indices);
+// The sheets' buffers as the vertex and first texture-coordinate arrays;
+// the unbind also leaves no program in use.
+void BindTreeBillboardArrays();
+void UnbindTreeBillboardArrays();
 void CreateTreeBillboardBuffers();
 void DeleteTreeBillboardBuffers();
 

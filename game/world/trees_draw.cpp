@@ -94,7 +94,7 @@ static void BindTexture(int unit, uint32_t texture)
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-static void BindBillboardArrays()
+void BindTreeBillboardArrays()
 {
     glEnableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, gTreeBillboardBuffers.positions);
@@ -105,7 +105,7 @@ static void BindBillboardArrays()
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
 }
 
-static void UnbindBillboardArrays()
+void UnbindTreeBillboardArrays()
 {
     glUseProgram(0);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -122,10 +122,10 @@ void DrawTreeBillboards()
     BindTexture(1, gTerrainNormalMap);
     BindTexture(2, gTextureIds[TEXTURE_ID_CLOUD_SHADOWS]);
     BindTexture(0, gTreesTexture);
-    BindBillboardArrays();
+    BindTreeBillboardArrays();
     UseTreesShader();
     glDrawArrays(GL_QUADS, 0, gTreeBillboardCount);
-    UnbindBillboardArrays();
+    UnbindTreeBillboardArrays();
     glDisable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(0.0f, 0.0f);
 }
@@ -145,11 +145,11 @@ void DrawTreesDepth(float sh)
     if (indices.empty())
         return;
     BindTexture(0, gTreesTexture);
-    BindBillboardArrays();
+    BindTreeBillboardArrays();
     UseBtreesShader(sh);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDrawElements(GL_QUADS, (GLsizei)indices.size(), GL_UNSIGNED_INT, indices.data());
-    UnbindBillboardArrays();
+    UnbindTreeBillboardArrays();
 }
 
 static void BindGroupBuffers(const VEK_ModelGroup& g)

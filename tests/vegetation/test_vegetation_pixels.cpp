@@ -400,19 +400,10 @@ void DrawAllTreeSheetsDepth(int32_t)
 {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, gTreesTexture);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, gTreeBillboardBuffers.positions);
-    glVertexPointer(4, GL_FLOAT, 0, nullptr);
-    glClientActiveTexture(GL_TEXTURE0);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, gTreeBillboardBuffers.texCoords);
-    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    BindTreeBillboardArrays();
     UseBtreesShader(1.0f);
     glDrawArrays(GL_QUADS, 0, gTreeBillboardCount);
-    glUseProgram(0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    UnbindTreeBillboardArrays();
 }
 
 std::vector<size_t> sKeptSheets;
