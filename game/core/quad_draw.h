@@ -17,6 +17,24 @@ void DrawTexturedQuad2D(uint32_t texture, float s0, float s1, float t0, float t1
 void DrawTexturedQuad3D(uint32_t texture, float s0, float s1, float t0, float t1, float x0, float x1, float y0,
                         float y1, float z0, float z1);
 
+// A texture's minifying and magnifying filters set for the guard's scope
+// and put back after it; the binding on the active unit is left as found.
+// For passes that read a mipmapped target at or above its own size (the
+// base level whatever the filter: without the mipmap filter the rasterizer
+// skips working out a level for every pixel), or at texel centres (nearest
+// gives the same texels as linear).
+class TexelFilters {
+public:
+    TexelFilters(uint32_t texture, int32_t minFilter, int32_t magFilter);
+    ~TexelFilters();
+    TexelFilters(const TexelFilters&) = delete;
+    TexelFilters& operator=(const TexelFilters&) = delete;
+
+private:
+    uint32_t texture_;
+    int32_t min_, mag_;
+};
+
 // Runs draw with the texture bound on the active unit sampled by its nearest
 // texel, then puts its filters back: for quads that lay the texture's texels
 // on the pixels one to one, where the linear filter's result is the same

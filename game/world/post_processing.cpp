@@ -14,7 +14,7 @@
 #include <GL/glew.h>
 
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,42 +102,6 @@ void MotionBlurSteps()
     TakeScratchAsScene();
 }
 
-
-// A texture's filters for the length of a pass, set back after it. A
-// mipmapped target read at or above its own size (the blur targets' 1:1 and
-// stretched draws, the overlay stretched over the screen) is read from its
-// base level whatever the minifying filter: without the mipmap filter the
-// rasterizer skips working out a level for every pixel. Nearest texels give
-// a pass that reads its source at texel centres the same texels as linear.
-class TexelFilters {
-public:
-    TexelFilters(uint32_t texture, GLint minFilter, GLint magFilter) : texture_(texture)
-    {
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_);
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    }
-    ~TexelFilters()
-    {
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
-    }
-    TexelFilters(const TexelFilters&) = delete;
-    TexelFilters& operator=(const TexelFilters&) = delete;
-
-private:
-    uint32_t texture_;
-    GLint min_ = GL_LINEAR, mag_ = GL_LINEAR;
-};
 
 // The blur target A's base level, linear (see TexelFilters).
 struct BlurABaseLevel : TexelFilters {
@@ -244,9 +208,9 @@ void DrawCells(const std::vector<float>& corners, const std::vector<float>& coor
 void DrawFramePassSplit()
 {
     const FrameOverlaySplit split = SplitByOverlay(gFrameOverlayTexture, ScreenPlace());
-    std::unique_ptr<TexelFilters> overlayBase;
+    std::optional<TexelFilters> overlayBase;
     if (split.stretched)
-        overlayBase.reset(new TexelFilters(gFrameOverlayTexture, GL_LINEAR, GL_LINEAR));
+        overlayBase.emplace(gFrameOverlayTexture, GL_LINEAR, GL_LINEAR);
     const bool blending = glIsEnabled(GL_BLEND);
     glDisable(GL_BLEND);
     UseDofShader();
