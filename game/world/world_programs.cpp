@@ -442,18 +442,13 @@ void UseModelShaderAlt(float, float mirror, float envex, const float light[3])
 }
 
 // The hull's builds that leave out the shadow cascades (at a shadow power of
-// 0) or the searchlight (at its power 0). One build at a time: the ones to
-// leave are put back first.
+// 0) or the searchlight (at its power 0); with both on, the full build (a
+// variant selected off puts its row's full build back).
 static void SelectHeliBuild(bool unshadowed, bool unlit)
 {
-    const BankVariant builds[3] = {BANK_VARIANT_HeliUnshadowed, BANK_VARIANT_HeliUnlit,
-                                   BANK_VARIANT_HeliUnshadowedUnlit};
-    const int chosen = unshadowed ? (unlit ? 2 : 0) : (unlit ? 1 : -1);
-    for (int i = 0; i < 3; ++i)
-        if (i != chosen)
-            SelectBankVariant(builds[i], false);
-    if (chosen >= 0)
-        SelectBankVariant(builds[chosen], true);
+    const BankVariant build = unshadowed ? (unlit ? BANK_VARIANT_HeliUnshadowedUnlit : BANK_VARIANT_HeliUnshadowed)
+                                         : BANK_VARIANT_HeliUnlit;
+    SelectBankVariant(build, unshadowed || unlit);
 }
 
 void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr)
