@@ -516,11 +516,7 @@ TEST_F(PostProcessing, FramePassCopiesOnlyWhereTheOverlayIsClear)
 
         Fill(gScreenTexture5, kSize, kSize, noise);
         ApplyFramePass();
-        const auto split = Scene();
-        int differing = 0;
-        for (size_t i = 0; i < split.size(); i += 4)
-            differing += split[i] != whole[i] || split[i + 1] != whole[i + 1] || split[i + 2] != whole[i + 2];
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(DifferingPixels(Scene(), whole), 0);
         EXPECT_EQ(MinFilter(mask), GL_LINEAR_MIPMAP_NEAREST);
     }
     gFrameOverlayTexture = overlay;
