@@ -6,9 +6,12 @@
 #include "vek_textfile.h"
 #include "vek_utils.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 int32_t gProfile = 0;
@@ -90,7 +93,68 @@ static void Put(std::string& out, T value)
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-std::string EncodeStats()
+namespace {
+
+// What each value of "stats.txt" may hold, in file order; a value outside its
+// range takes the new-profile value. Counters stop well short of the int
+// range, so that the game's own increments never overflow them.
+const int32_t kMaxCount = 1000000000, kMaxNumber = 1000;
+struct StatsRule {
+    const char* name;  // null: any value is kept
+    bool isFloat;
+    int32_t low, high, fallback;
+};
+const StatsRule kStatsRules[STATS_VALUE_COUNT] = {
+    {"selected helicopter", false, 0, STATS_HELICOPTER_LAST, 0},
+    {"flight time", false, 0, kMaxCount, 0},
+    {"distance flown", true, 0, 0, 0},
+    {"missions completed", false, 0, kMaxCount, 0},
+    {"crashes", false, 0, kMaxCount, 0},
+    {"career points", false, 0, kMaxCount, 0},
+    {nullptr, false, 0, 0, 0},
+    {"pilot rank", false, 0, 7, 0},
+    {"progress level", false, 1, kMaxNumber, 1},
+    {"current level", false, 1, kMaxNumber, 1},
+    {"progress missions", false, 1, kMaxNumber, 1},
+    {"mission number", false, 1, kMaxNumber, 1},
+    {nullptr, false, 0, 0, 0},
+    {nullptr, false, 0, 0, 0},
+    {"restarts", false, 0, kMaxCount, 0},
+};
+
+// Puts the first `count` values of a record (4 bytes each) into their ranges;
+// returns what was changed, empty when nothing was.
+std::string RepairStatsValues(uint8_t* data, size_t count)
+{
+    std::string faults;
+    for (size_t i = 0; i < count && i < STATS_VALUE_COUNT; ++i) {
+        const StatsRule& r = kStatsRules[i];
+        if (!r.name)
+            continue;
+        char text[120];
+        if (r.isFloat) {
+            float v;
+            memcpy(&v, data + i * 4, 4);
+            if (v >= 0.0f && v <= FLT_MAX)  // false for NaN and inf
+                continue;
+            snprintf(text, sizeof text, "%s %g out of range, %d used", r.name, (double)v, r.fallback);
+            const float fallback = (float)r.fallback;
+            memcpy(data + i * 4, &fallback, 4);
+        } else {
+            int32_t v;
+            memcpy(&v, data + i * 4, 4);
+            if (v >= r.low && v <= r.high)
+                continue;
+            snprintf(text, sizeof text, "%s %d out of range %d..%d, %d used", r.name, v, r.low, r.high, r.fallback);
+            memcpy(data + i * 4, &r.fallback, 4);
+        }
+        faults += (faults.empty() ? "" : "; ") + std::string(text);
+    }
+    return faults;
+}
+
+// The record SaveStats writes, with what had to be put into range.
+std::string EncodeStatsChecked(std::string* faults)
 {
     std::string out;
     Put<int32_t>(out, gSelectedHelicopter < gPilotRank ? gSelectedHelicopter : gPilotRank);
@@ -108,35 +172,71 @@ std::string EncodeStats()
     Put(out, gStatsReserved1);
     Put(out, gStatsMode);
     Put(out, gRestartCount);
+    const std::string found = RepairStatsValues(reinterpret_cast<uint8_t*>(&out[0]), STATS_VALUE_COUNT);
+    if (faults)
+        *faults = found;
     return out;
 }
 
-void DecodeStats(const uint8_t* data, size_t size)
+void LogStatsFault(const std::string& path, const std::string& fault) { LogText((path + ": " + fault).c_str()); }
+
+// Something other than a regular file stands at the path (a folder, a pipe
+// that would block the read).
+bool NotARegularFile(const std::string& path)
 {
-    void* fields[15] = {&gSelectedHelicopter, &gFlightTimeSeconds, &gDistanceFlown, &gMissionsCompleted,
-                        &gCrashCount,         &gCareerPoints,      &gStatsReserved2, &gPilotRank,
-                        &gProgressLevel,      &gCurrentLevel,      &gProgressMissions, gStatsMissionNumber,
-                        &gStatsReserved1,     &gStatsMode,         &gRestartCount};
-    for (size_t i = 0; i < 15 && (i + 1) * 4 <= size; ++i)
-        memcpy(fields[i], data + i * 4, 4);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string EncodeStats() { return EncodeStatsChecked(nullptr); }
+
+std::string DecodeStats(const uint8_t* data, size_t size)
+{
+    uint8_t record[STATS_FILE_SIZE];
+    const size_t count = std::min<size_t>(size, STATS_FILE_SIZE) / 4;
+    memcpy(record, data, count * 4);
+    const std::string faults = RepairStatsValues(record, count);
+    void* fields[STATS_VALUE_COUNT] = {&gSelectedHelicopter, &gFlightTimeSeconds, &gDistanceFlown, &gMissionsCompleted,
+                                       &gCrashCount,         &gCareerPoints,      &gStatsReserved2, &gPilotRank,
+                                       &gProgressLevel,      &gCurrentLevel,      &gProgressMissions, gStatsMissionNumber,
+                                       &gStatsReserved1,     &gStatsMode,         &gRestartCount};
+    for (size_t i = 0; i < count; ++i)
+        memcpy(fields[i], record + i * 4, 4);
+    return faults;
 }
 
 void SaveStats(int32_t d)
 {
     if (!ValidProfile(d))
         return;
-    std::string bytes = EncodeStats();
-    VEK_WriteFile(ProfileFile(d, "stats.txt").c_str(), bytes.data(), bytes.size());
+    const std::string path = ProfileFile(d, "stats.txt");
+    std::string faults;
+    std::string bytes = EncodeStatsChecked(&faults);
+    if (!faults.empty())
+        LogStatsFault(path, faults + " (saving)");
+    if (!VEK_WriteFile(path.c_str(), bytes.data(), bytes.size()))
+        LogStatsFault(path, std::string("could not be written") +
+                                (NotARegularFile(path) ? " (it is not a regular file)" : "") +
+                                ", statistics not saved");
 }
 
 void LoadStats(int32_t d)
 {
     if (!ValidProfile(d))
         return;
+    const std::string path = ProfileFile(d, "stats.txt");
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(ProfileFile(d, "stats.txt"), bytes, STATS_FILE_SIZE))
+    if (NotARegularFile(path)) {
+        LogStatsFault(path, "is not a regular file, statistics not read");
         return;
-    DecodeStats(bytes.data(), bytes.size());
+    }
+    if (!ReadWholeFile(path, bytes, STATS_FILE_SIZE))
+        return;
+    const std::string faults = DecodeStats(bytes.data(), bytes.size());
+    if (!faults.empty())
+        LogStatsFault(path, faults);
     gSelectedHelicopterShown = gSelectedHelicopter;
     ReadMapDescription();
 }

@@ -9,6 +9,8 @@ enum {
     PROFILE_COUNT = 10,
     PROFILE_NAME_SIZE = 20,
     STATS_FILE_SIZE = 60,
+    STATS_VALUE_COUNT = 15,
+    STATS_HELICOPTER_LAST = 4,  // helicopters 0 to 4 can be chosen
     KEYBINDS_TAG_SIZE = 15,
     KEYBINDS_FILE_SIZE = 15 + 4 + 32 * 3 * 4,
 };
@@ -53,9 +55,12 @@ void SaveKeybinds(int32_t profile);
 void DeleteProfile(int32_t profile);
 
 // The 60 bytes SaveStats writes, and the values of a record read back (a
-// short record fills the values it reaches).
+// short record fills the values it reaches). A value outside its range (a
+// helicopter that cannot be chosen, a negative counter, a distance that is
+// not a finite number ...) becomes the new-profile value, on reading and on
+// writing; DecodeStats returns what it changed, empty when nothing.
 std::string EncodeStats();
-void DecodeStats(const uint8_t* data, size_t size);
+std::string DecodeStats(const uint8_t* data, size_t size);
 // The 403 bytes SaveKeybinds writes, and a record read back: false when the
 // tag is wrong or the record too short for it.
 std::string EncodeKeybinds();

@@ -3,9 +3,12 @@
 #include "input_manager.h"
 #include "log.h"
 #include "vek_utils.h"
+#include "vek_window.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 uint8_t gDepthOfField = 1;
@@ -141,40 +144,71 @@ std::string EncodeSettings()
 
 namespace {
 
-// A value the game cannot use goes back to its default, with a line saying so.
+// A value the game cannot use goes back to its default, with a line naming
+// the file.
 template <typename T>
-void KeepInRange(T& field, bool usable, T fallback, const char* name)
+void KeepInRange(const char* file, T& field, bool usable, T fallback, const char* name)
 {
     if (usable)
         return;
     field = fallback;
-    LogText((std::string("ini.gam: ") + name + " out of range, default used").c_str());
+    LogText((std::string(file) + ": " + name + " out of range, default used").c_str());
+}
+
+// A value past the largest the game offers is held there, with a line.
+void HoldAtMost(const char* file, int32_t& field, int32_t high, const char* name)
+{
+    if (field <= high)
+        return;
+    LogText((std::string(file) + ": " + name + " " + std::to_string(field) + " out of range, " + std::to_string(high) +
+             " used")
+                .c_str());
+    field = high;
 }
 
 bool InUnit(float v) { return v >= 0.0f && v <= 1.0f; }  // false for NaN too
 
-void CheckSettingRanges()
+void CheckSettingRanges(const char* file)
 {
-    KeepInRange(gSoundVolume, InUnit(gSoundVolume), 0.7f, "sound volume");
-    KeepInRange(gMusicVolume, InUnit(gMusicVolume), 0.0f, "music volume");
-    KeepInRange(gShadowLevel, gShadowLevel >= 0 && gShadowLevel <= 2, 1, "shadow level");
-    KeepInRange(gGraphicsLevel, gGraphicsLevel >= 0 && gGraphicsLevel <= 2, 2, "graphics level");
-    KeepInRange(gPostEffectLevel, gPostEffectLevel == -1 || gPostEffectLevel == 0 || gPostEffectLevel == 8, 0,
+    KeepInRange(file, gSoundVolume, InUnit(gSoundVolume), 0.7f, "sound volume");
+    KeepInRange(file, gMusicVolume, InUnit(gMusicVolume), 0.0f, "music volume");
+    KeepInRange(file, gShadowLevel, gShadowLevel >= 0 && gShadowLevel <= 2, 1, "shadow level");
+    KeepInRange(file, gGraphicsLevel, gGraphicsLevel >= 0 && gGraphicsLevel <= 2, 2, "graphics level");
+    KeepInRange(file, gPostEffectLevel, gPostEffectLevel == -1 || gPostEffectLevel == 0 || gPostEffectLevel == 8, 0,
                 "post effect level");
-    KeepInRange(gDrawRange, gDrawRange > 0, 300, "draw range");
-    KeepInRange(gTreeRange, gTreeRange > 0, 200, "tree range");
-    KeepInRange(gControlSensitivity, gControlSensitivity >= 0 && gControlSensitivity <= 10, 5, "control sensitivity");
+    // The ranges are numbers of terrain cells and tenths of tree distance: a
+    // value past the menu's largest walks the whole grid every frame.
+    KeepInRange(file, gDrawRange, gDrawRange > 0, 300, "draw range");
+    HoldAtMost(file, gDrawRange, SETTINGS_RANGE_MAX, "draw range");
+    KeepInRange(file, gTreeRange, gTreeRange > 0, 200, "tree range");
+    HoldAtMost(file, gTreeRange, SETTINGS_RANGE_MAX, "tree range");
+    KeepInRange(file, gControlSensitivity, gControlSensitivity >= 0 && gControlSensitivity <= 10, 5,
+                "control sensitivity");
     // The menu indexes its tables with the mode index.
-    KeepInRange(gDisplayModeIndex, gDisplayModeIndex >= 0 && gDisplayModeIndex < DISPLAY_MODE_TABLE_SIZE, 0,
+    KeepInRange(file, gDisplayModeIndex, gDisplayModeIndex >= 0 && gDisplayModeIndex < DISPLAY_MODE_TABLE_SIZE, 0,
                 "display mode index");
-    KeepInRange(gPadDeadZone, gPadDeadZone >= 0.0f && gPadDeadZone < 1.0f, 0.05f, "pad dead zone");
-    KeepInRange(gHeliControlMode, gHeliControlMode <= 3, (uint8_t)0, "helicopter control mode");
+    KeepInRange(file, gPadDeadZone, gPadDeadZone >= 0.0f && gPadDeadZone < 1.0f, 0.05f, "pad dead zone");
+    KeepInRange(file, gHeliControlMode, gHeliControlMode <= 3, (uint8_t)0, "helicopter control mode");
+}
+
+// A stored screen side outside what a window can be keeps the current one.
+void TakeScreenSide(const char* file, int32_t stored, int32_t low, int32_t& side, const char* name)
+{
+    if (stored >= low && stored <= MAX_SCREEN_SIZE) {
+        side = stored;
+        return;
+    }
+    LogText((std::string(file) + ": " + name + " " + std::to_string(stored) + " out of range " + std::to_string(low) +
+             ".." + std::to_string(MAX_SCREEN_SIZE) + ", " + std::to_string(side) + " kept")
+                .c_str());
 }
 
 }  // namespace
 
-void DecodeSettings(const uint8_t* data, size_t size)
+void DecodeSettings(const uint8_t* data, size_t size, const char* file)
 {
+    if (!file)
+        file = "ini.gam";
     size_t at = 0;
     auto get = [&](auto& field) {
         if (at + sizeof field > size)
@@ -186,11 +220,11 @@ void DecodeSettings(const uint8_t* data, size_t size)
     // Each size is taken as far as the file reaches it; a size no window can
     // have keeps the current one.
     int32_t w = 0, h = 0;
-    if (get(w) && UsableSize(w, gScreenHeight))
-        gScreenWidth = w;
+    if (get(w))
+        TakeScreenSide(file, w, MIN_SCREEN_WIDTH, gScreenWidth, "screen width");
     const bool haveHeight = get(h);
-    if (haveHeight && UsableSize(gScreenWidth, h))
-        gScreenHeight = h;
+    if (haveHeight)
+        TakeScreenSide(file, h, MIN_SCREEN_HEIGHT, gScreenHeight, "screen height");
     // Every field lies at its own offset: reading stops at the first one the
     // file does not hold whole.
     haveHeight && get(gDepthOfField) && get(gMotionBlur) && get(gBloom) && get(gSoundVolume) && get(gMusicVolume) &&
@@ -198,7 +232,7 @@ void DecodeSettings(const uint8_t* data, size_t size)
         get(gInvertMouseY) && get(gControlSensitivity) && get(gWindowMode) && get(gAnisotropicFiltering) &&
         get(gDisplayModeIndex) && get(gDoublePressEnabled) && get(gPadDeadZone) && get(gHeliControlMode) &&
         get(gHeliToggleEnabled) && get(gMenuSetting);
-    CheckSettingRanges();
+    CheckSettingRanges(file);
 }
 
 static void BuildSettingsPath() { gSettingsPath = gUserFolder + "/RFL/ini.gam"; }
@@ -206,15 +240,21 @@ static void BuildSettingsPath() { gSettingsPath = gUserFolder + "/RFL/ini.gam"; 
 void LoadSettings()
 {
     BuildSettingsPath();
+    // A folder in its place opens but reads nothing; a pipe would block.
+    struct stat st;
+    if (stat(gSettingsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        LogText(("no ini.gam: " + gSettingsPath + " is not a regular file").c_str());
+        return;
+    }
     FILE* f = fopen(gSettingsPath.c_str(), "rb");
     if (!f) {
-        LogText("no ini.gam");
+        LogText(("no ini.gam: " + gSettingsPath + " could not be read").c_str());
         return;
     }
     uint8_t data[SETTINGS_FILE_SIZE];
     size_t got = fread(data, 1, sizeof data, f);
     fclose(f);
-    DecodeSettings(data, got);
+    DecodeSettings(data, got, gSettingsPath.c_str());
 }
 
 void SaveSettings()
@@ -222,8 +262,28 @@ void SaveSettings()
     BuildSettingsPath();
     std::string bytes = EncodeSettings();
     if (!VEK_WriteFile(gSettingsPath.c_str(), bytes.data(), bytes.size()))
-        LogText("no ini.gam");
+        LogText(("no ini.gam: " + gSettingsPath + " could not be written").c_str());
     LogTextInt("resx", gScreenWidth);
+}
+
+uint32_t GameWindowModeFlags()
+{
+    BuildSettingsPath();
+    if (gWindowMode == 2) {
+        gScreenWidth = VEK_GetDesktopWidth();
+        gScreenHeight = VEK_GetDesktopHeight();
+        return VEK_WINDOW_BORDERLESS;
+    }
+    if (gWindowMode != 1)
+        return 0;
+    if (VEK_HasFullscreenMode(gScreenWidth, gScreenHeight, 32))
+        return VEK_WINDOW_FULLSCREEN;
+    // Asking anyway would stop at the platform's box; a window the platform
+    // fits to the display goes on instead. The file keeps its choice.
+    LogText((gSettingsPath + ": full screen " + std::to_string(gScreenWidth) + " x " + std::to_string(gScreenHeight) +
+             " is not a mode of this display, a window that fits it is used")
+                .c_str());
+    return 0;
 }
 
 void ResetTreeQuadBatch()

@@ -13,6 +13,9 @@ enum {
     DISPLAY_MODE_TABLE_SIZE = 200,
     TREE_QUAD_BATCH_SIZE = 10000,
     MAX_SCREEN_SIZE = 16384,  // no window or render target is made larger
+    MIN_SCREEN_WIDTH = 320,   // nor a stored screen size smaller
+    MIN_SCREEN_HEIGHT = 200,
+    SETTINGS_RANGE_MAX = 300,  // the menu's largest draw and tree range
 };
 
 // Fields of "ini.gam" in file order (gScreenWidth and gScreenHeight, offsets 0
@@ -68,8 +71,15 @@ void ApplyDefaultResolution();
 
 // The 64 bytes of the current settings as SaveSettings writes them, and the
 // fields of a record read back (a short record fills the fields it reaches).
+// A value out of its range gets its default (a size: the current one), or
+// the largest the menu offers, with a line naming `file`.
 std::string EncodeSettings();
-void DecodeSettings(const uint8_t* data, size_t size);
+void DecodeSettings(const uint8_t* data, size_t size, const char* file = "ini.gam");
+
+// The window-mode flags of the game window (VEK_WINDOW_FULLSCREEN or
+// VEK_WINDOW_BORDERLESS or none). Mode 2 takes the desktop size. A full
+// screen the display has no mode for becomes a window, with a line.
+uint32_t GameWindowModeFlags();
 
 void CreateMenuFramebuffer();
 void DeleteMenuFramebuffer();

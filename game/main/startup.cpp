@@ -295,14 +295,7 @@ bool StartGame(int argc, char** argv)
 
     // ---- The game window, from the settings.
     VEK_EnumDisplayModes(0, 0, 32, 60);
-    uint32_t flags = VEK_WINDOW_MULTISAMPLE | VEK_WINDOW_SHARED_CONTEXT;
-    if (gWindowMode == 1) {
-        flags |= VEK_WINDOW_FULLSCREEN;
-    } else if (gWindowMode == 2) {
-        gScreenWidth = VEK_GetDesktopWidth();
-        gScreenHeight = VEK_GetDesktopHeight();
-        flags |= VEK_WINDOW_BORDERLESS;
-    }
+    const uint32_t flags = VEK_WINDOW_MULTISAMPLE | VEK_WINDOW_SHARED_CONTEXT | GameWindowModeFlags();
     VEK_CreateGLWindow("Skyhaven", gScreenWidth, gScreenHeight, 32, flags);
     if (!VEK_WIN_HRC) {
         FatalStartup("Could not create the game window");

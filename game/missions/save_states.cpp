@@ -3,6 +3,7 @@
 #include "buildings.h"
 #include "day_lighting.h"
 #include "fire_dousing.h"
+#include "log.h"
 #include "mission_block.h"
 #include "placed_buildings.h"
 #include "profile.h"
@@ -13,6 +14,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +88,38 @@ int32_t TargetCountHeld(int32_t count)
     return count < 0 ? 0 : (count > MISSION_TARGET_CAPACITY ? MISSION_TARGET_CAPACITY : count);
 }
 
+// What a saved object record may hold: positions within a few island widths
+// (25000 units) of the origin, a rotation's entries, and speeds no body
+// reaches; all finite. Anything else puts NaN or inf into the physics world.
+const float kWorldReach = 100000.0f, kRotationEntry = 2.0f, kTopSpeed = 10000.0f;
+
+bool Within(float v, float limit) { return std::fabs(v) <= limit; }  // false for NaN
+
+bool UsableRecord(const float record[24])
+{
+    for (int i = 0; i < 16; ++i) {
+        const bool translation = i >= 12;
+        if (!Within(record[i], translation ? kWorldReach : kRotationEntry))
+            return false;
+    }
+    for (int i : {16, 17, 18, 20, 21, 22})
+        if (!Within(record[i], kTopSpeed))
+            return false;
+    return true;
+}
+
+// The time of day the game can be at: the clock's day runs from 184.5 down
+// one turn, and the hotkeys and the weather page wrap near it; a turn of
+// margin on either side. The second value follows the first by 3.
+const double kDayLow = 177.3 - 6.2831, kDayHigh = 184.5 + 6.2831;
+
+bool UsableDay(double first, double second)
+{
+    return first >= kDayLow && first <= kDayHigh && second >= kDayLow + 3.0 && second <= kDayHigh + 3.0;
+}
+
+void LogSaveFault(const char* name, const std::string& fault) { LogText((std::string(name) + ": " + fault).c_str()); }
+
 void PutVector(std::string& out, const btVector3& v)
 {
     for (int k = 0; k < 4; ++k)
@@ -143,8 +178,10 @@ void WriteSaveFile(SaveStateHeader block, const char* path)
     VEK_WriteFile(path, bytes.data(), bytes.size());
 }
 
-SaveStateHeader ApplySaveState(const uint8_t* data, size_t size)
+SaveStateHeader ApplySaveState(const uint8_t* data, size_t size, const char* name)
 {
+    if (!name)
+        name = "save state";
     SaveStateHeader block = {};
     Reader in = {data, size, 0};
     const size_t head = in.Left() < SAVE_STATE_HEADER_SIZE ? in.Left() : SAVE_STATE_HEADER_SIZE;
@@ -154,17 +191,25 @@ SaveStateHeader ApplySaveState(const uint8_t* data, size_t size)
     int32_t n = 0;
     if (in.Get(&n)) {
         const std::vector<btRigidBody*> bodies = MovableBodies();
+        int32_t refused = 0;
         for (int32_t k = 0; k < n && in.Left() >= SAVE_STATE_RECORD_SIZE; ++k) {
             float record[24];
             in.Get(&record);
             if (k >= (int32_t)bodies.size())
                 continue;
+            if (!UsableRecord(record)) {
+                ++refused;  // the object stays where it is
+                continue;
+            }
             VEK_Matrix m;
             memcpy(m.m, record, sizeof m.m);
             VEK_SetBodyTransform(bodies[k], m);
             VEK_SetBodyLinearVelocity(bodies[k], record[16], record[17], record[18]);
             VEK_SetBodyAngularVelocity(bodies[k], record[20], record[21], record[22]);
         }
+        if (refused > 0)
+            LogSaveFault(name, std::to_string(refused) +
+                                   " object records not finite or out of range, those objects left where they are");
     }
 
     for (int32_t a = 0; gTerrain.cells && a <= gTerrain.columns - 3; ++a)
@@ -173,22 +218,39 @@ SaveStateHeader ApplySaveState(const uint8_t* data, size_t size)
     gAnyCellBurning = 0;
     int32_t m = 0;
     if (in.Get(&m)) {
+        int32_t outside = 0;
         for (int32_t k = 0; k < m && in.Left() >= 8; ++k) {
             int32_t a = 0, b = 0;
             in.Get(&a);
             in.Get(&b);
             if (InSavedGrid(a, b))
                 gTerrain.cells[a][b].burning = 1;
+            else
+                ++outside;
         }
+        if (outside > 0)
+            LogSaveFault(name, std::to_string(outside) + " burning cells outside the terrain grid skipped");
         if (m > 0)
             gAnyCellBurning = 1;
     }
 
+    // The pair is taken whole or not at all.
     double day[2];
-    if (in.Get(&day[0]))
-        gStartPoint[0] = day[0];
-    if (in.Get(&day[1]))
-        gStartPoint[1] = day[1];
+    const bool haveFirst = in.Get(&day[0]);
+    const bool haveSecond = haveFirst && in.Get(&day[1]);
+    if (haveFirst) {
+        if (!haveSecond)
+            day[1] = day[0] + 3.0;
+        if (UsableDay(day[0], day[1])) {
+            gStartPoint[0] = day[0];
+            if (haveSecond)
+                gStartPoint[1] = day[1];
+        } else {
+            char text[160];
+            snprintf(text, sizeof text, "time of day %g, %g out of range, %.4f kept", day[0], day[1], gStartPoint[0]);
+            LogSaveFault(name, text);
+        }
+    }
     uint8_t active = 0;
     if (!in.Get(&active))
         return block;
@@ -199,7 +261,11 @@ SaveStateHeader ApplySaveState(const uint8_t* data, size_t size)
     int32_t count = 0;
     if (!active || !in.Get(&count))
         return block;
-    part->targetCount = count = TargetCountHeld(count);
+    const int32_t held = TargetCountHeld(count);
+    if (held != count)
+        LogSaveFault(name, "target count " + std::to_string(count) + " out of range 0.." +
+                               std::to_string(MISSION_TARGET_CAPACITY) + ", " + std::to_string(held) + " used");
+    part->targetCount = count = held;
     for (int32_t t = 0; t < count; ++t)
         if (!in.Get(&part->targets[t].done))
             break;
@@ -211,7 +277,7 @@ SaveStateHeader ReadSaveState(const char* path)
     std::vector<uint8_t> data;
     if (!VEK_ReadFile(path, data))
         return SaveStateHeader{};
-    return ApplySaveState(data.data(), data.size());
+    return ApplySaveState(data.data(), data.size(), path);
 }
 
 void QuickSave() { WriteSaveFile(gSaveStateHeaders[0], SaveStatePath(0).c_str()); }

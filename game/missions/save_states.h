@@ -34,8 +34,10 @@ void WriteSaveFile(SaveStateHeader block, const char* path);
 // runs no further than the bytes there are; a section the bytes do not reach
 // keeps the values it would have set. A mission byte of 1 touches the
 // mission only while a mission with a current part is loaded; the target
-// count is held to 0..20.
-SaveStateHeader ApplySaveState(const uint8_t* data, size_t size);
+// count is held to 0..20. Object records that are not finite or lie far
+// outside the world, cells outside the grid and a time of day the clock
+// cannot show are skipped, each kind with one line naming `name`.
+SaveStateHeader ApplySaveState(const uint8_t* data, size_t size, const char* name = "save state");
 // Reads one save-state file into the world; a file that does not open leaves
 // the world alone and gives a block whose first byte is 0.
 SaveStateHeader ReadSaveState(const char* path);

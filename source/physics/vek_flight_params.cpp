@@ -3,6 +3,7 @@
 #include "vek_textfile.h"
 #include "vek_tokenizer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +83,10 @@ const char* VEK_GetFlightParamKey(int32_t slot)
     return slot >= 0 && slot < VEK_FLIGHT_SLOT_COUNT ? kKeys[slot] : nullptr;
 }
 
-void VEK_ParseFlightParamsLine(VEK_FlightParams* params, const char* line, int32_t length)
+namespace {
+
+// `source` names the file in the line that refuses a value.
+void ParseLine(VEK_FlightParams* params, const char* line, int32_t length, const char* source)
 {
     if (!params || !line) return;
     char** tokens = nullptr;
@@ -91,13 +95,29 @@ void VEK_ParseFlightParamsLine(VEK_FlightParams* params, const char* line, int32
         for (int slot = 0; slot < VEK_FLIGHT_SLOT_COUNT; slot++) {
             if (strcasecmp(tokens[0], kKeys[slot]) == 0) {
                 // strtof, not atof: a huge value saturates instead of
-                // overflowing the double-to-float conversion.
-                params->slot[slot] = std::strtof(tokens[1], nullptr);
+                // overflowing the double-to-float conversion. A value that is
+                // not finite (nan, inf, or past the float range) would put a
+                // NaN into the body the model drives: the slot keeps its value.
+                const float value = std::strtof(tokens[1], nullptr);
+                if (std::isfinite(value)) {
+                    params->slot[slot] = value;
+                } else {
+                    std::printf("%s: %s value %g is not a finite number, %g kept\n", source, kKeys[slot],
+                                static_cast<double>(value), static_cast<double>(params->slot[slot]));
+                    std::fflush(stdout);
+                }
                 break;
             }
         }
     }
     if (tokens) FreeTokens(tokens, count);
+}
+
+}  // namespace
+
+void VEK_ParseFlightParamsLine(VEK_FlightParams* params, const char* line, int32_t length)
+{
+    ParseLine(params, line, length, "flight parameters");
 }
 
 bool VEK_LoadFlightParamsFile(VEK_FlightParams* params, const char* path)
@@ -106,7 +126,7 @@ bool VEK_LoadFlightParamsFile(VEK_FlightParams* params, const char* path)
     FILE* f = VEK_OpenTextFile(path, "rt");
     if (!f) return false;
     VEK_ForEachDefinitionLine(f, [&](const std::string& line) {
-        VEK_ParseFlightParamsLine(params, line.c_str(), static_cast<int32_t>(line.size()));
+        ParseLine(params, line.c_str(), static_cast<int32_t>(line.size()), path);
     });
     std::fclose(f);
     return true;

@@ -97,6 +97,12 @@ static bool FindFullscreenMode(int width, int height, int bits, SDL_DisplayMode*
     return false;
 }
 
+bool VEK_HasFullscreenMode(int32_t width, int32_t height, int32_t bits)
+{
+    SDL_DisplayMode mode;
+    return VEK_InitVideo() && FindFullscreenMode(width, height, bits, &mode);
+}
+
 int32_t VEK_ShowInfoBox(const char* text, const char* caption)
 {
     return VEK_MessageBox(text, caption, VEK_MB_OK | VEK_MB_ICONINFORMATION);

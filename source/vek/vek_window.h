@@ -58,6 +58,10 @@ enum : uint32_t {
 bool VEK_InitVideo();
 
 bool VEK_CreateGLWindow(const char* title, int32_t width, int32_t height, int32_t bits, uint32_t flags);
+// Whether a full-screen window of this size and colour depth (any refresh
+// rate; bits 0 or below: any depth) can be made on the primary display, as
+// VEK_CreateGLWindow needs it; asking for one it cannot make brings up a box.
+bool VEK_HasFullscreenMode(int32_t width, int32_t height, int32_t bits);
 void VEK_KillGLWindow();
 
 // Handles one SDL event; returns 1 when the layer used it.

@@ -4,15 +4,18 @@
 #include "save_states.h"
 
 #include "buildings.h"
+#include "day_lighting.h"
 #include "fire_dousing.h"
 #include "mission_block.h"
 #include "placed_buildings.h"
 #include "terrain_grid.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
+#include "vek_physics_body.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const MissionPart* part = CurrentMissionPart();
     if (!part || part->targetCount < 0 || part->targetCount > MISSION_TARGET_CAPACITY)
         abort();
+    // Nothing the bytes say may put a NaN or inf into the world or the clock.
+    if (!std::isfinite(gStartPoint[0]) || !std::isfinite(gStartPoint[1]))
+        abort();
+    for (int32_t i = 0; i < kObjects; ++i) {
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, gBuildingBodies[i].body);
+        for (float v : m.m)
+            if (!std::isfinite(v))
+                abort();
+    }
     for (int32_t c = kColumns - 2; c < kColumns; ++c)
         for (int32_t r = 0; r < kRows; ++r)
             if (gTerrain.cells[c][r].burning)

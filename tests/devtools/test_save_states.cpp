@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -64,8 +65,8 @@ protected:
         }
         ASSERT_TRUE(gTerrain.Create(80, 60, kColumns, kRows));
         gAnyCellBurning = 0;
-        gStartPoint[0] = 1.25;
-        gStartPoint[1] = 4.25;
+        gStartPoint[0] = 180.25;
+        gStartPoint[1] = 183.25;
         gMission.active = 0;
     }
     void TearDown() override
@@ -140,8 +141,8 @@ TEST_F(SaveStates, AWorldWithoutMovableObjectsOutsideAMissionWritesTheBareLayout
     EXPECT_EQ(b1, 3);
     double day[2];
     memcpy(day, &f[1624], 16);
-    EXPECT_EQ(day[0], 1.25);
-    EXPECT_EQ(day[1], 4.25);
+    EXPECT_EQ(day[0], 180.25);
+    EXPECT_EQ(day[1], 183.25);
     EXPECT_EQ(f.back(), 0) << "the mission byte, and nothing after it";
     Seed(Slot(1), "bare.bin");
 }
@@ -195,8 +196,8 @@ TEST_F(SaveStates, WrittenThenChangedThenReadGivesTheSavedWorldBack)
     EXPECT_EQ(gTerrain.cells[1][2].burning, 1);
     EXPECT_EQ(gTerrain.cells[4][1].burning, 0) << "cells not in the file go out";
     EXPECT_EQ(gAnyCellBurning, 1);
-    EXPECT_EQ(gStartPoint[0], 1.25);
-    EXPECT_EQ(gStartPoint[1], 4.25);
+    EXPECT_EQ(gStartPoint[0], 180.25);
+    EXPECT_EQ(gStartPoint[1], 183.25);
     EXPECT_EQ(gMission.active, 1);
     EXPECT_EQ(gMission.parts[0].targetCount, 3);
     EXPECT_EQ(gMission.parts[0].targets[0].done, 1);
@@ -250,7 +251,7 @@ TEST_F(SaveStates, ACountBeyondTheFileStopsAtItsEndAndAShortFileKeepsWhatItDoesN
         {"negative counts", INT_MIN, -5, true},
     };
     for (const Case& c : cases) {
-        gStartPoint[0] = 9.0;
+        gStartPoint[0] = 179.0;
         gMission.active = 1;
         std::vector<uint8_t> f(SAVE_STATE_HEADER_SIZE, 0);
         PutI32(f, c.n);
@@ -266,7 +267,7 @@ TEST_F(SaveStates, ACountBeyondTheFileStopsAtItsEndAndAShortFileKeepsWhatItDoesN
         if (c.withDay) {
             // The pair of doubles follows the counts in this case only.
             f.resize(f.size() - 4);
-            double day[2] = {2.5, 5.5};
+            double day[2] = {181.5, 184.5};
             PutBytes(f, day, sizeof day);
         }
         ASSERT_TRUE(WriteBytes(Slot(5), f));
@@ -274,7 +275,7 @@ TEST_F(SaveStates, ACountBeyondTheFileStopsAtItsEndAndAShortFileKeepsWhatItDoesN
         VEK_Matrix now;
         VEK_GetBodyTransform(&now, Body(1));
         EXPECT_EQ(now.m[12], before.m[12]) << c.what << ": half a record is not applied";
-        EXPECT_EQ(gStartPoint[0], c.withDay ? 2.5 : 9.0) << c.what;
+        EXPECT_EQ(gStartPoint[0], c.withDay ? 181.5 : 179.0) << c.what;
         EXPECT_EQ(gMission.active, 1) << c.what << ": the missing mission byte changes nothing";
         EXPECT_EQ(gMission.parts[0].targetCount, 2) << c.what;
     }
@@ -305,7 +306,7 @@ TEST_F(SaveStates, TheTargetCountIsHeldToTwentyAndAMissionByteWithoutAMissionCha
         std::vector<uint8_t> f(SAVE_STATE_HEADER_SIZE, 0);
         PutI32(f, 0);
         PutI32(f, 0);
-        double day[2] = {1.25, 4.25};
+        double day[2] = {180.25, 183.25};
         PutBytes(f, day, sizeof day);
         f.push_back(1);
         PutI32(f, c.count);
@@ -357,17 +358,17 @@ TEST_F(SaveStates, ControlWithADigitSavesOncePerPressAndSeveralDigitsSaveSeveral
 
 TEST_F(SaveStates, AltWithADigitLoadsAndLeavesF9ForALaterFrame)
 {
-    gStartPoint[0] = 4.0;
+    gStartPoint[0] = 181.0;
     WriteSaveFile(SaveStateHeader{}, Slot(4).c_str());
-    gStartPoint[0] = 0.0;
+    gStartPoint[0] = 178.5;
     WriteSaveFile(SaveStateHeader{}, SaveStatePath(0).c_str());
-    gStartPoint[0] = 7.0;
+    gStartPoint[0] = 182.0;
 
     Keys({0xA4, '4', 0x78});
     EXPECT_TRUE(HandleSaveHotkeys());
-    EXPECT_EQ(gStartPoint[0], 4.0) << "slot 4 read, the quick slot not";
+    EXPECT_EQ(gStartPoint[0], 181.0) << "slot 4 read, the quick slot not";
     EXPECT_TRUE(HandleSaveHotkeys()) << "4 is held now, so F9 is looked at";
-    EXPECT_EQ(gStartPoint[0], 0.0);
+    EXPECT_EQ(gStartPoint[0], 178.5);
     EXPECT_FALSE(HandleSaveHotkeys());
 
     // Control and Alt together save.
@@ -388,7 +389,7 @@ TEST_F(SaveStates, F9WithoutAQuickFileChangesNothingAndClearsTheBlocksFirstByte)
     EXPECT_EQ(gSaveStateHeaders[0].bytes[0], 0);
     EXPECT_EQ(gTerrain.cells[1][1].burning, 1);
     EXPECT_EQ(gAnyCellBurning, 1);
-    EXPECT_EQ(gStartPoint[0], 1.25);
+    EXPECT_EQ(gStartPoint[0], 180.25);
     EXPECT_XYZ_EQ(Body(1)->getLinearVelocity(), btVector3(0, 4, 0));
 
     // F5 then F9: the quick slot round trip through the two slot operations.
@@ -397,7 +398,97 @@ TEST_F(SaveStates, F9WithoutAQuickFileChangesNothingAndClearsTheBlocksFirstByte)
     ASSERT_TRUE(fs::exists(SaveStatePath(0)));
     gStartPoint[0] = 0;
     EXPECT_EQ(LoadQuickSlot(), 0);
-    EXPECT_EQ(gStartPoint[0], 1.25);
+    EXPECT_EQ(gStartPoint[0], 180.25);
+}
+
+// A damaged quick slot loaded with F9: each kind of damage is skipped with one
+// line naming the file, and the world keeps what the damage would have set.
+TEST_F(SaveStates, DamagedRecordsAreSkippedWithOneLineNamingTheFile)
+{
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    struct Case {
+        const char* what;
+        int record;             // 24 floats index damaged in object 0's record, -1 none
+        float value;
+        double day[2];
+        int32_t cell[2];        // one burning cell
+        const char* line;       // after "<path>: "
+    };
+    const Case cases[] = {
+        {"NaN matrix", 0, nan, {180.0, 183.0}, {1, 1},
+         "1 object records not finite or out of range, those objects left where they are"},
+        {"position 1e30", 12, 1e30f, {180.0, 183.0}, {1, 1},
+         "1 object records not finite or out of range, those objects left where they are"},
+        {"inf velocity", 17, inf, {180.0, 183.0}, {1, 1},
+         "1 object records not finite or out of range, those objects left where they are"},
+        {"rotation 1e20", 5, 1e20f, {180.0, 183.0}, {1, 1},
+         "1 object records not finite or out of range, those objects left where they are"},
+        {"time of day 1e300", -1, 0, {1e300, 1e300}, {1, 1}, "time of day 1e+300, 1e+300 out of range, 180.2500 kept"},
+        {"time of day NaN", -1, 0, {std::nan(""), 183.0}, {1, 1}, "time of day nan, 183 out of range, 180.2500 kept"},
+        {"time of day 2.5", -1, 0, {2.5, 5.5}, {1, 1}, "time of day 2.5, 5.5 out of range, 180.2500 kept"},
+        {"cell (2^31-1, -5)", -1, 0, {180.0, 183.0}, {INT_MAX, -5}, "1 burning cells outside the terrain grid skipped"},
+    };
+    for (const Case& c : cases) {
+        VEK_Matrix before;
+        VEK_GetBodyTransform(&before, Body(1));
+        VEK_SetBodyLinearVelocity(Body(1), 0, 1, 0);
+        gStartPoint[0] = 180.25;
+        gStartPoint[1] = 183.25;
+        std::vector<uint8_t> f(SAVE_STATE_HEADER_SIZE, 0);
+        PutI32(f, 2);
+        for (int k = 0; k < 2; ++k) {
+            // A good record puts its object at (7, 9, 5), at rest.
+            float record[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 9, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+            if (k == 0 && c.record >= 0)
+                record[c.record] = c.value;
+            PutBytes(f, record, sizeof record);
+        }
+        PutI32(f, 1);
+        PutI32(f, c.cell[0]);
+        PutI32(f, c.cell[1]);
+        PutBytes(f, c.day, sizeof c.day);
+        f.push_back(0);
+        ASSERT_TRUE(WriteBytes(SaveStatePath(0), f));
+        fs::remove(dir.file("RFL/debug.txt"));
+        Keys({0x78});
+        EXPECT_TRUE(HandleSaveHotkeys()) << c.what;
+        Keys({});
+        HandleSaveHotkeys();
+
+        EXPECT_EQ(ReadText(dir.file("RFL/debug.txt")), SaveStatePath(0) + ": " + c.line + "\n") << c.what;
+        VEK_Matrix now1, now3;
+        VEK_GetBodyTransform(&now1, Body(1));
+        VEK_GetBodyTransform(&now3, Body(3));
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_TRUE(std::isfinite(now1.m[i])) << c.what;
+            if (c.record >= 0)
+                EXPECT_EQ(now1.m[i], before.m[i]) << c.what << ": the damaged record is not applied";
+        }
+        EXPECT_EQ(now3.m[13], 9.0f) << c.what << ": the good record after it is applied";
+        if (c.record < 0)
+            EXPECT_EQ(now1.m[13], 9.0f) << c.what;
+        const bool dayBad = c.day[0] != 180.0;
+        EXPECT_EQ(gStartPoint[0], dayBad ? 180.25 : 180.0) << c.what;
+        EXPECT_EQ(gStartPoint[1], dayBad ? 183.25 : 183.0) << c.what;
+        EXPECT_EQ(gAnyCellBurning, 1) << c.what;
+        EXPECT_EQ(gTerrain.cells[1][1].burning, c.cell[0] == 1 ? 1 : 0) << c.what;
+    }
+    Seed(SaveStatePath(0), "damaged.bin");
+
+    // A target count past the part's capacity says so; the file name is the
+    // one read.
+    StartMissionWithTargets({0, 0});
+    std::vector<uint8_t> f(SAVE_STATE_HEADER_SIZE, 0);
+    PutI32(f, 0);
+    PutI32(f, 0);
+    const double day[2] = {180.0, 183.0};
+    PutBytes(f, day, sizeof day);
+    f.push_back(1);
+    PutI32(f, 500);
+    ASSERT_TRUE(WriteBytes(Slot(9), f));
+    fs::remove(dir.file("RFL/debug.txt"));
+    ReadSaveState(Slot(9).c_str());
+    EXPECT_EQ(ReadText(dir.file("RFL/debug.txt")), Slot(9) + ": target count 500 out of range 0..20, 20 used\n");
 }
 
 // Files go through a temporary file beside them: after a written slot and one

@@ -64,7 +64,8 @@ TEST(FlightParams, LineRules)
         {"; #linear_speed 5", VEK_FLIGHT_LINEAR_SPEED, 9.0f},                   // comment line
         {"\"#angular_fforce\" 6", VEK_FLIGHT_ANGULAR_FFORCE, 6.0f},             // quoted key
         {"#linear_stabilise_speed_up -2e1", VEK_FLIGHT_LINEAR_STABILISE_UP, -20.0f},
-        {"#angular_stabilise_speed_right 1e60", VEK_FLIGHT_ANGULAR_STABILISE_RIGHT, HUGE_VALF},
+        // Past the float range reads as inf, which is refused: the slot stays.
+        {"#angular_stabilise_speed_right 1e60", VEK_FLIGHT_ANGULAR_STABILISE_RIGHT, 9.0f},
     };
     for (const Case& c : cases) {
         VEK_FlightParams p = ParseWithFill(c.text, 9.0f);
@@ -141,4 +142,56 @@ TEST(FlightParams, FileReaderAndWriterRoundTrip)
 
     // A folder where the file must go: the save fails.
     EXPECT_FALSE(VEK_SaveFlightParamsFile(&out, dir.path().c_str()));
+}
+
+TEST(FlightParams, NonFiniteValuesAreRefusedWithALineNamingFileAndKey)
+{
+    // A NaN or inf gain reaches the helicopter's body and the ground-distance
+    // step turns it into an int: each is refused, the slot keeps its value,
+    // and one line names the file and the key.
+    struct Case {
+        const char* line;
+        int slot;
+        const char* logged;  // the value as the line prints it
+    } cases[] = {
+        {"#linear_speed nan", VEK_FLIGHT_LINEAR_SPEED, "nan"},
+        {"#linear_speed_up NAN(123)", VEK_FLIGHT_LINEAR_SPEED_UP, "nan"},
+        {"#angular_fforce inf", VEK_FLIGHT_ANGULAR_FFORCE, "inf"},
+        {"#angular_speed_right -Infinity", VEK_FLIGHT_ANGULAR_SPEED_RIGHT, "-inf"},
+        {"#linear_fdrag 1e39", VEK_FLIGHT_LINEAR_FDRAG, "inf"},
+        {"#linear_stabilise_speed_front -3e50", VEK_FLIGHT_LINEAR_STABILISE_FRONT, "-inf"},
+    };
+    vektest::TempDir dir;
+    const std::string path = dir.file("vehicle_phy.ini");
+    for (const Case& c : cases) {
+        // A good line before the bad one, and one after it, are still read.
+        vektest::WriteBytes(path, std::string("#angular_speed 2\r\n") + c.line + "\r\n#angular_fdrag 3\r\n");
+        VEK_FlightParams p;
+        p.slot[c.slot] = 0.5f;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(VEK_LoadFlightParamsFile(&p, path.c_str()));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(p.slot[c.slot], 0.5f) << c.line;
+        EXPECT_EQ(p.slot[VEK_FLIGHT_ANGULAR_SPEED], 2.0f) << c.line;
+        EXPECT_EQ(p.slot[VEK_FLIGHT_ANGULAR_FDRAG], 3.0f) << c.line;
+        for (float v : p.slot) EXPECT_TRUE(std::isfinite(v)) << c.line;
+        EXPECT_EQ(out, path + ": " + VEK_GetFlightParamKey(c.slot) + " value " + c.logged +
+                           " is not a finite number, 0.5 kept\n")
+            << c.line;
+    }
+
+    // The largest finite floats are numbers and are taken; from memory the
+    // line names no file but still the key.
+    testing::internal::CaptureStdout();
+    VEK_FlightParams p = ParseWithFill("#linear_speed 3.4e38\n#angular_speed nan\n", 1.0f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(p.slot[VEK_FLIGHT_LINEAR_SPEED], 3.4e38f);
+    EXPECT_EQ(p.slot[VEK_FLIGHT_ANGULAR_SPEED], 1.0f);
+    EXPECT_EQ(out, "flight parameters: #angular_speed value nan is not a finite number, 1 kept\n");
+
+    // What the test panel writes back afterwards holds no NaN.
+    VEK_FlightParams back;
+    ASSERT_TRUE(VEK_SaveFlightParamsFile(&p, path.c_str()));
+    ASSERT_TRUE(VEK_LoadFlightParamsFile(&back, path.c_str()));
+    EXPECT_EQ(std::memcmp(back.slot, p.slot, sizeof p.slot), 0);
 }

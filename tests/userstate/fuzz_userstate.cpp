@@ -7,6 +7,7 @@
 #include "profile.h"
 #include "settings.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Put(root + "/RFL/ini.gam", data, size);
     LoadSettings();
     if (gDisplayModeIndex < 0 || gDisplayModeIndex >= DISPLAY_MODE_TABLE_SIZE || gScreenWidth <= 0 ||
-        gScreenHeight <= 0)
+        gScreenHeight <= 0 || gScreenWidth > MAX_SCREEN_SIZE || gScreenHeight > MAX_SCREEN_SIZE ||
+        gDrawRange <= 0 || gDrawRange > SETTINGS_RANGE_MAX || gTreeRange <= 0 || gTreeRange > SETTINGS_RANGE_MAX)
         abort();
 #elif defined(FUZZ_TARGET_keybinds)
     Put(root + "/RFL/0/keys.txt", data, size);
@@ -68,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #elif defined(FUZZ_TARGET_stats)
     Put(root + "/RFL/0/stats.txt", data, size);
     LoadStats(0);
+    // Whatever the file held, the values are in range and so is what goes back.
+    if (gSelectedHelicopter < 0 || gSelectedHelicopter > STATS_HELICOPTER_LAST || !(gDistanceFlown >= 0.0f) ||
+        !std::isfinite(gDistanceFlown) || gFlightTimeSeconds < 0 || gCrashCount < 0 || gRestartCount < 0 ||
+        gCurrentLevel < 1 || *gStatsMissionNumber < 1)
+        abort();
+    if (!DecodeStats(reinterpret_cast<const uint8_t*>(EncodeStats().data()), STATS_FILE_SIZE).empty())
+        abort();
 #elif defined(FUZZ_TARGET_langgam)
     Put(root + "/RFL/lang.gam", data, size);
     if (LoadLanguage() && (gLanguage < 0 || gLanguage >= gLanguageCount))

@@ -328,7 +328,7 @@ TEST_F(UserState, SettingsOutOfRangeFallBackToDefaultsWithALogLine)
         fs::remove(dir.file("RFL/debug.txt"));
         LoadSettings();
         EXPECT_TRUE(c.isDefault()) << c.name << " at " << c.offset;
-        EXPECT_EQ(Log(), std::string("ini.gam: ") + c.name + " out of range, default used\n") << c.offset;
+        EXPECT_EQ(Log(), dir.file("RFL/ini.gam") + ": " + c.name + " out of range, default used\n") << c.offset;
         // The fields around it are read as written.
         EXPECT_EQ(gWindowMode, 2) << c.name;
         EXPECT_EQ(gMenuSetting, 6) << c.name;
@@ -347,6 +347,68 @@ TEST_F(UserState, SettingsOutOfRangeFallBackToDefaultsWithALogLine)
     EXPECT_EQ(gPostEffectLevel, -1);
     EXPECT_EQ(gControlSensitivity, 10);
     EXPECT_EQ(Log(), "");
+}
+
+// Values far past what the menu offers: each is held to the largest the game
+// uses (the size: the current one is kept), with one line naming the file.
+TEST_F(UserState, HugeSizesAndRangesInSettingsAreHeldWithALineNamingTheFile)
+{
+    struct Case {
+        size_t offset;
+        int32_t value;
+        std::function<bool()> held;
+        const char* line;  // after "<path>: "
+    };
+    const Case cases[] = {
+        {0, INT_MAX, [] { return gScreenWidth == 1024; }, "screen width 2147483647 out of range 320..16384, 1024 kept"},
+        {0, 100, [] { return gScreenWidth == 1024; }, "screen width 100 out of range 320..16384, 1024 kept"},
+        {4, INT_MIN, [] { return gScreenHeight == 768; }, "screen height -2147483648 out of range 200..16384, 768 kept"},
+        {31, INT_MAX, [] { return gDrawRange == 300; }, "draw range 2147483647 out of range, 300 used"},
+        {35, INT_MAX, [] { return gTreeRange == 300; }, "tree range 2147483647 out of range, 300 used"},
+        {35, 301, [] { return gTreeRange == 300; }, "tree range 301 out of range, 300 used"},
+    };
+    for (const Case& c : cases) {
+        gScreenWidth = 1024;
+        gScreenHeight = 768;
+        std::vector<uint8_t> ini = HandBuiltIni(1280, 720);
+        memcpy(&ini[c.offset], &c.value, 4);
+        Write("RFL/ini.gam", std::string(ini.begin(), ini.end()));
+        fs::remove(dir.file("RFL/debug.txt"));
+        LoadSettings();
+        EXPECT_TRUE(c.held()) << c.line;
+        EXPECT_EQ(Log(), dir.file("RFL/ini.gam") + ": " + c.line + "\n");
+        EXPECT_EQ(gMenuSetting, 6) << c.line;
+        // What goes back to the file is the value in range.
+        SaveSettings();
+        const std::vector<uint8_t> back = ReadBytes(dir.file("RFL/ini.gam"));
+        ASSERT_EQ(back.size(), 64u);
+        EXPECT_LE(I32At(back, 31), 300) << c.line;
+        EXPECT_LE(I32At(back, 35), 300) << c.line;
+    }
+    // The menu's largest is kept without a line.
+    std::vector<uint8_t> ini = HandBuiltIni(1280, 720);
+    const int32_t most = 300;
+    memcpy(&ini[31], &most, 4);
+    memcpy(&ini[35], &most, 4);
+    Write("RFL/ini.gam", std::string(ini.begin(), ini.end()));
+    fs::remove(dir.file("RFL/debug.txt"));
+    LoadSettings();
+    EXPECT_EQ(gDrawRange, 300);
+    EXPECT_EQ(gTreeRange, 300);
+    EXPECT_EQ(Log(), "");
+
+    // A folder where the file should be: defaults stay, and the line says why.
+    fs::remove(dir.file("RFL/ini.gam"));
+    MakeDirs(dir.file("RFL/ini.gam"));
+    SetDefaultSettings();
+    gScreenWidth = 1024;
+    fs::remove(dir.file("RFL/debug.txt"));
+    LoadSettings();
+    EXPECT_EQ(gDrawRange, 300);
+    EXPECT_EQ(Log(), "no ini.gam: " + dir.file("RFL/ini.gam") + " is not a regular file\n");
+    fs::remove(dir.file("RFL/debug.txt"));
+    SaveSettings();
+    EXPECT_EQ(Log(), "no ini.gam: " + dir.file("RFL/ini.gam") + " could not be written\nresx 1024\n");
 }
 
 TEST_F(UserState, DisplayModeTableAndDefaultResolution)
@@ -639,6 +701,102 @@ TEST_F(UserState, StatsRoundTripAndShortFiles)
     EXPECT_EQ(gFlightTimeSeconds, 60);
     EXPECT_FLOAT_EQ(gDistanceFlown, 1234.5f);
     EXPECT_EQ(gRestartCount, 9);
+    gStatsMissionNumber = oldMission;
+}
+
+// A damaged "stats.txt": every value out of its range becomes the new-profile
+// value, one line names the file and each fault, and none goes back.
+TEST_F(UserState, DamagedStatsAreRepairedWithOneLineAndNeverWrittenBack)
+{
+    int32_t mission = 0;
+    int32_t* oldMission = gStatsMissionNumber;
+    gStatsMissionNumber = &mission;
+    const std::string path = dir.file("RFL/0/stats.txt");
+    struct Case {
+        size_t offset;
+        std::vector<uint8_t> bytes;
+        std::function<bool()> repaired;
+        const char* line;  // after "<path>: "
+    };
+    auto i32 = [](int32_t v) { std::vector<uint8_t> b(4); memcpy(b.data(), &v, 4); return b; };
+    auto f32 = [](float v) { std::vector<uint8_t> b(4); memcpy(b.data(), &v, 4); return b; };
+    const Case cases[] = {
+        {0, i32(INT_MAX), [] { return gSelectedHelicopter == 0; },
+         "selected helicopter 2147483647 out of range 0..4, 0 used"},
+        {0, i32(-3), [] { return gSelectedHelicopter == 0; }, "selected helicopter -3 out of range 0..4, 0 used"},
+        {4, i32(-60), [] { return gFlightTimeSeconds == 0; }, "flight time -60 out of range 0..1000000000, 0 used"},
+        {8, f32(std::nanf("")), [] { return gDistanceFlown == 0.0f; }, "distance flown nan out of range, 0 used"},
+        {8, f32(-HUGE_VALF), [] { return gDistanceFlown == 0.0f; }, "distance flown -inf out of range, 0 used"},
+        {16, i32(INT_MAX), [] { return gCrashCount == 0; }, "crashes 2147483647 out of range 0..1000000000, 0 used"},
+        {28, i32(99), [] { return gPilotRank == 0; }, "pilot rank 99 out of range 0..7, 0 used"},
+        {36, i32(-1), [] { return gCurrentLevel == 1; }, "current level -1 out of range 1..1000, 1 used"},
+        {44, i32(0), [] { return *gStatsMissionNumber == 1; }, "mission number 0 out of range 1..1000, 1 used"},
+        {56, i32(INT_MIN), [] { return gRestartCount == 0; },
+         "restarts -2147483648 out of range 0..1000000000, 0 used"},
+    };
+    // A good record: helicopter 3 at rank 5, level 2, mission 4.
+    std::vector<uint8_t> good;
+    for (int32_t v : {3, 100}) PutI32(good, v);
+    PutF32(good, 250.0f);
+    for (int32_t v : {2, 1, 40, -7, 5, 2, 2, 3, 4, 12, 1, 6}) PutI32(good, v);
+    ASSERT_EQ(good.size(), 60u);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + c.offset);
+        Write("RFL/0/stats.txt", std::string(damaged.begin(), damaged.end()));
+        fs::remove(dir.file("RFL/debug.txt"));
+        LoadStats(0);
+        EXPECT_TRUE(c.repaired()) << c.line;
+        const std::string log = Log();
+        EXPECT_EQ(log.substr(0, log.find('\n') + 1), path + ": " + c.line + "\n");
+        EXPECT_EQ(gSelectedHelicopterShown, gSelectedHelicopter) << c.line;
+        // The values around it are read as written; stored-only values stay.
+        EXPECT_EQ(gCareerPoints, 40) << c.line;
+        EXPECT_EQ(gStatsReserved2, -7) << c.line;
+        EXPECT_EQ(gProgressMissions, 3) << c.line;
+
+        SaveStats(0);
+        const std::vector<uint8_t> back = ReadBytes(path);
+        ASSERT_EQ(back.size(), 60u);
+        EXPECT_GE(I32At(back, 0), 0) << c.line;
+        EXPECT_LE(I32At(back, 0), 4) << c.line;
+        EXPECT_TRUE(F32At(back, 8) >= 0.0f && std::isfinite(F32At(back, 8))) << c.line;
+        EXPECT_GE(I32At(back, 4), 0) << c.line;
+        EXPECT_GE(I32At(back, 56), 0) << c.line;
+        EXPECT_GE(I32At(back, 36), 1) << c.line;
+        EXPECT_EQ(Log().find("(saving)"), std::string::npos) << c.line;
+    }
+
+    // Several faults in one file give one line.
+    std::vector<uint8_t> many = good;
+    const std::vector<uint8_t> minus3 = i32(-3), nan = f32(std::nanf(""));
+    std::copy(minus3.begin(), minus3.end(), many.begin());
+    std::copy(nan.begin(), nan.end(), many.begin() + 8);
+    Write("RFL/0/stats.txt", std::string(many.begin(), many.end()));
+    fs::remove(dir.file("RFL/debug.txt"));
+    LoadStats(0);
+    EXPECT_EQ(Log().substr(0, Log().find('\n') + 1),
+              path + ": selected helicopter -3 out of range 0..4, 0 used; distance flown nan out of range, 0 used\n");
+
+    // A distance that went bad in play is not written either.
+    gDistanceFlown = HUGE_VALF;
+    fs::remove(dir.file("RFL/debug.txt"));
+    SaveStats(0);
+    EXPECT_EQ(F32At(ReadBytes(path), 8), 0.0f);
+    EXPECT_EQ(Log(), path + ": distance flown inf out of range, 0 used (saving)\n");
+    gDistanceFlown = 0.0f;
+
+    // A folder named "stats.txt": nothing read, nothing saved, both said.
+    fs::remove(path);
+    MakeDirs(path);
+    gSelectedHelicopter = 2;
+    fs::remove(dir.file("RFL/debug.txt"));
+    LoadStats(0);
+    EXPECT_EQ(gSelectedHelicopter, 2);
+    SaveStats(0);
+    EXPECT_EQ(Log(), path + ": is not a regular file, statistics not read\n" + path +
+                         ": could not be written (it is not a regular file), statistics not saved\n");
+    EXPECT_TRUE(fs::is_directory(path));
     gStatsMissionNumber = oldMission;
 }
 
