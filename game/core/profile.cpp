@@ -252,7 +252,7 @@ std::string EncodeKeybinds()
     return out;
 }
 
-bool DecodeKeybinds(const uint8_t* data, size_t size)
+bool DecodeKeybinds(const uint8_t* data, size_t size, const char* file)
 {
     if (size < KEYBINDS_TAG_SIZE)
         return false;
@@ -287,7 +287,7 @@ bool DecodeKeybinds(const uint8_t* data, size_t size)
         }
     }
     if (rejected)
-        LogText("keys.txt: bindings out of range ignored");
+        LogText((std::string(file ? file : "keys.txt") + ": bindings out of range ignored").c_str());
     return true;
 }
 
@@ -304,9 +304,10 @@ bool LoadKeybinds(int32_t d)
     if (!ValidProfile(d))
         return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(ProfileFile(d, "keys.txt"), bytes, KEYBINDS_FILE_SIZE))
+    const std::string path = ProfileFile(d, "keys.txt");
+    if (!ReadWholeFile(path, bytes, KEYBINDS_FILE_SIZE))
         return false;
-    return DecodeKeybinds(bytes.data(), bytes.size());
+    return DecodeKeybinds(bytes.data(), bytes.size(), path.c_str());
 }
 
 void DeleteProfile(int32_t d)

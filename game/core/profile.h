@@ -64,4 +64,4 @@ std::string DecodeStats(const uint8_t* data, size_t size);
 // The 403 bytes SaveKeybinds writes, and a record read back: false when the
 // tag is wrong or the record too short for it.
 std::string EncodeKeybinds();
-bool DecodeKeybinds(const uint8_t* data, size_t size);
+bool DecodeKeybinds(const uint8_t* data, size_t size, const char* file = "keys.txt");

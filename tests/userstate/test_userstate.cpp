@@ -862,7 +862,7 @@ TEST_F(UserState, KeybindsRoundTripTagAndBadCodes)
     EXPECT_EQ(VEK_GetActionBinding(gInputManager, 1, 2), 0x4000);
     EXPECT_EQ(VEK_GetActionBinding(gInputManager, 2, 0), 65);
     EXPECT_EQ(VEK_GetActionBinding(gInputManager, 2, 1), 4);
-    EXPECT_NE(Log().find("keys.txt"), std::string::npos);
+    EXPECT_NE(Log().find(dir.file("RFL/0/keys.txt") + ": bindings out of range ignored\n"), std::string::npos);
     gControllerMode = 0;
 }
 
