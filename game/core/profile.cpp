@@ -196,7 +196,8 @@ std::string DecodeStats(const uint8_t* data, size_t size)
 {
     uint8_t record[STATS_FILE_SIZE];
     const size_t count = std::min<size_t>(size, STATS_FILE_SIZE) / 4;
-    memcpy(record, data, count * 4);
+    if (count > 0)  // an empty file's bytes may be a null pointer
+        memcpy(record, data, count * 4);
     const std::string faults = RepairStatsValues(record, count);
     void* fields[STATS_VALUE_COUNT] = {&gSelectedHelicopter, &gFlightTimeSeconds, &gDistanceFlown, &gMissionsCompleted,
                                        &gCrashCount,         &gCareerPoints,      &gStatsReserved2, &gPilotRank,

@@ -786,6 +786,14 @@ TEST_F(UserState, DamagedStatsAreRepairedWithOneLineAndNeverWrittenBack)
     EXPECT_EQ(Log(), path + ": distance flown inf out of range, 0 used (saving)\n");
     gDistanceFlown = 0.0f;
 
+    // An empty file, as a first start leaves it, changes nothing and says nothing.
+    Write("RFL/0/stats.txt", "");
+    gSelectedHelicopter = 3;
+    fs::remove(dir.file("RFL/debug.txt"));
+    LoadStats(0);
+    EXPECT_EQ(gSelectedHelicopter, 3);
+    EXPECT_EQ(Log().find("stats.txt"), std::string::npos);
+
     // A folder named "stats.txt": nothing read, nothing saved, both said.
     fs::remove(path);
     MakeDirs(path);
