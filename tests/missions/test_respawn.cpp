@@ -368,6 +368,39 @@ TEST_F(Respawn, AShipRespawnAfterGettingInPosesWithTheDoorUsed)
     EXPECT_EQ(gPlayerModel.totalFrames, 50) << "door 1 of the ship, never index -1";
 }
 
+// The ship's pose takes the door in use at the respawn, not the door of the
+// checkpoint; with none in use, the first door that boards.
+TEST_F(Respawn, AShipRespawnPosesWithTheDoorInUseNowNotTheCheckpointsDoor)
+{
+    AllocShipInstances(1);
+    gShipInstanceCount = 1;
+    ShipInstance& ship = gShipInstances[0];
+    ship.index = 0;
+    ship.body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(2, 1, 4)), 100.0f,
+                                                Translation(300, 0.5f, 300));
+    ship.doorCount = 2;
+    BuildBoarding(&ship.doors[0].boardingAnimation, 50);
+    BuildBoarding(&ship.doors[1].boardingAnimation, 60);
+    const struct {
+        int32_t gotInBy, inUse, frames;
+    } cases[] = {{0, 1, 60}, {1, 0, 50}, {1, -1, 50}};
+    for (const auto& c : cases) {
+        ClearControlledVehicles();
+        Walk(Translation(298, 1, 300));
+        gFadeTargetIndex = 0;
+        gDoorUseShip = 0;
+        gDoorUseDoor = c.gotInBy;
+        RunScreenFadeAction(16, kFrame);
+        ASSERT_EQ(gActiveShip, &ship);
+        ASSERT_EQ(gRespawnSnapshot.door, c.gotInBy);
+        gDoorUseDoor = c.inUse;
+        VEK_ClearAnimation(&gPlayerModel);
+        RespawnPlayer();
+        EXPECT_EQ(gPlayerModel.totalFrames, c.frames) << "got in by " << c.gotInBy << ", door " << c.inUse << " in use";
+        EXPECT_EQ(gDoorUseDoor, c.inUse) << "the ship's respawn leaves the door use as it is";
+    }
+}
+
 TEST_F(Respawn, TheRescuerOnTheRopeIsLetGo)
 {
     for (const bool personHooked : {false, true}) {
