@@ -729,8 +729,9 @@ float sDropKey = 0.0f;  // the buoy key, as the script holds it
 
 // The man overboard in the bay, with the level's placements (the sailor
 // stands on the skerry): the rescuer goes down on the rope and the sailor is
-// hoisted aboard after the hold, flown to the base, two buoys dropped with
-// the buoy key into the rings, and both rings checked from close by.
+// hoisted aboard after the hold, flown to the base, where he gets out and
+// walks into the hangar, two buoys dropped with the buoy key into the rings,
+// and both rings checked from close by.
 TEST_F(LevelMission, TheSailorIsHoistedAndTheWreckMarkedAsTheTextsSay)
 {
     ASSERT_TRUE(VEK_LoadMs3dFile(&gBuoyModel, "models/buoy.ms3d", 0));

@@ -1,7 +1,7 @@
 // The respawn checkpoint and the restart tap in a real physics world: a
 // helicopter with two doors whose boarding animations tell them apart (30
 // and 40 frames), the walking player with a one-bone ragdoll, placed objects
-// as plain boxes, a ship record with one boarding door.
+// as plain boxes, a ship record with its boarding doors.
 #include "active_vehicle.h"
 #include "buildings.h"
 #include "camera_state.h"
