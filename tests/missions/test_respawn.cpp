@@ -125,6 +125,18 @@ protected:
         gMission.parts[0].targets[0].objectIndex = 0;
         gMission.hookedTarget = 0;
     }
+    // One ship of two doors, without boarding animations, afloat at (300, 300).
+    static ShipInstance& OneShipAt300()
+    {
+        AllocShipInstances(1);
+        gShipInstanceCount = 1;
+        ShipInstance& ship = gShipInstances[0];
+        ship.index = 0;
+        ship.body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(2, 1, 4)), 100.0f,
+                                                    Translation(300, 0.5f, 300));
+        ship.doorCount = 2;
+        return ship;
+    }
     // The get-in fade's action with the door in use, as the door code leaves it.
     static void GetIn(VehicleInstance* h, int32_t door)
     {
@@ -346,13 +358,7 @@ TEST_F(Respawn, APartChangeWhileSeatedKeepsTheDoorUsedToGetIn)
 
 TEST_F(Respawn, AShipRespawnAfterGettingInPosesWithTheDoorUsed)
 {
-    AllocShipInstances(1);
-    gShipInstanceCount = 1;
-    ShipInstance& ship = gShipInstances[0];
-    ship.index = 0;
-    ship.body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(2, 1, 4)), 100.0f,
-                                                Translation(300, 0.5f, 300));
-    ship.doorCount = 2;
+    ShipInstance& ship = OneShipAt300();
     BuildBoarding(&ship.doors[1].boardingAnimation, 50);  // door 0 has none
     Walk(Translation(298, 1, 300));
     gFadeTargetIndex = 0;
@@ -372,13 +378,7 @@ TEST_F(Respawn, AShipRespawnAfterGettingInPosesWithTheDoorUsed)
 // checkpoint; with none in use, the first door that boards.
 TEST_F(Respawn, AShipRespawnPosesWithTheDoorInUseNowNotTheCheckpointsDoor)
 {
-    AllocShipInstances(1);
-    gShipInstanceCount = 1;
-    ShipInstance& ship = gShipInstances[0];
-    ship.index = 0;
-    ship.body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(2, 1, 4)), 100.0f,
-                                                Translation(300, 0.5f, 300));
-    ship.doorCount = 2;
+    ShipInstance& ship = OneShipAt300();
     BuildBoarding(&ship.doors[0].boardingAnimation, 50);
     BuildBoarding(&ship.doors[1].boardingAnimation, 60);
     const struct {
