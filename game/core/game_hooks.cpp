@@ -49,6 +49,7 @@ CrashHooks gCrashHooks = {};
 FrameSeam gInitRopeRecordHook = nullptr;
 CreateRopeAndPlayerHook gCreateRopeAndPlayerHook = nullptr;
 FrameSeam gLoadProgramsAndWalkersHook = nullptr;
+FrameSeam gRecordProgramSetHook = nullptr;
 FrameSeam gClearBuoyBodiesHook = nullptr;
 
 FrameSeam gRefreshPointRowHook = nullptr;

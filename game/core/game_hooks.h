@@ -64,7 +64,8 @@
 //   gInitRopeRecordHook,
 //   gCreateRopeAndPlayerHook       world: level_loader        frame: InstallFrameSeams (missions' rope chain
 //                                                             and player on foot)
-//   gLoadProgramsAndWalkersHook    world: level_loader        frame: InstallFrameSeams (missions' program
+//   gLoadProgramsAndWalkersHook,
+//   gRecordProgramSetHook          world: level_loader        frame: InstallFrameSeams (missions' program
 //                                                             actors and walkers)
 //   gClearBuoyBodiesHook           world: terrain_data        frame: InstallFrameSeams (missions' buoy clear)
 //   gRefreshPointRowHook,
@@ -241,6 +242,9 @@ extern CreateRopeAndPlayerHook gCreateRopeAndPlayerHook;
 // released before the trees are placed.
 extern FrameSeam gLoadProgramsAndWalkersHook;
 extern FrameSeam gClearBuoyBodiesHook;
+// Both level loaders: the number of the mission the level is built for
+// recorded, which the mission start's program load holds to.
+extern FrameSeam gRecordProgramSetHook;
 
 // The test panel's Program page after a point edit in the world: the
 // selected point's row, its radius field, the point list and status line,

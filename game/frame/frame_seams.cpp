@@ -337,8 +337,8 @@ void InstallActorSeams()
     gLoadProgramsAndWalkersHook = [] {
         LoadPrograms();
         LoadWalkers();
-        gProgramSetNumber = gMission.missionNumber;
     };
+    gRecordProgramSetHook = [] { gProgramSetNumber = gMission.missionNumber; };
     gClearBuoyBodiesHook = ClearBuoyBodies;
     gProgramRunnerSeams.editorPointHook = UpdateProgramEditorKeys;
     gFillPointListHook = FillPointList;

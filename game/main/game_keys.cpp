@@ -445,6 +445,27 @@ void GameKeys()
         gShowKeyHelp = gShowKeyHelp ? 0 : 1;
 }
 
+void ResetFreeCameraLook()
+{
+    sFreeAngles[0] = 180.0f;
+    sFreeAngles[1] = 0.0f;
+}
+
+void PutFreeCameraAtCamera()
+{
+    sFreePosition[0] = gCamera.x;
+    sFreePosition[1] = gCamera.y;
+    sFreePosition[2] = gCamera.z;
+}
+
+void GetFreeCameraPose(float position[3], float angles[2])
+{
+    for (int i = 0; i < 3; ++i)
+        position[i] = sFreePosition[i];
+    angles[0] = sFreeAngles[0];
+    angles[1] = sFreeAngles[1];
+}
+
 void ResetGameKeys()
 {
     for (Latch& l : sLatches)

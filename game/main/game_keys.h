@@ -41,3 +41,9 @@ void GameKeys();
 
 // Latches and the saved free-camera pose back to their start (tests).
 void ResetGameKeys();
+
+// The mission start's share of the free camera's pose, which F11 resumes:
+// the look turned to heading 180 and level, and the position at the camera.
+void ResetFreeCameraLook();
+void PutFreeCameraAtCamera();
+void GetFreeCameraPose(float position[3], float angles[2]);

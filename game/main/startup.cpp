@@ -5,6 +5,7 @@
 #include "game_clock.h"
 #include "game_frame.h"
 #include "mission_run.h"
+#include "game_keys.h"
 #include "save_states.h"
 #include "preflight_room.h"
 #include "aircraft_def.h"
@@ -323,6 +324,13 @@ bool StartGame(int argc, char** argv)
         gFrameTickMs = gGameLoopSeams.clockMs ? gGameLoopSeams.clockMs() : VEK_GetTimeMs();
         gGameTimeMs = gFrameTickMs;
     };
+    // The free camera's pose F11 resumes, set by every mission start.
+    gMissionRunSeams.resetFreeCameraLook = ResetFreeCameraLook;
+    gMissionRunSeams.resetEditorCamera = PutFreeCameraAtCamera;
+    // The mission load keeps the frame around the map picture's drawing in a
+    // scratch target that every frame pass rewrites, so that no screen of the
+    // menu or the room shows the copy.
+    gMissionDataSeams.menuBackdropTexture = [] { return gScreenTexture6; };
     gGameFrameSeams.startMission = StartMission;  // the held restart
     gGameFrameSeams.handleSaveHotkeys = HandleSaveHotkeys;
     gGameFrameSeams.clearProgressCounters = ClearProgressCounters;

@@ -267,6 +267,8 @@ void StartMission()
     gPaused = 0;
     if (gMissionRunSeams.restartGameClock)
         gMissionRunSeams.restartGameClock();
+    if (gMissionRunSeams.resetFreeCameraLook)
+        gMissionRunSeams.resetFreeCameraLook();
 
     LoadMissionPrograms();
     for (int32_t i = 0; i < gProgramActorCount && i < PROGRAM_ACTOR_CAPACITY; ++i)

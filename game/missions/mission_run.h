@@ -61,8 +61,9 @@ struct MissionRunSeams {
     void (*restartGameClock)();
     // The respawn checkpoint marked invalid.
     void (*invalidateRespawn)();
-    // The developer's free camera put to the camera position, its look
-    // angles reset (heading 180).
+    // The free camera's look angles reset (heading 180), with the clock.
+    void (*resetFreeCameraLook)();
+    // In developer mode: the free camera put to the camera position.
     void (*resetEditorCamera)();
 };
 extern MissionRunSeams gMissionRunSeams;

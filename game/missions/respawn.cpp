@@ -233,9 +233,10 @@ void RespawnPlayer()
         break;
     case RESPAWN_SHIP:
         if (ShipInstance* ship = gActiveShip) {
+            // A ship is posed with the door in use now, not the checkpoint's.
             PlaceAtRest(BodyOf(ship->body), s.playerTransform);
             PoseAtDoor(ship->doors, ship->doorCount < SHIP_DOOR_CAPACITY ? ship->doorCount : SHIP_DOOR_CAPACITY,
-                       s.door);
+                       gDoorUseDoor);
         }
         break;
     default:

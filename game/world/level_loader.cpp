@@ -70,12 +70,10 @@ static void CreateRopeAndPlayer(float x, float z, float heading)
         gCreateRopeAndPlayerHook(x, z, heading);
 }
 static void ResetPerLevelState() {}
-static void LoadMissionActors()
-{
-    CallFrameSeam(gLoadProgramsAndWalkersHook);
-    if (!gFreeFlightMode)
-        CallFrameSeam(gLoadLevelEventsHook);
-}
+static void LoadProgramsAndWalkers() { CallFrameSeam(gLoadProgramsAndWalkersHook); }
+// Both loaders note the mission the level was built for: the mission start
+// loads that mission's programs, not the last full load's.
+static void RecordProgramSet() { CallFrameSeam(gRecordProgramSetHook); }
 static bool MissionHasOilSlick() { return gMissionHasOilSlickHook && gMissionHasOilSlickHook(); }
 // The release of the cars and the ships at the level build.
 static void ReleaseCarsAndShips()
@@ -331,10 +329,12 @@ static void PlaceCameraAndPlayer(bool rope)
         CreateRopeAndPlayer(x, z, heading);
 }
 
+// A mission's own events come with its vehicle file, at every level build.
 static void LoadVehicleFile(int32_t level)
 {
     std::string path = "data/freefly_vehicles.data";
     if (!gFreeFlightMode) {
+        CallFrameSeam(gLoadLevelEventsHook);
         char buffer[96];
         const int32_t mission = gMissionNumberHook ? gMissionNumberHook() : 0;
         snprintf(buffer, sizeof buffer, "data/level%d/mission%d/mission_vehicles.data", level, mission);
@@ -438,8 +438,9 @@ void LoadMap(int32_t level)
     RefreshLoadingScreen();
 
     DevStatus("adding walkers");
-    LoadMissionActors();
+    LoadProgramsAndWalkers();
     Progress(3);
+    RecordProgramSet();
     LoadVehicleFile(level);
     Progress(1);
     SelectOilSlickTexture();
@@ -480,6 +481,7 @@ void BuildLevel(int32_t level)
     ResetPerLevelState();
     RefreshLoadingScreen();
     DevStatus("adding walkers");
+    RecordProgramSet();
     Progress(1);
     LoadVehicleFile(level);
     Progress(1);

@@ -729,8 +729,9 @@ float sDropKey = 0.0f;  // the buoy key, as the script holds it
 
 // The man overboard in the bay, with the level's placements (the sailor
 // stands on the skerry): the rescuer goes down on the rope and the sailor is
-// hoisted aboard after the hold, flown to the base, two buoys dropped with
-// the buoy key into the rings, and both rings checked from close by.
+// hoisted aboard after the hold, flown to the base, where he gets out and
+// walks into the hangar, two buoys dropped with the buoy key into the rings,
+// and both rings checked from close by.
 TEST_F(LevelMission, TheSailorIsHoistedAndTheWreckMarkedAsTheTextsSay)
 {
     ASSERT_TRUE(VEK_LoadMs3dFile(&gBuoyModel, "models/buoy.ms3d", 0));
@@ -773,12 +774,33 @@ TEST_F(LevelMission, TheSailorIsHoistedAndTheWreckMarkedAsTheTextsSay)
     ASSERT_EQ(6, UntilFadeAction(30.0f)) << "the rope comes up with him";
     EXPECT_EQ(nullptr, gCargoHookBody);
 
-    // Part 2: fly him to the base.
+    // Part 2: fly him to the base, where he gets out and walks into the hangar.
+    auto seated = [&] {
+        for (const PassengerSeat& seat : h.seats)
+            if (seat.actor == parts[1].targets[0].entries[0].actor)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(seated()) << "the sailor sits in the helicopter";
+    const int passengers = h.passengerCount;
     const VEK_Vec4 pad = parts[2].targets[0].point;
     FlyAt(pad.x, pad.y + 40.0f, pad.z);
     Pose(pad.x, pad.z, 0.0f);
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
     ASSERT_EQ(3, gMission.currentPart);
+    EXPECT_FALSE(seated()) << "the sailor got out at the base";
+    EXPECT_EQ(passengers - 1, h.passengerCount);
+    const VEK_Vec4 door = parts[2].targets[0].actorTargetPoint;
+    ASSERT_GT(door.w, 0.0f) << "the part names where he walks";
+    EXPECT_EQ(1, sailor.person.visible);
+    EXPECT_EQ(1, sailor.gotoActive);
+    EXPECT_EQ(1, sailor.vanishAtGoal);
+    EXPECT_LT(DistanceXZ(sailor.person.x, sailor.person.z, pad.x, pad.z), 40.0f) << "out beside the helicopter";
+    for (int i = 0; i < 1800 && sailor.person.visible; ++i)
+        Frame();
+    EXPECT_EQ(0, sailor.person.visible) << "he walked into the hangar, "
+                                        << DistanceXZ(sailor.person.x, sailor.person.z, door.x, door.z) << " m off";
+    EXPECT_LT(DistanceXZ(sailor.person.x, sailor.person.z, door.x, door.z), 1.5f);
 
     // Part 3: a buoy into each ring.
     ASSERT_EQ(2, parts[3].targetCount);

@@ -1,7 +1,7 @@
 // The respawn checkpoint and the restart tap in a real physics world: a
 // helicopter with two doors whose boarding animations tell them apart (30
 // and 40 frames), the walking player with a one-bone ragdoll, placed objects
-// as plain boxes, a ship record with one boarding door.
+// as plain boxes, a ship record with its boarding doors.
 #include "active_vehicle.h"
 #include "buildings.h"
 #include "camera_state.h"
@@ -124,6 +124,18 @@ protected:
         gMission.parts[0].targetCount = 1;
         gMission.parts[0].targets[0].objectIndex = 0;
         gMission.hookedTarget = 0;
+    }
+    // One ship of two doors, without boarding animations, afloat at (300, 300).
+    static ShipInstance& OneShipAt300()
+    {
+        AllocShipInstances(1);
+        gShipInstanceCount = 1;
+        ShipInstance& ship = gShipInstances[0];
+        ship.index = 0;
+        ship.body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(2, 1, 4)), 100.0f,
+                                                    Translation(300, 0.5f, 300));
+        ship.doorCount = 2;
+        return ship;
     }
     // The get-in fade's action with the door in use, as the door code leaves it.
     static void GetIn(VehicleInstance* h, int32_t door)
@@ -346,13 +358,7 @@ TEST_F(Respawn, APartChangeWhileSeatedKeepsTheDoorUsedToGetIn)
 
 TEST_F(Respawn, AShipRespawnAfterGettingInPosesWithTheDoorUsed)
 {
-    AllocShipInstances(1);
-    gShipInstanceCount = 1;
-    ShipInstance& ship = gShipInstances[0];
-    ship.index = 0;
-    ship.body = VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btBoxShape(btVector3(2, 1, 4)), 100.0f,
-                                                Translation(300, 0.5f, 300));
-    ship.doorCount = 2;
+    ShipInstance& ship = OneShipAt300();
     BuildBoarding(&ship.doors[1].boardingAnimation, 50);  // door 0 has none
     Walk(Translation(298, 1, 300));
     gFadeTargetIndex = 0;
@@ -366,6 +372,33 @@ TEST_F(Respawn, AShipRespawnAfterGettingInPosesWithTheDoorUsed)
     EXPECT_XYZ_EQ(Origin(ship.body->body), btVector3(300, 0.5f, 300));
     ExpectAtRest(ship.body->body);
     EXPECT_EQ(gPlayerModel.totalFrames, 50) << "door 1 of the ship, never index -1";
+}
+
+// The ship's pose takes the door in use at the respawn, not the door of the
+// checkpoint; with none in use, the first door that boards.
+TEST_F(Respawn, AShipRespawnPosesWithTheDoorInUseNowNotTheCheckpointsDoor)
+{
+    ShipInstance& ship = OneShipAt300();
+    BuildBoarding(&ship.doors[0].boardingAnimation, 50);
+    BuildBoarding(&ship.doors[1].boardingAnimation, 60);
+    const struct {
+        int32_t gotInBy, inUse, frames;
+    } cases[] = {{0, 1, 60}, {1, 0, 50}, {1, -1, 50}};
+    for (const auto& c : cases) {
+        ClearControlledVehicles();
+        Walk(Translation(298, 1, 300));
+        gFadeTargetIndex = 0;
+        gDoorUseShip = 0;
+        gDoorUseDoor = c.gotInBy;
+        RunScreenFadeAction(16, kFrame);
+        ASSERT_EQ(gActiveShip, &ship);
+        ASSERT_EQ(gRespawnSnapshot.door, c.gotInBy);
+        gDoorUseDoor = c.inUse;
+        VEK_ClearAnimation(&gPlayerModel);
+        RespawnPlayer();
+        EXPECT_EQ(gPlayerModel.totalFrames, c.frames) << "got in by " << c.gotInBy << ", door " << c.inUse << " in use";
+        EXPECT_EQ(gDoorUseDoor, c.inUse) << "the ship's respawn leaves the door use as it is";
+    }
 }
 
 TEST_F(Respawn, TheRescuerOnTheRopeIsLetGo)

@@ -298,12 +298,16 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     EXPECT_EQ(nullptr, gMission.ropePerson);
     EXPECT_EQ(seated + 1, h.passengerCount) << "the sailor takes a seat";
 
-    // Part 2: back to the base.
+    // Part 2: back to the base, where the sailor gets out and walks off to
+    // the hangar door.
     const VEK_Vec4 base = parts[2].targets[0].point;
     FlyWinchTo(base.x, base.y + 40.0f, base.z);
     FlyWinchTo(base.x, base.y + 8.0f, base.z);
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(40));
     ASSERT_EQ(3, gMission.currentPart);
+    EXPECT_EQ(seated, h.passengerCount) << "the sailor got out";
+    EXPECT_EQ(1, person.visible);
+    EXPECT_EQ(1, gProgramActors[sailor].gotoActive) << "on his way to the hangar door";
 
     // Part 3: a buoy into each ring by the drop key; the second, once
     // afloat, ends the part.

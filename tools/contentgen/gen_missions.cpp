@@ -411,8 +411,13 @@ Mission ManOverboard(const Places& p)
     f += "#set_part 1\n#type 1\n#text #LTXT 5\n#text_fail #LTXT 2\n#time 300\n#actor 1\n#rescue_type 1\n";
     f += "#actor_hero_index 0\n#point_time 3\n#target_actor_action 1\n#target_max 1\n" + Target(0, sx, sy, sz, 12);
     f += "#target_actor_max 1\n#target_actor_assign 0 0\n#target_actor_zombie 0 0\n";
-    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_actor_action 2\n#target_max 1\n";
+    // At the base the sailor carried in part 1 gets out and walks into the
+    // hangar by its door (the hangar stands 45 m east of the pad).
+    f += "#set_part 2\n#type 1\n#text #LTXT 6\n#actor 1\n#target_actor_action 2\n";
+    f += "#out_program_index -1\n#actor_out_part_index 1\n#target_max 1\n";
     f += Target(0, p.helipad[0], -1, p.helipad[2], 20);
+    const float hangarX = p.helipad[0] + 34, hangarZ = p.helipad[2];
+    f += Format("#actor_target_point %.1f %.1f %.1f 4\n", hangarX, p.Ground(hangarX, hangarZ), hangarZ);
     // The buoy part takes over the rings of the check that follows it, when
     // it begins: a copy of a finished part's targets would take over their
     // done marks too and leave nothing to reach.
