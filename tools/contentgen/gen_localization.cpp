@@ -123,10 +123,9 @@ const Language kEnglish = {
     {
         "Collective up", "Collective down", "Hover", "Yaw left", "Yaw right", "Nose down", "Nose up",
         "Roll left", "Roll right", "Engine on/off", "Precision mode", "Use / enter / exit",
-        "Hoist / reset vehicle",
-        "Help", "Searchlight", "Chase view", "Cockpit view", "Orbit view", "Message box",
-        "Respawn (hold: restart)", "HUD layout", "Run", "Jump", "Walk forward", "Walk back", "Walk left",
-        "Walk right", "Look up", "Look down", "Look left", "Look right", "Mouse mode",
+        "Hoist / reset vehicle", "Help", "Searchlight", "Chase view", "Cockpit view", "Orbit view",
+        "Message box", "Respawn (hold: restart)", "HUD layout", "Run", "Jump", "Walk forward", "Walk back",
+        "Walk left", "Walk right", "Look up", "Look down", "Look left", "Look right", "Mouse mode",
     },
     {
         "\"Pad up\"", "\"Pad down\"", "\"Pad left\"", "\"Pad right\"", "Start", "Back", "A", "B", "X", "Y",
@@ -252,9 +251,8 @@ const Language kGerman = {
     {
         "Kollektiv hoch", "Kollektiv runter", "Schweben", "Gieren links", "Gieren rechts", "Nase runter",
         "Nase hoch", "Rollen links", "Rollen rechts", "Motor an/aus", "Praezisionsmodus",
-        "Benutzen / einsteigen / aussteigen",
-        "Seilwinde / Fahrzeug aufrichten", "Hilfe", "Suchscheinwerfer", "Verfolgeransicht",
-        "Cockpitansicht", "Umkreisende Ansicht", "Meldungsfenster", "Neu ansetzen (halten: Neustart)",
+        "Benutzen / einsteigen / aussteigen", "Seilwinde / Fahrzeug aufrichten", "Hilfe", "Suchscheinwerfer",
+        "Verfolgeransicht", "Cockpitansicht", "Umkreisende Ansicht", "Meldungsfenster", "Neu ansetzen / Neustart",
         "HUD Anordnung", "Rennen", "Springen", "Vorwaerts gehen", "Rueckwaerts gehen", "Links gehen",
         "Rechts gehen", "Nach oben sehen", "Nach unten sehen", "Nach links sehen", "Nach rechts sehen",
         "Mausmodus",
@@ -291,8 +289,9 @@ const Language* const kLanguages[] = {&kEnglish, &kGerman};
 // search point), line 13 the search point's own; 10 warns at the edge of the
 // map, 14 names the cockpit view, 15 the searchlight; 11 and 16 to 21 are the
 // rope's: going down, why it cannot, why it comes up; 22 names the key that
-// puts a stuck ground vehicle back on its wheels (one %s), 23 offers free flight's restart (two %s), 24 is the failure
-// message (two %s). No line may hold a '-': it ends the file.
+// puts a stuck ground vehicle back on its wheels (one %s), 23 offers free
+// flight's restart (two %s), 24 is the failure message (two %s). No line may
+// hold a '-': it ends the file.
 const char* const kGameTextsEn[] = {
     "Land next to the people waiting for help.",                 // 0
     "Hover above the person and lower the rope.",                // 1
