@@ -7,16 +7,14 @@
 #include "game_texts.h"
 #include "input_manager.h"
 #include "language.h"
-#include "line_tokens.h"
 #include "mission_block.h"
 #include "mission_file.h"
 #include "mission_load.h"
+#include "text_tables.h"
 #include "mission_run.h"
-#include "mission_seams.h"
 #include "profile.h"
 #include "test_util.h"
 #include "vek_actionmap.h"
-#include "vek_textfile.h"
 #include "vek_utils.h"
 
 #include <SDL.h>
@@ -34,7 +32,6 @@ namespace {
 const char* const kLanguageCodes[] = {"en", "de"};
 
 std::unique_ptr<vektest::TempDir> sContent;
-std::vector<std::string> sTexts;
 
 std::string Lower(std::string s)
 {
@@ -135,21 +132,6 @@ std::string SpelledKey(const std::string& text)
     return std::string();
 }
 
-bool ReadTextList(const std::string& path, std::vector<std::string>* texts)
-{
-    FILE* f = VEK_OpenTextFile(path.c_str(), "r");
-    if (!f)
-        return false;
-    texts->clear();
-    VEK_ForEachDefinitionLine(f, [&](const std::string& line) {
-        LineTokens t(line.c_str());
-        if (t.count == 2)
-            texts->push_back(t[1]);
-    });
-    fclose(f);
-    return true;
-}
-
 class KeyTexts : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -167,16 +149,12 @@ protected:
         gControllerMode = 0;
         LoadLanguageList();
         gCurrentLevel = 1;
-        gMissionDataSeams = {};
-        gMissionDataSeams.missionText = [](int32_t i) -> const char* {
-            return i >= 0 && (size_t)i < sTexts.size() ? sTexts[(size_t)i].c_str() : nullptr;
-        };
     }
     void TearDown() override
     {
         ShutdownInput();
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-        gMissionDataSeams = {};
+        FreeMissionTexts();
         gLanguage = 0;
         ASSERT_EQ(chdir(old_), 0);
     }
@@ -202,9 +180,7 @@ TEST_F(KeyTexts, EveryKeyAMissionNamesIsTheKeyOfTheActionItSpeaksOf)
         UseLanguage(code);
         for (int n = 1; VEK_FileExists(MissionFilePath(1, n).c_str()); ++n) {
             SCOPED_TRACE(std::string(code) + " mission " + std::to_string(n));
-            ASSERT_TRUE(ReadTextList(LocalizedPath(("data/level1/mission" + std::to_string(n) + ".txt").c_str()),
-                                     &sTexts));
-            ASSERT_TRUE(ReadMissionFile(MissionFilePath(1, n).c_str()));
+            ASSERT_TRUE(LoadMission(n));  // its texts in the language, then the file
             for (int p = 0; p < gMission.partCount; ++p) {
                 const MissionPart& part = gMission.parts[p];
                 for (const char* t : {part.text, part.partBackText, part.failText})
