@@ -131,8 +131,10 @@ void Horizon(float bank, float pitch, float heading)
     glPopMatrix();
     EndStencil(0.093f * h);
     Face("gfx/meters/ang.png");
+    // The ring's north mark turns against the turn, as a compass card does:
+    // turning right (the heading falling) carries it round to the left.
     glPushMatrix();
-    glRotatef(heading, 0, 0, 1);
+    glRotatef(-heading, 0, 0, 1);
     CentredQuad(Tex("gfx/meters/comarr.png"), 0.21f * h, 0.21f * h);
     glPopMatrix();
 }

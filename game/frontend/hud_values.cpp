@@ -88,7 +88,20 @@ std::string HudSpeedText(float value)
 
 std::string AltitudeText(float altitude) { return Format("ALT:%03.0f", altitude < 0.0f ? 0.0f : altitude); }
 
-std::string HeadingText(float heading) { return Format("%03.0f", heading + 180.0f); }
+float CompassHeading(float heading)
+{
+    if (!std::isfinite(heading))
+        return 0.0f;
+    const float c = std::fmod(-heading, 360.0f);
+    return c < 0.0f ? c + 360.0f : c;
+}
+
+std::string HeadingText(float heading)
+{
+    // Rounded first, so that 359.6 reads 000 rather than 360.
+    const long whole = std::lround(CompassHeading(heading)) % 360;
+    return Format("%03.0f", (double)whole);
+}
 
 std::string ClockText(int32_t hours, int32_t minutes, int32_t seconds)
 {

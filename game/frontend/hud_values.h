@@ -45,11 +45,17 @@ struct ClockHands {
 };
 ClockHands ClockHandAngles(int32_t hours, int32_t minutes, int32_t seconds);
 
+// ---- Compass --------------------------------------------------------------------------
+// North is world +z and east -x, so a body's Euler heading (its +z axis turned
+// about +y, counter-clockwise seen from above) rises as it turns left; the
+// compass heading, 0 to 360 clockwise from north, is its negative.
+float CompassHeading(float heading);
+
 // ---- Texts ----------------------------------------------------------------------------
 // A speed readout of value x 3250: "{" marks 1 or more, "}" -1 or less.
 std::string HudSpeedText(float value);
 std::string AltitudeText(float altitude);  // "ALT:%03.0f", never below 0
-std::string HeadingText(float heading);    // heading + 180 as "%03.0f"
+std::string HeadingText(float heading);    // the compass heading as "%03.0f", 000 to 359
 std::string ClockText(int32_t hours, int32_t minutes, int32_t seconds);
 std::string DistanceText(float distance);  // " 123 m" up to 1000, then " 1.234 km"
 

@@ -115,7 +115,12 @@ TEST(HudTexts, Readouts)
         {HudSpeedText(0.04f), "{130"},
         {AltitudeText(-12.0f), "ALT:000"},
         {AltitudeText(123.4f), "ALT:123"},
-        {HeadingText(-90.0f), "090"},
+        {HeadingText(-90.0f), "090"},  // nose along -x, east
+        {HeadingText(0.0f), "000"},     // nose along +z, north
+        {HeadingText(90.0f), "270"},    // turned left from north: west
+        {HeadingText(0.4f), "000"},     // 359.6 rounds to north, not to 360
+        {HeadingText(-719.0f), "359"},
+        {HeadingText(NAN), "000"},
         {ClockText(7, 30, 5), "07:30.05"},
         {ClockText(-2147483647 - 1, 0, 0), "-2147483648:00.00"},  // no fixed buffer to overrun
         {DistanceText(12.0f), " 012 m"},

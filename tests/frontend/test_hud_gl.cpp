@@ -10,6 +10,7 @@
 #include "front_end_gl.h"
 #include "gl_test_window.h"
 #include "hud.h"
+#include "hud_values.h"
 #include "map_description.h"
 #include "map_view.h"
 #include "mission_block.h"
@@ -27,6 +28,7 @@
 #include "camera_state.h"
 #include "day_lighting.h"
 #include "quad_draw.h"
+#include "heli_camera.h"
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics.h"
@@ -209,6 +211,32 @@ protected:
         gActiveHeli = nullptr;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    // The world's compass: north is +z, east -x. Points the hull's nose (its
+    // +z axis) to the compass heading, in level flight at 20 m/s.
+    static btVector3 FlyCompass(float degrees)
+    {
+        const float a = degrees * 0.017453293f;
+        const btVector3 nose(-std::sin(a), 0.0f, std::cos(a));
+        const btTransform t(btQuaternion(btVector3(0, 1, 0), std::atan2(nose.x(), nose.z())), kHullAt);
+        sHull->body->setWorldTransform(t);
+        sHull->body->getMotionState()->setWorldTransform(t);
+        VEK_SetBodyLinearVelocity(sHull->body, 20.0f * nose.x(), 0.0f, 20.0f * nose.z());
+        return nose;
+    }
+    static float EulerHeading()
+    {
+        btVector3 e;
+        VEK_GetBodyEuler(&e, sHull->body);
+        return e.x();
+    }
+    static void LevelHullAgain()
+    {
+        const btTransform t(btQuaternion::getIdentity(), kHullAt);
+        sHull->body->setWorldTransform(t);
+        sHull->body->getMotionState()->setWorldTransform(t);
+        VEK_SetBodyLinearVelocity(sHull->body, 3.0f, 1.5f, 20.0f);
+    }
+    static const btVector3 kHullAt;
     static void ClearMagenta()
     {
         glClearColor(1, 0, 1, 1);
@@ -226,6 +254,7 @@ protected:
     }
 };
 
+const btVector3 HudGl::kHullAt(12000.0f, 120.0f, 9000.0f);
 std::unique_ptr<TempDir> HudGl::sContent;
 FrontEndGl HudGl::sGl;
 VEK_PhysicObject* HudGl::sHull;
@@ -418,6 +447,199 @@ TEST_F(HudGl, LevelMapShowsAnIconInItsCell)
     glDeleteTextures(1, &gTextureIds[slot]);
     gTextureIds[slot] = icons;
     gMapDescLists[1] = saved;
+}
+
+// ---- Guidance: the tape, the ring, the round map and the world agree ------------------------
+
+// Over black: the tape's labels, white digits and amber letters.
+bool IsAmber(const uint8_t* p) { return p[0] > 120 && p[1] > p[0] * 0.4f && p[1] < p[0] * 0.9f && p[2] < p[0] * 0.5f; }
+bool IsWhite(const uint8_t* p)
+{
+    const int lo = std::min(p[0], std::min(p[1], p[2])), hi = std::max(p[0], std::max(p[1], p[2]));
+    return lo > 100 && hi - lo < 50;
+}
+void ClearBlack()
+{
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+// The compass tape, drawn as the clock step draws it (the hull's Euler
+// heading), four times as large round the window's middle. Flying north it
+// shows N in the middle, east E; turned right from north by 30 or 60 degrees
+// it shows the one-digit labels 3 and 6, turned left the two-digit 33 and 30.
+TEST_F(HudGl, CompassTapeReadsTheHeadingFlownAndRisesTurningRight)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    struct Middle {
+        int amber, whiteColumns;
+    };
+    auto middleOfTape = [&](float compass) {
+        FlyCompass(compass);
+        ClearBlack();
+        glPushMatrix();
+        glTranslatef(0.5f * kW, 0.5f * kH, 0);
+        glScalef(4, 4, 1);
+        glTranslatef(-0.5f * kW, -0.95f * kH, 0);
+        DrawMissionClock(EulerHeading(), 12, 0, 0);
+        glPopMatrix();
+        const Pixels screen = ReadScreen();
+        Keep(screen, ("hud_tape_" + std::to_string((int)compass) + ".ppm").c_str());
+        // One label's width round the middle, in the labels' rows below the
+        // frame's pointer.
+        Middle m = {0, 0};
+        const int cx = kW / 2, cy = kH / 2;
+        for (int x = cx - 12; x <= cx + 12; ++x) {
+            bool white = false;
+            for (int y = cy + 1; y <= cy + 10; ++y) {
+                m.amber += IsAmber(screen.at(x, y));
+                white = white || IsWhite(screen.at(x, y));
+            }
+            m.whiteColumns += white;
+        }
+        return m;
+    };
+    for (float cardinal : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        const Middle m = middleOfTape(cardinal);
+        EXPECT_GT(m.amber, 10) << "a letter in the middle at " << cardinal;
+    }
+    const Middle right30 = middleOfTape(30), left30 = middleOfTape(330);
+    const Middle right60 = middleOfTape(60), left60 = middleOfTape(300);
+    for (const Middle& m : {right30, left30, right60, left60})
+        EXPECT_GT(m.whiteColumns, 2);
+    EXPECT_LT(right30.whiteColumns * 4, left30.whiteColumns * 3) << "turned right from north the tape shows 3, not 33";
+    EXPECT_LT(right60.whiteColumns * 4, left60.whiteColumns * 3) << "60 shows 6, 300 shows 30";
+    LevelHullAgain();
+}
+
+// The horizon's compass ring: its north mark points north, so turned to the
+// east it points to the pilot's left. The readout above it gives the
+// compass heading. The gauge is drawn three times as large round the
+// window's middle.
+TEST_F(HudGl, AttitudeRingMarksNorthAndItsReadoutGivesTheCompassHeading)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const uint8_t option = gHeliToggleEnabled;
+    gHeliToggleEnabled = 0;  // no precision lamp beside the ring
+    const struct {
+        float compass, markAngle;
+        const char* readout;
+    } cases[] = {{0, 90, "000"}, {90, 180, "090"}, {180, 270, "180"}, {270, 0, "270"}, {45, 135, "045"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.compass);
+        FlyCompass(c.compass);
+        EXPECT_EQ(HeadingText(EulerHeading()), c.readout);
+        ClearBlack();
+        glPushMatrix();
+        glTranslatef(0.5f * kW, 0.5f * kH, 0);
+        glScalef(3, 3, 1);
+        glTranslatef(-(kW - 0.64f * kH), -0.14f * kH, 0);
+        DrawHud(false, 7, 30, 5);
+        glPopMatrix();
+        const Pixels screen = ReadScreen();
+        Keep(screen, ("hud_ring_" + std::to_string((int)c.compass) + ".ppm").c_str());
+        const float cx = 0.5f * kW, cy = 0.5f * kH;
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const float r = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+                const uint8_t* p = screen.at(x, y);
+                if (r > 82 && r < 100 && p[0] > 120 && p[1] < p[0] / 2 && p[2] < p[0] / 2) {
+                    sx += x + 0.5f - cx;
+                    sy += y + 0.5f - cy;
+                    ++n;
+                }
+            }
+        ASSERT_GT(n, 5);
+        float angle = std::atan2((float)sy, (float)sx) * 57.29578f;
+        float off = std::fabs(std::fmod(angle - c.markAngle + 540.0f, 360.0f) - 180.0f);
+        EXPECT_LT(off, 20.0f) << "the north mark stands at " << angle << " degrees";
+    }
+    gHeliToggleEnabled = option;
+    LevelHullAgain();
+}
+
+// The round map turns with the chase camera: the helicopter's arrow points
+// up, a goal ahead of it lies above the middle, a goal to its right to the
+// right, and a far goal's edge marker stands on the ring in its direction.
+TEST_F(HudGl, RoundMapShowsTheFlightUpAndGoalsWhereTheyLie)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gVehicleInstances = sHeli;
+    gVehicleInstanceCount = 1;
+    gControlledHeli = 0;
+    struct Spot {
+        int n;
+        float dx, dy;
+    };
+    auto spot = [](const Pixels& s, bool (*is)(const uint8_t*)) {
+        Spot out = {0, 0, 0};
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (is(s.at(x, y))) {
+                    out.dx += x + 0.5f - 125.0f;
+                    out.dy += y + 0.5f - 125.0f;
+                    ++out.n;
+                }
+        if (out.n)
+            out.dx /= out.n, out.dy /= out.n;
+        return out;
+    };
+    auto green = [](const uint8_t* p) { return p[1] > 200 && p[0] < 90 && p[2] < 120; };
+    auto blue = [](const uint8_t* p) { return p[2] > 200 && p[0] < 90 && p[1] < 90; };
+    auto red = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
+    for (float compass : {0.0f, 90.0f, 225.0f}) {
+        SCOPED_TRACE(compass);
+        const btVector3 nose = FlyCompass(compass), right(-nose.z(), 0.0f, nose.x());
+        sHeli->camHeading = std::fmod(compass + 90.0f, 360.0f);  // the camera swings round behind
+        for (int i = 0; i < 400; ++i)
+            UpdateHeliCamera(sHeli);
+        auto drawWithGoal = [&](const btVector3& at) {
+            gWorkstation[0] = at.x();
+            gWorkstation[2] = at.z();
+            ClearMagenta();
+            DrawMapView(true);
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            return ReadScreen();
+        };
+        Pixels s = drawWithGoal(kHullAt + 1500.0f * nose);
+        Keep(s, ("hud_map_ahead_" + std::to_string((int)compass) + ".ppm").c_str());
+        const Spot ahead = spot(s, green);
+        ASSERT_GT(ahead.n, 10);
+        EXPECT_GT(ahead.dy, 15.0f);
+        EXPECT_LT(std::fabs(ahead.dx), 5.0f);
+        // The arrow: its tip up, so it narrows upwards (the span of its
+        // blue across a row above the middle against one below).
+        auto span = [&](int y) {
+            int lo = 1000, hi = -1;
+            for (int x = 105; x < 145; ++x)
+                if (blue(s.at(x, y)))
+                    lo = std::min(lo, x), hi = std::max(hi, x);
+            return hi < 0 ? 0 : hi - lo + 1;
+        };
+        for (int d : {4, 6}) {
+            EXPECT_GT(span(124 + d), 0) << d;
+            EXPECT_LT(span(124 + d) * 3, span(124 - d) * 2) << d;
+        }
+
+        s = drawWithGoal(kHullAt + 1500.0f * right);
+        const Spot beside = spot(s, green);
+        ASSERT_GT(beside.n, 10);
+        EXPECT_GT(beside.dx, 15.0f);
+        EXPECT_LT(std::fabs(beside.dy), 5.0f);
+
+        s = drawWithGoal(kHullAt + 9000.0f * right);  // off the map: a marker on the ring
+        const Spot edge = spot(s, red);
+        ASSERT_GT(edge.n, 10);
+        EXPECT_NEAR(edge.dx, 112.6f, 8.0f);
+        EXPECT_LT(std::fabs(edge.dy), 8.0f);
+    }
+    gControlledHeli = -1;
+    gVehicleInstances = nullptr;
+    gVehicleInstanceCount = 0;
+    LevelHullAgain();
 }
 
 }  // namespace

@@ -268,3 +268,47 @@ TEST(CarPaint, TheTintedPaintIsNeutralGreyAndTheOtherPartsKeepTheirColours)
         }
     }
 }
+
+TEST(PreflightRoom, EachScreenReadsLeftToRightSeenFromItsFront)
+{
+    // The room's three screens show rendered pages (texture t = 0 at the
+    // bottom): u must run from the left to the right of a viewer in front of
+    // each, or every page (the monitor's texts and level map with it) shows
+    // mirrored. The viewer looks against the screen's normal; the viewer's
+    // right is that direction crossed with +y.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"preflight"}));
+    VEK_Ms3d_model room;
+    VEK_InitModel(&room);
+    ASSERT_TRUE(VEK_LoadMs3dFile(&room, dir.file("models/buildings/preflight_room.ms3d").c_str(), 1));
+    int screens = 0;
+    for (uint32_t g = 0; g < room.groupCount; ++g) {
+        const VEK_ModelGroup& group = room.groups[g];
+        const std::string name = group.name;
+        if (name != "monitor" && name != "television" && name != "menu")
+            continue;
+        ++screens;
+        ASSERT_GT(group.triangleCount, 0u) << name;
+        for (uint32_t i = 0; i < group.triangleCount; ++i) {
+            const VEK_ModelTriangle& tri = room.triangles[group.triangleIndices[i]];
+            const float* n = tri.normals[0];
+            const float look[3] = {-n[0], -n[1], -n[2]};
+            const float right[3] = {-look[2], 0.0f, look[0]};  // look x (0, 1, 0)
+            float along[3], up[3];
+            for (int c = 0; c < 3; ++c) {
+                const float* p = room.vertices[tri.vertexIndices[c]].position;
+                along[c] = p[0] * right[0] + p[2] * right[2];
+                up[c] = p[1];
+            }
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    if (along[b] - along[a] > 0.01f)
+                        EXPECT_GT(tri.s[b], tri.s[a]) << name << ": u falls to the viewer's right";
+                    if (up[b] - up[a] > 0.01f)
+                        EXPECT_GT(tri.t[b], tri.t[a]) << name << ": t falls upwards";
+                }
+        }
+    }
+    EXPECT_EQ(screens, 3);
+    VEK_FreeModel(&room);
+}

@@ -466,14 +466,17 @@ Canvas ClockPlate()
     return c;
 }
 
-// The heading band: 360 degrees across u, heading H at u = -H / 360.
+// The heading band: 360 degrees across u, compass heading C at u = C / 360,
+// so that it reads left to right as the heading rises. The clock shows the
+// band round u = -(Euler heading) / 360, which is the compass heading / 360
+// (north is +z, east -x).
 Canvas CompassBand()
 {
     Canvas c(1024, 64);
     c.Fill([](float, float) { return Rgba{0.05f, 0.07f, 0.1f, 0.7f}; });
     const char* letters[4] = {"N", "E", "S", "W"};
     for (int d = 0; d < 360; d += 5) {
-        float u = std::fmod(1.0f - d / 360.0f, 1.0f);
+        const float u = d / 360.0f;
         const float x = u * 2 - 1;
         const float len = d % 30 == 0 ? 0.5f : (d % 10 == 0 ? 0.35f : 0.2f);
         c.Box(x - 0.0015f, -1, x + 0.0015f, -1 + len, kWhite);
@@ -573,12 +576,15 @@ Canvas MapFrame()
 
 // ---- The map's pictures --------------------------------------------------------------------
 
+// The vehicle arrow points down the picture: the map turns it by the body's
+// heading, and at heading 0 a body faces +z, which is down on the map (the
+// walker, facing -z, is turned a half turn more).
 Canvas MapArrow()
 {
     Canvas c(64, 64);
-    c.Triangle(0, 0.95f, -0.7f, -0.8f, 0.7f, -0.8f, {0.05f, 0.05f, 0.1f, 1});
-    c.Triangle(0, 0.8f, -0.55f, -0.65f, 0, -0.3f, kWhite);
-    c.Triangle(0, 0.8f, 0, -0.3f, 0.55f, -0.65f, {0.8f, 0.8f, 0.85f, 1});
+    c.Triangle(0, -0.95f, -0.7f, 0.8f, 0.7f, 0.8f, {0.05f, 0.05f, 0.1f, 1});
+    c.Triangle(0, -0.8f, -0.55f, 0.65f, 0, 0.3f, kWhite);
+    c.Triangle(0, -0.8f, 0, 0.3f, 0.55f, 0.65f, {0.8f, 0.8f, 0.85f, 1});
     return c;
 }
 
@@ -703,10 +709,10 @@ Canvas IslandMap(const IslandLayout& isl)
                 else if (y < 250) p = MixRgba(low, mid, (y - 6) / 244);
                 else if (y < 700) p = MixRgba(mid, rock, (y - 250) / 450);
                 else p = MixRgba(rock, snow, Smooth(950, 1050, y));
-                // Light from the north-west.
+                // Light from the north-west, +z and +x, as maps are shaded.
                 const float dx = height(x + step, z) - height(x - step, z);
                 const float dz = height(x, z + step) - height(x, z - step);
-                const float shade = std::max(0.55f, std::min(1.25f, 1.0f + (-dx + dz) / (2 * step) * 1.2f));
+                const float shade = std::max(0.55f, std::min(1.25f, 1.0f + (-dx - dz) / (2 * step) * 1.2f));
                 p.r *= shade, p.g *= shade, p.b *= shade;
                 // Contours every 100 m.
                 if (std::fmod(y, 100.0f) < 100.0f * 0.0f + 6.0f && y > 50)

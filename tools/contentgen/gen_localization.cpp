@@ -122,10 +122,10 @@ const Language kEnglish = {
     {"Height", "Length", "Weight", "Speed", "Range", "Ceiling", "Seats: %d"},
     {
         "Collective up", "Collective down", "Hover", "Yaw left", "Yaw right", "Nose down", "Nose up",
-        "Roll left", "Roll right", "Restart engine", "Precision mode", "Use / enter / exit", "Hoist",
-        "Help", "Console", "Previous camera", "Camera reset", "Next camera", "Map", "Restart mission",
-        "Screenshot", "Run", "Jump", "Walk forward", "Walk back", "Walk left", "Walk right", "Look up",
-        "Look down", "Look left", "Look right", "Searchlight",
+        "Roll left", "Roll right", "Engine on/off", "Precision mode", "Use / enter / exit",
+        "Hoist / reset vehicle", "Help", "Searchlight", "Chase view", "Cockpit view", "Orbit view",
+        "Message box", "Respawn (hold: restart)", "HUD layout", "Run", "Jump", "Walk forward", "Walk back",
+        "Walk left", "Walk right", "Look up", "Look down", "Look left", "Look right", "Mouse mode",
     },
     {
         "\"Pad up\"", "\"Pad down\"", "\"Pad left\"", "\"Pad right\"", "Start", "Back", "A", "B", "X", "Y",
@@ -250,11 +250,12 @@ const Language kGerman = {
     {"Hoehe", "Laenge", "Gewicht", "Geschwindigkeit", "Reichweite", "Gipfelhoehe", "Sitze: %d"},
     {
         "Kollektiv hoch", "Kollektiv runter", "Schweben", "Gieren links", "Gieren rechts", "Nase runter",
-        "Nase hoch", "Rollen links", "Rollen rechts", "Triebwerk neu starten", "Praezisionsmodus",
-        "Benutzen / einsteigen / aussteigen", "Seilwinde", "Hilfe", "Konsole", "Vorige Kamera",
-        "Kamera zuruecksetzen", "Naechste Kamera", "Karte", "Mission neu starten", "Bildschirmfoto",
-        "Rennen", "Springen", "Vorwaerts gehen", "Rueckwaerts gehen", "Links gehen", "Rechts gehen",
-        "Nach oben sehen", "Nach unten sehen", "Nach links sehen", "Nach rechts sehen", "Suchscheinwerfer",
+        "Nase hoch", "Rollen links", "Rollen rechts", "Motor an/aus", "Praezisionsmodus",
+        "Benutzen / einsteigen / aussteigen", "Seilwinde / Fahrzeug aufrichten", "Hilfe", "Suchscheinwerfer",
+        "Verfolgeransicht", "Cockpitansicht", "Umkreisende Ansicht", "Meldungsfenster", "Neu ansetzen / Neustart",
+        "HUD Anordnung", "Rennen", "Springen", "Vorwaerts gehen", "Rueckwaerts gehen", "Links gehen",
+        "Rechts gehen", "Nach oben sehen", "Nach unten sehen", "Nach links sehen", "Nach rechts sehen",
+        "Mausmodus",
     },
     {
         "\"Steuerkreuz hoch\"", "\"Steuerkreuz runter\"", "\"Steuerkreuz links\"", "\"Steuerkreuz rechts\"",
@@ -287,9 +288,10 @@ const Language* const kLanguages[] = {&kEnglish, &kGerman};
 // point are lines 0 to 11 by the part's type less one (4, 5 and 9 also near a
 // search point), line 13 the search point's own; 10 warns at the edge of the
 // map, 14 names the cockpit view, 15 the searchlight; 11 and 16 to 21 are the
-// rope's: going down, why it cannot, why it comes up; 22 asks for the get-in
-// key (one %s), 23 offers free flight's restart (two %s), 24 is the failure
-// message (two %s). No line may hold a '-': it ends the file.
+// rope's: going down, why it cannot, why it comes up; 22 names the key that
+// puts a stuck ground vehicle back on its wheels (one %s), 23 offers free
+// flight's restart (two %s), 24 is the failure message (two %s). No line may
+// hold a '-': it ends the file.
 const char* const kGameTextsEn[] = {
     "Land next to the people waiting for help.",                 // 0
     "Hover above the person and lower the rope.",                // 1
@@ -313,7 +315,7 @@ const char* const kGameTextsEn[] = {
     "Too low or blocked: reeling the rope in.",                  // 19
     "Too high: reeling the rope in.",                            // 20
     "Too fast: reeling the rope in.",                            // 21
-    "Press %s to get in.",                                       // 22
+    "Press %s to put the vehicle back on its wheels.",           // 22
     "Press %s to try again or %s to leave free flight.",         // 23
     "%s %s",                                                     // 24
 };
@@ -340,7 +342,7 @@ const char* const kGameTextsDe[] = {
     "Zu tief oder verdeckt: das Seil wird eingeholt.",           // 19
     "Zu hoch: das Seil wird eingeholt.",                         // 20
     "Zu schnell: das Seil wird eingeholt.",                      // 21
-    "Druecke %s zum Einsteigen.",                                // 22
+    "Druecke %s, um das Fahrzeug wieder aufzurichten.",          // 22
     "Druecke %s fuer einen neuen Versuch oder %s zum Verlassen.", // 23
     "%s %s",                                                     // 24
 };

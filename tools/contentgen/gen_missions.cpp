@@ -194,7 +194,7 @@ Mission FirstFlight(const Places& p)
     for (int i = 0; i < 9; ++i) {
         f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i, types[i], 4 + i, i == 7 ? 0 : 1);
         if (i == 0 || i == 2)
-            f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : 12);
+            f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : 2);  // engine, hover
         if (i == 3) {
             f += Format("#search_point %.1f %.1f\n#time 180\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
                         p.lighthouse[0], p.lighthouse[2]);

@@ -187,8 +187,10 @@ void Screen(Mesh& m, int g, int axisC, float at, float centreA, float centreY, f
     const int axisA = axisC == 0 ? 2 : 0;
     float p[4][3];
     const float a0 = centreA - width / 2, a1 = centreA + width / 2, y0 = centreY - height / 2, y1 = centreY + height / 2;
-    // Seen from the front, u runs from the viewer's left to right.
-    const bool flip = (axisC == 0) == (facing < 0);
+    // Seen from the front, u runs from the viewer's left to right: the
+    // viewer looks along -facing, and right is that direction crossed with
+    // +y, which is +z when looking along +x and +x when looking along -z.
+    const bool flip = (axisC == 0) != (facing < 0);
     const float corners[4][2] = {{flip ? a1 : a0, y0}, {flip ? a0 : a1, y0}, {flip ? a0 : a1, y1}, {flip ? a1 : a0, y1}};
     for (int k = 0; k < 4; k++) {
         p[k][axisA] = corners[k][0];
