@@ -8,6 +8,10 @@
 
 class btRigidBody;
 
+// The line of "texts.gam" that tells the walking pilot of a free flight the
+// keys to the helicopter (two %s: walk forward, use).
+enum { GAME_TEXT_WALK_TO_HELICOPTER = 25 };
+
 extern int32_t gLastClockSecond;        // the clock's seconds drawn last frame
 extern float gLastFlightPosition[2];    // x, z of the flying body at the last statistics step
 extern uint8_t gShowKeyHelp;            // flipped by the key-help action

@@ -227,6 +227,9 @@ void DoorOutside(const Shape& s, int d, float out[3])
     out[1] = GroundY(s);
     out[2] = DoorCentreZ(s, d);
 }
+// The walking body's centre above the ground: its capsule is 1.9 tall.
+const float kWalkerCentre = 0.95f;
+
 void PilotSeat(const Shape& s, float out[3])
 {
     out[0] = -0.4f;
@@ -882,5 +885,26 @@ bool WriteHelicopters(Output& out)
 }  // namespace
 
 static Step sHelicopters("helicopters", 40, WriteHelicopters);
+
+std::vector<std::array<float, 3>> HelicopterDoorSideStands(int n)
+{
+    std::vector<std::array<float, 3>> stands;
+    if (n < 0 || n >= (int)(sizeof kShapes / sizeof kShapes[0]))
+        return stands;
+    const Shape& s = kShapes[n];
+    const int doors = HelicopterTypes()[(size_t)n].doors;
+    const float back = s.skids ? s.cabinBack - 0.4f : s.cabinBack;
+    for (int side = -1; side <= 1; side += 2) {
+        bool hasDoor = false;
+        for (int d = 0; d < doors && d < 4; d++)
+            hasDoor |= s.doorSide[d] == side;
+        if (!hasDoor)
+            continue;
+        for (float out : {0.85f, 1.5f})
+            for (float z = back; z <= s.cabinFront + 1e-3f; z += 0.25f)
+                stands.push_back({side * (s.halfWidth + out), GroundY(s) + kWalkerCentre, z});
+    }
+    return stands;
+}
 
 }  // namespace contentgen
