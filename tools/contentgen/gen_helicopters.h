@@ -41,7 +41,7 @@ void HelicopterFlightParamsFor(const HelicopterType& type, VEK_FlightParams* par
 
 // Where a pilot on foot stands beside type n's door sides (the sides with a
 // door, from the back of the cabin or its skids to the cabin's front, close
-// to the hull and a step further out): the centre of the walking body, in the
+// to the hull and out to 2 m from it): the centre of the walking body, in the
 // hull model's frame. E boards from each of them.
 std::vector<std::array<float, 3>> HelicopterDoorSideStands(int n);
 
