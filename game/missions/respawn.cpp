@@ -5,6 +5,7 @@
 #include "camera_state.h"
 #include "car_instance.h"
 #include "game_clock.h"
+#include "heli_controls.h"
 #include "heli_update.h"
 #include "mission_block.h"
 #include "object_fires.h"
@@ -205,7 +206,9 @@ void ResetHelicopterToSnapshot(VehicleInstance* heli)
     heli->engineOn = 1;
     heli->enginePower = 1.0f;
     heli->engineStartup = 1.0f;
-    heli->controlState[0] = 25.0f;
+    // The collective that holds the height here is 0: a raised one would
+    // lift the helicopter off its checkpoint the moment it comes back.
+    heli->controlState[CONTROL_COLLECTIVE] = 0.0f;
     heli->rotorSpeed = 20.0f;
 }
 

@@ -222,7 +222,7 @@ TEST_F(Respawn, IntoTheHelicopterTheWalkingBodyGoesAndTheHelicopterComesBackRepa
     EXPECT_EQ(h->rotorSpeed, 20.0f);
     EXPECT_EQ(h->enginePower, 1.0f);
     EXPECT_EQ(h->engineStartup, 1.0f);
-    EXPECT_EQ(h->controlState[0], 25.0f);
+    EXPECT_EQ(h->controlState[0], 0.0f) << "the collective that holds the height";
     for (int i = 1; i < CONTROL_STATE_COUNT; ++i)
         EXPECT_EQ(h->controlState[i], 0.0f) << i;
     EXPECT_EQ(h->engineFailure, 0);
@@ -274,7 +274,7 @@ TEST_F(Respawn, AHelicopterWithoutAHullGetsItsEngineStateButIsNotMoved)
     ResetHelicopterToSnapshot(h);
     EXPECT_EQ(h->engineOn, 1);
     EXPECT_EQ(h->rotorSpeed, 20.0f);
-    EXPECT_EQ(h->controlState[0], 25.0f);
+    EXPECT_EQ(h->controlState[0], 0.0f) << "the collective that holds the height";
     EXPECT_EQ(h->engineFailure, 0);
     EXPECT_EQ(h->hullBody, nullptr);
     EXPECT_XYZ_EQ(Origin(h->mainRotorBody->body), rotor);

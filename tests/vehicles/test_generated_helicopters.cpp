@@ -79,6 +79,28 @@ protected:
         VEK_DestroyTextureCache();
         phystest::WorldTest::TearDown();
     }
+    // Each type in turn as the level helicopter at the origin, flown and
+    // walked with the keyboard's default keys; the keys let go at the end.
+    template <typename Fn>
+    void ForEachTypeAtTheKeys(Fn fn)
+    {
+        helitest::InstallKeyboardActions();
+        SetDefaultSettings();
+        gFrameFactor = 1.0f;
+        const float start[3] = {0, 0, 0};
+        const int types = (int)contentgen::HelicopterTypes().size();
+        for (int n = 0; n < types && !HasFatalFailure(); n++) {
+            SCOPED_TRACE(contentgen::HelicopterTypes()[n].name);
+            ReleaseLevelHelicopters();
+            LoadLevelHelicopter(n, start);
+            ASSERT_EQ(gVehicleInstanceCount, 1);
+            fn(n, &gVehicleInstances[0]);
+        }
+        ReleaseLevelHelicopters();
+        delete gInputManager;
+        gInputManager = nullptr;
+        memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
+    }
     static vektest::TempDir* content_;
     vektest::GlTestWindow window_{32, 32};
     leveltest::RunFolder run_;
@@ -203,18 +225,9 @@ struct Pilot {
 
 TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
 {
-    helitest::InstallKeyboardActions();
-    SetDefaultSettings();
-    gFrameFactor = 1.0f;
     gGroundMarkerFade = 1.0f;
-    const float start[3] = {0, 0, 0};
-    const int types = (int)contentgen::HelicopterTypes().size();
-    for (int n = 0; n < types; n++) {
-        SCOPED_TRACE(contentgen::HelicopterTypes()[n].name);
-        ReleaseLevelHelicopters();
-        LoadLevelHelicopter(n, start);
-        ASSERT_EQ(gVehicleInstanceCount, 1);
-        Pilot p{&gVehicleInstances[0]};
+    ForEachTypeAtTheKeys([&](int, VehicleInstance* h) {
+        Pilot p{h};
         EXPECT_NEAR(EnginePowerCeiling(p.h), 1.2f, 0.05f) << "full collective at full power doubles the lift";
         ResetHeliControls();
         ResetHeliUpdate();
@@ -274,11 +287,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         EXPECT_LT(VEK_GetBodyLinearVelocity(p.Hull()).length(), 0.1f) << "at rest";
         EXPECT_NE(p.h->mainRotorHinge, nullptr);
         EXPECT_EQ(p.h->rotorSpeed, 20.0f);
-    }
-    ReleaseLevelHelicopters();
-    delete gInputManager;
-    gInputManager = nullptr;
-    memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
+    });
 }
 
 // A pilot on foot anywhere along a door side of each type, standing beside
@@ -286,17 +295,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
 // get in, and stays his while it opens.
 TEST_F(GeneratedHelicopters, EKeyBoardsFromAnywhereAlongEachDoorSide)
 {
-    helitest::InstallKeyboardActions();
-    SetDefaultSettings();
-    gFrameFactor = 1.0f;
-    const float start[3] = {0, 0, 0};
-    const int types = (int)contentgen::HelicopterTypes().size();
-    for (int n = 0; n < types; n++) {
-        SCOPED_TRACE(contentgen::HelicopterTypes()[n].name);
-        ReleaseLevelHelicopters();
-        LoadLevelHelicopter(n, start);
-        ASSERT_EQ(gVehicleInstanceCount, 1);
-        VehicleInstance* h = &gVehicleInstances[0];
+    ForEachTypeAtTheKeys([&](int n, VehicleInstance* h) {
         AddVehiclesPhysics();
         SetVehicleBodiesActivation(h, 0);
         Step(240);
@@ -333,11 +332,7 @@ TEST_F(GeneratedHelicopters, EKeyBoardsFromAnywhereAlongEachDoorSide)
         gPlayerOnFoot = 0;
         gDoorUseAction = 0;
         gDoorUseHeli = gDoorUseDoor = -1;
-    }
-    ReleaseLevelHelicopters();
-    delete gInputManager;
-    gInputManager = nullptr;
-    memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
+    });
 }
 
 }  // namespace
