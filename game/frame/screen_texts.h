@@ -3,7 +3,8 @@
 // proximity hints, the HUD message history, the key help, the clock with the
 // HUD and the flight statistics, the time of day, the world events, the
 // vehicle hint, the mission overlay, the end of the opening camera, the
-// shadow-cascade view and free flight's restart prompt.
+// shadow-cascade view, free flight's hint to the walking pilot and its
+// restart prompt.
 #include <cstdint>
 
 class btRigidBody;

@@ -175,8 +175,8 @@ std::string Target(int t, float x, float y, float z, float r)
     return Format("#set_target %d\n#target_point %.1f %.1f %.1f %.1f\n", t, x, y, z, r);
 }
 
-// The first flight: engine, climb, hover, a round to the lighthouse, landing
-// and a walk around the helicopter.
+// The first flight: on foot to the helicopter and in, engine, climb, hover, a
+// round to the lighthouse, landing and a walk around the helicopter.
 Mission FirstFlight(const Places& p)
 {
     Mission m;
