@@ -72,17 +72,10 @@ void Frame()
     steppedflight::StepFrame();
 }
 
-void Frames(int n)
-{
-    for (int i = 0; i < n; ++i)
-        Frame();
-}
+void Frames(int n) { steppedflight::Repeat(n, Frame); }
 
 template <typename Done>
-bool Until(Done done, int limit)
-{
-    return steppedflight::FlyUntil(done, limit, Frame);
-}
+bool Until(Done done, int limit) { return steppedflight::FlyUntil(done, limit, Frame); }
 
 VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 btRigidBody* Hull() { return Heli() && Heli()->hullBody ? Heli()->hullBody->body : nullptr; }
