@@ -299,6 +299,14 @@ void RunScreenTextsAndGameSteps()
         OpeningCameraStep(w, h, ff);
     if (gEditorMode && gShadowsEnabled && gShowShadowMaps)
         VEK_DrawShadowCascadeDebugView((int32_t)(0.25f * (float)h));
+    // Free flight starts on foot beside the helicopter: while the pilot walks
+    // the box names the keys that take him to it and in.
+    if (!gPaused && !intro && gFreeFlightMode && !gAircraftMode && gPlayerOnFoot && gPlayerBody &&
+        !ControlledThingLost()) {
+        const std::string text =
+            FormatGameText(GameText(GAME_TEXT_WALK_TO_HELICOPTER), {GetActionBindingName(23), GetActionBindingName(11)});
+        Seam(gScreenTextSeams.drawMissionText, text.c_str(), 100.0f, 0);
+    }
     if (!gPaused && gFreeFlightMode && ControlledThingLost() &&
         (!gAircraftMode || Ask(gScreenTextSeams.aircraftCrashed))) {
         const std::string text = FormatGameText(GameText(23), {GetActionBindingName(19), "ESCAPE"});

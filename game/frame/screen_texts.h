@@ -3,10 +3,15 @@
 // proximity hints, the HUD message history, the key help, the clock with the
 // HUD and the flight statistics, the time of day, the world events, the
 // vehicle hint, the mission overlay, the end of the opening camera, the
-// shadow-cascade view and free flight's restart prompt.
+// shadow-cascade view, free flight's hint to the walking pilot and its
+// restart prompt.
 #include <cstdint>
 
 class btRigidBody;
+
+// The line of "texts.gam" that tells the walking pilot of a free flight the
+// keys to the helicopter (two %s: walk forward, use).
+enum { GAME_TEXT_WALK_TO_HELICOPTER = 25 };
 
 extern int32_t gLastClockSecond;        // the clock's seconds drawn last frame
 extern float gLastFlightPosition[2];    // x, z of the flying body at the last statistics step

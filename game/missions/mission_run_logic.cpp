@@ -475,9 +475,9 @@ std::string MissionMessageText()
 {
     const MissionPart* part = CurrentMissionPart();
     if (gMission.failed) {
-        if (part && part->failText)
-            return FormatGameText(part->failText, {});
-        return FormatGameText(GameText(24), {GetActionBindingName(ACTION_RESTART), "ESCAPE"});
+        // A part's own failure text may name the same keys as the game's prompt.
+        const char* text = part && part->failText ? part->failText : GameText(24);
+        return FormatGameText(text, {GetActionBindingName(ACTION_RESTART), "ESCAPE"});
     }
     if (part && gMission.partBackCount > 0 && part->partBackText)
         return FormatGameText(part->partBackText, {});

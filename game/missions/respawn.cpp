@@ -5,6 +5,7 @@
 #include "camera_state.h"
 #include "car_instance.h"
 #include "game_clock.h"
+#include "heli_controls.h"
 #include "heli_update.h"
 #include "mission_block.h"
 #include "object_fires.h"
@@ -20,6 +21,7 @@
 #include "vek_ragdoll.h"
 #include "water_decals.h"
 
+#include <cmath>
 #include <cstring>
 
 // Before the first checkpoint the transforms are the identity, never a
@@ -87,6 +89,28 @@ void PoseAtDoor(VehicleDoor* doors, int32_t doorCount, int32_t wanted)
     VEK_CopyAnimationFrom(&gPlayerModel, &doors[d].boardingAnimation, 0, -1.0f, -1.0f, -1.0f);
     VEK_SetAnimationFrame(&gPlayerModel, 1.0f);
     VEK_UpdateSkinnedVertices(&gPlayerModel);
+}
+
+// The checkpoint's place with its heading only: a checkpoint taken in a bank
+// or a pitch (a part ending in flight) must not put the helicopter back tilted.
+VEK_Matrix Upright(const VEK_Matrix& at)
+{
+    float fx = at[8], fz = at[10];
+    const float length = std::sqrt(fx * fx + fz * fz);
+    if (length < 1e-4f) {  // nose straight up or down: the right axis keeps the heading
+        fx = -at[2];
+        fz = at[0];
+    }
+    const float n = std::sqrt(fx * fx + fz * fz);
+    if (n < 1e-6f)
+        return at;
+    fx /= n, fz /= n;
+    VEK_Matrix m = VEK_SetMatrixIdentity();
+    m[0] = fz, m[1] = 0.0f, m[2] = -fx;
+    m[4] = 0.0f, m[5] = 1.0f, m[6] = 0.0f;
+    m[8] = fx, m[9] = 0.0f, m[10] = fz;
+    m[12] = at[12], m[13] = at[13], m[14] = at[14];
+    return m;
 }
 
 // The figure on the rope and whoever hangs on the hook are let go.
@@ -176,13 +200,15 @@ void ResetHelicopterToSnapshot(VehicleInstance* heli)
     CloseVehicleDoors(heli);
     if (BodyOf(heli->hullBody)) {
         FreeVehicleExtraBodies(heli);
-        RepairVehicleAt(heli, gRespawnSnapshot.playerTransform);
+        RepairVehicleAt(heli, Upright(gRespawnSnapshot.playerTransform));
     }
     heli->hoverMode = 1;
     heli->engineOn = 1;
     heli->enginePower = 1.0f;
     heli->engineStartup = 1.0f;
-    heli->controlState[0] = 25.0f;
+    // The collective that holds the height here is 0: a raised one would
+    // lift the helicopter off its checkpoint the moment it comes back.
+    heli->controlState[CONTROL_COLLECTIVE] = 0.0f;
     heli->rotorSpeed = 20.0f;
 }
 

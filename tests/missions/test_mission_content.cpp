@@ -5,6 +5,7 @@
 #include "building_models.h"
 #include "contentgen.h"
 #include "game_texts.h"
+#include "island_layout.h"
 #include "gl_test_window.h"
 #include "language.h"
 #include "line_tokens.h"
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -82,7 +84,7 @@ protected:
     static void SetUpTestSuite()
     {
         sContent = std::make_unique<vektest::TempDir>();
-        ASSERT_TRUE(contentgen::RunSteps(sContent->path(), {"level", "localization", "missions"}));
+        ASSERT_TRUE(contentgen::RunSteps(sContent->path(), {"level", "localization", "missions", "helicopters"}));
 #ifdef MISSION_SEED_DIR
         // The fuzzers start from the generated files.
         const std::string seeds = MISSION_SEED_DIR;
@@ -336,6 +338,81 @@ TEST_F(MissionContent, TheRopeMissionTheLoadsAndTheRopeTextsServeTheRope)
     EXPECT_NE(texts[11].find("rope"), std::string::npos);
     for (int line = 16; line <= 21; ++line)
         EXPECT_NE(texts[line].find(line <= 18 ? "rope" : "reeling"), std::string::npos) << line;
+}
+
+
+// Each helicopter's data-sheet speed: "#speed" of its "vehicle.ini", in knots.
+float DataSheetSpeed(int helicopter)
+{
+    char path[64];
+    snprintf(path, sizeof path, "models/vehicles/vehicle%02d/vehicle.ini", helicopter);
+    std::string text;
+    if (!VEK_ReadTextFile(path, text))
+        return 0.0f;
+    float speed = 0.0f;
+    VEK_ForEachDefinitionLine((const unsigned char*)text.data(), (int)text.size(), [&](const std::string& line) {
+        LineTokens t(line.c_str());
+        if (t.count >= 2 && std::string(t[0]) == "#speed")
+            speed = (float)atof(t[1]);
+    });
+    return speed;
+}
+
+// Every part with a time limit, and every mission with one, can be met by
+// the slowest helicopter the mission allows flying at its data-sheet speed
+// with half again to spare: from where the part begins (the last target
+// reached, else the start on the helipad or the mission's own start) through
+// its targets, plus the time to hold in them.
+TEST_F(MissionContent, EveryTimeLimitCanBeMetAtCruiseSpeedWithHalfAgainToSpare)
+{
+    const float knot = 1852.0f / 3600.0f;
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    sTexts.assign(30, "text");
+    int limits = 0;
+    for (int n = 1; n <= kMissions; ++n) {
+        SCOPED_TRACE("mission " + std::to_string(n));
+        ASSERT_TRUE(ReadMissionFile(MissionFilePath(1, n).c_str()));
+        float cruise = 0.0f;  // the slowest allowed, m/s
+        for (int h = 0; h < 5; ++h) {
+            if (!(gMission.heliSupport & (1u << (h + 1))))
+                continue;
+            const float speed = DataSheetSpeed(h) * knot;
+            ASSERT_GT(speed, 0.0f) << "helicopter " << h;
+            cruise = cruise == 0.0f ? speed : std::min(cruise, speed);
+        }
+        ASSERT_GT(cruise, 0.0f);
+        float x = gMission.manualStart ? gMission.manualStartPos[0] : isl.helipad[0];
+        float z = gMission.manualStart ? gMission.manualStartPos[1] : isl.helipad[2];
+        double missionSeconds = 0.0;
+        for (int p = 0; p < gMission.partCount; ++p) {
+            const MissionPart& part = gMission.parts[p];
+            double seconds = part.pointTimeMs / 1000.0;
+            // The targets in turn; the mover counts from 5 inside a sphere.
+            for (int t = 0; t < part.targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
+                const VEK_Vec4& at = part.targets[t].point;
+                const float d = std::hypot(at.x - x, at.z - z) - at.w - 5.0f;
+                seconds += std::max(d, 0.0f) / cruise * 1.5;
+                x = at.x, z = at.z;
+                if (!part.targetOnce)
+                    break;  // any one target ends the part
+            }
+            if (part.targetCount == 0 && part.searchPointSet) {
+                seconds += std::hypot(part.searchPoint[0] - x, part.searchPoint[1] - z) / cruise * 1.5;
+                x = part.searchPoint[0], z = part.searchPoint[1];
+            }
+            if (part.timeLimitMs) {
+                ++limits;
+                EXPECT_LE(seconds, part.timeLimitMs / 1000.0) << "part " << p;
+            }
+            missionSeconds += seconds;
+        }
+        if (gMission.missionTimeMs) {
+            ++limits;
+            EXPECT_LE(missionSeconds, gMission.missionTimeMs / 1000.0);
+        }
+        FreeMissionParts();
+    }
+    EXPECT_GT(limits, 0) << "some mission keeps time";
 }
 
 }  // namespace

@@ -498,8 +498,9 @@ TEST_F(MissionLogic, PartTextsFillOnlyTheirStringMarks)
     EXPECT_EQ("Start with %s, 100% sure, %d left, %x", MissionMessageText());
     gMission.failed = 1;
     EXPECT_EQ("Hold T to retry, ESCAPE to leave (%d%%)\n", MissionMessageText());
-    p.failText = strdup("Lost %s");
-    EXPECT_EQ("Lost %s", MissionMessageText());
+    // The part's own failure text takes the same two key names.
+    p.failText = strdup("Lost: %s again, %s out, %s");
+    EXPECT_EQ("Lost: T again, ESCAPE out, %s", MissionMessageText());
 }
 
 TEST_F(MissionLogic, TheOverlayRunsTheLogicWhileActiveAndTheEndTextAfter)

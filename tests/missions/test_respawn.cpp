@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 
@@ -232,7 +234,7 @@ TEST_F(Respawn, IntoTheHelicopterTheWalkingBodyGoesAndTheHelicopterComesBackRepa
     EXPECT_EQ(h->rotorSpeed, 20.0f);
     EXPECT_EQ(h->enginePower, 1.0f);
     EXPECT_EQ(h->engineStartup, 1.0f);
-    EXPECT_EQ(h->controlState[0], 25.0f);
+    EXPECT_EQ(h->controlState[0], 0.0f) << "the collective that holds the height";
     for (int i = 1; i < CONTROL_STATE_COUNT; ++i)
         EXPECT_EQ(h->controlState[i], 0.0f) << i;
     EXPECT_EQ(h->engineFailure, 0);
@@ -243,6 +245,33 @@ TEST_F(Respawn, IntoTheHelicopterTheWalkingBodyGoesAndTheHelicopterComesBackRepa
     EXPECT_EQ(gPlayerMode, 1) << "the checkpoint's camera";
     EXPECT_EQ(gDoorUseDoor, 1);
     EXPECT_EQ(gPlayerModel.totalFrames, 40) << "posed in door 1's boarding animation";
+}
+
+// A part that ends in a banked, nose-down turn takes its checkpoint there:
+// the respawn puts the helicopter back at that place and heading, level.
+TEST_F(Respawn, ACheckpointTakenInABankedTurnComesBackLevelWithItsHeading)
+{
+    VehicleInstance* h = Spawn(Translation(100, 50, 100));
+    Walk(Translation(90, 1, 90));
+    GetIn(h, 0);
+    // Heading 40 degrees, banked 35 and nose down 20, at 60 m.
+    const VEK_Matrix bank = VEK_MakeRotationZ(0.35f), pitch = VEK_MakeRotationX(0.61f),
+                     heading = VEK_MakeRotationY(0.698f);
+    const VEK_Matrix tilt = VEK_MultiplyMatrices(&bank, &pitch);
+    VEK_Matrix turn = VEK_MultiplyMatrices(&tilt, &heading);
+    turn[12] = 120, turn[13] = 60, turn[14] = 80;
+    VEK_SetBodyTransform(Hull(h), turn);
+    SaveRespawnPoint();  // the part change
+    Push(Hull(h), btVector3(150, 3, 40));
+    RespawnPlayer();
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, Hull(h));
+    EXPECT_XYZ_EQ(Origin(Hull(h)), btVector3(120, 60, 80));
+    EXPECT_NEAR(m[5], 1.0f, 1e-5f) << "level";
+    // The nose points where it pointed, seen from above.
+    const float was = std::atan2(turn[8], turn[10]), is = std::atan2(m[8], m[10]);
+    EXPECT_NEAR(is, was, 1e-4f);
+    ExpectAtRest(Hull(h));
 }
 
 TEST_F(Respawn, AHelicopterWithoutAHullGetsItsEngineStateButIsNotMoved)
@@ -257,7 +286,7 @@ TEST_F(Respawn, AHelicopterWithoutAHullGetsItsEngineStateButIsNotMoved)
     ResetHelicopterToSnapshot(h);
     EXPECT_EQ(h->engineOn, 1);
     EXPECT_EQ(h->rotorSpeed, 20.0f);
-    EXPECT_EQ(h->controlState[0], 25.0f);
+    EXPECT_EQ(h->controlState[0], 0.0f) << "the collective that holds the height";
     EXPECT_EQ(h->engineFailure, 0);
     EXPECT_EQ(h->hullBody, nullptr);
     EXPECT_XYZ_EQ(Origin(h->mainRotorBody->body), rotor);

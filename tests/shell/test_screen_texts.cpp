@@ -3,17 +3,23 @@
 #include "active_vehicle.h"
 #include "day_lighting.h"
 #include "gl_test_window.h"
+#include "input_manager.h"
+#include "level_loader.h"
 #include "mission_block.h"
 #include "player_state.h"
 #include "profile.h"
 #include "screen_texts.h"
 #include "text_tables.h"
 #include "vehicle_instance.h"
+#include "vek_physic_object.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +147,79 @@ TEST(ScreenSteps, PausedFrameRunsEventsButNotTheClockOrTheDay)
     gFrameFactor = 1.0f;
     gStartPoint[0] = angle;
     gScreenTextSeams = saved;
+}
+
+std::vector<std::string> sBoxes;  // the texts of the message box this frame
+
+// Free flight starts on foot: while the pilot walks, the box names the keys
+// that take him to the helicopter and in; aboard it goes, and in a mission
+// the mission's own texts speak instead. A lost helicopter offers the held
+// restart.
+TEST(ScreenSteps, FreeFlightTellsTheWalkingPilotTheKeysToTheHelicopter)
+{
+    vektest::GlTestWindow window(64, 64, 0);
+    ASSERT_TRUE(window.ok() && window.glewReady());
+    ScreenTextSeams saved = gScreenTextSeams;
+    const uint8_t freeFlight = gFreeFlightMode;
+    gScreenTextSeams = {};
+    gScreenTextSeams.gameText = [](int32_t i) -> const char* {
+        static std::vector<std::string> lines;
+        lines.assign(30, "");
+        lines[23] = "Hold %s to retry, %s to leave";
+        lines[25] = "Walk with %s, in with %s";
+        return (size_t)i < lines.size() ? lines[(size_t)i].c_str() : nullptr;
+    };
+    gScreenTextSeams.drawMissionText = [](const char* text, float, int32_t) { sBoxes.push_back(text); };
+    gInputManager = new VEK_ActionMap(INPUT_ACTION_COUNT, 1);
+    gControllerMode = 0;
+    ResetActionBindings();
+    gMission.active = 0;
+    snprintf(gKeyNames[87], KEY_NAME_SIZE, "W");
+    snprintf(gKeyNames[69], KEY_NAME_SIZE, "E");
+    snprintf(gKeyNames[8], KEY_NAME_SIZE, "Backspace");
+    std::unique_ptr<VEK_PhysicObject> walker(
+        new VEK_PhysicObject(nullptr, new btSphereShape(0.5f), 0.0f, VEK_SetMatrixIdentity()));
+    VehicleInstance heli;
+    gPaused = 0;
+    gActiveCar = nullptr;
+    gActiveShip = nullptr;
+    gHudMessages[1].timer = 0.0f;
+    gShowKeyHelp = 0;
+    const double angle = gStartPoint[0];
+    struct Case {
+        uint8_t freeFlight, onFoot, intact;
+        const char* box;  // null: none
+    } cases[] = {
+        {1, 1, 1, "Walk with W, in with E"},
+        {1, 0, 1, nullptr},
+        {0, 1, 1, nullptr},
+        {1, 0, 0, "Hold Backspace to retry, ESCAPE to leave"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.freeFlight) + std::to_string(c.onFoot) + std::to_string(c.intact));
+        gFreeFlightMode = c.freeFlight;
+        gPlayerOnFoot = c.onFoot;
+        gPlayerBody = c.onFoot ? walker.get() : nullptr;
+        heli.mainRotorHinge = c.intact ? reinterpret_cast<btHingeConstraint*>(&heli) : nullptr;  // only tested for null
+        gActiveHeli = &heli;
+        sBoxes.clear();
+        RunScreenTextsAndGameSteps();
+        if (c.box) {
+            ASSERT_EQ(sBoxes.size(), 1u);
+            EXPECT_EQ(sBoxes[0], c.box);
+        } else {
+            EXPECT_TRUE(sBoxes.empty());
+        }
+    }
+    heli.mainRotorHinge = nullptr;
+    gActiveHeli = nullptr;
+    gPlayerOnFoot = 0;
+    gPlayerBody = nullptr;
+    gFreeFlightMode = freeFlight;
+    gStartPoint[0] = angle;
+    gScreenTextSeams = saved;
+    delete gInputManager;
+    gInputManager = nullptr;
 }
 
 }  // namespace

@@ -118,6 +118,14 @@ inline void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, d
 // The drawn frame in the back buffer, RGBA, top row first.
 inline std::vector<uint8_t> ReadFrame() { return vektest::ReadBackBuffer(gScreenWidth, gScreenHeight); }
 
+// Runs `frame` n times.
+template <typename Frame>
+void Repeat(int n, Frame frame)
+{
+    for (int i = 0; i < n; ++i)
+        frame();
+}
+
 // Runs frames until the condition holds, at most `limit`; true when it held.
 template <typename Done, typename Frame>
 bool FlyUntil(Done done, int limit, Frame frame)

@@ -246,7 +246,7 @@ TEST(GameText, GeneratedTextsHoldTheirMarks)
             lines.push_back(text.substr(at, end - at));
             at = end + 2;
         }
-        ASSERT_EQ(lines.size(), 26u);
+        ASSERT_EQ(lines.size(), 27u);
         EXPECT_EQ(lines.back(), "-");
         auto marks = [](const std::string& s) {
             size_t n = 0;
@@ -257,8 +257,13 @@ TEST(GameText, GeneratedTextsHoldTheirMarks)
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
             EXPECT_EQ(lines[i].find('-'), std::string::npos) << i;
             EXPECT_FALSE(lines[i].empty()) << i;
-            EXPECT_EQ(marks(lines[i]), i == 22 ? 1u : (i == 23 || i == 24 ? 2u : 0u)) << i;
+            EXPECT_EQ(marks(lines[i]), i == 22 ? 1u : (i >= 23 && i <= 25 ? 2u : 0u)) << i;
         }
+        // Free flight restarts and a failed mission starts again only on a
+        // held restart key: the prompts say so.
+        if (std::string(code) == "en")
+            for (size_t i : {23u, 24u})
+                EXPECT_NE(lines[i].find("Hold %s"), std::string::npos) << i;
         // Filled as the frame fills them.
         EXPECT_NE(FormatGameText(lines[23].c_str(), {"R", "ESCAPE"}).find("ESCAPE"), std::string::npos);
     }

@@ -2,6 +2,7 @@
 // onto a start in a real physics world: hull and rotors where the type puts
 // them, one hinge per rotor body, standing upright at rest after settling,
 // and parked intact at the start again after losing its rotors.
+#include "active_vehicle.h"
 #include "contentgen.h"
 #include "gen_helicopters.h"
 #include "day_lighting.h"
@@ -19,6 +20,7 @@
 #include "level_fixture.h"
 #include "level_loader.h"
 #include "physics_fixture.h"
+#include "player_state.h"
 #include "test_util.h"
 #include "vehicle_crash.h"
 #include "vehicle_level.h"
@@ -29,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 
@@ -74,6 +78,28 @@ protected:
         delete ground_;
         VEK_DestroyTextureCache();
         phystest::WorldTest::TearDown();
+    }
+    // Each type in turn as the level helicopter at the origin, flown and
+    // walked with the keyboard's default keys; the keys let go at the end.
+    template <typename Fn>
+    void ForEachTypeAtTheKeys(Fn fn)
+    {
+        helitest::InstallKeyboardActions();
+        SetDefaultSettings();
+        gFrameFactor = 1.0f;
+        const float start[3] = {0, 0, 0};
+        const int types = (int)contentgen::HelicopterTypes().size();
+        for (int n = 0; n < types && !HasFatalFailure(); n++) {
+            SCOPED_TRACE(contentgen::HelicopterTypes()[n].name);
+            ReleaseLevelHelicopters();
+            LoadLevelHelicopter(n, start);
+            ASSERT_EQ(gVehicleInstanceCount, 1);
+            fn(n, &gVehicleInstances[0]);
+        }
+        ReleaseLevelHelicopters();
+        delete gInputManager;
+        gInputManager = nullptr;
+        memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
     }
     static vektest::TempDir* content_;
     vektest::GlTestWindow window_{32, 32};
@@ -199,18 +225,9 @@ struct Pilot {
 
 TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
 {
-    helitest::InstallKeyboardActions();
-    SetDefaultSettings();
-    gFrameFactor = 1.0f;
     gGroundMarkerFade = 1.0f;
-    const float start[3] = {0, 0, 0};
-    const int types = (int)contentgen::HelicopterTypes().size();
-    for (int n = 0; n < types; n++) {
-        SCOPED_TRACE(contentgen::HelicopterTypes()[n].name);
-        ReleaseLevelHelicopters();
-        LoadLevelHelicopter(n, start);
-        ASSERT_EQ(gVehicleInstanceCount, 1);
-        Pilot p{&gVehicleInstances[0]};
+    ForEachTypeAtTheKeys([&](int, VehicleInstance* h) {
+        Pilot p{h};
         EXPECT_NEAR(EnginePowerCeiling(p.h), 1.2f, 0.05f) << "full collective at full power doubles the lift";
         ResetHeliControls();
         ResetHeliUpdate();
@@ -270,11 +287,52 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         EXPECT_LT(VEK_GetBodyLinearVelocity(p.Hull()).length(), 0.1f) << "at rest";
         EXPECT_NE(p.h->mainRotorHinge, nullptr);
         EXPECT_EQ(p.h->rotorSpeed, 20.0f);
-    }
-    ReleaseLevelHelicopters();
-    delete gInputManager;
-    gInputManager = nullptr;
-    memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
+    });
+}
+
+// A pilot on foot anywhere along a door side of each type, standing beside
+// the helicopter at rest on the ground, presses E: a door opens for him to
+// get in, and stays his while it opens.
+TEST_F(GeneratedHelicopters, EKeyBoardsFromAnywhereAlongEachDoorSide)
+{
+    ForEachTypeAtTheKeys([&](int n, VehicleInstance* h) {
+        AddVehiclesPhysics();
+        SetVehicleBodiesActivation(h, 0);
+        Step(240);
+        const btTransform hull = h->hullBody->body->getWorldTransform();
+        const std::vector<std::array<float, 3>> stands = contentgen::HelicopterDoorSideStands(n);
+        ASSERT_FALSE(stands.empty());
+        // The walking body as the game makes it: a capsule of radius 0.8 and
+        // height 0.3, standing still (no gravity, so that it stays put).
+        std::unique_ptr<VEK_PhysicObject> walker(
+            VEK_CreatePhysicObjectFromShape(VEK_PHYSICS_WORLD, new btCapsuleShape(0.8f, 0.3f), 0.0f, VEK_SetMatrixIdentity()));
+        gPlayerBody = walker.get();
+        gPlayerOnFoot = 1;
+        int missed = 0;
+        for (const std::array<float, 3>& at : stands) {
+            const btVector3 p = hull * btVector3(at[0], at[1], at[2]);
+            VEK_Matrix m = VEK_SetMatrixIdentity();
+            m[12] = p.x(), m[13] = p.y(), m[14] = p.z();
+            VEK_SetBodyTransform(walker->body, m);
+            gDoorUseAction = 0;
+            gDoorUseHeli = gDoorUseDoor = -1;
+            Pilot::Key('E', true);
+            UpdateVehicleInstance(h);
+            Pilot::Key('E', false);
+            UpdateVehicleInstance(h);  // the key up re-arms the use key
+            UpdateVehicleDoors();      // the door use stays while the door opens
+            const bool boards = gDoorUseAction == 1 && gDoorUseHeli == h->index && gDoorUseDoor >= 0;
+            if (!boards && ++missed <= 3)
+                ADD_FAILURE() << "no door from (" << at[0] << ", " << at[1] << ", " << at[2] << ") of the hull";
+            for (int32_t d = 0; d < h->doorCount; d++)
+                SetVehicleDoorOpen(h, d, 0);
+        }
+        EXPECT_EQ(missed, 0) << "of " << stands.size() << " places";
+        gPlayerBody = nullptr;
+        gPlayerOnFoot = 0;
+        gDoorUseAction = 0;
+        gDoorUseHeli = gDoorUseDoor = -1;
+    });
 }
 
 }  // namespace

@@ -32,24 +32,27 @@ const std::vector<HelicopterType>& HelicopterTypes()
     // addedmesh, camdist, sizexfront, sizexback, sizez, type, headright, headfront, headup, lifting,
     // height, length, weight, speed, range, ceiling, capacity,
     // doors, seats, blade elements, alternative skin, door reach, hoist up, down, danger
+    // The door reach lets E board from anywhere along a door side, out to 2 m
+    // from the hull (HelicopterDoorSideStands): the long tandem's rear cabin
+    // is some 11 m from its nearest door.
     // "#torque" sets the engine's power ceiling, 2.2 x torque / mass: about 1.2 for each type, so
     // that full collective at full power doubles the lift and the controls keep their feel.
     static const std::vector<HelicopterType> kTypes = {
         {"models/vehicles/vehicle00", "Kestrel", 0, 240, 550, 1000, 1.55f, 0.1f, 0.55f, -5.75f, 0, 0,
          4, 9, 0.9f, 0.9f, 7.2f, 0, -0.35f, 0.9f, 0.35f, 2000, 9.4f, 32.5f, 1000, 120, 560, 14000, 2,
-         2, 2, 2, false, 2.2f, 0.04f, 0.07f, 0.02f},
+         2, 2, 2, false, 2.5f, 0.04f, 0.07f, 0.02f},
         {"models/vehicles/vehicle01", "Petrel", 0, 260, 770, 1400, 1.7f, 0.1f, 0.6f, -6.55f, 0, 0,
          5, 10, 1.0f, 1.0f, 8.0f, 0, -0.4f, 1.1f, 0.4f, 2500, 10.2f, 36.0f, 1400, 135, 640, 15000, 3,
-         2, 3, 3, true, 2.4f, 0.045f, 0.075f, 0.02f},
+         2, 3, 3, true, 2.9f, 0.045f, 0.075f, 0.02f},
         {"models/vehicles/vehicle02", "Fulmar", 1, 280, 1750, 3200, 2.0f, 0.2f, 0.75f, -8.25f, 0, 0,
          4, 13, 1.3f, 1.3f, 10.5f, 1, -0.5f, 1.6f, 0.5f, 3500, 12.5f, 46.0f, 3200, 150, 800, 16000, 5,
-         3, 4, 4, false, 2.8f, 0.05f, 0.08f, 0.025f},
+         3, 4, 4, false, 4.0f, 0.05f, 0.08f, 0.025f},
         {"models/vehicles/vehicle03", "Skua", 1, 290, 2600, 4800, 2.1f, 0.2f, 0.8f, -9.25f, 0, 0,
          4, 15, 1.4f, 1.4f, 12.0f, 1, -0.55f, 1.9f, 0.55f, 4500, 14.0f, 52.0f, 4800, 155, 900, 17000, 6,
          4, 6, 4, true, 3.0f, 0.055f, 0.085f, 0.025f},
         {"models/vehicles/vehicle04", "Gannet", 2, 300, 6000, 11000, 2.5f, 5.6f, 3.2f, -5.8f, 1, 1,
          4, 20, 1.7f, 1.7f, 16.0f, 2, -0.6f, 6.6f, 0.6f, 6000, 18.8f, 98.0f, 11000, 160, 1100, 18000, 8,
-         3, 8, 3, false, 3.4f, 0.06f, 0.09f, 0.03f},
+         3, 8, 3, false, 11.2f, 0.06f, 0.09f, 0.03f},
     };
     return kTypes;
 }
@@ -227,6 +230,9 @@ void DoorOutside(const Shape& s, int d, float out[3])
     out[1] = GroundY(s);
     out[2] = DoorCentreZ(s, d);
 }
+// The walking body's centre above the ground: its capsule is 1.9 tall.
+const float kWalkerCentre = 0.95f;
+
 void PilotSeat(const Shape& s, float out[3])
 {
     out[0] = -0.4f;
@@ -882,5 +888,26 @@ bool WriteHelicopters(Output& out)
 }  // namespace
 
 static Step sHelicopters("helicopters", 40, WriteHelicopters);
+
+std::vector<std::array<float, 3>> HelicopterDoorSideStands(int n)
+{
+    std::vector<std::array<float, 3>> stands;
+    if (n < 0 || n >= (int)(sizeof kShapes / sizeof kShapes[0]))
+        return stands;
+    const Shape& s = kShapes[n];
+    const int doors = HelicopterTypes()[(size_t)n].doors;
+    const float back = s.skids ? s.cabinBack - 0.4f : s.cabinBack;
+    for (int side = -1; side <= 1; side += 2) {
+        bool hasDoor = false;
+        for (int d = 0; d < doors && d < 4; d++)
+            hasDoor |= s.doorSide[d] == side;
+        if (!hasDoor)
+            continue;
+        for (float out : {0.85f, 1.5f, 2.0f})
+            for (float z = back; z <= s.cabinFront + 1e-3f; z += 0.25f)
+                stands.push_back({side * (s.halfWidth + out), GroundY(s) + kWalkerCentre, z});
+    }
+    return stands;
+}
 
 }  // namespace contentgen

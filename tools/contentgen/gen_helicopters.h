@@ -4,6 +4,7 @@
 // hull, glass, rotors, cockpit, doors, path, boarding and seat animations,
 // hoist and liveries. The tests read the same table back through the game's
 // readers.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ const std::vector<HelicopterType>& HelicopterTypes();
 
 // The flight parameters of a type: the light helicopter's, scaled by mass.
 void HelicopterFlightParamsFor(const HelicopterType& type, VEK_FlightParams* params);
+
+// Where a pilot on foot stands beside type n's door sides (the sides with a
+// door, from the back of the cabin or its skids to the cabin's front, close
+// to the hull and out to 2 m from it): the centre of the walking body, in the
+// hull model's frame. E boards from each of them.
+std::vector<std::array<float, 3>> HelicopterDoorSideStands(int n);
 
 // Joint comments of the hull besides the doors.
 const char* const kSearchlightComment = "#reflector0";

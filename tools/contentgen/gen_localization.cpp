@@ -290,8 +290,11 @@ const Language* const kLanguages[] = {&kEnglish, &kGerman};
 // map, 14 names the cockpit view, 15 the searchlight; 11 and 16 to 21 are the
 // rope's: going down, why it cannot, why it comes up; 22 names the key that
 // puts a stuck ground vehicle back on its wheels (one %s), 23 offers free
-// flight's restart (two %s), 24 is the failure message (two %s). No line may
-// hold a '-': it ends the file.
+// flight's restart (two %s), 24 is the failure message (two %s), 25 tells
+// free flight's walking pilot the keys to the helicopter (two %s). No line
+// may hold a '-': it ends the file. Free flight restarts only on a held
+// restart key (a tap does nothing there), a failed mission starts again on a
+// held one.
 const char* const kGameTextsEn[] = {
     "Land next to the people waiting for help.",                 // 0
     "Hover above the person and lower the rope.",                // 1
@@ -316,8 +319,9 @@ const char* const kGameTextsEn[] = {
     "Too high: reeling the rope in.",                            // 20
     "Too fast: reeling the rope in.",                            // 21
     "Press %s to put the vehicle back on its wheels.",           // 22
-    "Press %s to try again or %s to leave free flight.",         // 23
-    "%s %s",                                                     // 24
+    "Hold %s to try again or press %s to leave free flight.",    // 23
+    "Mission failed. Hold %s to start again or press %s for the menu.", // 24
+    "Walk to the helicopter with %s and get in with %s.",        // 25
 };
 const char* const kGameTextsDe[] = {
     "Lande neben den Wartenden.",                                // 0
@@ -343,8 +347,9 @@ const char* const kGameTextsDe[] = {
     "Zu hoch: das Seil wird eingeholt.",                         // 20
     "Zu schnell: das Seil wird eingeholt.",                      // 21
     "Druecke %s, um das Fahrzeug wieder aufzurichten.",          // 22
-    "Druecke %s fuer einen neuen Versuch oder %s zum Verlassen.", // 23
-    "%s %s",                                                     // 24
+    "Halte %s fuer einen neuen Versuch oder druecke %s zum Verlassen.", // 23
+    "Einsatz gescheitert. Halte %s fuer einen Neustart oder druecke %s fuer das Menue.", // 24
+    "Gehe mit %s zum Hubschrauber und steige mit %s ein.",       // 25
 };
 
 std::string GameTexts(const char* code)

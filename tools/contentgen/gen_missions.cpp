@@ -157,7 +157,10 @@ bool FindPlaces(const Output& out, Places* p)
 void CommonTexts(Mission& m, const char* monitorEn, const char* monitorDe, const char* endEn, const char* endDe)
 {
     m.texts.push_back({1, monitorEn, monitorDe, false});
-    m.texts.push_back({2, "Mission failed.", "Einsatz gescheitert.", false});
+    // The failure names the keys as the game's own failure prompt does: the
+    // restart key, then the menu's.
+    m.texts.push_back({2, "Mission failed. Hold %s to start again or press %s for the menu.",
+                       "Einsatz gescheitert. Halte %s fuer einen Neustart oder druecke %s fuer das Menue.", false});
     m.texts.push_back({3, endEn, endDe, true});
 }
 
@@ -172,8 +175,8 @@ std::string Target(int t, float x, float y, float z, float r)
     return Format("#set_target %d\n#target_point %.1f %.1f %.1f %.1f\n", t, x, y, z, r);
 }
 
-// The first flight: engine, climb, hover, a round to the lighthouse, landing
-// and a walk around the helicopter.
+// The first flight: on foot to the helicopter and in, engine, climb, hover, a
+// round to the lighthouse, landing and a walk around the helicopter.
 Mission FirstFlight(const Places& p)
 {
     Mission m;
@@ -189,14 +192,20 @@ Mission FirstFlight(const Places& p)
     m.texts.push_back({10, "Get out of the helicopter.", "Steige aus dem Hubschrauber.", true});
     m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurueck zum Hubschrauber.", true});
     m.texts.push_back({12, "Get back in.", "Steige wieder ein.", true});
-    std::string f = Header(0, 0.1f, 180.5f, 0.5f, 10) + "#part_max 9\n";
+    m.texts.push_back({13, "Walk to the helicopter with %s and get in with %s.",
+                       "Gehe mit %s zum Hubschrauber und steige mit %s ein.", true});
+    // The pilot starts on foot beside the helicopter: the first part gets him in.
+    std::string f = Header(0, 0.1f, 180.5f, 0.5f, 10) + "#part_max 10\n";
+    f += "#set_part 0\n#type 14\n#text #LTXT 13\n#actor 1\n#text_input_max 2\n#text_input_index 0 23\n"
+         "#text_input_index 1 11\n";
     const int types[9] = {20, 22, 23, 1, 1, 21, 17, 11, 14};
     for (int i = 0; i < 9; ++i) {
-        f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i, types[i], 4 + i, i == 7 ? 0 : 1);
+        f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i + 1, types[i], 4 + i, i == 7 ? 0 : 1);
         if (i == 0 || i == 2)
             f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : 2);  // engine, hover
         if (i == 3) {
-            f += Format("#search_point %.1f %.1f\n#time 180\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
+            // 6.5 km out: five minutes leave a new pilot time to find the way.
+            f += Format("#search_point %.1f %.1f\n#time 300\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
                         p.lighthouse[0], p.lighthouse[2]);
             f += Target(0, p.lighthouse[0], p.lighthouse[1] + 40, p.lighthouse[2], 30);
         }
