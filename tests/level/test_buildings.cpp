@@ -154,6 +154,41 @@ TEST_F(BuildingsTest, NonFiniteMatrixValuesLeaveTheirBuildingOut)
     gTerrain.Clear();
 }
 
+// A finite matrix that stands far off the world (x = 1e30) or holds a huge
+// rotation value is refused like a NaN one: the building is left out with a
+// line naming the file, and a save afterwards writes only the good ones.
+TEST_F(BuildingsTest, BuildingsOffTheWorldAreLeftOut)
+{
+    struct Bad {
+        int slot;
+        float value;
+        const char* line;
+    } bad[] = {
+        {12, 1e30f, "data/bdgs.ini: building 1 lies outside the world at (1e+30, 2, 30), left out"},
+        {14, -6000.0f, "data/bdgs.ini: building 2 lies outside the world at (20, 2, -6000), left out"},
+        {13, 40000.0f, "data/bdgs.ini: building 3 lies outside the world at (20, 40000, 30), left out"},
+        {5, 1e30f, "data/bdgs.ini: building 4 has rotation values out of range, left out"},
+    };
+    std::string bytes = BuildingFile({{4, 10}}, 2 + (uint32_t)(sizeof bad / sizeof bad[0]));
+    for (const Bad& b : bad) {
+        std::string record = BuildingFile({{4, 20}}, 0).substr(4);
+        memcpy(&record[4 + 4 * b.slot], &b.value, 4);
+        bytes += record;
+    }
+    bytes += BuildingFile({{4, 30}}, 0).substr(4);
+    ASSERT_TRUE(run_.Write("data/bdgs.ini", bytes));
+    EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_EQ(gBuildingCount, 2);
+    EXPECT_FLOAT_EQ(gBuildings[0].matrix[12], 10.0f);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[12], 30.0f);
+    for (const Bad& b : bad)
+        EXPECT_NE(run_.Log().find(std::string(b.line) + "\n"), std::string::npos) << b.line << "\n" << run_.Log();
+
+    CreateBuildingBodies();
+    ASSERT_TRUE(SaveBuildings());
+    EXPECT_EQ(std::filesystem::file_size(run_.file("data/bdgs.ini")), 4u + 2u * 68u);
+}
+
 TEST_F(BuildingsTest, SaveThatCannotWriteKeepsTheFileAndTheEditorsChanges)
 {
     ASSERT_TRUE(run_.Write("data/bdgs.ini", BuildingFile({{4, 10}}, 1)));
