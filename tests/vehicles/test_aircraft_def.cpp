@@ -4,6 +4,7 @@
 #include "aircraft_def.h"
 #include "aircraft_fixture.h"
 #include "active_vehicle.h"
+#include "loading_screen.h"
 #include "log.h"
 #include "map_description.h"
 #include "vehicles_fixture.h"
