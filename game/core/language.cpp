@@ -4,6 +4,7 @@
 #include "vek_textfile.h"
 #include "vek_utils.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -138,27 +139,71 @@ void WriteDefaultLanguage()
     fclose(f);
 }
 
+// True when nothing is left to read.
+static bool AtEnd(FILE* f)
+{
+    const int c = fgetc(f);
+    if (c == EOF)
+        return true;
+    ungetc(c, f);
+    return false;
+}
+
+// Says a text file that holds fewer blocks than it should: the texts of the
+// missing blocks stay as they were (blank at start-up), so a player would see
+// empty rows with nothing in the log.
+static void LogMissingBlocks(const std::string& path, int32_t blocksRead, int32_t blocks)
+{
+    if (blocksRead == 0)
+        LogFileFault(path, "empty, its texts stay blank");
+    else
+        LogFileFault(path, "ends after block " + std::to_string(blocksRead) + " of " + std::to_string(blocks) +
+                               ", the later texts stay blank");
+}
+
 void LoadMenuTexts()
 {
-    FILE* f = VEK_OpenTextFile(LocalizedPath("data/menu.gam").c_str(), "r");
+    const std::string menuPath = LocalizedPath("data/menu.gam");
+    FILE* f = VEK_OpenTextFile(menuPath.c_str(), "r");
     if (!f) {
-        LogText("no menu.gam");
+        LogText(("no menu.gam: " + menuPath + " " + OpenFaultText(errno)).c_str());
     } else {
-        ReadBlock(f, MENU_LABEL_SIZE, MENU_TEXT_COUNT,
-                  [](int32_t i, const char* t) { CopyText(gMenuTexts[i].label, t); });
-        ReadBlock(f, MENU_LONG_TEXT_SIZE, MENU_TEXT_COUNT,
-                  [](int32_t i, const char* t) { CopyText(gMenuTexts[i].longText, t); });
-        ReadBlock(f, MENU_STATS_TEXT_SIZE, MENU_TEXT_COUNT,
-                  [](int32_t i, const char* t) { CopyText(gMenuTexts[i].statsText, t); });
-        ReadBlock(f, MENU_SHEET_TEXT_SIZE, MENU_TEXT_COUNT,
-                  [](int32_t i, const char* t) { CopyText(gMenuTexts[i].sheetText, t); });
+        // Each block starts only where text is left; the first that finds
+        // none is said once.
+        int32_t blocks = 0;
+        auto next = [&]() {
+            if (blocks < 0)
+                return false;
+            if (AtEnd(f)) {
+                LogMissingBlocks(menuPath, blocks, 4);
+                blocks = -1;
+                return false;
+            }
+            ++blocks;
+            return true;
+        };
+        if (next())
+            ReadBlock(f, MENU_LABEL_SIZE, MENU_TEXT_COUNT,
+                      [](int32_t i, const char* t) { CopyText(gMenuTexts[i].label, t); });
+        if (next())
+            ReadBlock(f, MENU_LONG_TEXT_SIZE, MENU_TEXT_COUNT,
+                      [](int32_t i, const char* t) { CopyText(gMenuTexts[i].longText, t); });
+        if (next())
+            ReadBlock(f, MENU_STATS_TEXT_SIZE, MENU_TEXT_COUNT,
+                      [](int32_t i, const char* t) { CopyText(gMenuTexts[i].statsText, t); });
+        if (next())
+            ReadBlock(f, MENU_SHEET_TEXT_SIZE, MENU_TEXT_COUNT,
+                      [](int32_t i, const char* t) { CopyText(gMenuTexts[i].sheetText, t); });
         fclose(f);
     }
-    f = VEK_OpenTextFile(LocalizedPath("data/keys.gam").c_str(), "r");
+    const std::string keysPath = LocalizedPath("data/keys.gam");
+    f = VEK_OpenTextFile(keysPath.c_str(), "r");
     if (!f) {
-        LogText("no keys.gam");
+        LogText(("no keys.gam: " + keysPath + " " + OpenFaultText(errno)).c_str());
         return;
     }
+    if (AtEnd(f))
+        LogMissingBlocks(keysPath, 0, 1);
     ReadBlock(f, MENU_ACTION_NAME_SIZE, MENU_TEXT_COUNT,
               [](int32_t i, const char* t) { CopyText(gMenuTexts[i].actionName, t); });
     fclose(f);

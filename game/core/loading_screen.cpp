@@ -23,6 +23,7 @@
 
 #include <GL/glew.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -261,8 +262,12 @@ bool ParseAddonLine(const char* line, int32_t length)
 int32_t ReadAddonFile(const char* path)
 {
     FILE* file = VEK_OpenTextFile(path, "r");
-    if (!file)
+    if (!file) {
+        // No list is no add-on; a list that is there and unreadable is said.
+        if (errno != ENOENT)
+            LogFileFault(path, OpenFaultText(errno) + ", no add-on aircraft");
         return 0;
+    }
     std::string line;
     while (ReadModelListLine(file, line))
         ParseAddonLine(line.c_str(), (int32_t)line.size());

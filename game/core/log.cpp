@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "screen_size.h"
@@ -35,6 +37,37 @@ void LogTextFloat(const char* text, float value)
     char number[64];
     snprintf(number, sizeof number, "%.3f", value);
     AppendLine(std::string(text ? text : "") + " " + number);
+}
+
+void LogFileFault(const std::string& path, const std::string& fault) { AppendLine(path + ": " + fault); }
+
+std::string OpenFaultText(int error)
+{
+    if (error == ENOENT)
+        return "missing";
+    if (error == EISDIR)
+        return "is a directory";
+    return strerror(error);
+}
+
+std::string PrintableExcerpt(const std::string& text, size_t limit)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (out.size() >= limit) {
+            out += "...";
+            break;
+        }
+        if (c >= 0x20 && c < 0x7f) {
+            out.push_back((char)c);
+        } else {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
 }
 
 static std::string GlString(GLenum name)

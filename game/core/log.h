@@ -10,3 +10,13 @@ void LogText(const char* text);
 void LogTextInt(const char* text, int value);
 void LogTextFloat(const char* text, float value);
 void WriteLogHeader();
+
+// The one line a reader writes for a file it refuses or cuts: "<path>: <fault>".
+void LogFileFault(const std::string& path, const std::string& fault);
+// Why a file did not open, from an errno value: "missing", "is a directory",
+// or the system's own words.
+std::string OpenFaultText(int error);
+// Text taken from a file as a log line can hold it: a byte outside printable
+// ASCII becomes \xNN, and the text is cut to limit characters, "..." marking
+// the cut, so damaged files never put raw binary into the log.
+std::string PrintableExcerpt(const std::string& text, size_t limit = 120);

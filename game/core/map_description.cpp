@@ -3,7 +3,10 @@
 #include "language.h"
 #include "log.h"
 #include "vek_textfile.h"
+#include "world_extent.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,24 +36,71 @@ void ReadMapName(const char* path)
     fclose(f);
 }
 
+namespace {
+
+enum ValueKind { POSITION, HEADING, SCALE, UNUSED };
+
+// A start point off the world, a heading or scale that is not finite would
+// place the helicopter nowhere or turn the terrain white: refused, so the
+// value before stays.
+bool UsableValue(ValueKind kind, float v)
+{
+    switch (kind) {
+    case POSITION: return CoordinateInWorld(v);
+    case HEADING: return std::isfinite(v) && std::fabs(v) <= 360000.0f;
+    case SCALE: return std::isfinite(v) && v > 0.0f && v <= 1e6f;
+    case UNUSED: break;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ReadMapIni(const char* path)
 {
     FILE* f = VEK_OpenTextFile(path, "r");
-    if (!f)
+    if (!f) {
+        // A missing file keeps the values silently; one that is there and
+        // cannot be read is said.
+        if (errno != ENOENT)
+            LogFileFault(path, OpenFaultText(errno) + ", the map keeps its start points");
         return;
+    }
     ReadMapNameLine(f);
-    float* targets[11] = {&gMapHeliStart[0],   &gMapHeliStart[1],   &gMapHeliStart[2],    &gMapPlayerStart[0],
-                          &gMapPlayerStart[1], &gMapPlayerStart[2], &gTerrainTextureScale, nullptr,
-                          &gMapUnusedValues[0], &gMapUnusedValues[1], &gMapUnusedValues[2]};
+    static const struct {
+        float* target;
+        ValueKind kind;
+        const char* name;
+    } kPairs[11] = {{&gMapHeliStart[0], POSITION, "helicopter start x"},
+                    {&gMapHeliStart[1], POSITION, "helicopter start z"},
+                    {&gMapHeliStart[2], HEADING, "helicopter start heading"},
+                    {&gMapPlayerStart[0], POSITION, "player start x"},
+                    {&gMapPlayerStart[1], POSITION, "player start z"},
+                    {&gMapPlayerStart[2], HEADING, "player start heading"},
+                    {&gTerrainTextureScale, SCALE, "terrain texture scale"},
+                    {nullptr, UNUSED, "weather mode"},
+                    {&gMapUnusedValues[0], UNUSED, ""},
+                    {&gMapUnusedValues[1], UNUSED, ""},
+                    {&gMapUnusedValues[2], UNUSED, ""}};
     for (int pair = 0; pair < 11; ++pair) {
         char label[12], value[12];  // at most 10 characters and the line end
         fgets(label, sizeof label, f);  // the label is read and ignored
         if (!fgets(value, sizeof value, f))
             continue;
-        if (pair == 7)
+        if (pair == 7) {
             sscanf(value, "%d", &gWeatherMode);
-        else
-            sscanf(value, "%f", targets[pair]);
+            continue;
+        }
+        float v;
+        if (sscanf(value, "%f", &v) != 1)
+            continue;
+        if (!UsableValue(kPairs[pair].kind, v)) {
+            char fault[160];
+            snprintf(fault, sizeof fault, "%s %g is not usable, %g kept", kPairs[pair].name, v, *kPairs[pair].target);
+            LogFileFault(path, fault);
+            continue;
+        }
+        *kPairs[pair].target = v;
     }
     fclose(f);
 }

@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -267,8 +268,10 @@ bool ReadModelListLine(FILE* file, std::string& out, bool* cut)
 bool LoadModelListFile(const char* path, uint8_t global)
 {
     FILE* file = VEK_OpenTextFile(path, "r");
-    if (!file)
+    if (!file) {
+        LogFileFault(path, OpenFaultText(errno) + (global ? ", no global models" : ", no map models"));
         return false;
+    }
     ReleaseListedModels(global);
     std::string line;
     while (ReadModelListLine(file, line)) {

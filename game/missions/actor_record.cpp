@@ -87,7 +87,7 @@ namespace {
 
 void SkipLine(const char* path, const std::string& line)
 {
-    LogText(("program line skipped: " + std::string(path ? path : "") + ": " + line).c_str());
+    LogText(("program line skipped: " + std::string(path ? path : "") + ": " + PrintableExcerpt(line)).c_str());
 }
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }

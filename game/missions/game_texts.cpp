@@ -1,7 +1,10 @@
 #include "game_texts.h"
 
 #include "language.h"
+#include "log.h"
 #include "vek_textfile.h"
+
+#include <cerrno>
 
 std::vector<std::string> gGameTexts;
 std::vector<std::string> gTutorialTexts;
@@ -25,11 +28,18 @@ std::vector<std::string> ParseGameTexts(const char* data, size_t size)
     return out;
 }
 
+// A file that cannot be read keeps the table; an empty one empties it. Both
+// are said, since either leaves the texts it holds blank on screen.
 static void LoadTextTable(const char* file, std::vector<std::string>& table)
 {
     std::string text;
-    if (!VEK_ReadTextFile(std::string("localization/") + GetLanguageCode() + "/data/" + file, text))
+    const std::string path = std::string("localization/") + GetLanguageCode() + "/data/" + file;
+    if (!VEK_ReadTextFile(path, text)) {
+        LogFileFault(path, OpenFaultText(errno) + ", its texts stay as they were");
         return;
+    }
+    if (text.empty())
+        LogFileFault(path, "empty, its texts stay blank");
     table = ParseGameTexts(text.data(), text.size());
 }
 

@@ -14,9 +14,11 @@
 #include "vek_utils.h"
 #include "weather_state.h"
 #include "wind.h"
+#include "world_extent.h"
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +42,23 @@ enum { DEFAULT_FIRE_SPREAD_MS = 120000 };
 
 struct Line {
     const LineTokens& tokens;
+    const char* text;  // the whole line, for a skip
     int32_t I(int32_t k) const { return atoi(tokens[k]); }
     float F(int32_t k) const { return (float)atof(tokens[k]); }
     bool B(int32_t k) const { return atoi(tokens[k]) != 0; }
     VEK_Vec4 V4(int32_t k) const { return VEK_Vec4(F(k), F(k + 1), F(k + 2), F(k + 3)); }
 };
+
+// The file being read, for the log lines; tests hand lines in without one.
+const char* sMissionPath = "mission file";
+
+// A skipped line is logged with its file and reason, printable and cut, so a
+// damaged file cannot write raw bytes into the log.
+void SkipLine(const char* line, const char* why)
+{
+    ++gMissionSkippedLines;
+    LogFileFault(sMissionPath, std::string("line skipped (") + why + "): " + PrintableExcerpt(line));
+}
 
 int32_t Clamp(int32_t n, int32_t lo, int32_t hi) { return n < lo ? lo : (n > hi ? hi : n); }
 uint32_t Seconds(const Line& l) { return (uint32_t)l.I(1) * 1000u; }
@@ -127,11 +141,19 @@ void ForcePoleFire(const Line& l)
     gMission.forcedFires[i][1] = l.I(3);
 }
 
+// A start off the world or not finite would put the camera and the player
+// nowhere (a white screen): the line is skipped and the map's start stays.
 void ManualStart(const Line& l)
 {
+    const float x = l.F(1), z = l.F(2), heading = l.F(3);
+    if (!CoordinateInWorld(x) || !CoordinateInWorld(z) || !std::isfinite(heading) || std::fabs(heading) > 360000.0f) {
+        SkipLine(l.text, "start point outside the world");
+        return;
+    }
     gMission.manualStart = 1;
-    for (int32_t k = 0; k < 3; ++k)
-        gMission.manualStartPos[k] = l.F(1 + k);
+    gMission.manualStartPos[0] = x;
+    gMission.manualStartPos[1] = z;
+    gMission.manualStartPos[2] = heading;
 }
 
 void TextMonitor(const Line& l)
@@ -461,15 +483,6 @@ const Key* FindKey(const Key (&table)[N], const char* key)
     return nullptr;
 }
 
-void SkipLine(const char* line, const char* why)
-{
-    ++gMissionSkippedLines;
-    std::string text = std::string("mission file: line skipped (") + why + "): " + line;
-    if (text.size() > 300)
-        text.resize(300);
-    LogText(text.c_str());
-}
-
 }  // namespace
 
 void ParseMissionLine(const char* line, int32_t length)
@@ -481,7 +494,7 @@ void ParseMissionLine(const char* line, int32_t length)
         SkipLine(line, "too short");
         return;
     }
-    const Line l{tokens};
+    const Line l{tokens, line};
     const char* key = tokens[0];
     int32_t values = -1;
     if (const MissionKey* k = FindKey(kMissionKeys, key)) {
@@ -568,7 +581,9 @@ bool ReadMissionFile(const char* path)
     // selected by the mission read before.
     gMission.parsePart = gMission.parseTarget = -1;
     gMissionSkippedLines = 0;
+    sMissionPath = path;
     VEK_ForEachDefinitionLine(f, [](const std::string& line) { ParseMissionLine(line.c_str(), (int32_t)line.size()); });
+    sMissionPath = "mission file";
     fclose(f);
     ApplyMissionWeather();
     return true;

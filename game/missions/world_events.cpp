@@ -23,12 +23,13 @@ uint8_t gLevelHasTimedEvents = 0;
 
 namespace {
 
+// The file being read, for the log lines; tests hand lines in without one.
+const char* sEventPath = "event file";
+
+// Printable and cut: a damaged file must not write raw bytes into the log.
 void SkipEventLine(const char* line, const char* why)
 {
-    std::string text = std::string("event file: line skipped (") + why + "): " + line;
-    if (text.size() > 300)
-        text.resize(300);
-    LogText(text.c_str());
+    LogFileFault(sEventPath, std::string("line skipped (") + why + "): " + PrintableExcerpt(line));
 }
 
 void ReadVector(const LineTokens& t, float out[4])
@@ -115,7 +116,9 @@ bool LoadEvent(WorldEvent* e, const char* path)
         return false;
     e->flags = 0;
     e->part = -1;
+    sEventPath = path;
     VEK_ForEachDefinitionLine(f, [e](const std::string& line) { ParseEventLine(e, line.c_str(), (int32_t)line.size()); });
+    sEventPath = "event file";
     fclose(f);
     return true;
 }

@@ -19,6 +19,7 @@
 #include "vek_textfile.h"
 #include "vehicle_physics.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -287,6 +288,11 @@ void LoadAircraft(int32_t index)
     if (FILE* file = listed ? VEK_OpenTextFile((folder + "plane.ini").c_str(), "r") : nullptr) {
         ReadAircraftKeysStream(file, a);
         fclose(file);
+    } else if (listed) {
+        // A folder named in "data/dlc1.txt" that is not there, or has no file.
+        LogFileFault(folder + "plane.ini", OpenFaultText(errno) + ", no aircraft");
+    } else {
+        LogTextInt("aircraft: no folder listed for aircraft", index);
     }
     a->fuel = a->fuelMax;
     if (a->body) {

@@ -8,6 +8,7 @@
 #include "vek_flight_params.h"
 #include "vek_textfile.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -137,12 +138,19 @@ VEK_FlightParams* ReloadFlightParams(VEK_FlightParams* old, const std::string& p
 void ReadVehicleIni(VehicleDef* def, const char* folder)
 {
     const std::string base = std::string(folder) + "/";
-    if (FILE* file = VEK_OpenTextFile((base + "vehicle.ini").c_str(), "r")) {
+    const std::string path = base + "vehicle.ini";
+    FILE* file = VEK_OpenTextFile(path.c_str(), "r");
+    const bool read = file != nullptr;
+    if (read) {
         ReadVehicleIniStream(def, file);
         fclose(file);
+    } else {
+        LogFileFault(path, OpenFaultText(errno) + ", the helicopter keeps its values");
     }
     def->flightParams = ReloadFlightParams(def->flightParams, base + "vehicle_phy.ini");
-    LogText("loaded vehicle data");
+    // Said only when there was data to load.
+    if (read)
+        LogText("loaded vehicle data");
 }
 
 void ReadHoistDataStream(HoistAddon* hoist, FILE* file)

@@ -11,6 +11,7 @@
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
 #include "vek_utils.h"
+#include "world_extent.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,7 +55,12 @@ btRigidBody* BodyOf(const VEK_PhysicObject* object) { return object ? object->bo
 
 class PlacementReader {
 public:
-    PlacementReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    PlacementReader(const uint8_t* data, size_t size, const char* path) : data_(data), size_(size), path_(path) {}
+
+    // Whole entries left in the data.
+    size_t EntriesLeft() const { return (size_ - pos_) / PLACEMENT_ENTRY_BYTES; }
+    void SkipEntries(size_t n) { pos_ = n < EntriesLeft() ? pos_ + n * PLACEMENT_ENTRY_BYTES : size_; }
+    const char* Path() const { return path_; }
 
     // A count that is not there reads 0: a file may end after any section.
     int32_t Count()
@@ -68,7 +74,7 @@ public:
     {
         if (size_ - pos_ < PLACEMENT_ENTRY_BYTES) {
             if (!truncated_)
-                LogText("vehicle placement: file ends inside an entry, the rest is skipped");
+                LogFileFault(path_, "file ends inside an entry, the rest is skipped");
             truncated_ = true;
             pos_ = size_;
             return false;
@@ -100,19 +106,15 @@ private:
 
     const uint8_t* data_;
     size_t size_;
+    const char* path_;
     size_t pos_ = 0;
     bool truncated_ = false;
 };
 
-void LogSkipped(const char* what, int32_t kind)
-{
-    char line[96];
-    snprintf(line, sizeof line, "vehicle placement: no %s definition %d, entry skipped", what, kind);
-    LogText(line);
-}
-
 // Reads count entries and hands each usable one to make; the entries are
-// read even where nothing can be made, so that the next section follows.
+// read even where nothing can be made, so that the next section follows. A
+// matrix that is not finite or stands outside the world makes nothing: the
+// physics would drop the body or overflow on it.
 template <typename Usable, typename Make>
 void ReadSection(PlacementReader& in, int32_t count, const char* what, Usable usable, Make make)
 {
@@ -124,11 +126,45 @@ void ReadSection(PlacementReader& in, int32_t count, const char* what, Usable us
         if (kind < 0)
             continue;
         if (!usable(kind)) {
-            LogSkipped(what, kind);
+            LogFileFault(in.Path(), std::string("no ") + what + " definition " + std::to_string(kind) + ", entry skipped");
+            continue;
+        }
+        if (!MatrixInWorld(m.m)) {
+            LogFileFault(in.Path(), std::string(what) + " entry " + std::to_string(i) + " " + WorldMatrixFault(m.m) +
+                                        ", entry skipped");
             continue;
         }
         make(kind, m);
     }
+}
+
+// A count beyond its pool that also runs past the end of the file cannot come
+// from a save: read as it stands, it would take the later sections' entries
+// for its own kind. Such a file is refused before anything changes; a count
+// that fits its pool and is cut short is a file cut short, read to its end.
+bool CountsFitTheFile(const uint8_t* data, size_t size, const char* path)
+{
+    PlacementReader in(data, size, path);
+    const struct {
+        const char* what;
+        int32_t capacity;
+        int32_t notInFile;  // the player's helicopter is counted but never written
+    } sections[] = {{"helicopter", VEHICLE_INSTANCE_CAPACITY, 1},
+                    {"ground vehicle", CAR_INSTANCE_CAPACITY, 0},
+                    {"ship", SHIP_INSTANCE_CAPACITY, 0}};
+    for (const auto& section : sections) {
+        const int32_t count = in.Count();
+        const int64_t entries = (int64_t)count - section.notInFile;
+        if (entries <= 0)
+            continue;
+        if (count > section.capacity && (uint64_t)entries > in.EntriesLeft()) {
+            LogFileFault(path, std::string(section.what) + " count " + std::to_string(count) +
+                                   " is more than the file holds, file not loaded");
+            return false;
+        }
+        in.SkipEntries((size_t)entries);
+    }
+    return true;
 }
 
 }  // namespace
@@ -159,9 +195,13 @@ bool SaveVehiclePlacement(const char* path)
     return true;
 }
 
-void LoadVehiclePlacementData(const uint8_t* data, size_t size)
+void LoadVehiclePlacementData(const uint8_t* data, size_t size, const char* path)
 {
-    PlacementReader in(data, size);
+    if (!path)
+        path = "vehicle placement";
+    if (!CountsFitTheFile(data, size, path))
+        return;
+    PlacementReader in(data, size, path);
 
     const int32_t h = in.Count();
     if (h >= 1) {
@@ -204,6 +244,6 @@ bool LoadVehiclePlacement(const char* path)
     std::vector<uint8_t> data;
     if (!VEK_ReadFile(path, data))
         return false;
-    LoadVehiclePlacementData(data.data(), data.size());
+    LoadVehiclePlacementData(data.data(), data.size(), path);
     return true;
 }

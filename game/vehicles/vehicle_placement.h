@@ -16,5 +16,8 @@ bool SaveVehiclePlacement(const char* path);
 // Reads the file and re-creates the vehicles of every section whose count is
 // 1 or more; false (nothing changed) when the file does not open.
 bool LoadVehiclePlacement(const char* path);
-// The reader over bytes in memory; the file reader and the fuzz driver share it.
-void LoadVehiclePlacementData(const uint8_t* data, size_t size);
+// The reader over bytes in memory; the file reader and the fuzz driver share
+// it. path names the file in the log lines. An entry whose matrix is not
+// finite or stands outside the world is skipped with a line; counts that
+// cannot belong to the file refuse it whole, before anything changes.
+void LoadVehiclePlacementData(const uint8_t* data, size_t size, const char* path = nullptr);

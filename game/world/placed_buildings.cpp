@@ -11,8 +11,10 @@
 #include "vek_physics_body.h"
 #include "vek_physics_query.h"
 #include "water_particles.h"
+#include "world_extent.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,12 +35,16 @@ bool ReadBuildings(const char* path)
 {
     gBuildingCount = 0;
     FILE* f = fopen(path, "rb");
-    if (!f)
+    if (!f) {
+        // No file is an empty level; anything else that stops the read is said.
+        if (errno != ENOENT)
+            LogFileFault(path, OpenFaultText(errno) + ", no buildings");
         return true;
+    }
     uint32_t count = 0;
     bool ok = ReadExact(f, &count, 4);
     if (ok && count > BUILDING_CAPACITY) {
-        LogTextInt("bdgs.ini: too many buildings:", (int)count);
+        LogFileFault(path, "too many buildings: " + std::to_string(count));
         ok = false;
     }
     int32_t kept = 0;
@@ -46,15 +52,17 @@ bool ReadBuildings(const char* path)
         uint32_t model = 0;
         float matrix[16];
         if (!ReadExact(f, &model, 4) || !ReadExact(f, matrix, sizeof matrix)) {
-            LogTextInt("bdgs.ini: file ends inside building", (int)i);
+            LogFileFault(path, "file ends inside building " + std::to_string(i));
             ok = false;
         } else if (model >= BUILDING_MODEL_LIMIT) {
-            LogTextInt("bdgs.ini: model index out of range:", (int)model);
+            LogFileFault(path, "model index out of range: " + std::to_string(model));
             ok = false;
         } else if (!std::all_of(matrix, matrix + 16, [](float v) { return std::isfinite(v); })) {
             // The footprints turn the position into grid cells and the body
             // takes the whole matrix: neither has a meaning for NaN or infinity.
-            LogTextInt("bdgs.ini: matrix value not finite, building left out:", (int)i);
+            LogFileFault(path, "matrix value not finite, building left out: " + std::to_string(i));
+        } else if (!MatrixInWorld(matrix)) {
+            LogFileFault(path, "building " + std::to_string(i) + " " + WorldMatrixFault(matrix) + ", left out");
         } else {
             gBuildings[kept].modelIndex = (int32_t)model;
             memcpy(gBuildings[kept].matrix, matrix, sizeof matrix);

@@ -20,7 +20,10 @@ bool LoadSkyAssets() {
     static const char* const kFiles[4] = {"gfx/sky/sky1.dds", "gfx/sky/sky2.dds", "gfx/sky/sky3.dds",
                                           "gfx/sky/sky4.dds"};
     for (int i = 0; i < 4; ++i) gSkyTextures[i] = VEK_LoadTexture(kFiles[i]);
-    return VEK_LoadModel(&gSkyModel, "models/sky/sphere.ms3d", 0) != 0;
+    // The loader's result tells whether level-of-detail files came along, not
+    // whether the model loaded: the vertices do.
+    VEK_LoadModel(&gSkyModel, "models/sky/sphere.ms3d", 0);
+    return VEK_GetVertexCount(&gSkyModel) > 0;
 }
 
 void FreeSkyAssets() {

@@ -72,6 +72,24 @@ std::string ReadText(const std::string& path)
     return std::string(b.begin(), b.end());
 }
 
+std::string FirstUnprintableLine(const std::string& log, size_t maxLine)
+{
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(start, end - start);
+        bool bad = line.size() > maxLine;
+        for (unsigned char c : line)
+            bad = bad || c < 0x20 || c >= 0x7f;
+        if (bad)
+            return line.empty() ? std::string("(empty)") : line;
+        start = end + 1;
+    }
+    return std::string();
+}
+
 bool MakeDirs(const std::string& path)
 {
     std::error_code ec;

@@ -39,6 +39,9 @@ bool WriteBytes(const std::string& path, const std::string& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);  // bytes as they are on disk
 bool MakeDirs(const std::string& path);
+// The first log line that holds a byte outside printable ASCII or is longer
+// than maxLine; empty when every line is fine.
+std::string FirstUnprintableLine(const std::string& log, size_t maxLine);
 
 std::string SourceDir();  // the repository
 std::string RunDir();     // the run folder with the generated content

@@ -9,6 +9,8 @@
 #include "shader_bank.h"
 #include "sky_dome.h"
 #include "terrain_grid.h"
+#include "vek_model.h"
+#include "vek_model_options.h"
 #include "water_surface.h"
 #include "weather_state.h"
 #include "world_render_state.h"
@@ -27,6 +29,19 @@ protected:
         BuildWaterPlane();
     }
 };
+
+// Whether level-of-detail loading is on (a model list that failed leaves it
+// on) does not change whether the sky dome counts as loaded.
+TEST_F(SkyWaterTest, SkyDomeLoadsWithLevelOfDetailLoadingOnOrOff) {
+    const uint8_t before = VEK_MODEL_OPTIONS.lodLoading;
+    for (uint8_t lod : {0, 1}) {
+        VEK_SetLodLoading(lod);
+        EXPECT_TRUE(LoadSkyAssets()) << "level-of-detail loading " << (int)lod;
+        EXPECT_GT(VEK_GetVertexCount(&gSkyModel), 0u);
+        FreeSkyAssets();
+    }
+    VEK_SetLodLoading(before);
+}
 
 TEST_F(SkyWaterTest, SkyDomeFillsTheViewWithoutWritingDepth) {
     ASSERT_TRUE(LoadSkyAssets());

@@ -32,6 +32,20 @@ std::string BuildingFile(const std::vector<std::pair<uint32_t, float>>& entries,
     return bytes.substr(0, bytes.size() - cut);
 }
 
+// A building at x 10, one at x 20 per damaged entry (matrix value slot
+// replaced by value), and a last one at x 30.
+template <typename Bad, size_t N>
+std::string DamagedBetweenGoodOnes(const Bad (&bad)[N])
+{
+    std::string bytes = BuildingFile({{4, 10}}, 2 + (uint32_t)N);
+    for (const Bad& b : bad) {
+        std::string record = BuildingFile({{4, 20}}, 0).substr(4);
+        memcpy(&record[4 + 4 * b.slot], &b.value, 4);
+        bytes += record;
+    }
+    return bytes + BuildingFile({{4, 30}}, 0).substr(4);
+}
+
 class BuildingsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -127,14 +141,7 @@ TEST_F(BuildingsTest, NonFiniteMatrixValuesLeaveTheirBuildingOut)
         int slot;
         float value;
     } bad[] = {{12, nan}, {1, inf}, {14, -inf}, {13, nan}};
-    std::string bytes = BuildingFile({{4, 10}}, 2 + (uint32_t)(sizeof bad / sizeof bad[0]));
-    for (const Bad& b : bad) {
-        std::string record = BuildingFile({{4, 20}}, 0).substr(4);
-        memcpy(&record[4 + 4 * b.slot], &b.value, 4);
-        bytes += record;
-    }
-    bytes += BuildingFile({{4, 30}}, 0).substr(4);
-    ASSERT_TRUE(run_.Write("data/bdgs.ini", bytes));
+    ASSERT_TRUE(run_.Write("data/bdgs.ini", DamagedBetweenGoodOnes(bad)));
     EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));
     ASSERT_EQ(gBuildingCount, 2);
     EXPECT_FLOAT_EQ(gBuildings[0].matrix[12], 10.0f);
@@ -152,6 +159,34 @@ TEST_F(BuildingsTest, NonFiniteMatrixValuesLeaveTheirBuildingOut)
     CreateBuildingBodies();
     EXPECT_NE(gBuildingBodies[1].body, nullptr);
     gTerrain.Clear();
+}
+
+// A finite matrix that stands far off the world (x = 1e30) or holds a huge
+// rotation value is refused like a NaN one: the building is left out with a
+// line naming the file, and a save afterwards writes only the good ones.
+TEST_F(BuildingsTest, BuildingsOffTheWorldAreLeftOut)
+{
+    struct Bad {
+        int slot;
+        float value;
+        const char* line;
+    } bad[] = {
+        {12, 1e30f, "data/bdgs.ini: building 1 lies outside the world at (1e+30, 2, 30), left out"},
+        {14, -6000.0f, "data/bdgs.ini: building 2 lies outside the world at (20, 2, -6000), left out"},
+        {13, 40000.0f, "data/bdgs.ini: building 3 lies outside the world at (20, 40000, 30), left out"},
+        {5, 1e30f, "data/bdgs.ini: building 4 has rotation values out of range, left out"},
+    };
+    ASSERT_TRUE(run_.Write("data/bdgs.ini", DamagedBetweenGoodOnes(bad)));
+    EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));
+    ASSERT_EQ(gBuildingCount, 2);
+    EXPECT_FLOAT_EQ(gBuildings[0].matrix[12], 10.0f);
+    EXPECT_FLOAT_EQ(gBuildings[1].matrix[12], 30.0f);
+    for (const Bad& b : bad)
+        EXPECT_NE(run_.Log().find(std::string(b.line) + "\n"), std::string::npos) << b.line << "\n" << run_.Log();
+
+    CreateBuildingBodies();
+    ASSERT_TRUE(SaveBuildings());
+    EXPECT_EQ(std::filesystem::file_size(run_.file("data/bdgs.ini")), 4u + 2u * 68u);
 }
 
 TEST_F(BuildingsTest, SaveThatCannotWriteKeepsTheFileAndTheEditorsChanges)

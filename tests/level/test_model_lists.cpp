@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,25 @@ TEST_F(ModelListTest, RereadingTheMapListKeepsGlobalEntriesAndTheirSettings)
     // Releasing the map list after the model file vanished: a missing list releases nothing.
     EXPECT_FALSE(LoadModelList("data/none.txt", 0));
     EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[6]), 0u);
+}
+
+// A list that is missing or is a directory is named in the log with why;
+// nothing is released and the load reports failure.
+TEST_F(ModelListTest, AListThatCannotBeReadIsNamed)
+{
+    std::filesystem::create_directories(run_.file("data/model_global.txt"));
+    struct Case {
+        const char* path;
+        uint8_t global;
+        const char* line;
+    } cases[] = {
+        {"data/model.txt", 0, "data/model.txt: missing, no map models"},
+        {"data/model_global.txt", 1, "data/model_global.txt: is a directory, no global models"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(LoadModelListFile(c.path, c.global)) << c.path;
+        EXPECT_NE(run_.Log().find(std::string(c.line) + "\n"), std::string::npos) << c.path << "\n" << run_.Log();
+    }
 }
 
 // Byte 255 ends the line before it and the whole file: nothing after it

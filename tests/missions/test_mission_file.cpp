@@ -1,6 +1,9 @@
 // The mission file reader: keys into the mission block, the clamps and the
 // ignored lines, the weather drawn for keys the file leaves out, and the
 // reader's own guards (line lengths, missing values, replaced arrays).
+#include "game_texts.h"
+#include "language.h"
+#include "log.h"
 #include "mission_block.h"
 #include "mission_file.h"
 #include "mission_seams.h"
@@ -13,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -388,6 +394,103 @@ TEST(MissionPeople, AnimationIsTakenOverOnlyWhenItChanges)
     const std::vector<std::pair<int, bool>> expected = {{1, true}, {10, true}, {2, false}, {11, true}};
     EXPECT_EQ(calls, expected);
     gCopyPersonAnimationSeam = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class MissionFileOnDisk : public MissionFile {
+protected:
+    void SetUp() override
+    {
+        MissionFile::SetUp();
+        gUserFolder = dir_.path();
+        ASSERT_TRUE(vektest::MakeDirs(dir_.file("RFL")));
+    }
+    void TearDown() override
+    {
+        gUserFolder.clear();
+        MissionFile::TearDown();
+    }
+    std::string Log() { return vektest::ReadText(dir_.file("RFL/debug.txt")); }
+    vektest::TempDir dir_;
+};
+
+// A start point that is not finite or lies off the world is a damaged line:
+// skipped with a line naming the file, and the start read before stays.
+TEST_F(MissionFileOnDisk, StartPointsOffTheWorldAreSkipped)
+{
+    const std::string path = dir_.file("mission.txt");
+    ASSERT_TRUE(vektest::WriteBytes(path, "#manual_mapstartg 100 200 90\r\n#manual_mapstartg nan 0 0\r\n"
+                                          "#manual_mapstartg 1e30 5 0\r\n#manual_mapstartg 100 -inf 0\r\n"
+                                          "#manual_mapstartg 100 200 nan\r\n#manual_mapstartg 100 40000 0\r\n"));
+    ASSERT_TRUE(ReadMissionFile(path.c_str()));
+    EXPECT_EQ(gMission.manualStart, 1);
+    EXPECT_EQ(gMission.manualStartPos[0], 100.0f);
+    EXPECT_EQ(gMission.manualStartPos[1], 200.0f);
+    EXPECT_EQ(gMission.manualStartPos[2], 90.0f);
+    EXPECT_EQ(gMissionSkippedLines, 5);
+    const std::string log = Log();
+    for (const char* bad : {"nan 0 0", "1e30 5 0", "100 -inf 0", "100 200 nan", "100 40000 0"})
+        EXPECT_NE(log.find(path + ": line skipped (start point outside the world): #manual_mapstartg " + bad + "\n"),
+                  std::string::npos)
+            << bad << "\n" << log;
+
+    // Only damaged lines: no manual start at all, the map's start is used.
+    ASSERT_TRUE(vektest::WriteBytes(path, "#manual_mapstartg nan nan nan\r\n"));
+    ASSERT_TRUE(ReadMissionFile(path.c_str()));
+    EXPECT_EQ(gMission.manualStart, 0);
+}
+
+// Random bytes in a mission file reach the log as one printable line each,
+// cut to a sane length, naming the file.
+TEST_F(MissionFileOnDisk, RandomBytesAreLoggedPrintableAndCut)
+{
+    std::string bytes = "#reputation 5\r\n";
+    uint32_t seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes.push_back((char)(seed >> 16));
+    }
+    bytes += "\n#unknown_key \x01\x7f\x1b[2J\xff\r\n";
+    const std::string path = dir_.file("mission.txt");
+    ASSERT_TRUE(vektest::WriteBytes(path, bytes));
+    ASSERT_TRUE(ReadMissionFile(path.c_str()));
+    EXPECT_EQ(gMission.reputation, 5);
+    const std::string log = Log();
+    ASSERT_GT(gMissionSkippedLines, 0);
+    EXPECT_EQ(vektest::FirstUnprintableLine(log, 300), "");
+    EXPECT_NE(log.find(path + ": line skipped (unknown key): #unknown_key \\x01\\x7f\\x1b[2J\n"), std::string::npos)
+        << log;
+}
+
+// "texts.gam" empty or a directory: said with the file's path, so blank rows
+// on screen have a line behind them; an empty file empties the table.
+TEST_F(MissionFileOnDisk, GameTextsThatCannotBeReadAreSaid)
+{
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    const int32_t language = gLanguage;
+    gLanguage = 0;
+    strcpy(gLanguages[0].code, "en");
+    ASSERT_TRUE(vektest::MakeDirs("localization/en/data/texts.gam"));
+    gGameTexts = {"kept\n"};
+    LoadGameTexts();
+    EXPECT_EQ(gGameTexts, std::vector<std::string>{"kept\n"});
+    ASSERT_EQ(rmdir("localization/en/data/texts.gam"), 0);
+    ASSERT_TRUE(vektest::WriteBytes("localization/en/data/texts.gam", ""));
+    LoadGameTexts();
+    EXPECT_TRUE(gGameTexts.empty());
+    const std::string log = Log();
+    gLanguage = language;
+    gGameTexts.clear();
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_NE(log.find("localization/en/data/texts.gam: is a directory, its texts stay as they were\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("localization/en/data/texts.gam: empty, its texts stay blank\n"), std::string::npos) << log;
 }
 
 }  // namespace

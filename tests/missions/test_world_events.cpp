@@ -1,6 +1,7 @@
 // World events: the event file's reader and writer, and the global and level
 // loaders over real folders.
 #include "game_clock.h"
+#include "log.h"
 #include "mission_block.h"
 #include "mission_seams.h"
 #include "profile.h"
@@ -194,6 +195,31 @@ TEST_F(EventFolder, ResetClearsTheFiredStateAndTheTimeBase)
     EXPECT_EQ(gEvents[0].fired, 0);
     EXPECT_EQ(gEvents[0].timeBase, 123456u);
     EXPECT_EQ(gEvents[1].timeBase, 123456u);
+}
+
+// Random bytes in an event file: every skipped line reaches the log printable
+// (other bytes as \xNN), cut, and naming the file; the good keys still apply.
+TEST_F(EventFolder, RandomBytesAreLoggedPrintableAndCut)
+{
+    gUserFolder = dir_.path();
+    ASSERT_TRUE(vektest::MakeDirs(dir_.file("RFL")));
+    std::string bytes = "#flag 4\r\n";
+    uint32_t seed = 777;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes.push_back((char)(seed >> 16));
+    }
+    bytes += "\n#sound \x07\x1b]0;title\x07" + std::string(500, 'y') + "\r\n#part 2\r\n";
+    Write("event0.txt", bytes);
+    WorldEvent e = {};
+    ASSERT_TRUE(LoadEvent(&e, "event0.txt"));
+    const std::string log = vektest::ReadText(dir_.file("RFL/debug.txt"));
+    gUserFolder.clear();
+    EXPECT_EQ(e.flags, 4);
+    EXPECT_EQ(e.part, 2);
+    EXPECT_EQ(vektest::FirstUnprintableLine(log, 300), "");
+    EXPECT_NE(log.find("event0.txt: line skipped (unknown key): #sound \\x07\\x1b]0;title\\x07yyyy"), std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "contentgen.h"
 #include "game_hooks.h"
 #include "loading_screen.h"
+#include "log.h"
 #include "player_state.h"
 #include "test_util.h"
 #include "text_tables.h"
@@ -227,6 +228,21 @@ TEST(AddonFolders, FreeingTheFoldersKeepsThePresentFlag)
     EXPECT_EQ(gAddonFolders[0], "models/d");
     FreeAddonList();
     EXPECT_EQ(gAddonPresent, 0);
+}
+
+// "data/dlc1.txt" that is there but cannot be read is said; a missing one is
+// no add-on at all and goes without a line.
+TEST(AddonFolders, AListThatCannotBeReadIsSaid)
+{
+    TempDir dir;
+    gUserFolder = dir.path();
+    ASSERT_TRUE(vektest::MakeDirs(dir.file("RFL")));
+    ASSERT_TRUE(vektest::MakeDirs(dir.file("dlc1.txt")));
+    EXPECT_EQ(ReadAddonFile(dir.file("dlc1.txt").c_str()), 0);
+    EXPECT_EQ(ReadAddonFile(dir.file("none.txt").c_str()), 0);
+    const std::string log = vektest::ReadText(dir.file("RFL/debug.txt"));
+    gUserFolder.clear();
+    EXPECT_EQ(log, dir.file("dlc1.txt") + ": is a directory, no add-on aircraft\n");
 }
 
 // The generated "texts.gam" of each language: the lines the frame fills hold

@@ -6,6 +6,7 @@
 #include "map_description.h"
 #include "profile.h"
 #include "settings.h"
+#include "world_extent.h"
 
 #include <cmath>
 #include <cstdint>
@@ -92,6 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadMapDescLists("data/mapdesc.txt");
     for (const MapDescList& l : gMapDescLists)
         if (l.count < -1 || l.count > MAP_DESC_LIST_SIZE)
+            abort();
+    // The same bytes as the map description: the start points stay on the world.
+    Put(root + "/map.ini", data, size);
+    ReadMapIni("map.ini");
+    for (float v : {gMapHeliStart[0], gMapHeliStart[1], gMapPlayerStart[0], gMapPlayerStart[1]})
+        if (!CoordinateInWorld(v))
+            abort();
+    for (float v : {gMapHeliStart[2], gMapPlayerStart[2], gTerrainTextureScale})
+        if (!std::isfinite(v))
             abort();
 #endif
     return 0;

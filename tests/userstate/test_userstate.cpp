@@ -924,6 +924,78 @@ TEST_F(UserState, MapIni)
     EXPECT_FLOAT_EQ(gMapHeliStart[2], 45);
 }
 
+// A "menu.gam" or "keys.gam" that is empty, or holds fewer blocks than the
+// menu needs, leaves rows blank: said once per file with its path.
+TEST_F(UserState, MenuTextsMissingTheirBlocksAreSaid)
+{
+    Write("localization/lang.ini", "en\n-\nEnglish\n-\n");
+    LoadLanguageList();
+    gLanguage = 0;
+    struct Case {
+        const char* menu;
+        const char* line;
+    } cases[] = {
+        {"", "localization/en/data/menu.gam: empty, its texts stay blank"},
+        {"On\r\n-\r\nBack\r\n-\r\n", "localization/en/data/menu.gam: ends after block 2 of 4, the later texts stay blank"},
+    };
+    for (const Case& c : cases) {
+        strcpy(gMenuTexts[0].sheetText, "kept\n");
+        Write("localization/en/data/menu.gam", c.menu);
+        Write("localization/en/data/keys.gam", "");
+        LoadMenuTexts();
+        EXPECT_STREQ(gMenuTexts[0].sheetText, "kept\n") << c.line;
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string(c.line) + "\n"), std::string::npos) << c.line << "\n" << log;
+        EXPECT_NE(log.find("localization/en/data/keys.gam: empty, its texts stay blank\n"), std::string::npos) << log;
+    }
+    // Four blocks, the last without its closing line: nothing to say.
+    const size_t before = Log().size();
+    Write("localization/en/data/menu.gam", "On\r\n-\r\nBack\r\n-\r\nTime\r\n-\r\nHeight\r\n");
+    Write("localization/en/data/keys.gam", "Up\r\n-\r\n");
+    LoadMenuTexts();
+    EXPECT_EQ(Log().size(), before) << Log().substr(before);
+}
+
+// A start point that is not finite or lies off the world, a heading or
+// texture scale that is not finite, is refused with a line naming the file;
+// the value before stays and the other pairs are read as usual.
+TEST_F(UserState, MapIniValuesThatCannotPlaceAnythingAreRefused)
+{
+    struct Case {
+        int pair;  // 0 heli x, 1 heli z, 2 heli heading, 3 player x, 6 texture scale
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {0, "nan", "map.ini: helicopter start x nan is not usable, 100 kept"},
+        {0, "1e30", "map.ini: helicopter start x 1e+30 is not usable, 100 kept"},
+        {1, "-inf", "map.ini: helicopter start z -inf is not usable, 200 kept"},
+        {2, "nan", "map.ini: helicopter start heading nan is not usable, 45 kept"},
+        {3, "-99999", "map.ini: player start x -99999 is not usable, 1 kept"},
+        {6, "inf", "map.ini: terrain texture scale inf is not usable, 2.5 kept"},
+    };
+    for (const Case& c : cases) {
+        const char* values[11] = {"100", "200", "45", "1", "2", "3", "2.5", "1", "0", "0", "0"};
+        gMapHeliStart[0] = 100, gMapHeliStart[1] = 200, gMapHeliStart[2] = 45;
+        gMapPlayerStart[0] = 1, gMapPlayerStart[1] = 2, gMapPlayerStart[2] = 3;
+        gTerrainTextureScale = 2.5f;
+        values[c.pair] = c.value;
+        values[(c.pair + 1) % 6] = "7";  // a good value beside it is still taken
+        std::string text = "Valley\r\n";
+        for (const char* v : values)
+            text += std::string("label\r\n") + v + "\r\n";
+        Write("map.ini", text);
+        ReadMapIni("map.ini");
+        const float now[7] = {gMapHeliStart[0],   gMapHeliStart[1],   gMapHeliStart[2],    gMapPlayerStart[0],
+                              gMapPlayerStart[1], gMapPlayerStart[2], gTerrainTextureScale};
+        const float before[7] = {100, 200, 45, 1, 2, 3, 2.5f};
+        for (int k = 0; k < 7; ++k) {
+            EXPECT_TRUE(std::isfinite(now[k])) << c.value << " pair " << k;
+            EXPECT_FLOAT_EQ(now[k], k == (c.pair + 1) % 6 ? 7.0f : before[k]) << c.value << " pair " << k;
+        }
+        EXPECT_NE(Log().find(std::string(c.line) + "\n"), std::string::npos) << c.line << "\n" << Log();
+    }
+}
+
 TEST_F(UserState, MapDescLists)
 {
     ReadMapDescLists("data/mapdesc.txt");

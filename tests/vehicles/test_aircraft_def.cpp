@@ -4,6 +4,8 @@
 #include "aircraft_def.h"
 #include "aircraft_fixture.h"
 #include "active_vehicle.h"
+#include "loading_screen.h"
+#include "log.h"
 #include "map_description.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_model.h"
@@ -261,6 +263,22 @@ TEST_F(AircraftDef, AFolderOutsideTheListLoadsNothing)
     ReloadAircraft(&gAircraft);
     EXPECT_EQ(gAircraft.body, nullptr);
     EXPECT_EQ(gAircraft.mass, 100.0f) << "the keys of the last file stay";
+}
+
+// "data/dlc1.txt" naming a folder that is not there: the log names the file
+// the aircraft could not be read from, and nothing is made.
+TEST_F(AircraftDef, AListedFolderThatIsNotThereIsNamed)
+{
+    gUserFolder = dir.path();
+    ASSERT_TRUE(vektest::MakeDirs(dir.file("RFL")));
+    Load(Flyable());
+    gAddonFolders.push_back(dir.path() + "/gone/");
+    gAircraftIndex = 1;
+    ReloadAircraft(&gAircraft);
+    const std::string log = vektest::ReadText(dir.file("RFL/debug.txt"));
+    gUserFolder.clear();
+    EXPECT_EQ(gAircraft.body, nullptr);
+    EXPECT_NE(log.find(dir.path() + "/gone/plane.ini: missing, no aircraft\n"), std::string::npos) << log;
 }
 
 TEST(AircraftChoice, TheAddOnListResetsIndexAndMode)

@@ -150,7 +150,8 @@ TEST_F(VehicleIni, LongLinesAreCutAt254Characters)
 
 TEST_F(VehicleIni, FlightParametersAreReplacedOnEveryRead)
 {
-    // No "vehicle.ini": the values stay, the parameters are still replaced.
+    // No "vehicle.ini": the values stay, the parameters are still replaced,
+    // and the log names the missing file instead of claiming data was loaded.
     def_.torque = 5.0f;
     WriteText(run_.file("heli/vehicle_phy.ini"), "#linear_speed 3\n#angular_fforce 9\n");
     ReadVehicleIni(&def_, "heli");
@@ -158,7 +159,15 @@ TEST_F(VehicleIni, FlightParametersAreReplacedOnEveryRead)
     EXPECT_EQ(def_.flightParams->slot[VEK_FLIGHT_LINEAR_SPEED], 3.0f);
     EXPECT_EQ(def_.flightParams->slot[VEK_FLIGHT_ANGULAR_FFORCE], 9.0f);
     EXPECT_EQ(def_.torque, 5.0f);
-    EXPECT_EQ(CountLines(run_.Log(), "loaded vehicle data"), 1);
+    EXPECT_EQ(CountLines(run_.Log(), "loaded vehicle data"), 0);
+    EXPECT_EQ(CountLines(run_.Log(), "heli/vehicle.ini: missing, the helicopter keeps its values"), 1);
+
+    // A directory in its place is said as one.
+    std::filesystem::create_directories(run_.file("heli/vehicle.ini"));
+    ReadVehicleIni(&def_, "heli");
+    EXPECT_EQ(def_.torque, 5.0f);
+    EXPECT_EQ(CountLines(run_.Log(), "heli/vehicle.ini: is a directory, the helicopter keeps its values"), 1);
+    std::filesystem::remove(run_.file("heli/vehicle.ini"));
 
     // A folder without "vehicle_phy.ini" flies on zeros, not on the last type's numbers.
     std::filesystem::remove(run_.file("heli/vehicle_phy.ini"));

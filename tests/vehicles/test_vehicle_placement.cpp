@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -250,10 +251,10 @@ TEST_F(Placement, EntriesWithoutAUsableDefinitionAreSkipped)
     ASSERT_EQ(gShipInstanceCount, 1);
     EXPECT_EQ(gShipInstances[0].defIndex, 1);
     const std::string log = run_.Log();
-    EXPECT_EQ(CountLines(log, "vehicle placement: no helicopter definition 2, entry skipped"), 1);
-    EXPECT_EQ(CountLines(log, "vehicle placement: no ground vehicle definition 2, entry skipped"), 1);
-    EXPECT_EQ(CountLines(log, "vehicle placement: no ground vehicle definition 3, entry skipped"), 1);
-    EXPECT_EQ(CountLines(log, "vehicle placement: no ship definition 7, entry skipped"), 1);
+    EXPECT_EQ(CountLines(log, "kinds.data: no helicopter definition 2, entry skipped"), 1);
+    EXPECT_EQ(CountLines(log, "kinds.data: no ground vehicle definition 2, entry skipped"), 1);
+    EXPECT_EQ(CountLines(log, "kinds.data: no ground vehicle definition 3, entry skipped"), 1);
+    EXPECT_EQ(CountLines(log, "kinds.data: no ship definition 7, entry skipped"), 1);
     EXPECT_EQ(log.find("definition -"), std::string::npos) << "negative kinds go without a line";
 }
 
@@ -271,12 +272,92 @@ TEST_F(Placement, AFileEndingInsideAnEntryKeepsWhatWasMade)
     ASSERT_TRUE(LoadVehiclePlacement("cut.data"));
     ASSERT_EQ(gShipInstanceCount, 1);
     EXPECT_NEAR(BodyX(gShipInstances[0].body), 10.0f, 1e-4f);
-    EXPECT_EQ(CountLines(run_.Log(), "vehicle placement: file ends inside an entry, the rest is skipped"), 1);
+    EXPECT_EQ(CountLines(run_.Log(), "cut.data: file ends inside an entry, the rest is skipped"), 1);
 
     // A file cut inside a count reads that count as 0: nothing changes there.
     ASSERT_TRUE(WriteBytes("short.data", {1, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(LoadVehiclePlacement("short.data"));
     EXPECT_EQ(gShipInstanceCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An entry at x whose matrix value k is replaced by v.
+void PutDamagedEntry(std::vector<uint8_t>& out, int32_t kind, float x, int k, float v)
+{
+    PutEntry(out, kind, x);
+    std::memcpy(&out[out.size() - 64 + 4 * k], &v, 4);
+}
+
+TEST_F(Placement, MatricesOutsideTheWorldOrNotFiniteAreSkippedWithALine)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<uint8_t> file;
+    PutI32(file, 3);
+    PutDamagedEntry(file, 1, 0.0f, 12, 1e30f);  // x far beyond the world
+    PutEntry(file, 0, 50.0f);
+    PutI32(file, 2);
+    PutDamagedEntry(file, 1, 7.0f, 5, nan);  // a NaN in the rotation
+    PutEntry(file, 0, 60.0f);
+    PutI32(file, 3);
+    PutDamagedEntry(file, 0, 8.0f, 14, -inf);
+    PutDamagedEntry(file, 1, 9.0f, 0, 1e30f);  // finite, but no rotation has it
+    PutEntry(file, 1, 70.0f);
+    ASSERT_TRUE(WriteBytes("damaged.data", file));
+    ASSERT_TRUE(LoadVehiclePlacement("damaged.data"));
+
+    ASSERT_EQ(gVehicleInstanceCount, 2);
+    EXPECT_NEAR(BodyX(gVehicleInstances[1].hullBody), 50.0f, 1e-4f);
+    ASSERT_EQ(gCarInstanceCount, 1);
+    EXPECT_NEAR(gCarInstances[0].spawnMatrix[12], 60.0f, 1e-4f);
+    ASSERT_EQ(gShipInstanceCount, 1);
+    EXPECT_NEAR(BodyX(gShipInstances[0].body), 70.0f, 1e-4f);
+    const std::string log = run_.Log();
+    EXPECT_EQ(CountLines(log, "damaged.data: helicopter entry 0 lies outside the world at (1e+30, 2, 3), entry skipped"), 1)
+        << log;
+    EXPECT_EQ(CountLines(log, "damaged.data: ground vehicle entry 0 has a matrix value that is not finite, entry skipped"),
+              1);
+    EXPECT_EQ(CountLines(log, "damaged.data: ship entry 0 has a matrix value that is not finite, entry skipped"), 1);
+    EXPECT_EQ(CountLines(log, "damaged.data: ship entry 1 has rotation values out of range, entry skipped"), 1);
+
+    // Saved again, the file holds only what was made.
+    ASSERT_TRUE(SaveVehiclePlacement("again.data"));
+    EXPECT_EQ(Bytes("again.data").size(), 12u + 68u * 3);
+}
+
+// A helicopter count of 2^31 - 1 would take the car and the ship entries
+// behind it for helicopters; the file is refused before anything changes.
+TEST_F(Placement, ACountTheFileCannotHoldRefusesTheFile)
+{
+    struct Case {
+        const char* name;
+        int32_t counts[3];
+        const char* line;
+    } cases[] = {
+        {"helicopters", {0x7fffffff, 1, 1}, "huge.data: helicopter count 2147483647 is more than the file holds, file not loaded"},
+        {"ground vehicles", {1, 21, 1}, "huge.data: ground vehicle count 21 is more than the file holds, file not loaded"},
+        {"ships", {1, 1, 500}, "huge.data: ship count 500 is more than the file holds, file not loaded"},
+    };
+    SpawnVehicleInstance(&gVehicleDefs[1], phystest::Translation(40, 5, 6));
+    CreateCar(&gCarDefs[0], phystest::Translation(1, 2, 3));
+    CreateShip(&gShipDefs[0], phystest::Translation(9, 0, 9));
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file;
+        PutI32(file, c.counts[0]);
+        PutI32(file, c.counts[1]);
+        PutEntry(file, 1, 11.0f);
+        PutI32(file, c.counts[2]);
+        PutEntry(file, 1, 12.0f);
+        ASSERT_TRUE(WriteBytes("huge.data", file));
+        ASSERT_TRUE(LoadVehiclePlacement("huge.data"));
+        EXPECT_EQ(gVehicleInstanceCount, 2) << c.name;
+        EXPECT_EQ(gCarInstanceCount, 1) << c.name;
+        ASSERT_EQ(gShipInstanceCount, 1) << c.name;
+        EXPECT_NEAR(BodyX(gShipInstances[0].body), 9.0f, 1e-4f) << c.name;
+        EXPECT_EQ(CountLines(run_.Log(), c.line), 1) << c.name << "\n" << run_.Log();
+    }
 }
 
 }  // namespace
