@@ -112,8 +112,11 @@ TEST_F(ShipFolders, TheGeneratedPlacementPutsTheBoatOnTheWaterAndTheBuoyHasItsLa
     ASSERT_TRUE(LoadModelListFile("data/model.txt", 0));
     const std::string file = content_->file("data/freefly_vehicles.data");
     ASSERT_EQ(fs::file_size(file), 12u + 68u * (1 + 2 + 1)) << "a parked helicopter, two cars, the boat";
-    for (int n = 1; n <= 6; n++)
-        EXPECT_TRUE(fs::exists(content_->file("data/level1/mission" + std::to_string(n) + "/mission_vehicles.data")));
+    for (int level : {1, 6})
+        for (int n = 1; n <= 6; n++)
+            EXPECT_TRUE(fs::exists(content_->file("data/level" + std::to_string(level) + "/mission" +
+                                                  std::to_string(n) + "/mission_vehicles.data")))
+                << level << " " << n;
 
     ASSERT_TRUE(CreatePhysicsWorld());
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);

@@ -374,11 +374,12 @@ bool WritePlacements(Output& out)
     PutSection(file, ships);
 
     bool ok = out.WriteBinary("data/freefly_vehicles.data", file);
-    for (int n = 1; n <= 6; n++) {
-        char path[64];
-        snprintf(path, sizeof path, "data/level1/mission%d/mission_vehicles.data", n);
-        ok &= out.WriteBinary(path, file);
-    }
+    for (int level : MissionLevels())
+        for (int n = 1; n <= 6; n++) {
+            char path[64];
+            snprintf(path, sizeof path, "data/level%d/mission%d/mission_vehicles.data", level, n);
+            ok &= out.WriteBinary(path, file);
+        }
     return ok;
 }
 
