@@ -236,7 +236,9 @@ TEST_F(MissionContent, APilotWhoseStatisticsNameLevelSixGetsItsMissions)
     gUserFolder = home.path();
     ASSERT_TRUE(vektest::MakeDirs(home.path() + "/RFL/0"));
     std::vector<uint8_t> stats(60, 0);
-    stats[36] = 6;
+    stats[32] = 6;  // the level reached
+    stats[36] = 6;  // the level flown
+    stats[40] = stats[44] = 1;  // the mission reached and shown
     ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/0/stats.txt", stats));
     LoadStats(0);
     gUserFolder = userFolder;
