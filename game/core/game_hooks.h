@@ -58,9 +58,9 @@
 //   gActorModelHook                vehicles: heli_draw        the player and actor drawers, when they land
 //   gDrawCarHook, gDrawShipHook,
 //   gCarPositionsHook              vehicles: nearest_vehicle  the car and ship drawers, when they land
-//   gCrashHooks                    vehicles: vehicle_crash    the mission code (contact scan, failure, target,
-//                                  (crash and explosions)     the player's death, timed events) and the music
-//                                                             cues, when they land
+//   gCrashHooks                    vehicles: vehicle_crash    frame: InstallFrameSeams (the missions' contact
+//                                  (crash and explosions)     scan, failure, hooked target, the player's death,
+//                                                             timed events)
 //   gInitRopeRecordHook,
 //   gCreateRopeAndPlayerHook       world: level_loader        frame: InstallFrameSeams (missions' rope chain
 //                                                             and player on foot)
@@ -207,9 +207,9 @@ extern DrawVehicleAtHook gDrawShipHook;  // gets the first, second and fourth va
 // up to capacity (x, y, z) triples and returns how many.
 typedef int32_t (*CarPositionsHook)(float* xyz, int32_t capacity);
 extern CarPositionsHook gCarPositionsHook;
-// What the helicopter crash and the vehicle explosions ask of the missions
-// and the music. Each may be null: no contact, nothing failed, no target,
-// no timed events, and the actions do nothing.
+// What the helicopter crash and the vehicle explosions ask of the missions.
+// Each may be null: no contact, nothing failed, no target, no timed events,
+// and the actions do nothing.
 struct VehicleInstance;
 class btRigidBody;
 struct CrashHooks {
@@ -224,8 +224,6 @@ struct CrashHooks {
     bool (*crashTarget)(btRigidBody** body, float* strength);
     void (*killPlayerToRagdoll)();
     bool (*levelHasTimedEvents)();
-    // While the flight music plays: stops it and plays the failed cue.
-    void (*flightMusicFailed)();
 };
 extern CrashHooks gCrashHooks;
 

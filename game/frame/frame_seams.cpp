@@ -11,6 +11,8 @@
 #include "actor_runner.h"
 #include "actor_walkers.h"
 #include "bucket_rope.h"
+#include "building_models.h"
+#include "buildings.h"
 #include "buoys.h"
 #include "developer_views.h"
 #include "editor_state.h"
@@ -260,6 +262,23 @@ void InstallVehicleAndActorDrawSeams()
     };
 }
 
+namespace {
+
+// The hooked target's building body and its model's "#strength": what a
+// slam of the hanging object is measured against.
+bool CrashTarget(btRigidBody** body, float* strength)
+{
+    const int32_t i = CurrentTargetObject();
+    if (!IsBuildingIndex(i) || !gBuildingBodies[i].body)
+        return false;
+    const int32_t model = gBuildings[i].modelIndex;
+    *body = gBuildingBodies[i].body;
+    *strength = model >= 0 && model < BUILDING_MODEL_COUNT ? gBuildingModelInfos[model].strength : 0.0f;
+    return true;
+}
+
+}  // namespace
+
 // The running mission: its logic, overlay and events from the frame, the
 // rescue from the program driver, and the failures the vehicles report.
 void InstallMissionRunSeams()
@@ -275,6 +294,7 @@ void InstallMissionRunSeams()
     gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
     gCrashHooks.triggerMissionFail = TriggerMissionFail;
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
+    gCrashHooks.crashTarget = CrashTarget;
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
     gFrameRendererSeams.drawMissionMarkers = DrawMissionMarkers;
@@ -303,7 +323,6 @@ void InstallAircraftSeams()
     gHudSeams.aircraftBraking = [] { return gAircraft.braking != 0; };
     gScreenTextSeams.aircraftBody = body;
     gScreenTextSeams.aircraftCrashed = [] { return gAircraft.wrecked != 0; };
-    gAircraftExplodingSeam = [] { return gAircraft.wrecked != 0; };
     gDeveloperViewSeams.aircraftPosition = [](float out[3]) {
         btRigidBody* b = body();
         if (!b)

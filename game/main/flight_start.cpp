@@ -118,11 +118,6 @@ void InstallFlightControls()
     gGameLoopSeams.flightWarnings = FlightWarnings;
     gGameLoopSeams.updateGameFrame = UpdateGameFrame;
     gProgramRunnerSeams.now = [] { return gFrameTickMs; };
-    gGameKeySeams.createShip = [](int32_t def, const VEK_Matrix* at) {
-        if (def >= 0 && def < gShipDefCount && at)
-            CreateShip(&gShipDefs[def], *at);
-    };
-    gGameKeySeams.removeShip = RemoveShip;
     gGameKeySeams.pushHudGameText = [](int32_t line) {
         if (const char* text = GameText(line))
             PushHudMessage(text);

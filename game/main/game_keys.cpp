@@ -8,6 +8,8 @@
 #include "asset_lists.h"
 #include "building_models.h"
 #include "camera_state.h"
+#include "car_def.h"
+#include "car_instance.h"
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "editor_mode.h"
@@ -23,6 +25,8 @@
 #include "post_processing.h"
 #include "render_state.h"
 #include "shader_bank.h"
+#include "ship_def.h"
+#include "ship_instance.h"
 #include "editor_state.h"
 #include "sound_list.h"
 #include "vehicle_def.h"
@@ -109,10 +113,16 @@ void MoveControlledBodyToCamera()
 {
     btRigidBody* body = nullptr;
     VEK_Matrix m = VEK_SetMatrixIdentity();
+    VehicleInstance* heli = nullptr;
     if (gPlayerBody && gPlayerBody->body) {
         body = gPlayerBody->body;
-    } else if (gActiveHeli && gActiveHeli->hullBody && gActiveHeli->hullBody->body) {
-        body = gActiveHeli->hullBody->body;
+    } else {
+        if (gActiveHeli && gActiveHeli->hullBody && gActiveHeli->hullBody->body) {
+            heli = gActiveHeli;
+            body = heli->hullBody->body;
+        } else {
+            body = CarBody(gActiveCar);
+        }
         VEK_Matrix turn = VEK_MakeRotationY((180.0f - gCamera.heading) * kDegrees);
         VEK_Matrix tilt = VEK_MakeRotationZ(gCamera.pitch * kDegrees);
         m = VEK_MultiplyMatrices(&tilt, &turn);
@@ -126,8 +136,9 @@ void MoveControlledBodyToCamera()
     VEK_SetBodyLinearVelocity(body, 0, 0, 0);
     VEK_SetBodyAngularVelocity(body, 0, 0, 0);
     if (body != (gPlayerBody ? gPlayerBody->body : nullptr)) {
-        if (gGameKeySeams.createEditorVehicleBodies)
-            gGameKeySeams.createEditorVehicleBodies();
+        // The rotors stayed where the hull was: they are seated on it again.
+        if (heli)
+            RebuildVehicleRotors(heli);
         if (VEK_PHYSICS_WORLD)
             VEK_PHYSICS_WORLD->stepSimulation(0.1f, 1, 1.0f / 60.0f);
     }
@@ -232,9 +243,9 @@ int32_t DefinitionCount(int32_t mode)
 {
     switch (mode) {
     case 1:
-        return gGameKeySeams.carDefCount ? gGameKeySeams.carDefCount() : 0;
+        return gCarDefCount;
     case 2:
-        return gGameKeySeams.shipDefCount ? gGameKeySeams.shipDefCount() : 0;
+        return gShipDefCount;
     case 3:
         return gVehicleDefCount;
     default:
@@ -306,10 +317,10 @@ void PlaceEditorObjects()
         for (int i = 0; i < 3; i++)
             gMapEditorState.placementMatrix[12 + i] = saved[i];
         SaveBuildings();
-    } else if (mode == 1 && gGameKeySeams.createCar) {
-        gGameKeySeams.createCar(def, &at);
-    } else if (mode == 2 && gGameKeySeams.createShip) {
-        gGameKeySeams.createShip(def, &at);
+    } else if (mode == 1 && def >= 0 && def < gCarDefCount) {
+        CreateCar(&gCarDefs[def], at);
+    } else if (mode == 2 && def >= 0 && def < gShipDefCount) {
+        CreateShip(&gShipDefs[def], at);
     } else if (mode == 3 && def >= 0 && def < gVehicleDefCount) {
         SpawnVehicleInstance(&gVehicleDefs[def], at);
     }
@@ -324,11 +335,11 @@ void RemoveEditorObject()
             RemoveBuilding();
         break;
     case 1:
-        if (e.selectedCar >= 0 && gGameKeySeams.removeCar && gGameKeySeams.removeCar(e.selectedCar))
+        if (e.selectedCar >= 0 && RemoveCar(e.selectedCar))
             e.selectedCar = -1;
         break;
     case 2:
-        if (e.selectedShip >= 0 && gGameKeySeams.removeShip && gGameKeySeams.removeShip(e.selectedShip))
+        if (e.selectedShip >= 0 && RemoveShip(e.selectedShip))
             e.selectedShip = -1;
         break;
     case 3:

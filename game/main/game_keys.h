@@ -25,13 +25,6 @@ struct GameKeySeams {
     void (*runMenu)(int32_t inGame);          // the in-game menu; returns when it closes
     void (*saveMatrixBackup)();               // the editor's matrix kept around a placement
     void (*restoreMatrixBackup)();
-    void (*createCar)(int32_t def, const VEK_Matrix* at);
-    void (*createShip)(int32_t def, const VEK_Matrix* at);
-    uint8_t (*removeCar)(int32_t index);
-    uint8_t (*removeShip)(int32_t index);
-    void (*createEditorVehicleBodies)();      // the active helicopter's editor bodies rebuilt
-    int32_t (*carDefCount)();
-    int32_t (*shipDefCount)();
 };
 extern GameKeySeams gGameKeySeams;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "camera_state.h"
 #include "heli_controls.h"
 #include "render_state.h"
 #include "settings.h"
@@ -74,6 +75,26 @@ float EngineLoopPitch(float rotorSpeed, float collective, float rotorSpin)
     if (x > 0.0f)
         return 1.0f + 0.185f * InverseLerpClamped(0.0f, 50.0f, x);
     return 1.0f;
+}
+
+VehicleInstance* EngineSoundHelicopter()
+{
+    VehicleInstance* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    const btVector3 listener(gCamera.x, gCamera.y, gCamera.z);
+    for (int32_t i = 0; gVehicleInstances && i < gVehicleInstanceCount; ++i) {
+        VehicleInstance* heli = &gVehicleInstances[i];
+        if (!heli->mainRotorHinge || !heli->hullBody || !heli->hullBody->body)
+            continue;
+        if (heli->pilot == 0)
+            return heli;
+        const float d = heli->hullBody->body->getWorldTransform().getOrigin().distance2(listener);
+        if (!nearest || d < nearestDistance) {
+            nearest = heli;
+            nearestDistance = d;
+        }
+    }
+    return nearest;
 }
 
 void UpdateEngineSound(VehicleInstance* heli)

@@ -3,7 +3,7 @@
 // collective and whose volume follows the main rotor's spin, a start sound
 // that begins where the rotor speed stands, a stop sound and the pilot's
 // voice cues, each in a normal and a muffled variant. The records are the
-// shared ones of gSoundEffects, so the helicopter updated last is heard.
+// shared ones of gSoundEffects: one helicopter drives the loop.
 #include <cstdint>
 
 struct VehicleInstance;
@@ -34,6 +34,12 @@ void PlayEngineStopSounds(VehicleInstance* heli);
 void PlayHoverVoice(bool on);
 // The loop's pitch for rotor speed, collective and spin: 0.75 .. 1.185.
 float EngineLoopPitch(float rotorSpeed, float collective, float rotorSpin);
+// The helicopter whose engine is heard: the one the player pilots, else the
+// one nearest the camera; only helicopters with their main rotor count. Null
+// when there is none. Every helicopter setting the one loop in turn would
+// leave it to the one updated last, so a parked helicopter would silence
+// the player's engine.
+VehicleInstance* EngineSoundHelicopter();
 // Position, pitch and volume of the loops (a helicopter with its main rotor).
 void UpdateEngineSound(VehicleInstance* heli);
 // The start or stop pair faded by gCockpitSounds (every helicopter).

@@ -530,9 +530,10 @@ void UpdateVehicleInstance(VehicleInstance* h)
             }
         }
     }
-    if (h->mainRotorHinge)                      // 16
-        UpdateEngineSound(h);
-    else
+    if (h->mainRotorHinge) {                    // 16
+        if (h == EngineSoundHelicopter())
+            UpdateEngineSound(h);
+    } else
         StepWreckSmoke(h);
     CrossFadeEngineStartStop();                 // 17
 }

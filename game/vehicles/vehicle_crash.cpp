@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "active_vehicle.h"
+#include "aircraft_def.h"
 #include "camera_shake.h"
 #include "camera_state.h"
 #include "car_instance.h"
@@ -14,6 +15,8 @@
 #include "fire_dousing.h"
 #include "game_clock.h"
 #include "game_hooks.h"
+#include "heli_sounds.h"
+#include "music_cues.h"
 #include "object_fires.h"
 #include "overlap_tests.h"
 #include "player_state.h"
@@ -28,9 +31,6 @@
 #include "vek_ragdoll.h"
 #include "vek_utils.h"
 #include "water_particles.h"
-
-void (*gEngineSoundsSilentSeam)() = nullptr;
-bool (*gAircraftExplodingSeam)() = nullptr;
 
 namespace {
 
@@ -75,10 +75,8 @@ void WreckExplosion(const VEK_Matrix& m, uint8_t* searchlight)
 {
     const float p[3] = {m.m[12], m.m[13], m.m[14]};
     PlayOneOfThreeSounds(SOUND_CRASH, p);
-    if (gEngineSoundsSilentSeam)
-        gEngineSoundsSilentSeam();
-    if (gCrashHooks.flightMusicFailed)
-        gCrashHooks.flightMusicFailed();
+    gEngineSoundState = 0;
+    CueVehicleExplodedMusic();
     if (searchlight)
         *searchlight = 0;
     gCrashCount += 1;
@@ -218,7 +216,7 @@ void BreakVehicleApart(VehicleInstance* heli, uint8_t all)
 void ExplodeHelicopter(VehicleInstance* heli)
 {
     if (gAircraftMode) {
-        if (!gAircraftExplodingSeam || !gAircraftExplodingSeam())
+        if (!gAircraft.wrecked)
             return;
     } else if (heli->mainRotorHinge) {
         return;  // the rotors come off first

@@ -38,9 +38,10 @@ float DoorFrame(const VehicleDoor* door);
 // when there is no walking player model or no ragdoll definition.
 void ThrowOutPlayer(const VEK_Matrix& m, const btVector3& velocity);
 
-// The destruction of a helicopter whose rotors are already off (the gate),
-// and of a car (once). Sounds, smoke, debris, an object fire, the crash
-// statistic and the camera shake.
+// The destruction of a helicopter whose rotors are already off (in aircraft
+// mode: of the wrecked aircraft), and of a car (once). Sounds, the engine
+// sounds silent and the failure jingle, smoke, debris, an object fire, the
+// crash statistic and the camera shake.
 void ExplodeHelicopter(VehicleInstance* heli);
 void ExplodeCar(CarInstance* car);
 
@@ -60,8 +61,3 @@ void TestVehicleSinking(VehicleInstance* heli);
 void IgniteGroundUnderWreck(VehicleInstance* heli);
 // Low over active lava: the piloted helicopter is destroyed.
 void TestVehicleLava(VehicleInstance* heli);
-
-// Seams of this floor's parts not built yet; null does nothing (no aircraft
-// explodes).
-extern void (*gEngineSoundsSilentSeam)();  // the engine-sound state back to silent
-extern bool (*gAircraftExplodingSeam)();   // the aircraft's explosion flag

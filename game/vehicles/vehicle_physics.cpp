@@ -92,6 +92,10 @@ void SpawnVehicleInstance(VehicleDef* def, VEK_Matrix matrix)
     heli->engineStartup = 0.0f;
     for (float& c : heli->controlState)
         c = 0.0f;
+    // A record reused after a release keeps its old values: an engine
+    // failure of the last flight must not lock this one's climb.
+    heli->engineFailure = 0;
+    heli->groundEffect = 0.0f;
 
     for (int32_t d = 0; d < heli->doorCount && d < VEHICLE_DOOR_CAPACITY; d++) {
         VehicleDoor& door = heli->doors[d];

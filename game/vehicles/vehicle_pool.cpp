@@ -1,6 +1,9 @@
 #include "active_vehicle.h"
 #include "screen_fade.h"
 #include "vehicle_instance.h"
+#include "vek_physic_object.h"
+
+#include <cstdint>
 
 VehicleInstance* gVehicleInstances = nullptr;
 int32_t gVehicleInstanceCount = 0;
@@ -64,6 +67,23 @@ void ForgetVehicleInstanceContents(VehicleInstance* heli)
     heli->passengerCount = 0;
 }
 
+// A body's user record names the model its shape and joints come from. A
+// model inside the moved record is named again at its new place; models
+// elsewhere (a loose rotor's blade element) stay as they are.
+void FollowMovedModel(VEK_PhysicObject* object, const VehicleInstance* from, VehicleInstance* to)
+{
+    if (!object || !object->body)
+        return;
+    auto* record = static_cast<VEK_BodyUserRecord*>(object->body->getUserPointer());
+    if (!record || !record->model)
+        return;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record->model);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(from);
+    if (at < begin || at >= begin + sizeof(VehicleInstance))
+        return;
+    record->model = reinterpret_cast<VEK_Ms3d_model*>(reinterpret_cast<char*>(to) + (at - begin));
+}
+
 void ClearHeliDoorUse()
 {
     gDoorUseAction = 0;
@@ -116,6 +136,14 @@ void MoveVehicleInstance(VehicleInstance* dst, VehicleInstance* src)
     for (VehicleDoor& door : dst->doors)
         if (door.childLink)
             door.childLink = &dst->doors[door.childLink - src->doors];
+    // ... and so do the models the bodies name: the hull's joints place the
+    // doors for boarding, the rotor body's model is the one drawn.
+    for (VEK_PhysicObject* body : {dst->hullBody, dst->mainRotorBody, dst->tailRotorBody})
+        FollowMovedModel(body, src, dst);
+    for (VehicleDoor& door : dst->doors)
+        FollowMovedModel(door.looseBody, src, dst);
+    for (LoosePiece& piece : dst->pieces)
+        FollowMovedModel(piece.body, src, dst);
     ForgetVehicleInstanceContents(src);
 }
 

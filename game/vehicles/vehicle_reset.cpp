@@ -7,7 +7,9 @@
 void AddVehiclePhysics(VehicleInstance* heli)
 {
     heli->pilot = -1;
+    heli->groundEffect = 0.0f;
     heli->engineStartup = 0.0f;
+    heli->engineFailure = 0;
     heli->enginePower = 0.0f;
     heli->engineOn = 0;
     for (float& c : heli->controlState)

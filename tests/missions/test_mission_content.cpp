@@ -9,6 +9,7 @@
 #include "gl_test_window.h"
 #include "language.h"
 #include "line_tokens.h"
+#include "log.h"
 #include "mission_block.h"
 #include "mission_file.h"
 #include "mission_load.h"
@@ -30,7 +31,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,6 +215,54 @@ TEST_F(MissionContent, EveryMissionTextAndEventFileReadsWithoutASkippedLine)
         EXPECT_TRUE(keys.count(key)) << key;
     for (int type : kGoalTypes)
         EXPECT_TRUE(types.count(type)) << "type " << type;
+}
+
+// Every file under one folder of the content, relative to it, with its bytes.
+std::map<std::string, std::vector<uint8_t>> FilesUnder(const std::string& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), folder).string()] = vektest::ReadBytes(e.path().string());
+    return files;
+}
+
+// A pilot whose statistics name level 6 (the add-on aircraft's level; the
+// level number is the 32-bit value at byte 36 of the profile's "stats.txt")
+// gets level 6's missions: those of level 1 on the same island, with every
+// text, voice, event and program.
+TEST_F(MissionContent, APilotWhoseStatisticsNameLevelSixGetsItsMissions)
+{
+    vektest::TempDir home;
+    const std::string userFolder = gUserFolder;
+    gUserFolder = home.path();
+    ASSERT_TRUE(vektest::MakeDirs(home.path() + "/RFL/0"));
+    std::vector<uint8_t> stats(60, 0);
+    stats[32] = 6;  // the level reached
+    stats[36] = 6;  // the level flown
+    stats[40] = stats[44] = 1;  // the mission reached and shown
+    ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/0/stats.txt", stats));
+    LoadStats(0);
+    gUserFolder = userFolder;
+    ASSERT_EQ(gCurrentLevel, 6);
+
+    for (int n = 1; n <= kMissions; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(LoadMission(n));
+        EXPECT_EQ(gMission.missionNumber, n);
+        EXPECT_EQ(gMission.nextMissionAvailable != 0, n < kMissions);
+        EXPECT_GT(gMission.partCount, 0);
+    }
+    EXPECT_FALSE(LoadMission(kMissions + 1));
+    for (const char* folder : {"data/level%d", "localization/en/data/level%d", "localization/de/data/level%d"}) {
+        char one[64], six[64];
+        snprintf(one, sizeof one, folder, 1);
+        snprintf(six, sizeof six, folder, 6);
+        const auto first = FilesUnder(one);
+        EXPECT_GE(first.size(), (size_t)kMissions);
+        EXPECT_TRUE(FilesUnder(six) == first) << six << " holds what " << one << " holds";
+    }
+    gCurrentLevel = 1;
 }
 
 TEST_F(MissionContent, EventTablesAndTutorialTexts)

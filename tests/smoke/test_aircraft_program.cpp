@@ -194,7 +194,9 @@ TEST(AircraftProgram, TheBushPlaneTakesOffBanksAndIsDrawnInItsViews)
     const auto forward = [](bool down) { Key(SDL_SCANCODE_W, down); };
     const float outX = door.x - start[12], outZ = door.z - start[14], out = std::hypot(outX, outZ);
     vektest::WalkTo(door.x + 3.0f * outX / out, door.z + 3.0f * outZ / out, 0.5f, 1.0f, 300, forward, Frame);
-    const bool there = vektest::WalkTo(door.x, door.z, 0.3f, gAircraft.doorRadius + 0.5f, 300, forward, Frame);
+    // Within the door's reach as the game measures it: the walker's 0.6
+    // sphere touching the door's; he stops against the plane about there.
+    const bool there = vektest::WalkTo(door.x, door.z, 0.3f, gAircraft.doorRadius + 0.6f, 300, forward, Frame);
     ASSERT_TRUE(there) << "the walker stands " << vektest::WalkerDistance(door.x, door.z) << " from the door";
     Shot("at_the_door");
     UseTheDoor();

@@ -6,6 +6,7 @@
 #include "active_vehicle.h"
 #include "building_models.h"
 #include "camera_state.h"
+#include "car_instance.h"
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "editor_mode.h"
@@ -28,6 +29,7 @@
 #include "key_latches.h"
 #include "map_description.h"
 #include "screen_fade.h"
+#include "ship_instance.h"
 
 #include <cmath>
 #include <vector>
@@ -363,6 +365,61 @@ TEST_F(FlightCameras, TheMapEditorSearchesTheModelSlots)
     VEK_ReleaseModel(&gBuildingModels[5], 0);
     VEK_ReleaseModel(&gBuildingModels[7], 0);
     gBuildingModelInfos[7].mass = 0.0f;
+}
+
+// The free camera's V puts the flown helicopter where the camera is; its
+// rotors come along, seated on the hull again and still.
+TEST_F(FlightCameras, VMovesTheHelicopterToTheCameraWithItsRotorsSeated)
+{
+    VehicleInstance* h = Heli(0, 0, 50, 0);
+    Running(h);
+    gActiveHeli = h;
+    gEditorMode = 1;
+    gCamera = {300, 80, -200, 90, 0, 0};
+    Key('V', true);
+    GameKeys();
+    Key('V', false);
+    GameKeys();
+    const btTransform hull = h->hullBody->body->getWorldTransform();
+    EXPECT_NEAR(hull.getOrigin().distance(btVector3(300, 80, -200)), 0.0f, 0.5f);
+    ASSERT_NE(h->mainRotorHinge, nullptr);
+    const btVector3 seat = hull.getOrigin() + hull.getBasis().getColumn(1) * gVehicleDefs[0].mainRotorY;
+    EXPECT_LT(h->mainRotorBody->body->getWorldTransform().getOrigin().distance(seat), 0.05f)
+        << "the rotor sits on the moved hull";
+    EXPECT_EQ(h->rotorSpeed, 20.0f) << "the rebuild leaves the rotor speed";
+}
+
+// The map editor's Delete removes the selected ground vehicle, ship or
+// helicopter of its mode, and the selection ends.
+TEST_F(FlightCameras, TheMapEditorDeletesTheSelectedVehicleOfItsMode)
+{
+    AllocCarInstances(4);
+    AllocShipInstances(4);
+    Spawn();
+    Spawn(Translation(20, 50, 0));
+    gEditorMode = 1;
+    struct Case {
+        int32_t mode;
+        int32_t* count;
+        int32_t* selected;
+    } cases[] = {{1, &gCarInstanceCount, &gMapEditorState.selectedCar},
+                 {2, &gShipInstanceCount, &gMapEditorState.selectedShip},
+                 {3, &gVehicleInstanceCount, &gMapEditorState.selectedHeli}};
+    gCarInstanceCount = 2;  // empty records stand in for the vehicles
+    gShipInstanceCount = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        gMapEditorState.mode = c.mode;
+        *c.selected = 0;
+        Key(0x2E, true);
+        GameKeys();
+        Key(0x2E, false);
+        GameKeys();
+        EXPECT_EQ(*c.count, 1);
+        EXPECT_EQ(*c.selected, -1);
+    }
+    FreeCarInstances();
+    FreeShipInstances();
 }
 
 // The opening camera circles a point chosen by the loaded mission's first

@@ -28,14 +28,24 @@
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
 #include "vek_physics_body.h"
+#include "active_vehicle.h"
+#include "island_layout.h"
+#include "terrain_grid.h"
+#include "vehicle_def.h"
+#include "vehicle_placement.h"
+#include "vek_utils.h"
+#include "wind.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,7 +56,7 @@ protected:
     static void SetUpTestSuite()
     {
         content_ = new vektest::TempDir();
-        ASSERT_TRUE(contentgen::RunSteps(content_->path(), {"helicopters"}));
+        ASSERT_TRUE(contentgen::RunSteps(content_->path(), {"helicopters", "ships"}));
     }
     static void TearDownTestSuite()
     {
@@ -333,6 +343,202 @@ TEST_F(GeneratedHelicopters, EKeyBoardsFromAnywhereAlongEachDoorSide)
         gDoorUseAction = 0;
         gDoorUseHeli = gDoorUseDoor = -1;
     });
+}
+
+// ---- The player's helicopter beside the parked one of the content --------------------------
+
+// The content parks the model list's second helicopter type beside the pad.
+// The player starts the engine on the pad, lifts off beside it, climbs,
+// turns both ways and sets down again, with every helicopter updated each
+// frame as the game does: the player's helicopter flies as it does alone,
+// and the parked one stays where it stands, still and whole.
+class ParkedBeside : public GeneratedHelicopters {
+protected:
+    void SetUp() override
+    {
+        GeneratedHelicopters::SetUp();
+        delete ground_;
+        ground_ = nullptr;
+        helitest::InstallKeyboardActions();
+        SetDefaultSettings();
+        gFrameFactor = 1.0f;
+        gWind.strength = 0.0f;
+        ASSERT_TRUE(gTerrain.Create(25000.0f, 25000.0f, 10, 10));
+        // The model list's types, then the level helicopter's record.
+        const int types = (int)contentgen::HelicopterTypes().size();
+        ASSERT_GE(types, 2);
+        for (int n = 0; n < types; n++) {
+            LoadVehicleDef(&gVehicleDefs[n], contentgen::HelicopterTypes()[n].folder.c_str());
+            gVehicleDefs[n].index = n;
+        }
+        gVehicleDefCount = types;
+    }
+    void TearDown() override
+    {
+        ClearControlledVehicles();
+        delete gInputManager;
+        gInputManager = nullptr;
+        memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
+        gTerrain.Clear();
+        GeneratedHelicopters::TearDown();
+    }
+    // The generated placement's helicopter entries: kind and matrix.
+    static std::vector<std::pair<int32_t, VEK_Matrix>> PlacedHelicopters(const std::vector<uint8_t>& file)
+    {
+        std::vector<std::pair<int32_t, VEK_Matrix>> out;
+        int32_t count = 0;
+        memcpy(&count, file.data(), 4);
+        for (int32_t i = 0; i + 1 < count && 4 + 68 * (size_t)(i + 1) <= file.size(); i++) {
+            std::pair<int32_t, VEK_Matrix> e;
+            memcpy(&e.first, &file[4 + 68 * (size_t)i], 4);
+            memcpy(e.second.m, &file[8 + 68 * (size_t)i], 64);
+            out.push_back(e);
+        }
+        return out;
+    }
+    // One frame: every helicopter's update, then the world's two half steps.
+    static void Frame(int n = 1)
+    {
+        for (int i = 0; i < n; i++) {
+            gGameTimeMs += 17;
+            UpdateVehicleInstances();
+            VEK_PHYSICS_WORLD->stepSimulation(1.0f / 120.0f, 0, 1.0f / 60.0f);
+            VEK_PHYSICS_WORLD->stepSimulation(1.0f / 120.0f, 0, 1.0f / 60.0f);
+        }
+    }
+    static void Hold(int vk, int frames)
+    {
+        VEK_KEY_DOWN[vk] = 1;
+        Frame(frames);
+        VEK_KEY_DOWN[vk] = 0;
+        Frame(1);
+    }
+    static btRigidBody* Hull(int i) { return gVehicleInstances[i].hullBody->body; }
+    static btVector3 At(int i) { return Hull(i)->getWorldTransform().getOrigin(); }
+
+    // What the flight saw of the player's helicopter.
+    struct Flight {
+        float climbAfterLiftOff = 0, highest = 0, yawLeft = 0, yawRight = 0;
+        float levelledAt = 0, riseWhileTurning = 0;  // heights above the ground
+        float lowestRotorSpeedAloft = 20;
+        btVector3 end;
+    };
+    // The pad start, the engine, the lift-off, the climb, both pedals and
+    // the descent onto the ground, from a fresh level helicopter.
+    static Flight Fly(float ground)
+    {
+        ResetHeliControls();
+        ResetHeliUpdate();
+        VehicleInstance* h = &gVehicleInstances[0];
+        h->pilot = 0;
+        gActiveHeli = h;
+        gControlledHeli = 0;
+        Flight f;
+        auto noteRotor = [&] {
+            if (At(0).y() > ground + 5.0f)
+                f.lowestRotorSpeedAloft = std::min(f.lowestRotorSpeedAloft, h->rotorSpeed);
+            f.highest = std::max(f.highest, At(0).y() - ground);
+        };
+        Hold('R', 2);
+        for (int i = 0; i < 60 * 30 && h->rotorSpeed < 20.0f; i++) Frame();
+        EXPECT_EQ(h->rotorSpeed, 20.0f) << "spun up on the pad";
+        for (int i = 0; i < 60 * 20 && At(0).y() < ground + 30.0f; i++) {
+            VEK_KEY_DOWN['W'] = At(0).y() < ground + 25.0f;
+            Frame();
+            noteRotor();
+            f.climbAfterLiftOff = std::max(f.climbAfterLiftOff, VEK_GetBodyLinearVelocity(Hull(0)).y());
+        }
+        VEK_KEY_DOWN['W'] = 0;
+        // Level off: the collective back down until the climb has stopped.
+        for (int i = 0; i < 60 * 10 && VEK_GetBodyLinearVelocity(Hull(0)).y() > 0.3f; i++) {
+            VEK_KEY_DOWN['S'] = 1;
+            Frame();
+            noteRotor();
+        }
+        VEK_KEY_DOWN['S'] = 0;
+        f.levelledAt = At(0).y() - ground;
+        for (int key : {'A', 'D'}) {
+            VEK_KEY_DOWN[key] = 1;
+            for (int i = 0; i < 90; i++) {
+                Frame();
+                noteRotor();
+                f.riseWhileTurning = std::max(f.riseWhileTurning, At(0).y() - ground - f.levelledAt);
+            }
+            VEK_KEY_DOWN[key] = 0;
+            (key == 'A' ? f.yawLeft : f.yawRight) = VEK_GetBodyAngularVelocity(Hull(0)).y();
+            Frame(90);
+        }
+        for (int i = 0; i < 60 * 60 && At(0).y() > ground + 4.0f; i++) {
+            VEK_KEY_DOWN['S'] = VEK_GetBodyLinearVelocity(Hull(0)).y() > -2.0f;
+            Frame();
+            noteRotor();
+        }
+        VEK_KEY_DOWN['S'] = 0;
+        Frame(600);
+        f.end = At(0);
+        return f;
+    }
+};
+
+TEST_F(ParkedBeside, ThePlayersHelicopterFliesBesideTheParkedOneAsItDoesAlone)
+{
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(VEK_ReadFile(content_->file("data/freefly_vehicles.data").c_str(), file));
+    const auto placed = PlacedHelicopters(file);
+    ASSERT_EQ(placed.size(), 1u) << "one helicopter parked beside the player's";
+    const int32_t kind = placed[0].first;
+    const VEK_Matrix parkedAt = placed[0].second;
+    EXPECT_EQ(kind, 1) << "the model list's second type";
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    const float dx = parkedAt[12] - isl.helipad[0], dz = parkedAt[14] - isl.helipad[2];
+    EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 24.0f, 0.5f) << "beside the pad, clear of the rotors";
+    const float ground = contentgen::MeshHeight(isl, parkedAt[12], parkedAt[14]);
+    EXPECT_NEAR(parkedAt[13] - ground, std::fabs(gVehicleDefs[kind].hullModel.boundMin[1]) + 0.25f, 0.01f)
+        << "standing a hand's breadth above the ground";
+
+    // The island's ground here as a flat slab; the pad beside the parked one.
+    ground_ = phystest::GroundBox(200, 1, 200, isl.helipad[0], ground, isl.helipad[2], 0);
+    const float start[3] = {isl.helipad[0], isl.helipad[2], isl.helipadHeading};
+
+    LoadLevelHelicopter(0, start);
+    ASSERT_EQ(gVehicleInstanceCount, 1);
+    AddVehiclesPhysics();
+    Frame(120);
+    const Flight alone = Fly(ground);
+
+    ReleaseLevelHelicopters();
+    LoadLevelHelicopter(0, start);
+    LoadVehiclePlacementData(file.data(), file.size());
+    ASSERT_EQ(gVehicleInstanceCount, 2);
+    AddVehiclesPhysics();
+    VehicleInstance* parked = &gVehicleInstances[1];
+    ASSERT_EQ(parked->defIndex, kind);
+    Frame(120);  // settled on its wheels
+    const btTransform parkedFrom = Hull(1)->getWorldTransform();
+    const Flight beside = Fly(ground);
+
+    for (const Flight* f : {&alone, &beside}) {
+        SCOPED_TRACE(f == &alone ? "alone" : "beside the parked one");
+        EXPECT_EQ(f->lowestRotorSpeedAloft, 20.0f) << "the rotor keeps turning in flight";
+        EXPECT_GT(f->climbAfterLiftOff, 1.0f);
+        EXPECT_GT(f->highest, 20.0f);
+        EXPECT_LT(f->riseWhileTurning, 5.0f) << "levelled off, it does not climb away";
+        EXPECT_GT(f->yawLeft, 0.1f);
+        EXPECT_LT(f->yawRight, -0.1f);
+        EXPECT_LT(f->end.y() - ground, 8.0f) << "down again";
+    }
+    EXPECT_LT(beside.end.distance(alone.end), 1.0f) << "the same flight with the parked helicopter there";
+
+    // The parked helicopter: where it stood, upright, engine off, rotor still and on.
+    const btTransform parkedTo = Hull(1)->getWorldTransform();
+    EXPECT_LT(parkedTo.getOrigin().distance(parkedFrom.getOrigin()), 0.1f);
+    EXPECT_GT(parkedTo.getBasis().getColumn(1).y(), 0.99f);
+    EXPECT_EQ(parked->engineOn, 0);
+    EXPECT_EQ(parked->rotorSpeed, 0.0f);
+    EXPECT_NE(parked->mainRotorHinge, nullptr);
+    EXPECT_LT(VEK_GetBodyAngularVelocity(parked->mainRotorBody->body).length(), 0.05f);
+    EXPECT_EQ(parked->pilot, -1);
+    ReleaseLevelHelicopters();
 }
 
 }  // namespace

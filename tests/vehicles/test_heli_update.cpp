@@ -3,6 +3,7 @@
 // smoke, the falling limit and the step order; doors, boarding, the use key
 // and the searchlight; the engine sounds on OpenAL's null backend.
 #include "active_vehicle.h"
+#include "camera_state.h"
 #include "day_lighting.h"
 #include "dev_mode.h"
 #include "editor_mode.h"
@@ -569,6 +570,50 @@ TEST_F(HeliEngineSound, StartAndStopStatesAndTheirCrossFade)
     // No sound plays: no offset, and nothing negative.
     VEK_StopSound(&gSoundEffects[SOUND_ENGINE_START]);
     EXPECT_EQ(VEK_GetSourceBufferSize(-1), -1);
+}
+
+// One loop for every helicopter: the one the player flies is heard, however
+// many parked ones are updated after it; with nobody at the controls the
+// one nearest the camera is.
+TEST_F(HeliEngineSound, TheLoopFollowsTheFlownHelicopterElseTheNearestOne)
+{
+    for (int slot : {SOUND_ENGINE, SOUND_ENGINE_LOW})
+        gSoundEffects[slot] = VEK_LoadSound(dir.file("tone.wav"));
+    gSoundVolume = 1.0f;
+    VehicleInstance* flown = Spawn(Translation(0, 50, 0));
+    Running(flown);
+    VehicleInstance* parked = Spawn(Translation(30, 50, 0));
+    parked->pilot = -1;
+    const VEK_Sound* loop = &gSoundEffects[SOUND_ENGINE];
+    auto frame = [] {
+        UpdateVehicleInstances();
+        gGameTimeMs += 17;
+    };
+
+    gCamera.x = 30, gCamera.y = 50, gCamera.z = 0;  // beside the parked one
+    frame();
+    EXPECT_NEAR(VEK_GetSoundPitch(loop), EngineLoopPitch(20.0f, 0.0f, flown->rotorSpin), 1e-4f);
+    EXPECT_GT(VEK_GetSoundGain(loop), 0.5f) << "the flown helicopter's spinning rotor";
+
+    // The player out: the helicopter nearest the camera is heard.
+    flown->pilot = -1;
+    struct Case {
+        float cameraX;
+        bool spinningHeard;
+    } cases[] = {{28.0f, false}, {2.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cameraX);
+        gCamera.x = c.cameraX;
+        frame();
+        if (c.spinningHeard)
+            EXPECT_GT(VEK_GetSoundGain(loop), 0.5f);
+        else
+            EXPECT_EQ(VEK_GetSoundGain(loop), 0.0f);
+    }
+    EXPECT_EQ(EngineSoundHelicopter(), flown);
+    // A helicopter without its main rotor is never the one heard.
+    DetachVehicleRotors(flown);
+    EXPECT_EQ(EngineSoundHelicopter(), parked);
 }
 
 }  // namespace

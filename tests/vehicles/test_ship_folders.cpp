@@ -111,9 +111,12 @@ TEST_F(ShipFolders, TheGeneratedPlacementPutsTheBoatOnTheWaterAndTheBuoyHasItsLa
     ASSERT_TRUE(run_.Write("data/model.txt", List(1)));
     ASSERT_TRUE(LoadModelListFile("data/model.txt", 0));
     const std::string file = content_->file("data/freefly_vehicles.data");
-    ASSERT_EQ(fs::file_size(file), 12u + 68u * (0 + 2 + 1)) << "the player's helicopter alone, two cars, the boat";
-    for (int n = 1; n <= 6; n++)
-        EXPECT_TRUE(fs::exists(content_->file("data/level1/mission" + std::to_string(n) + "/mission_vehicles.data")));
+    ASSERT_EQ(fs::file_size(file), 12u + 68u * (1 + 2 + 1)) << "a parked helicopter, two cars, the boat";
+    for (int level : {1, 6})
+        for (int n = 1; n <= 6; n++)
+            EXPECT_TRUE(fs::exists(content_->file("data/level" + std::to_string(level) + "/mission" +
+                                                  std::to_string(n) + "/mission_vehicles.data")))
+                << level << " " << n;
 
     ASSERT_TRUE(CreatePhysicsWorld());
     AllocVehicleInstances(VEHICLE_INSTANCE_CAPACITY);
@@ -123,7 +126,7 @@ TEST_F(ShipFolders, TheGeneratedPlacementPutsTheBoatOnTheWaterAndTheBuoyHasItsLa
     EXPECT_EQ(gShipInstances[0].defIndex, 0);
     EXPECT_EQ(gShipInstances[0].spawnMatrix[13], 0.0f);
     EXPECT_GT(gShipInstances[0].spawnMatrix[12], 1.0f) << "inside the island's square";
-    EXPECT_EQ(gVehicleInstanceCount, 0) << "no helicopter made";
+    EXPECT_EQ(gVehicleInstanceCount, 0) << "no helicopter type loaded: the entry is skipped";
     FreeShipInstances();
     FreeVehicleInstances();
     VEK_DestroyPhysicsWorld();

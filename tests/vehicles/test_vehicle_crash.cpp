@@ -2,6 +2,7 @@
 // real physics world. The mission's contact scan is faked: each test says
 // which of the five contact bytes the scan reports and with what impulse.
 #include "active_vehicle.h"
+#include "aircraft_def.h"
 #include "camera_shake.h"
 #include "camera_state.h"
 #include "car_instance.h"
@@ -11,6 +12,8 @@
 #include "fire_effects.h"
 #include "game_clock.h"
 #include "game_hooks.h"
+#include "heli_sounds.h"
+#include "music_cues.h"
 #include "object_fires.h"
 #include "physics_fixture.h"
 #include "player_state.h"
@@ -30,6 +33,7 @@
 #include "asset_lists.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -442,6 +446,39 @@ TEST_F(VehicleCrash, TheHelicopterExplodesOnlyWithoutItsRotorsAndTheCarOnlyOnce)
     EXPECT_EQ(car.engineVolume, 0.0f);
     EXPECT_EQ(gCrashCount, 2);
     EXPECT_EQ(gObjectFires.size(), 2u);
+    RemoveAllObjectFires();
+}
+
+// An explosion ends the engine sound's start or stop and, while the flight
+// track plays, cues the failure jingle once.
+TEST_F(VehicleCrash, AnExplosionSilencesTheEngineSoundAndCuesTheFailureJingle)
+{
+    std::unique_ptr<VEK_PhysicObject> body(phystest::GroundBox(1, 1, 2, 40, 1, 0, 0));
+    BoxCar box(body.get(), 0.0f);
+    VehicleInstance* h = Spawn(Translation(0, 20, 5));
+    DetachVehicleRotors(h);
+    const std::function<void()> explosions[] = {[&] { ExplodeHelicopter(h); }, [&] { ExplodeCar(&box.car); }};
+    for (const auto& explode : explosions) {
+        gEngineSoundState = 1;
+        gFlightMusicOn = 1;
+        explode();
+        EXPECT_EQ(gEngineSoundState, 0);
+        EXPECT_EQ(gFlightMusicOn, 0) << "the flight track gave way to the jingle";
+    }
+    EXPECT_EQ(gCrashCount, 2);
+
+    // In aircraft mode the wrecked aircraft is the one that explodes.
+    gAircraftMode = 1;
+    gAircraft.wrecked = 0;
+    gEngineSoundState = 2;
+    ExplodeHelicopter(h);
+    EXPECT_EQ(gEngineSoundState, 2) << "the aircraft is not wrecked";
+    gAircraft.wrecked = 1;
+    ExplodeHelicopter(h);
+    EXPECT_EQ(gEngineSoundState, 0);
+    EXPECT_EQ(gCrashCount, 3);
+    gAircraftMode = 0;
+    gAircraft.wrecked = 0;
     RemoveAllObjectFires();
 }
 

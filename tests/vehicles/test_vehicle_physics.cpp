@@ -2,6 +2,8 @@
 // rotor hinges; rotors taken off, rebuilt and broken off; the rope release;
 // the reset to the spawn; the release of everything an instance owns.
 #include "camera_state.h"
+#include "heli_draw.h"
+#include "heli_draw_list.h"
 #include "level_fixture.h"
 #include "physics_fixture.h"
 #include "vehicle_level.h"
@@ -9,6 +11,7 @@
 #include "small_helicopter.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_model.h"
+#include "vek_physics_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,8 @@ TEST_F(HelicopterPhysics, ResetParksAnIntactHelicopterAtItsSpawn)
     h->passengerCount = 1;
     h->engineOn = 1;
     h->pilot = 0;
+    h->engineFailure = 1;  // the engine-failure event's climb lock
+    h->groundEffect = 2.5f;
     gCrashState = 1;
     gCockpitViewStarted = 1;
     // A crash: rotors off, a dent, door 0 open and torn off, the hull moved.
@@ -310,6 +315,8 @@ TEST_F(HelicopterPhysics, ResetParksAnIntactHelicopterAtItsSpawn)
     EXPECT_EQ(gCockpitViewStarted, 0);
     EXPECT_EQ(h->pilot, -1);
     EXPECT_EQ(h->engineOn, 0);
+    EXPECT_EQ(h->engineFailure, 0) << "the climb lock ends with the mission";
+    EXPECT_EQ(h->groundEffect, 0.0f);
     EXPECT_EQ(h->passengerCount, 0);
     EXPECT_EQ(h->seats[0].actor, -1);
     EXPECT_EQ(h->doors[0].openAmount, 0.0f);
@@ -327,6 +334,21 @@ TEST_F(HelicopterPhysics, ResetParksAnIntactHelicopterAtItsSpawn)
     EXPECT_EQ(h->hullBody->body->getActivationState(), ACTIVE_TAG);
     EXPECT_EQ(Constraints(), 1);
     EXPECT_EQ(Bodies(), 2);
+}
+
+// The next flight's helicopter is spawned into the record the last one was
+// released from: it starts unlocked, its camera not lowered.
+TEST_F(HelicopterPhysics, ANewFlightsHelicopterStartsWithoutTheLastFlightsClimbLock)
+{
+    VehicleInstance* h = Spawn();
+    h->engineFailure = 1;
+    h->groundEffect = 3.0f;
+    ReleaseLevelHelicopters();
+    ASSERT_EQ(gVehicleInstanceCount, 0);
+    VehicleInstance* next = Spawn();
+    ASSERT_EQ(next, h) << "the same record";
+    EXPECT_EQ(next->engineFailure, 0);
+    EXPECT_EQ(next->groundEffect, 0.0f);
 }
 
 TEST_F(HelicopterPhysics, ResetWithoutHullBodyResetsOnlyTheFields)
@@ -397,6 +419,43 @@ TEST_F(HelicopterPhysics, LevelHelicopterSettlesUprightOnItsStart)
     EXPECT_EQ(Constraints(), 0);
     EXPECT_EQ(Bodies(), 1) << "only the ground";
     delete ground;
+}
+
+// The editor's remove moves the last helicopter into the emptied slot: its
+// bodies must name the models at their new place, or its door joints are
+// not found (nobody gets in) and its rotor has no model to draw.
+TEST_F(HelicopterPhysics, TheHelicopterMovedByARemoveCanBeBoardedAndShowsItsRotor)
+{
+    Spawn(Translation(0, 5, 0));
+    Spawn(Translation(10, 5, 0));
+    Def().secondRotorVertical = 1;
+    Spawn(Translation(20, 5, 0));
+
+    ASSERT_EQ(RemoveVehicleInstance(1), 1);
+    VehicleInstance* moved = &gVehicleInstances[1];
+    ExpectNear(Origin(moved->hullBody), btVector3(20, 5, 0));
+    auto named = [](VEK_PhysicObject* o) {
+        return static_cast<VEK_BodyUserRecord*>(o->body->getUserPointer())->model;
+    };
+    EXPECT_EQ(named(moved->hullBody), &moved->hullModel);
+    EXPECT_EQ(named(moved->mainRotorBody), &moved->addModels[0]);
+    EXPECT_EQ(named(moved->tailRotorBody), &moved->addModels[1]);
+
+    VEK_Vec4 joint;
+    EXPECT_TRUE(VEK_GetBodyJointPosition(moved->hullBody->body, moved->doorJoints[0], &joint))
+        << "the door is found for boarding";
+    HeliDrawSubject subject;
+    GatherHeliDrawSubject(moved, &subject);
+    ASSERT_EQ(subject.hasMainRotorBody, 1);
+    ASSERT_EQ(subject.mainRotorBodyModel, &moved->addModels[0]);
+    EXPECT_GT(VEK_GetVertexCount(subject.mainRotorBodyModel), 0u) << "the rotor has a model to draw";
+
+    // Reset and release work on the moved record as on any other.
+    AddVehiclesPhysics();
+    EXPECT_NE(moved->mainRotorHinge, nullptr);
+    while (gVehicleInstanceCount > 0) RemoveVehicleInstance(0);
+    EXPECT_EQ(Bodies(), 0);
+    EXPECT_EQ(Constraints(), 0);
 }
 
 // Many cycles of spawn, break, reset and release leave nothing behind for the

@@ -94,6 +94,12 @@ bool Output::WriteBinary(const std::string& relative, const void* data, size_t s
     return true;
 }
 
+const std::vector<int>& MissionLevels()
+{
+    static const std::vector<int> kLevels = {1, 6};
+    return kLevels;
+}
+
 bool Output::WriteBinary(const std::string& relative, const std::vector<uint8_t>& bytes)
 {
     return WriteBinary(relative, bytes.data(), bytes.size());

@@ -77,4 +77,9 @@ bool RunSteps(const std::string& root, const std::vector<std::string>& only);
 // global model list.
 std::string PreflightModelListLines();
 
+// The levels whose missions the content holds, each in its "data/level%d"
+// folders: 1, and 6, the add-on aircraft's level (its free flight flies the
+// bush plane), with the same missions on the same island.
+const std::vector<int>& MissionLevels();
+
 }  // namespace contentgen

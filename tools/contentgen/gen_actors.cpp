@@ -214,8 +214,10 @@ bool WriteActors(contentgen::Output& out)
     const std::vector<std::vector<int>> wave = {{1, 1, 0, 0}};
     for (int i = 0; i < 2; i++) {
         const std::vector<PathPoint> waiting = {{hx - 30 - 3.0f * i, hz + 25, 0, 100, 0, false, wave}};
-        ok = out.WriteText("data/level1/mission1/program/program" + std::to_string(i) + ".txt",
-                           Program(5 + 2 * i, true, start(waiting), waiting)) && ok;
+        for (int level : contentgen::MissionLevels())
+            ok = out.WriteText("data/level" + std::to_string(level) + "/mission1/program/program" + std::to_string(i) +
+                                   ".txt",
+                               Program(5 + 2 * i, true, start(waiting), waiting)) && ok;
     }
     const std::vector<PathPoint> exit = {{hx, hz, 1, 0, 0, false, {}}, {hx + 25, hz, 1, 0, 0, false, {}}};
     ok = out.WriteText("data/program/exit0.txt", Program(7, true, start(exit), exit, false)) && ok;

@@ -1,6 +1,7 @@
-// The nine missions of level 1 at the island's places: their mission files,
-// their texts per language with the spoken part texts, the tutorial texts,
-// and the world events of the level and of each mission.
+// The nine missions at the island's places, for each level of the content
+// (1, and the add-on aircraft's level 6): their mission files, their texts
+// per language with the spoken part texts, the tutorial texts, and the world
+// events of the level and of each mission.
 //
 // Text numbers of every mission: 1 the monitor text, 2 the failure text, 3 the
 // mission-end text (spoken by voice 2), the part texts from 4 on (each spoken
@@ -13,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -621,15 +623,21 @@ const char* const kTutorialDe[] = {
     "-",
 };
 
-bool WriteVoice(Output& out, const std::string& path, const char* text)
+// The spoken text as a WAV file, synthesised once per text: every level
+// that holds the mission gets the same voice.
+const std::vector<uint8_t>& Voice(const char* text)
 {
+    static std::map<std::string, std::vector<uint8_t>> spoken;
+    auto found = spoken.find(text);
+    if (found != spoken.end())
+        return found->second;
     const int rate = 22050;
     sound_synth::Samples s = sound_synth::Speak(text, rate, 165, 50);
     if (s.empty())
         s = sound_synth::Sine(440.0f, 0.4f, rate, 0.3f);  // no speech engine: a short tone stands in
     sound_synth::Fade(s, 0.01f, 0.05f, rate);
     sound_synth::Normalize(s, 0.8f);
-    return out.WriteBinary(path, sound_synth::EncodeWav16(s, 1, rate));
+    return spoken[text] = sound_synth::EncodeWav16(s, 1, rate);
 }
 
 bool WriteMissions(Output& out)
@@ -641,19 +649,21 @@ bool WriteMissions(Output& out)
                                      HarbourCargo(p), ManOverboard(p), HarbourVehicles(p)};
     AddPreflightMissions(p, &missions);
     bool ok = true;
-    for (int n = 1; n <= (int)missions.size(); ++n) {
-        const Mission& m = missions[n - 1];
-        const std::string folder = Format("data/level1/mission%d/", n);
-        ok &= out.WriteText(folder + "mission.txt", m.file);
-        ok &= out.WriteText(Format("localization/en/data/level1/mission%d.txt", n), TextFile(m, false));
-        ok &= out.WriteText(Format("localization/de/data/level1/mission%d.txt", n), TextFile(m, true));
-        for (const Text& t : m.texts)
-            if (t.spoken)
-                ok &= WriteVoice(out, folder + Format("voices/%d.wav", t.number == 3 ? 2 : t.number), t.en);
-        for (size_t e = 0; e < m.events.size(); ++e)
-            ok &= out.WriteText(folder + Format("event/event%d.txt", (int)e), m.events[e]);
-        for (size_t a = 0; a < m.programs.size(); ++a)
-            ok &= out.WriteText(folder + Format("program/program%d.txt", (int)a), m.programs[a]);
+    for (int level : contentgen::MissionLevels()) {
+        for (int n = 1; n <= (int)missions.size(); ++n) {
+            const Mission& m = missions[n - 1];
+            const std::string folder = Format("data/level%d/mission%d/", level, n);
+            ok &= out.WriteText(folder + "mission.txt", m.file);
+            ok &= out.WriteText(Format("localization/en/data/level%d/mission%d.txt", level, n), TextFile(m, false));
+            ok &= out.WriteText(Format("localization/de/data/level%d/mission%d.txt", level, n), TextFile(m, true));
+            for (const Text& t : m.texts)
+                if (t.spoken)
+                    ok &= out.WriteBinary(folder + Format("voices/%d.wav", t.number == 3 ? 2 : t.number), Voice(t.en));
+            for (size_t e = 0; e < m.events.size(); ++e)
+                ok &= out.WriteText(folder + Format("event/event%d.txt", (int)e), m.events[e]);
+            for (size_t a = 0; a < m.programs.size(); ++a)
+                ok &= out.WriteText(folder + Format("program/program%d.txt", (int)a), m.programs[a]);
+        }
     }
 
     // The level's own events: the farm gate lifts for cars, the windmill

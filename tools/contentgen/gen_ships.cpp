@@ -327,14 +327,25 @@ void PutSection(std::vector<uint8_t>& out, const std::vector<Placed>& list)
     }
 }
 
+// The lowest point of a model below its origin (0 when it does not load).
+float DepthBelowOrigin(const std::string& path)
+{
+    VEK_Ms3d_model m;
+    if (!VEK_LoadModel(&m, path.c_str(), 1)) return 0.0f;
+    return std::fabs(m.boundMin[1]);
+}
+
 bool WritePlacements(Output& out)
 {
     const IslandLayout isl = BuildIslandLayout();
-    // The helicopters: only the player's (counted, never written). A second
-    // helicopter beside the pad stays out until the helicopter update keeps
-    // the player's controls with more than one helicopter in the world.
+    // The helicopters: the player's (counted, never written) and a second
+    // one (the model list's second type) parked beside the pad, facing it,
+    // a hand's breadth above the ground.
     const float* h = isl.helipad;
-    const std::vector<Placed> helicopters;
+    const float heliX = h[0] - 24.0f, heliZ = h[2];
+    const float heliY = MeshHeight(isl, heliX, heliZ) +
+                        DepthBelowOrigin(out.Path("models/vehicles/vehicle01/vehicle.ms3d")) + 0.25f;
+    const std::vector<Placed> helicopters = {{1, heliX, heliY, heliZ, 90.0f}};
     // The ground vehicles: the estate car (type 0) on the town's main
     // street, the fire truck (type 1) before the hangar.
     const float* t = isl.town;
@@ -363,11 +374,12 @@ bool WritePlacements(Output& out)
     PutSection(file, ships);
 
     bool ok = out.WriteBinary("data/freefly_vehicles.data", file);
-    for (int n = 1; n <= 6; n++) {
-        char path[64];
-        snprintf(path, sizeof path, "data/level1/mission%d/mission_vehicles.data", n);
-        ok &= out.WriteBinary(path, file);
-    }
+    for (int level : MissionLevels())
+        for (int n = 1; n <= 6; n++) {
+            char path[64];
+            snprintf(path, sizeof path, "data/level%d/mission%d/mission_vehicles.data", level, n);
+            ok &= out.WriteBinary(path, file);
+        }
     return ok;
 }
 
