@@ -64,6 +64,10 @@ void HelicopterFlightParamsFor(const HelicopterType& type, VEK_FlightParams* p)
     for (int slot : {VEK_FLIGHT_LINEAR_FFORCE, VEK_FLIGHT_LINEAR_FDRAG, VEK_FLIGHT_ANGULAR_FFORCE,
                      VEK_FLIGHT_ANGULAR_FDRAG})
         p->slot[slot] *= k;
+    // The tilt forces' scale sets the top speed: held full forward cyclic
+    // settles at about 15.5 m/s per unit of it, so each type reaches the speed
+    // of its data sheet (km/h).
+    p->slot[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = type.speed / 3.6f / 15.5f;
 }
 
 namespace {
