@@ -214,7 +214,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         EXPECT_NEAR(EnginePowerCeiling(p.h), 1.2f, 0.05f) << "full collective at full power doubles the lift";
         ResetHeliControls();
         ResetHeliUpdate();
-        // In the air at full rotor speed with the engine at power 1.
+        // In the air at full rotor speed with the engine at full power.
         VEK_Matrix m = VEK_SetMatrixIdentity();
         m[13] = 60.0f;
         VEK_SetBodyTransform(p.Hull(), m);
@@ -223,10 +223,16 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         p.h->engineOn = 1;
         p.h->engineStartup = 4.0f;
         p.h->rotorSpeed = 20.0f;
-        p.h->enginePower = 1.0f;
+        p.h->enginePower = EnginePowerCeiling(p.h);
         p.Frame(60);
 
-        // Collective 0 hovers.
+        // Collective 0 lifts 0.95 of the weight: it sinks. The helicopter
+        // hovers where collective x power makes up the twentieth.
+        p.Frame(120);
+        EXPECT_LT(p.Climb(), -0.3f) << "collective 0 sinks";
+        const float hover = (50.0f / 0.95f - 50.0f) / p.h->enginePower;
+        p.CollectiveTo(hover);
+        p.Frame(180);
         const float hoverFrom = p.Height();
         p.Frame(300);
         EXPECT_LT(std::fabs(p.Height() - hoverFrom), 1.5f) << "hover drift over 5 s";
@@ -245,7 +251,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         EXPECT_LT(p.Climb(), -0.3f);
         EXPECT_GT(p.Climb(), -5.0f);
 
-        p.CollectiveTo(0.0f);
+        p.CollectiveTo(hover);
 
         // A and D turn.
         for (int key : {'A', 'D'}) {
