@@ -39,3 +39,19 @@ void StepFrameRate(float fps)
         gFpsHistory[FPS_HISTORY_SIZE - 1] = gFpsAverage;
     }
 }
+
+int32_t TakeSubFrames(float frameFactor, float* carry)
+{
+    if (!(frameFactor > 1.0f)) {
+        *carry = 0.0f;
+        return 0;
+    }
+    const float total = frameFactor + *carry;
+    int32_t n = static_cast<int32_t>(total);
+    if (n >= SUB_FRAME_LIMIT) {
+        *carry = 0.0f;
+        return SUB_FRAME_LIMIT;
+    }
+    *carry = total - static_cast<float>(n);
+    return n;
+}

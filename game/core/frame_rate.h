@@ -21,3 +21,12 @@ void ResetFrameRateHistory();
 // Frame factor from a new frame rate: the ring of the last 20 rates, their
 // mean and 60 / mean held within 0.01 .. 60; then the timing history.
 void StepFrameRate(float fps);
+
+// Frames longer than a 60th of a second run their vehicle updates and world
+// steps as whole 60ths, so that a flight is the same at any frame rate and long
+// steps give stiff contacts no room to blow up. Returns the number of 60ths to
+// run for a frame of this factor (the part of a 60th left over carries to the
+// next frame in *carry), or 0 for a frame of a 60th or shorter, which runs once
+// at its own factor. At most SUB_FRAME_LIMIT: slower frames run slowed down.
+enum { SUB_FRAME_LIMIT = 15 };
+int32_t TakeSubFrames(float frameFactor, float* carry);

@@ -90,6 +90,7 @@ struct Latches {
 };
 Latches sLatch = {};
 float sLastAbs[2] = {0.0f, 0.0f};
+float sSubFrameCarry = 0.0f;  // the part of a 60th the last frame left over
 
 float Action(int32_t a) { return gInputManager ? VEK_GetActionValue(gInputManager, a) : 0.0f; }
 
@@ -292,17 +293,47 @@ void CarResetKey()
         }
 }
 
-void Simulate()
+void UpdateVehicles()
 {
     UpdateShips();
     UpdateVehicleInstances();
     UpdateVehicleDoors();
+}
+
+// A frame longer than a 60th runs the vehicles, the walker and the world's
+// steps once per whole 60th at the factor of a 60th: the same flight as at 60
+// frames a second. The rest of the frame runs once at the frame's own factor.
+int32_t SimulateSubFrames()
+{
+    const float frameFactor = gFrameFactor;
+    const int32_t count = TakeSubFrames(frameFactor, &sSubFrameCarry);
+    if (count == 0)
+        return 0;
+    gFrameFactor = 1.0f;
+    float stepSeconds = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        UpdateVehicles();
+        UpdatePlayerOnFoot(-gLookHeading);
+        StepWorldPhysics(1.0f / 60.0f);
+        stepSeconds += gPhysicsStepSeconds;
+    }
+    gPhysicsStepSeconds = stepSeconds;
+    gFrameFactor = frameFactor;
+    return count;
+}
+
+void Simulate()
+{
+    const bool subFrames = SimulateSubFrames() > 0;
+    if (!subFrames)
+        UpdateVehicles();
     if (gDevMode && VEK_IsKeyDown('F'))
         VEK_SleepMs(30);  // slow motion to look at things
     SelfDestruct();
-    UpdatePlayerOnFoot(-gLookHeading);
+    if (!subFrames)
+        UpdatePlayerOnFoot(-gLookHeading);
     UpdateProgramsFrame();
-    UpdateMissionActors(1.0f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f));
+    UpdateMissionActors(1.0f / (gFpsAverage > 0.0f ? gFpsAverage : 60.0f), !subFrames);
     CarResetKey();
     if (gDevMode && Pressed(&sLatch.timers, VEK_IsKeyDown('T') != 0))
         RandomizeActorTimers();
@@ -418,6 +449,7 @@ void ResetGameFrame()
 {
     sLatch = {};
     sLastAbs[0] = sLastAbs[1] = 0.0f;
+    sSubFrameCarry = 0.0f;
 }
 
 void UpdateGameFrame()

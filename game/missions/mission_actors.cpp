@@ -336,7 +336,9 @@ void ResetStuckCars()
 
 // ---- the frame's steps ---------------------------------------------------------------
 
-void StepPhysics(float dt)
+}  // namespace
+
+void StepWorldPhysics(float dt)
 {
     if (!VEK_PHYSICS_WORLD)
         return;
@@ -349,6 +351,8 @@ void StepPhysics(float dt)
     VEK_PHYSICS_WORLD->stepSimulation(dt * 0.5f, 0, 1.0f / 60.0f);
     gPhysicsStepSeconds = static_cast<float>(seconds() - start);
 }
+
+namespace {
 
 // The carriers stand at their last point waiting: the next stage's fade.
 void WatchLandingCarriers()
@@ -457,13 +461,14 @@ void ResetMissionActors()
     sRopeKeyLatch = 0;
 }
 
-void UpdateMissionActors(float dt)
+void UpdateMissionActors(float dt, bool stepWorld)
 {
     KeepBuoysAfloat();
     UpdateParticleEffects();
     UpdateObjectFires();
     UpdateCameraShake();
-    StepPhysics(dt);
+    if (stepWorld)
+        StepWorldPhysics(dt);
     WatchLandingCarriers();
     AdvanceFade(dt);
     RopeKey();

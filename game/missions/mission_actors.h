@@ -8,10 +8,14 @@
 struct VEK_Matrix;
 
 extern uint8_t gPlayerSeated;        // the walking body was removed by getting in
-extern float gPhysicsStepSeconds;    // time the two physics steps of the last frame took
+extern float gPhysicsStepSeconds;    // time the physics steps of the last frame took
 
 // One simulated frame; dt is the frame time in seconds (1 / gFpsAverage).
-void UpdateMissionActors(float dt);
+// Without stepWorld the frame's world steps were already taken, sub-frame by
+// sub-frame, through StepWorldPhysics.
+void UpdateMissionActors(float dt, bool stepWorld = true);
+// The aircraft, the ground vehicles and the world's two half steps of dt.
+void StepWorldPhysics(float dt);
 // The action of the fade, as it runs in the frame at full black; dt as above
 // (the upright action shifts the helicopter by it).
 void RunScreenFadeAction(int32_t action, float dt);

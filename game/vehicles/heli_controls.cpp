@@ -546,12 +546,31 @@ void StepPilotControls(VehicleInstance* heli)
     StepEnginePower(heli);
 }
 
+// The hover hold keeps the height too, through the flight model's position
+// hold on the vertical axis: its target is the height where the pilot last
+// let go of the collective (or switched the hold on).
+void HoldHoverHeight(VehicleInstance* heli, const HullFrame& f, bool collectiveInput)
+{
+    VEK_FlightModel* fm = heli->flightModel;
+    if (!fm)
+        return;
+    if (collectiveInput || !VEK_GetFlightPositionHold(fm)) {
+        VEK_SetFlightPositionHold(fm, 1);
+        VEK_SetFlightHoldAxisX(fm, 0);
+        VEK_SetFlightHoldAxisY(fm, 1);
+        VEK_SetFlightHoldAxisZ(fm, 0);
+        VEK_SetFlightHoldRangeY(fm, 1.0f);
+        VEK_SetFlightHoldTargetY(fm, f.m[13]);
+    }
+}
+
 void StepHoverHold(VehicleInstance* heli)
 {
     HullFrame f;
     if (!heli->hoverMode || !ReadHull(heli, &f))
         return;
     const bool input = HeliAction(0) > 0.0f || HeliAction(1) > 0.0f || HeliWheelUp() || HeliWheelDown();
+    HoldHoverHeight(heli, f, input);
     if (!input)
         StartAutoCollective(0.0f);
     else
@@ -565,6 +584,12 @@ void StepHoverHold(VehicleInstance* heli)
         gHeliFlightOps.applyRoll(heli->flightModel, q);
     else if (f.roll > 180.0f)
         gHeliFlightOps.applyRoll(heli->flightModel, -q);
+}
+
+void ReleaseHoverHeight(VehicleInstance* heli)
+{
+    if (heli->flightModel)
+        VEK_SetFlightPositionHold(heli->flightModel, 0);
 }
 
 void ResetHeliControls()

@@ -62,6 +62,8 @@ void StepEngineKey(VehicleInstance* heli);                   // piloted, with a 
 void StepPilotControls(VehicleInstance* heli);
 // Hover-hold collective and self-levelling in the hull velocity step.
 void StepHoverHold(VehicleInstance* heli);
+// The height hold of a helicopter whose hover hold is off lets go.
+void ReleaseHoverHeight(VehicleInstance* heli);
 
 // Back to the start state: automatic collective, tap counters, latches.
 void ResetHeliControls();

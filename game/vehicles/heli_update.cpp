@@ -279,6 +279,8 @@ void StepHullVelocity(VehicleInstance* h)
     VEK_SetBodyLinearVelocity(hull, v.x(), v.y(), v.z());
     if (h->hoverMode)
         StepHoverHold(h);
+    else
+        ReleaseHoverHeight(h);
 }
 
 void LimitFalling(VehicleInstance* h)

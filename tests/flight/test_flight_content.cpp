@@ -1,5 +1,6 @@
 // The generated flight files, read through the real reader, fly as intended.
 #include "contentgen.h"
+#include "gen_helicopters.h"
 #include "gen_vehicles.h"
 #include "vek_flight_model.h"
 
@@ -76,7 +77,8 @@ TEST_F(GeneratedFlight, FilesHoldEveryKeyAndTheGeneratorsValues)
         const char* path;
         void (*expected)(VEK_FlightParams*);
     } files[] = {
-        {contentgen::kHelicopterFlightFile, contentgen::HelicopterFlightParams},
+        {contentgen::kHelicopterFlightFile,
+         [](VEK_FlightParams* p) { contentgen::HelicopterFlightParamsFor(contentgen::HelicopterTypes()[0], p); }},
         {contentgen::kPlayerFlightFile, contentgen::PlayerFlightParams},
     };
     for (const FileCase& f : files) {
@@ -103,43 +105,47 @@ void Lift(VEK_FlightModel* model, float collective, float power)
 
 // The pedal's yaw torque while the left pedal key is held at engine power 1:
 // the pedal settles where the key's step and the decay balance.
+// Collective that hovers at engine power 1: collective 0 lifts 0.95 of the weight.
+const float kHoverCollective = 50.0f / 0.95f - 50.0f;
+
 const float kHeldPedalTorque = 0.5f * (0.9f * 0.004f * 50.0f / (1.0f - 0.9f + 0.9f * 0.004f));
 
-TEST_F(GeneratedFlight, HelicopterHoversAtCollectiveZeroAndClimbsAsTheParametersSay)
+TEST_F(GeneratedFlight, HelicopterSitsAtCollectiveZeroHoversJustAboveAndClimbsAsTheParametersSay)
 {
     Helicopter h(File(contentgen::kHelicopterFlightFile));
     const float* s = h.params.slot;
     // Lift acts in the first half step only, gravity in both: collective 0
-    // carries twice the weight.
+    // carries 0.95 of twice the weight, so the helicopter stays on its pad;
+    // at power 1 it hovers at collective 50 / 0.95 - 50.
     const float weight2 = 2 * 1000 * 10;
-    const float hoverLift = 50 * 0.14f * 3 * 0.9986f * s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE];
-    EXPECT_NEAR(hoverLift / weight2, 1.0f, 0.01f) << "the light helicopter hovers at collective 0";
+    const float liftAtZero = 50 * 0.14f * 3 * 0.9986f * s[VEK_FLIGHT_LINEAR_SPEED] * s[VEK_FLIGHT_LINEAR_FFORCE];
+    EXPECT_NEAR(liftAtZero / weight2, 0.95f, 0.01f) << "a twentieth to spare on the pad at collective 0";
+
+    // Collective 0 sinks.
+    const float start = h.Height();
+    h.Fly(4, [&] { Lift(&h.model, 0, 1); });
+    EXPECT_LT(h.body->getLinearVelocity().y(), -1.0f);
 
     // Within a frame the lift half step rises and the gravity half step
     // falls back (about 0.7 mm per frame), so a steady hover drifts by less
     // than 5 cm/s.
-    const float start = h.Height();
-    h.Fly(6, [&] { Lift(&h.model, 0, 1); });
-    EXPECT_LT(std::fabs(h.Height() - start) / 6, 0.05f);
+    h.Fly(6, [&] { Lift(&h.model, kHoverCollective, 1); });
+    const float held = h.Height();
+    h.Fly(6, [&] { Lift(&h.model, kHoverCollective, 1); });
+    EXPECT_LT(std::fabs(h.Height() - held) / 6, 0.05f);
     EXPECT_NEAR(h.body->getLinearVelocity().y(), 0.0f, 0.02f);
 
-    // Full collective at power 1 doubles the lift; the drag takes the rest.
-    h.Fly(8, [&] { Lift(&h.model, 50, 1); });
-    const float climb = (2 * hoverLift - weight2) / (s[VEK_FLIGHT_LINEAR_FDRAG] * s[VEK_FLIGHT_LINEAR_SPEED]);
+    // Full collective at power 1 doubles the lift of collective 0; the drag takes the rest.
+    h.Fly(16, [&] { Lift(&h.model, 50, 1); });
+    const float climb = (2 * liftAtZero - weight2) / (s[VEK_FLIGHT_LINEAR_FDRAG] * s[VEK_FLIGHT_LINEAR_SPEED]);
     EXPECT_GT(climb, 5.0f);
     EXPECT_NEAR(h.body->getLinearVelocity().y(), climb, 0.03f * climb);
-    EXPECT_GT(h.Height(), start + 50);
+    EXPECT_GT(h.Height(), start + 30);
 
     // A light touch down sinks gently.
-    h.Fly(8, [&] { Lift(&h.model, -10, 1); });
+    h.Fly(8, [&] { Lift(&h.model, -5, 1); });
     EXPECT_LT(h.body->getLinearVelocity().y(), -1.0f);
     EXPECT_GT(h.body->getLinearVelocity().y(), -6.0f);
-
-    // Back at collective 0 the sink dies away and the height holds.
-    h.Fly(8, [&] { Lift(&h.model, 0, 1); });
-    const float held = h.Height();
-    h.Fly(4, [&] { Lift(&h.model, 0, 1); });
-    EXPECT_LT(std::fabs(h.Height() - held) / 4, 0.05f);
 }
 
 TEST_F(GeneratedFlight, HelicopterYawsAtTheRateTheParametersSay)
@@ -149,7 +155,7 @@ TEST_F(GeneratedFlight, HelicopterYawsAtTheRateTheParametersSay)
     const float rate = kHeldPedalTorque * s[VEK_FLIGHT_ANGULAR_FFORCE] / s[VEK_FLIGHT_ANGULAR_FDRAG];
     EXPECT_GT(rate, 0.3f) << "a held pedal turns at least 17 degrees a second";
     h.Fly(5, [&] {
-        Lift(&h.model, 0, 1);
+        Lift(&h.model, kHoverCollective, 1);
         VEK_AddFlightTorqueY(&h.model, kHeldPedalTorque);
     });
     EXPECT_NEAR(h.body->getAngularVelocity().y(), rate, 0.03f * rate);
@@ -159,7 +165,7 @@ TEST_F(GeneratedFlight, HelicopterYawsAtTheRateTheParametersSay)
 
     // The opposite pedal turns the other way.
     h.Fly(5, [&] {
-        Lift(&h.model, 0, 1);
+        Lift(&h.model, kHoverCollective, 1);
         VEK_AddFlightTorqueY(&h.model, -kHeldPedalTorque);
     });
     EXPECT_NEAR(h.body->getAngularVelocity().y(), -rate, 0.03f * rate);
@@ -175,7 +181,8 @@ TEST_F(GeneratedFlight, HelicopterLevelsItselfAndHoldsItsAltitude)
         btQuaternion q;
         q.setEulerZYX(c.roll * kDeg, 0, c.pitch * kDeg);
         flighttest::SetBodyRotation(h.body, q);
-        // Altitude hold 5 m above the start, at collective 0.
+        // Altitude hold 5 m above the start, at collective 0 (the hover
+        // hold's collective): the hold makes up the twentieth it lacks.
         const float target = h.Height() + 5;
         VEK_SetFlightPositionHold(&h.model, 1);
         VEK_SetFlightHoldAxisY(&h.model, 1);
@@ -183,7 +190,7 @@ TEST_F(GeneratedFlight, HelicopterLevelsItselfAndHoldsItsAltitude)
         h.Fly(20, [&] { Lift(&h.model, 0, 1); });
         const btVector3 up = h.body->getWorldTransform().getBasis().getColumn(1);
         EXPECT_GT(up.y(), std::cos(1 * kDeg)) << "pitch " << c.pitch << " roll " << c.roll;
-        EXPECT_NEAR(h.Height(), target, 0.3f) << "pitch " << c.pitch << " roll " << c.roll;
+        EXPECT_NEAR(h.Height(), target, 0.8f) << "pitch " << c.pitch << " roll " << c.roll;
         EXPECT_NEAR(h.model.currentAttitude.y, 180.0f, 1.0f);
         EXPECT_NEAR(h.model.currentAttitude.z, 180.0f, 1.0f);
     }

@@ -1,6 +1,6 @@
 // The game frame step with the input actions and the game clock faked:
 // restart and respawn on the restart action, the toggles while paused, the
-// mouse spike filter and the look limits.
+// mouse spike filter and the look limits, and long frames split into 60ths.
 #include "active_vehicle.h"
 #include "camera_state.h"
 #include "car_instance.h"
@@ -30,9 +30,11 @@
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
 #include "vek_actionmap.h"
+#include "vek_flight_model.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,66 @@ TEST_F(GameFrame, TheUseRopeKeyPutsStuckCarsBackOnlyWithoutAHelicopter)
     }
     gCarInstanceCount = 0;
     FreeCarInstances();
+}
+
+TEST(SubFrames, LongFramesSplitIntoWholeSixtiethsAndCarryTheRest)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> factors;
+        std::vector<int32_t> counts;
+    };
+    const Case cases[] = {
+        {"60 a second or faster: one pass at the frame's own factor", {1.0f, 0.5f, 0.01f}, {0, 0, 0}},
+        {"10 a second: six 60ths each frame", {6.0f, 6.0f}, {6, 6}},
+        {"40 a second: the half 60ths add up", {1.5f, 1.5f, 1.5f, 1.5f}, {1, 2, 1, 2}},
+        {"a stall beyond the limit runs slowed down, nothing carried", {40.0f, 1.5f}, {SUB_FRAME_LIMIT, 1}},
+        {"a frame at 60 drops the carry", {1.7f, 1.0f, 1.7f}, {1, 0, 1}},
+        {"no rate measured", {NAN}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float carry = 0.0f;
+        for (size_t i = 0; i < c.factors.size(); ++i)
+            EXPECT_EQ(TakeSubFrames(c.factors[i], &carry), c.counts[i]) << "frame " << i;
+    }
+}
+
+int sFlightSteps;
+float sStepFactors;
+
+TEST_F(GameFrame, ALongFrameStepsTheHelicopterOnceEverySixtiethAtTheFactorOfASixtieth)
+{
+    VehicleInstance* h = ControlledHelicopter();
+    VEK_FlightParams params = {};
+    VEK_FlightModel model;
+    VEK_InitFlightModel(&model, nullptr, &params);
+    h->flightModel = &model;
+    gHeliFlightOps = kEngineHeliFlightOps;
+    gHeliFlightOps.update = [](VEK_FlightModel*) {
+        ++sFlightSteps;
+        sStepFactors += gFrameFactor;
+    };
+    struct Case {
+        float fps;
+        int steps;
+        float factorSum;  // the frame factors the steps saw: the frame's time in 60ths
+    };
+    const Case cases[] = {{10.0f, 6, 6.0f}, {5.0f, 12, 12.0f}, {60.0f, 1, 1.0f}, {120.0f, 1, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        ResetGameFrame();
+        gFps = gFpsAverage = c.fps;
+        gFrameFactor = 60.0f / c.fps;
+        sFlightSteps = 0;
+        sStepFactors = 0.0f;
+        UpdateGameFrame();
+        EXPECT_EQ(sFlightSteps, c.steps);
+        EXPECT_FLOAT_EQ(sStepFactors, c.factorSum);
+        EXPECT_FLOAT_EQ(gFrameFactor, 60.0f / c.fps) << "the rest of the frame runs at its own factor";
+    }
+    gHeliFlightOps = kEngineHeliFlightOps;
+    h->flightModel = nullptr;
 }
 
 }  // namespace

@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -241,7 +243,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         EXPECT_NEAR(EnginePowerCeiling(p.h), 1.2f, 0.05f) << "full collective at full power doubles the lift";
         ResetHeliControls();
         ResetHeliUpdate();
-        // In the air at full rotor speed with the engine at power 1.
+        // In the air at full rotor speed with the engine at full power.
         VEK_Matrix m = VEK_SetMatrixIdentity();
         m[13] = 60.0f;
         VEK_SetBodyTransform(p.Hull(), m);
@@ -250,10 +252,16 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         p.h->engineOn = 1;
         p.h->engineStartup = 4.0f;
         p.h->rotorSpeed = 20.0f;
-        p.h->enginePower = 1.0f;
+        p.h->enginePower = EnginePowerCeiling(p.h);
         p.Frame(60);
 
-        // Collective 0 hovers.
+        // Collective 0 lifts 0.95 of the weight: it sinks. The helicopter
+        // hovers where collective x power makes up the twentieth.
+        p.Frame(120);
+        EXPECT_LT(p.Climb(), -0.3f) << "collective 0 sinks";
+        const float hover = (50.0f / 0.95f - 50.0f) / p.h->enginePower;
+        p.CollectiveTo(hover);
+        p.Frame(180);
         const float hoverFrom = p.Height();
         p.Frame(300);
         EXPECT_LT(std::fabs(p.Height() - hoverFrom), 1.5f) << "hover drift over 5 s";
@@ -272,7 +280,7 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         EXPECT_LT(p.Climb(), -0.3f);
         EXPECT_GT(p.Climb(), -5.0f);
 
-        p.CollectiveTo(0.0f);
+        p.CollectiveTo(hover);
 
         // A and D turn.
         for (int key : {'A', 'D'}) {
@@ -290,6 +298,9 @@ TEST_F(GeneratedHelicopters, EachTypeHoversClimbsSinksTurnsAndLands)
         // Down at the gentle sink, onto the ground: upright and at rest.
         p.CollectiveTo(-5.0f);
         for (int i = 0; i < 60 * 60 && p.Height() > 10.0f; i++) p.Frame();
+        // On the ground the collective goes all the way down, so the weight
+        // rests on the skids and the tilt forces cannot push it along.
+        p.CollectiveTo(-50.0f);
         p.Frame(600);
         const btTransform rest = p.Hull()->getWorldTransform();
         EXPECT_LT(rest.getOrigin().y(), 2.0f + std::fabs(gVehicleDefs[0].hullModel.boundMin[1]) + 0.5f) << "landed";
@@ -539,6 +550,124 @@ TEST_F(ParkedBeside, ThePlayersHelicopterFliesBesideTheParkedOneAsItDoesAlone)
     EXPECT_LT(VEK_GetBodyAngularVelocity(parked->mainRotorBody->body).length(), 0.05f);
     EXPECT_EQ(parked->pilot, -1);
     ReleaseLevelHelicopters();
+}
+
+// What a pilot asks of each type, through the keys at 60 frames a second:
+// it waits on its pad with the engine running, a second of W lifts it into a
+// climb, H holds the height, a held pedal turns it by tens of degrees a
+// second without tumbling, and full forward cyclic flies at about its data
+// sheet's speed. VEK_HANDLING_REPORT prints the figures.
+TEST_F(GeneratedHelicopters, EachTypeFliesAsAPilotExpectsAndAsFastAsItsDataSheetSays)
+{
+    helitest::InstallKeyboardActions();
+    SetDefaultSettings();
+    gFrameFactor = 1.0f;
+    gGroundMarkerFade = 1.0f;
+    const float start[3] = {0, 0, 0};
+    const int types = (int)contentgen::HelicopterTypes().size();
+    for (int n = 0; n < types; n++) {
+        const contentgen::HelicopterType& type = contentgen::HelicopterTypes()[n];
+        SCOPED_TRACE(type.name);
+        ReleaseLevelHelicopters();
+        LoadLevelHelicopter(n, start);
+        ASSERT_EQ(gVehicleInstanceCount, 1);
+        Pilot p{&gVehicleInstances[0]};
+        ResetHeliControls();
+        ResetHeliUpdate();
+        CreateVehicleBodies(p.h);
+        AddVehiclesPhysics();
+        p.h->pilot = 0;
+        p.h->engineOn = 1;
+        p.h->engineStartup = 4.0f;
+        p.h->rotorSpeed = 20.0f;
+        p.h->enginePower = EnginePowerCeiling(p.h);
+        auto up = [&] { return p.Hull()->getWorldTransform().getBasis().getColumn(1).y(); };
+        auto heading = [&] {
+            const btVector3 f = p.Hull()->getWorldTransform().getBasis().getColumn(2);
+            return std::atan2(f.x(), f.z()) / SIMD_RADS_PER_DEG;
+        };
+
+        // On the pad at collective 0 for 20 s: it stays there.
+        p.Frame(60);
+        const float pad = p.Height();
+        p.Frame(20 * 60);
+        EXPECT_LT(std::fabs(p.Height() - pad), 0.05f) << "it waits on its pad";
+        EXPECT_GT(up(), 0.99f);
+
+        // A second of W: it lifts off and settles into a climb.
+        Pilot::Key('W', true);
+        p.Frame(60);
+        Pilot::Key('W', false);
+        p.Frame(6 * 60);
+        const float climb = p.Climb();
+        EXPECT_GT(climb, 0.5f) << "climbing";
+        EXPECT_LT(climb, 15.0f);
+
+        // H: the height holds within 2 m for 30 s.
+        Pilot::Key('H', true);
+        p.Frame();
+        Pilot::Key('H', false);
+        p.Frame(5 * 60);
+        ASSERT_EQ(p.h->hoverMode, 1);
+        const float held = p.Height();
+        float low = held, high = held;
+        for (int i = 0; i < 30 * 60; i++) {
+            p.Frame();
+            low = std::fmin(low, p.Height());
+            high = std::fmax(high, p.Height());
+        }
+        EXPECT_LT(high - held, 2.0f);
+        EXPECT_LT(held - low, 2.0f);
+
+        // The left pedal held 5 s: tens of degrees a second, level all the way.
+        const float from = heading();
+        float turned = 0.0f, last = from, lowestUp = 1.0f;
+        Pilot::Key('A', true);
+        for (int i = 0; i < 5 * 60; i++) {
+            p.Frame();
+            float d = heading() - last;
+            d -= 360.0f * std::round(d / 360.0f);
+            turned += d;
+            last = heading();
+            lowestUp = std::fmin(lowestUp, up());
+        }
+        Pilot::Key('A', false);
+        EXPECT_GT(std::fabs(turned), 60.0f);
+        EXPECT_GT(lowestUp, 0.95f) << "no tumble";
+        p.Frame(3 * 60);
+
+        // Hover hold off (its damping is for hovering), the hover collective,
+        // then full forward cyclic for 40 s.
+        Pilot::Key('H', true);
+        p.Frame();
+        Pilot::Key('H', false);
+        ASSERT_EQ(p.h->hoverMode, 0);
+        p.CollectiveTo((50.0f / 0.95f - 50.0f) / p.h->enginePower);
+        Pilot::Key(38, true);  // up arrow
+        float top = 0.0f;
+        for (int i = 0; i < 40 * 60; i++) {
+            p.Frame();
+            const btVector3 v = VEK_GetBodyLinearVelocity(p.Hull());
+            top = std::fmax(top, std::hypot(v.x(), v.z()));
+            if (std::getenv("VEK_HANDLING_TRACE") && i % 120 == 0)
+                std::printf("  %s t %d speed %.1f up %.3f y %.1f vy %.1f hover %d coll %.1f\n", type.name.c_str(), i / 60,
+                            std::hypot(v.x(), v.z()), up(), p.Height(), v.y(), p.h->hoverMode, p.Collective());
+        }
+        Pilot::Key(38, false);
+        const float sheet = type.speed * 0.5144f;  // knots
+        EXPECT_GT(top, 0.85f * sheet);
+        EXPECT_LT(top, 1.15f * sheet);
+        EXPECT_GT(up(), 0.7f) << "nose down, not over";
+        if (std::getenv("VEK_HANDLING_REPORT"))
+            std::printf("%-8s hover collective %.1f, climb after 1 s of W %.1f m/s, turn %.0f deg/s, top speed %.1f m/s "
+                        "(%.0f kn; sheet %.0f kn)\n",
+                        type.name.c_str(), (50.0f / 0.95f - 50.0f) / p.h->enginePower, climb, std::fabs(turned) / 5.0f,
+                        top, top / 0.5144f, type.speed);
+    }
+    ReleaseLevelHelicopters();
+    delete gInputManager;
+    gInputManager = nullptr;
+    memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ void HelicopterFlightParamsFor(const HelicopterType& type, VEK_FlightParams* p)
     for (int slot : {VEK_FLIGHT_LINEAR_FFORCE, VEK_FLIGHT_LINEAR_FDRAG, VEK_FLIGHT_ANGULAR_FFORCE,
                      VEK_FLIGHT_ANGULAR_FDRAG})
         p->slot[slot] *= k;
+    // The tilt forces' scale sets the top speed: held full forward cyclic
+    // settles at about 24.8 m/s per unit of it, so each type reaches the speed
+    // of its data sheet (knots).
+    p->slot[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = type.speed * 0.5144f / 24.8f;
 }
 
 namespace {

@@ -28,14 +28,19 @@ void HelicopterFlightParams(VEK_FlightParams* p)
     float* s = p->slot;
     // Forces: the control law's lift at collective 0, (0 x power + 50) x 0.14
     // x 3 x a rotor spin of 0.9986, times the force scale, acts in the first
-    // of the two half steps only: it carries the weight twice over then.
+    // of the two half steps only. There it carries 0.95 of twice the weight:
+    // at collective 0 the helicopter stays on its pad with a twentieth to
+    // spare, and it hovers at a collective of about 2 with the engine at full
+    // power (the hover hold keeps the height with the position hold below).
+    // The drag, 0.35 per second, sets the climb at full collective to about
+    // 30 m/s; the tilt forces' scale (per type) sets the top speed.
     s[VEK_FLIGHT_LINEAR_SPEED] = 1.0f;
-    s[VEK_FLIGHT_LINEAR_FFORCE] = 954.0f;
-    s[VEK_FLIGHT_LINEAR_FDRAG] = 1000.0f;      // 500 N per m/s over a frame
+    s[VEK_FLIGHT_LINEAR_FFORCE] = 954.0f * 0.95f;
+    s[VEK_FLIGHT_LINEAR_FDRAG] = 700.0f;       // 350 N per m/s over a frame
     s[VEK_FLIGHT_LINEAR_SPEED_UP] = 21.0f;     // inverted lift: up to 1 g
     s[VEK_FLIGHT_LINEAR_SPEED_FRONT] = 0.0f;
     s[VEK_FLIGHT_LINEAR_SPEED_RIGHT] = 1.0f;   // the tilt forces' scale
-    s[VEK_FLIGHT_LINEAR_STABILISE_UP] = 4.2f;  // position hold (not used in flight)
+    s[VEK_FLIGHT_LINEAR_STABILISE_UP] = 4.2f;  // the hover hold's height hold, per metre
     s[VEK_FLIGHT_LINEAR_STABILISE_FRONT] = 2.1f;
     s[VEK_FLIGHT_LINEAR_STABILISE_RIGHT] = 2.1f;
     // Torques: the pedal's raw yaw torque is scaled by the angular force
