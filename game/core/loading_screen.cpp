@@ -72,6 +72,25 @@ void DrawLoadingQuad(uint32_t texture, float u0, float u1, float v0, float v1, f
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
+void PushLoadingState(int32_t width, int32_t height)
+{
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, width, height);
+    Begin2D((float)width, (float)height);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    VEK_DisableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilter(GL_LINEAR);
+    // The fonts measure their glyphs by drawing them textured and blended
+    // and reading the alpha back.
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
+}
+
 double StepLoadingBar(LoadingBarState* state, double progress, double total, double fill, float f)
 {
     const double target = total != 0 ? progress / total : 0.0;

@@ -20,6 +20,12 @@ extern std::atomic<uint32_t> gLoadingScreenPasses; // passes drawn since the pro
 void SetLoadingStatusText(const char* text);
 std::string GetLoadingStatusText();
 
+// The 2D state of the loading phase, in which the fonts load and the films
+// play: a pixel projection of width x height (y up, both matrices pushed
+// until the map description is in), front faces culled, blending and the
+// alpha test on.
+void PushLoadingState(int32_t width, int32_t height);
+
 // The bar's state between passes.
 struct LoadingBarState {
     bool haveTarget = false;
