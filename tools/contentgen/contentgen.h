@@ -77,4 +77,10 @@ bool RunSteps(const std::string& root, const std::vector<std::string>& only);
 // global model list.
 std::string PreflightModelListLines();
 
+// The character of a Windows-1252 byte, the code page of the game's texts and
+// bitmap fonts; 0 for control bytes and bytes the code page leaves empty.
+uint32_t Cp1252CodePoint(int byte);
+// UTF-8 text in Windows-1252 bytes; a character the code page lacks becomes '?'.
+std::string ToCp1252(const std::string& utf8);
+
 }  // namespace contentgen
