@@ -101,16 +101,28 @@ bool OpenAndCountFilm(VideoPlayer* player, const char* film, const char* soundtr
 
 void DrawAndReadFilm(VideoPlayer* player, int32_t width, int32_t height)
 {
+    // The player's own drawing in start-up's GL state, caught in a window-size
+    // target of this test's so that it can be read after the player's swap.
+    static GLuint target = 0, fbo = 0;
+    if (fbo == 0 && width > 0 && height > 0) {
+        glGenTextures(1, &target);
+        glBindTexture(GL_TEXTURE_2D, target);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     DrawVideoFrame(player, width, height);
     const int film = sFilms.opened - 1;
     const VEK_VideoTexture& v = player->video;
-    if (film < 0 || film > 1 || !v.decodeBits || width <= 0 || height <= 0)
-        return;
-    std::vector<uint8_t> shown((size_t)width * height * 3);
-    glReadBuffer(GL_FRONT);  // the swap has just shown it
+    std::vector<uint8_t> shown((size_t)std::max(0, width) * std::max(0, height) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
-    glReadBuffer(GL_BACK);
+    if (!shown.empty())
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (film < 0 || film > 1 || !v.decodeBits || shown.empty())
+        return;
     const size_t rowBytes = ((size_t)v.width * 3 + 3) & ~(size_t)3;
     int lo = 255, hi = 0, samples = 0, alike = 0;
     for (int gy = 0; gy < 9; ++gy)
