@@ -63,11 +63,16 @@ void DrawLoadingQuad(uint32_t texture, float u0, float u1, float v0, float v1, f
         glBindTexture(GL_TEXTURE_2D, texture);
     const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     const float coords[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+    DrawCornersFromArrays(GL_QUADS, corners, coords);
+}
+
+void DrawCornersFromArrays(uint32_t mode, const float corners[8], const float coords[8])
+{
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, corners);
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawArrays(GL_QUADS, 0, 4);
+    glDrawArrays((GLenum)mode, 0, 4);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }

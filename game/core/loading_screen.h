@@ -46,6 +46,9 @@ void DrawLoadingScreen(VEK_Thread* thread);
 // DrawTexturedQuad2D without touching the vertex-buffer binding.
 void DrawLoadingQuad(uint32_t texture, float u0, float u1, float v0, float v1, float x0, float x1, float y0,
                      float y1);
+// Four corners and their texture coordinates from client arrays, drawn as
+// mode (GL_QUADS, GL_TRIANGLE_STRIP) with the texture bound now.
+void DrawCornersFromArrays(uint32_t mode, const float corners[8], const float coords[8]);
 
 // The second context's hooks for worker threads (installed by StartLoadingScreen).
 void InstallSharedContextHooks();

@@ -120,13 +120,7 @@ void DrawVideoFrame(VideoPlayer* player, int32_t width, int32_t height)
     const float corners[8] = {0.0f, h, w, h, 0.0f, 0.0f, w, 0.0f};
     const float coords[8] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
     glBindTexture(GL_TEXTURE_2D, player->video.texture);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, corners);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    DrawCornersFromArrays(GL_TRIANGLE_STRIP, corners, coords);
     VEK_SleepMs(1);
     VEK_SwapGLBuffers();
 }
