@@ -64,13 +64,37 @@ void DrawLoadingQuad(uint32_t texture, float u0, float u1, float v0, float v1, f
         glBindTexture(GL_TEXTURE_2D, texture);
     const float corners[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
     const float coords[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+    DrawCornersFromArrays(GL_QUADS, corners, coords);
+}
+
+void DrawCornersFromArrays(uint32_t mode, const float corners[8], const float coords[8])
+{
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, corners);
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawArrays(GL_QUADS, 0, 4);
+    glDrawArrays((GLenum)mode, 0, 4);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void PushLoadingState(int32_t width, int32_t height)
+{
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, width, height);
+    Begin2D((float)width, (float)height);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    VEK_DisableTextureOption(VEK_TEXOPT_MIPMAPS);
+    VEK_SetTextureFilter(GL_LINEAR);
+    // The fonts measure their glyphs by drawing them textured and blended
+    // and reading the alpha back.
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
 }
 
 double StepLoadingBar(LoadingBarState* state, double progress, double total, double fill, float f)

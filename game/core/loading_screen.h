@@ -20,6 +20,12 @@ extern std::atomic<uint32_t> gLoadingScreenPasses; // passes drawn since the pro
 void SetLoadingStatusText(const char* text);
 std::string GetLoadingStatusText();
 
+// The 2D state of the loading phase, in which the fonts load and the films
+// play: a pixel projection of width x height (y up, both matrices pushed
+// until the map description is in), front faces culled, blending and the
+// alpha test on.
+void PushLoadingState(int32_t width, int32_t height);
+
 // The bar's state between passes.
 struct LoadingBarState {
     bool haveTarget = false;
@@ -40,6 +46,9 @@ void DrawLoadingScreen(VEK_Thread* thread);
 // DrawTexturedQuad2D without touching the vertex-buffer binding.
 void DrawLoadingQuad(uint32_t texture, float u0, float u1, float v0, float v1, float x0, float x1, float y0,
                      float y1);
+// Four corners and their texture coordinates from client arrays, drawn as
+// mode (GL_QUADS, GL_TRIANGLE_STRIP) with the texture bound now.
+void DrawCornersFromArrays(uint32_t mode, const float corners[8], const float coords[8]);
 
 // The second context's hooks for worker threads (installed by StartLoadingScreen).
 void InstallSharedContextHooks();

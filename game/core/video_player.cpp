@@ -112,7 +112,15 @@ uint32_t GetVideoTexture(const VideoPlayer* player) { return player ? player->vi
 void DrawVideoFrame(VideoPlayer* player, int32_t width, int32_t height)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawLoadingQuad(player->video.texture, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, (float)width, 0.0f, (float)height);
+    // Top left, top right, bottom left, bottom right: with y up the strip
+    // turns clockwise, the side start-up's front-face culling keeps. The
+    // loading quad's counter-clockwise corners were culled, and only the
+    // clear colour showed for the whole film.
+    const float w = (float)width, h = (float)height;
+    const float corners[8] = {0.0f, h, w, h, 0.0f, 0.0f, w, 0.0f};
+    const float coords[8] = {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    glBindTexture(GL_TEXTURE_2D, player->video.texture);
+    DrawCornersFromArrays(GL_TRIANGLE_STRIP, corners, coords);
     VEK_SleepMs(1);
     VEK_SwapGLBuffers();
 }

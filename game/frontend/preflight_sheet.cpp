@@ -29,6 +29,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -103,11 +105,50 @@ void DrawMissionTab(const SheetState& s)
     DrawArrows(s, PrevMissionArrowShown(), NextMissionArrowShown());
 }
 
+// Screen x, as a fraction of the width, of an eye-space point.
+float ProjectedX(const float p[16], float x, float y, float z)
+{
+    const float cx = p[0] * x + p[4] * y + p[8] * z + p[12];
+    const float cw = p[3] * x + p[7] * y + p[11] * z + p[15];
+    return cw != 0.0f ? 0.5f * (cx / cw + 1.0f) : 0.5f;
+}
+
+// The display scale, made smaller where the turning model would reach past
+// the sheet's picture box (0.43 to 0.88 of the width, between the arrows): the
+// table's scales were made for other models, and a large first helicopter ran
+// off the right edge over the next-helicopter arrow.
+float FittedSheetScale(float k, float x, float y, float z)
+{
+    const VehicleDef& heli = gMenuHeliDef;
+    // The tail rotor turns at the hull's far end, the main rotor about the mast.
+    const float r = std::max(heli.hullModel.originRadius + heli.addModels[1].originRadius, heli.addModels[0].originRadius);
+    if (!(r > 0.0f) || !(k > 0.0f))
+        return k;
+    float p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    const float centre = ProjectedX(p, x, y, z);
+    // How far the turning model reaches to each side, over its circle.
+    float left = 0.0f, right = 0.0f;
+    for (int i = 0; i < 32; ++i) {
+        const float a = (float)i * 6.2831853f / 32.0f;
+        const float at = ProjectedX(p, x + r * k * std::cos(a), y, z + r * k * std::sin(a)) - centre;
+        left = std::max(left, -at);
+        right = std::max(right, at);
+    }
+    float fit = 1.0f;
+    if (right > 0.0f && centre < 0.88f)
+        fit = std::min(fit, (0.88f - centre) / right);
+    if (left > 0.0f && centre > 0.43f)
+        fit = std::min(fit, (centre - 0.43f) / left);
+    k *= fit;
+    return k;
+}
+
 void PlaceSheetHelicopter()
 {
     glTranslatef(2.6f, 0.5f, -11.0f);
     glRotatef(sModelAngle, 0.0f, 1.0f, 0.0f);
-    const float k = MenuHeliScale(gSelectedHelicopter);
+    const float k = FittedSheetScale(MenuHeliScale(gSelectedHelicopter), 2.6f, 0.5f, -11.0f);
     glScalef(k, k, k);
 }
 

@@ -193,27 +193,6 @@ static uint32_t ShowSplashPicture()
     return logo;
 }
 
-// The 2D state of the loading phase; both matrices stay pushed until the
-// map description is in.
-static void PushLoadingState()
-{
-    glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, gScreenWidth, gScreenHeight);
-    Begin2D((float)gScreenWidth, (float)gScreenHeight);
-    glCullFace(GL_FRONT);
-    glEnable(GL_CULL_FACE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    VEK_DisableTextureOption(VEK_TEXOPT_MIPMAPS);
-    VEK_SetTextureFilter(GL_LINEAR);
-    // The fonts measure their glyphs by drawing them textured and blended
-    // and reading the alpha back.
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glAlphaFunc(GL_GREATER, 0);
-    glEnable(GL_ALPHA_TEST);
-}
-
 static void PopLoadingState()
 {
     End2D();
@@ -414,7 +393,7 @@ bool StartGame(int argc, char** argv)
     srand((unsigned)time(nullptr));
 
     // ---- Loading: fonts, films, the loading screen and the fixed assets.
-    PushLoadingState();
+    PushLoadingState(gScreenWidth, gScreenHeight);
     LoadLanguageFonts();
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
     VEK_SetTextureFilters(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR);

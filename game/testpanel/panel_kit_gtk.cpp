@@ -4,7 +4,9 @@
 // muted, so a change from the program is reported by the kit alone.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -260,6 +262,21 @@ void Place(PanelControl* c, GtkWidget* w)
     gtk_widget_show(w);
 }
 
+// The height the form's control area may take on the screen: the work area
+// less the title, the menu bar and the status bar.
+int32_t FormAreaHeightLimit()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return INT32_MAX;
+    GdkRectangle work = {};
+    gdk_monitor_get_workarea(monitor, &work);
+    return std::max(200, work.height - 110);
+}
+
 GtkWidget* MakeForm(PanelControl* c)
 {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -272,9 +289,17 @@ GtkWidget* MakeForm(PanelControl* c)
     int32_t w, h;
     PanelClientSize(c, &w, &h);
     gtk_widget_set_size_request(area, w, h);
-    gtk_box_pack_start(GTK_BOX(box), area, TRUE, TRUE, 0);
+    // The controls scroll when the screen is lower than the form, so that the
+    // menu and the status bar, where the file commands report, stay on screen.
+    GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(scroll), w);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroll), std::min(h, FormAreaHeightLimit()));
+    gtk_container_add(GTK_CONTAINER(scroll), area);
+    gtk_box_pack_start(GTK_BOX(box), scroll, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window), box);
     gtk_widget_show(box);
+    gtk_widget_show(scroll);
     gtk_widget_show(area);
     g_object_set_data(G_OBJECT(window), "rfl-box", box);
     g_object_set_data(G_OBJECT(window), "rfl-area", area);

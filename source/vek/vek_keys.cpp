@@ -17,6 +17,12 @@ uint8_t VEK_MOUSE_CLAMP;
 // Held state per code as the events report it, whether or not the window is
 // active; the snapshot copies it into VEK_KEY_DOWN only while it is.
 static uint8_t sHeld[256];
+// A press stays in the tables until a frame has seen it: a click or a tap that
+// goes down and up inside one pump (a slow frame) still reads as held, and as
+// pressed, for that one frame.
+static uint8_t sPressLatch[256];
+static uint8_t sButtonHeld[3];
+static uint8_t sButtonLatch[3];
 static int sCursorCounter;  // the system cursor's display counter: shown while >= 0
 
 // clang-format off
@@ -171,19 +177,52 @@ void VEK_KeysHandleKey(int vk, bool down, bool active)
     if (vk <= 0 || vk > 255)
         return;
     sHeld[vk] = down ? 1 : 0;
-    if (!active)
+    if (down)
+        sPressLatch[vk] = 1;
+    // A release does not take back a press of the same pump.
+    if (!active || !down)
         return;
-    VEK_KEY_PRESSED[vk] = down ? 1 : 0;
+    VEK_KEY_PRESSED[vk] = 1;
     if (int generic = GenericModifier(vk))
-        VEK_KEY_PRESSED[generic] = down ? 1 : 0;
+        VEK_KEY_PRESSED[generic] = 1;
+}
+
+void VEK_KeysHandleButton(int index, bool down)
+{
+    if (index < 0 || index > 2)
+        return;
+    sButtonHeld[index] = down ? 1 : 0;
+    if (down) {
+        sButtonLatch[index] = 1;
+        VEK_MOUSE_BUTTONS[index] = 1;
+    } else if (!sButtonLatch[index]) {
+        VEK_MOUSE_BUTTONS[index] = 0;
+    }
 }
 
 void VEK_KeysCopyHeldToSnapshot()
 {
-    memcpy(VEK_KEY_DOWN, sHeld, sizeof VEK_KEY_DOWN);
-    VEK_KEY_DOWN[16] = (sHeld[160] || sHeld[161]) ? 1 : 0;
-    VEK_KEY_DOWN[17] = (sHeld[162] || sHeld[163]) ? 1 : 0;
-    VEK_KEY_DOWN[18] = (sHeld[164] || sHeld[165]) ? 1 : 0;
+    uint8_t seen[256];
+    for (int i = 0; i < 256; ++i)
+        seen[i] = (sHeld[i] || sPressLatch[i]) ? 1 : 0;
+    memcpy(VEK_KEY_DOWN, seen, sizeof VEK_KEY_DOWN);
+    VEK_KEY_DOWN[16] = (seen[160] || seen[161]) ? 1 : 0;
+    VEK_KEY_DOWN[17] = (seen[162] || seen[163]) ? 1 : 0;
+    VEK_KEY_DOWN[18] = (seen[164] || seen[165]) ? 1 : 0;
+    memset(sPressLatch, 0, sizeof sPressLatch);
+}
+
+void VEK_KeysEndPump(bool active)
+{
+    if (active)
+        VEK_KeysCopyHeldToSnapshot();
+    else
+        memset(sPressLatch, 0, sizeof sPressLatch);  // presses while inactive are not taken
+    // A click of this pump is down for this frame; the next pump lets it go.
+    for (int i = 0; i < 3; ++i) {
+        VEK_MOUSE_BUTTONS[i] = (sButtonHeld[i] || sButtonLatch[i]) ? 1 : 0;
+        sButtonLatch[i] = 0;
+    }
 }
 
 void VEK_KeysBeginFrame()
@@ -197,6 +236,9 @@ void VEK_KeysBeginFrame()
 void VEK_KeysReset()
 {
     memset(sHeld, 0, sizeof sHeld);
+    memset(sPressLatch, 0, sizeof sPressLatch);
+    memset(sButtonHeld, 0, sizeof sButtonHeld);
+    memset(sButtonLatch, 0, sizeof sButtonLatch);
     memset(VEK_KEY_DOWN, 0, sizeof VEK_KEY_DOWN);
     memset(VEK_MOUSE_BUTTONS, 0, sizeof VEK_MOUSE_BUTTONS);
     VEK_KeysBeginFrame();

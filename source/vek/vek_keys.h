@@ -44,6 +44,13 @@ void VEK_SetMouseClamp(bool on);
 // it, independent of focus (like the system's own key state), and the one
 // place that turns key and button events into the tables above.
 void VEK_KeysHandleKey(int vk, bool down, bool active);
+// Copies the held state, with every press not yet seen by a frame, into
+// VEK_KEY_DOWN.
 void VEK_KeysCopyHeldToSnapshot();
+// Buttons 0 left, 1 middle, 2 right of VEK_MOUSE_BUTTONS (active window only).
+void VEK_KeysHandleButton(int index, bool down);
+// The end of a pump: the snapshot while active, and each press let go once a
+// frame has seen it.
+void VEK_KeysEndPump(bool active);
 void VEK_KeysBeginFrame();
 void VEK_KeysReset();

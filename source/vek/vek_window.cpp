@@ -352,15 +352,15 @@ static void HandleMouseButton(const SDL_MouseButtonEvent& e)
     switch (e.button) {
     case SDL_BUTTON_LEFT:
         VEK_WIN_EVENT = down ? VEK_EVENT_LBUTTON_DOWN : VEK_EVENT_LBUTTON_UP;
-        VEK_MOUSE_BUTTONS[0] = down;
+        VEK_KeysHandleButton(0, down);
         break;
     case SDL_BUTTON_MIDDLE:
         VEK_WIN_EVENT = down ? VEK_EVENT_MBUTTON_DOWN : VEK_EVENT_MBUTTON_UP;
-        VEK_MOUSE_BUTTONS[1] = down;
+        VEK_KeysHandleButton(1, down);
         break;
     case SDL_BUTTON_RIGHT:
         VEK_WIN_EVENT = down ? VEK_EVENT_RBUTTON_DOWN : VEK_EVENT_RBUTTON_UP;
-        VEK_MOUSE_BUTTONS[2] = down;
+        VEK_KeysHandleButton(2, down);
         break;
     default:
         break;
@@ -457,8 +457,7 @@ int32_t VEK_PumpOneMessage(SDL_Event* scratch)
 
 void VEK_SnapshotKeys()
 {
-    if (VEK_WIN_ACTIVE)
-        VEK_KeysCopyHeldToSnapshot();
+    VEK_KeysEndPump(VEK_WIN_ACTIVE != 0);
 }
 
 void VEK_ProcessMessages(SDL_Event* scratch)

@@ -46,7 +46,8 @@ private:
 };
 
 // False with the reason in *why when the folders are not usable or start-up fails.
-inline bool StartProgramInProcess(const std::string& home, const std::string& runDir, std::string* why)
+inline bool StartProgramInProcess(const std::string& home, const std::string& runDir, std::string* why,
+                                  const VideoPlatform* films = nullptr)
 {
     MakeDirs(home + "/RFL");
     if (!WriteBytes(home + "/RFL/ini.gam", EncodeSettings())) {
@@ -62,7 +63,10 @@ inline bool StartProgramInProcess(const std::string& home, const std::string& ru
     char* argv[] = {name, nullptr};
     SavedStdStreams streams;
     const VideoPlatform platform = gVideoPlatform;
-    gVideoPlatform.escHeld = [] { return true; };
+    if (films)
+        gVideoPlatform = *films;
+    else
+        gVideoPlatform.escHeld = [] { return true; };
     const bool started = StartGame(1, argv);
     gVideoPlatform = platform;
     streams.Restore();

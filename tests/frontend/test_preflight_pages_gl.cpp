@@ -249,7 +249,18 @@ TEST_F(PagesGl, EachGeneratedHelicopterTurnsOnItsTabWithItsOwnData)
         for (float fy = 0.35f; fy < 0.75f; fy += 0.01f)
             for (float fx = 0.45f; fx < 0.85f; fx += 0.01f)
                 model += !Near(At(px, fx, fy), kBackdrop, 12);
-        EXPECT_GT(model, 80) << "the helicopter covers part of the middle";
+        // Fitted into its box a long helicopter is drawn smaller than the
+        // table's scale would make it: a side view, a thin band of the box.
+        EXPECT_GT(model, 40) << "the helicopter covers part of the middle";
+        // The picture stays in its box: nothing of the model between the box
+        // and the right edge, over and around the next-helicopter arrow.
+        int outside = 0;
+        for (float fy = 0.02f; fy < 0.98f; fy += 0.01f)
+            for (float fx = 0.895f; fx < 0.995f; fx += 0.005f) {
+                const bool arrow = fx > 0.895f && fx < 0.945f && fy > 0.545f && fy < 0.595f;
+                outside += !arrow && !Near(At(px, fx, fy), kBackdrop, 12);
+            }
+        EXPECT_EQ(outside, 0) << "the helicopter reaches past its box";
         const std::vector<std::string> lines = HeliDataLines(gMenuHeliDef);
         ASSERT_EQ(lines.size(), 7u);
         for (int i = 0; i < 7; ++i)

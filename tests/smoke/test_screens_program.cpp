@@ -1,5 +1,7 @@
-// The profile, language and credits screens of the real program in the test
-// process, on the generated content: a delete confirmation shows its yellow
+// The start-up films and the profile, language and credits screens of the
+// real program in the test process, on the generated content: each film's
+// pictures reach the window through the player's own drawing in start-up's
+// GL state, a delete confirmation shows its yellow
 // row, a language switch reloads the texts and fonts so that the menu reads
 // differently, and the credits scroll past their logo and stop.
 //
@@ -80,6 +82,65 @@ size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, i
     return n;
 }
 
+// What the start-up films put on the window, read back after each of the
+// player's own draws: a drawn frame with a picture (not one flat colour in
+// the decoded film) counts as shown when the window shows that picture.
+struct FilmReadBack {
+    int opened = 0;
+    int pictures[2] = {0, 0};
+    int shown[2] = {0, 0};
+};
+FilmReadBack sFilms;
+
+bool OpenAndCountFilm(VideoPlayer* player, const char* film, const char* soundtrack)
+{
+    const bool ok = OpenVideoPlayer(player, film, soundtrack);
+    sFilms.opened += ok;
+    return ok;
+}
+
+void DrawAndReadFilm(VideoPlayer* player, int32_t width, int32_t height)
+{
+    // The player's own drawing in start-up's GL state, caught in a window-size
+    // target of this test's so that it can be read after the player's swap.
+    static GLuint target = 0, fbo = 0;
+    if (fbo == 0 && width > 0 && height > 0) {
+        glGenTextures(1, &target);
+        glBindTexture(GL_TEXTURE_2D, target);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    DrawVideoFrame(player, width, height);
+    const int film = sFilms.opened - 1;
+    const VEK_VideoTexture& v = player->video;
+    std::vector<uint8_t> shown((size_t)std::max(0, width) * std::max(0, height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!shown.empty())
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (film < 0 || film > 1 || !v.decodeBits || shown.empty())
+        return;
+    const size_t rowBytes = ((size_t)v.width * 3 + 3) & ~(size_t)3;
+    int lo = 255, hi = 0, samples = 0, alike = 0;
+    for (int gy = 0; gy < 9; ++gy)
+        for (int gx = 0; gx < 16; ++gx) {
+            const int x = (2 * gx + 1) * width / 32, y = (2 * gy + 1) * height / 18;  // y up, as the rows
+            const uint8_t* bgr = v.decodeBits + (size_t)(y * v.height / height) * rowBytes + (x * v.width / width) * 3;
+            const uint8_t* rgb = &shown[((size_t)y * width + x) * 3];
+            lo = std::min<int>(lo, bgr[1]);
+            hi = std::max<int>(hi, bgr[1]);
+            ++samples;
+            alike += std::abs(rgb[0] - bgr[2]) < 40 && std::abs(rgb[1] - bgr[1]) < 40 && std::abs(rgb[2] - bgr[0]) < 40;
+        }
+    if (hi - lo < 60)
+        return;
+    ++sFilms.pictures[film];
+    sFilms.shown[film] += alike * 10 >= samples * 9;
+}
+
 TEST(ScreensProgram, ProfileLanguageAndCreditsOnTheRealContent)
 {
     vektest::TempDir home;
@@ -94,9 +155,18 @@ TEST(ScreensProgram, ProfileLanguageAndCreditsOnTheRealContent)
     gDepthOfField = gMotionBlur = gBloom = 0;
     vektest::MakeDirs(home.path() + "/RFL/4");
     ASSERT_TRUE(vektest::WriteBytes(home.path() + "/RFL/4/profile.txt", std::string("Astrid\r\n")));
-    std::string why;  // the start-up films open and are skipped at once
-    const bool started = vektest::StartProgramInProcess(home.path(), runDir, &why);
+    std::string why;  // the start-up films play to their ends
+    VideoPlatform films = kEngineVideoPlatform;
+    films.open = OpenAndCountFilm;
+    films.drawFrame = DrawAndReadFilm;
+    films.escHeld = [] { return false; };
+    const bool started = vektest::StartProgramInProcess(home.path(), runDir, &why, &films);
     ASSERT_TRUE(started) << why << "\n" << vektest::ReadText(home.path() + "/RFL/debug.txt");
+    EXPECT_EQ(sFilms.opened, 2);
+    for (int film : {0, 1}) {
+        EXPECT_GE(sFilms.pictures[film], 3) << "film " << film;
+        EXPECT_EQ(sFilms.shown[film], sFilms.pictures[film]) << "film " << film << ": its pictures on the window";
+    }
     ASSERT_EQ(gScreenWidth, kW);
     if (const char* dir = getenv("VEK_SCREEN_SHOTS"))
         vektest::WriteBytes(std::string(dir) + "/debug.txt", vektest::ReadText(home.path() + "/RFL/debug.txt"));

@@ -285,6 +285,38 @@ TEST(GameText, GeneratedTextsHoldTheirMarks)
     }
 }
 
+// The texts are written in the code page of the game's bitmap fonts, one
+// byte a character: German reads with its umlauts and sharp s, never spelled
+// out ("Zurueck") and never as UTF-8 pairs the fonts would show as two signs.
+TEST(GameText, GermanTextsAreWrittenInTheFontsCodePage)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Zur\xC3\xBC" "ck", "Zur\xFC" "ck"},          // u umlaut
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F", "\xC4\xD6\xDC\xDF"},  // capitals and sharp s
+        {"\xE2\x82\xAC 5", "\x80 5"},                   // the euro sign lives in 0x80
+        {"\xE2\x9C\x93", "?"},                            // a tick the code page lacks
+        {"a\xC3", "a?"},                                    // cut off
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(contentgen::ToCp1252(c.first), c.second) << c.first;
+
+    TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"localization"}));
+    const std::string menu = vektest::ReadText(dir.file("localization/de/data/menu.gam"));
+    const std::string texts = vektest::ReadText(dir.file("localization/de/data/texts.gam"));
+    const std::string keys = vektest::ReadText(dir.file("localization/de/data/keyname.ini"));
+    EXPECT_NE(menu.find("Zur\xFC" "ck zum Flug\r\n"), std::string::npos);
+    EXPECT_NE(menu.find("Aufl\xF6sung\r\n"), std::string::npos);
+    EXPECT_NE(menu.find("Lautst\xE4rke Effekte\r\n"), std::string::npos);
+    EXPECT_NE(texts.find("\xFC" "ber"), std::string::npos);
+    EXPECT_NE(keys.find("\xDF"), std::string::npos);
+    for (const std::string* file : {&menu, &texts, &keys}) {
+        for (const char* spelled : {"Zurueck", "Aufloesung", "ueber", "fuer ", "loeschen", "Scharfes S"})
+            EXPECT_EQ(file->find(spelled), std::string::npos) << spelled;
+        EXPECT_EQ(file->find('\xC3'), std::string::npos) << "a UTF-8 pair";
+    }
+}
+
 // Seeds for the fuzz drivers: real mission texts and formatter inputs.
 TEST(GameText, WritesFuzzSeeds)
 {

@@ -156,12 +156,61 @@ TEST_F(KeyEvents, PressedThisFrameAgainstHeld)
     Pump();
     EXPECT_EQ(VEK_IsKeyDown('W'), 0);
 
-    // Down and up within one frame: no press is left, nothing is held.
-    PushKey(SDL_SCANCODE_KP_7, true);
-    PushKey(SDL_SCANCODE_KP_7, false);
+}
+
+// A slow frame: down and up arrive in one pump. That frame sees the press,
+// as an edge and as held, once; the next frame sees it let go.
+TEST_F(KeyEvents, APressAndReleaseInsideOneFrameIsSeenOnce)
+{
+    struct Case {
+        bool key;
+        SDL_Scancode scancode;
+        Uint8 button;
+        int vk, buttonIndex;
+    };
+    const Case cases[] = {
+        {true, SDL_SCANCODE_KP_7, 0, 103, -1},
+        {true, SDL_SCANCODE_RETURN, 0, 13, -1},
+        {true, SDL_SCANCODE_LSHIFT, 0, 160, -1},
+        {false, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, 1, 0},
+        {false, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vk);
+        for (bool down : {true, false}) {
+            if (c.key)
+                PushKey(c.scancode, down);
+            else
+                PushButton(c.button, down);
+        }
+        Pump();
+        EXPECT_EQ(VEK_IsKeyDown(c.vk), 1);
+        if (c.key)
+            EXPECT_EQ(VEK_WasKeyPressed(c.vk), 1);
+        if (c.vk == 160)
+            EXPECT_EQ(VEK_IsKeyDown(16), 1);
+        if (c.buttonIndex >= 0)
+            EXPECT_EQ(VEK_IsMouseButtonDown(c.buttonIndex), 1);
+        Pump();
+        EXPECT_EQ(VEK_IsKeyDown(c.vk), 0);
+        EXPECT_EQ(VEK_WasKeyPressed(c.vk), 0);
+        if (c.buttonIndex >= 0)
+            EXPECT_EQ(VEK_IsMouseButtonDown(c.buttonIndex), 0);
+    }
+
+    // Two quick clicks in one pump still read as one press of that frame,
+    // and a click held across frames stays down until its release.
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+    PushButton(SDL_BUTTON_LEFT, true);
     Pump();
-    EXPECT_EQ(VEK_WasKeyPressed(103), 0);
-    EXPECT_EQ(VEK_IsKeyDown(103), 0);
+    EXPECT_EQ(VEK_IsMouseButtonDown(0), 1);
+    Pump();
+    EXPECT_EQ(VEK_IsMouseButtonDown(0), 1);
+    PushButton(SDL_BUTTON_LEFT, false);
+    Pump();
+    EXPECT_EQ(VEK_IsMouseButtonDown(0), 0);
+    EXPECT_EQ(VEK_IsKeyDown(1), 0);
 }
 
 TEST_F(KeyEvents, AnyKeyDownPrefersSidedModifiersAndReportsTheWheelForOneFrame)

@@ -1,7 +1,7 @@
 // The film player on a generated film in a real window: the film opens with
-// a missing soundtrack, the clock moves it to frame N, and DrawVideoFrame
-// shows that frame's colour over the whole target. The films it writes seed
-// the film reader's fuzz entry.
+// a missing soundtrack, the clock moves it to frame N, and DrawVideoFrame,
+// in the loading phase's GL state, shows that frame's colour over the whole
+// target. The films it writes seed the film reader's fuzz entry.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 #include "contentgen.h"
 #include "gl_test_window.h"
+#include "loading_screen.h"
+#include "quad_draw.h"
 #include "sound_layer.h"
 #include "test_util.h"
 #include "video_player.h"
@@ -62,16 +64,10 @@ TEST(VideoPlayerGl, TheClockPicksTheFrameThatIsDrawn)
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
-    glViewport(0, 0, 32, 32);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 32, 0, 32, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    // The state start-up plays its films in: front faces culled, blending
+    // and the alpha test on.
+    PushLoadingState(32, 32);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
 
     sNow = 5000;
     PlayVideo(&player);
@@ -88,6 +84,7 @@ TEST(VideoPlayerGl, TheClockPicksTheFrameThatIsDrawn)
         }
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    End2D();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);

@@ -130,4 +130,52 @@ bool RunSteps(const std::string& root, const std::vector<std::string>& only)
     return ok;
 }
 
+// Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
+static const uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2014, 0x2013, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+uint32_t Cp1252CodePoint(int byte)
+{
+    if (byte < 0x20 || byte == 0x7F) return 0;  // control characters stay empty
+    if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
+    return (uint32_t)byte;
+}
+
+std::string ToCp1252(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const uint8_t lead = (uint8_t)utf8[i];
+        const int extra = lead < 0x80             ? 0
+                          : (lead & 0xE0) == 0xC0 ? 1
+                          : (lead & 0xF0) == 0xE0 ? 2
+                          : (lead & 0xF8) == 0xF0 ? 3
+                                                  : -1;
+        if (extra < 0 || i + (size_t)extra >= utf8.size()) {  // a stray or cut-off sequence
+            out += '?';
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | ((uint8_t)utf8[i + k] & 0x3F);
+        i += extra + 1;
+        char byte = '?';
+        if (cp < 0x80) {
+            byte = (char)cp;
+        } else {
+            for (int b = 0x80; b < 0x100; ++b)
+                if (Cp1252CodePoint(b) == cp) {
+                    byte = (char)b;
+                    break;
+                }
+        }
+        out += byte;
+    }
+    return out;
+}
+
 }  // namespace contentgen

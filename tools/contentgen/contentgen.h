@@ -81,5 +81,10 @@ std::string PreflightModelListLines();
 // folders: 1, and 6, the add-on aircraft's level (its free flight flies the
 // bush plane), with the same missions on the same island.
 const std::vector<int>& MissionLevels();
+// The character of a Windows-1252 byte, the code page of the game's texts and
+// bitmap fonts; 0 for control bytes and bytes the code page leaves empty.
+uint32_t Cp1252CodePoint(int byte);
+// UTF-8 text in Windows-1252 bytes; a character the code page lacks becomes '?'.
+std::string ToCp1252(const std::string& utf8);
 
 }  // namespace contentgen

@@ -42,20 +42,6 @@ const char* const kFontFolders[] = {
     "/usr/share/fonts/dejavu/",
 };
 
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2014, 0x2013, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-uint32_t CodePoint(int byte)
-{
-    if (byte < 0x20 || byte == 0x7F) return 0;  // control characters stay empty
-    if (byte >= 0x80 && byte < 0xA0) return kCp1252High[byte - 0x80];
-    return (uint32_t)byte;
-}
-
 std::string FindFace(const char* face)
 {
     for (const char* folder : kFontFolders) {
@@ -78,7 +64,7 @@ bool RenderFont(FT_Library library, const FontStyle& style, std::vector<uint8_t>
 
     std::vector<uint8_t> coverage((size_t)kImageSize * kImageSize, 0);
     for (int byte = 0; byte < 256; ++byte) {
-        const uint32_t cp = CodePoint(byte);
+        const uint32_t cp = contentgen::Cp1252CodePoint(byte);
         if (cp == 0 || cp == ' ') continue;
         if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = face->glyph;

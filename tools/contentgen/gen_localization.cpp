@@ -52,8 +52,9 @@ const Language kEnglish = {
         "Shadows",                                   // 19
         "Music volume",                              // 20
         "Depth of field",                            // 21
-        "Choose an entry with the mouse or the arrow keys and confirm with Enter. Changes to the "
-        "resolution and the window mode take effect at the next start.",  // 22
+        "Choose an entry with the mouse and confirm with Enter or a click; the arrow keys and the "
+        "arrows beside it change its value. Changes to the resolution and the window mode take "
+        "effect at the next start.",  // 22
         "Key bindings",                              // 23
         "Keyboard",                                  // 24
         "Controller",                                // 25
@@ -155,33 +156,34 @@ const Language kEnglish = {
 const Language kGerman = {
     "de",
     "Deutsch",
-    {"An", "Aus", "Ja", "Nein", "Niedrig", "Mittel", "Hoch", "Zurueck", "Start", "Abbrechen", "Loeschen",
+    {"An", "Aus", "Ja", "Nein", "Niedrig", "Mittel", "Hoch", "Zurück", "Start", "Abbrechen", "Löschen",
      "Speichern"},
     {
-        "Zurueck zum Flug",                          // 0
+        "Zurück zum Flug",                          // 0
         "Spiel starten",                             // 1
         "Optionen",                                  // 2
         "Steuerung",                                 // 3
         "Beenden",                                   // 4
-        "Aufloesung",                                // 5
-        "Grafikqualitaet",                           // 6
+        "Auflösung",                                // 5
+        "Grafikqualität",                           // 6
         "Texturfilter",                              // 7
         "Vollbild",                                  // 8
         "Im Fenster",                                // 9
         "Nachbearbeitung",                           // 10
-        "Ueberstrahlen",                             // 11
+        "Überstrahlen",                             // 11
         "Sichtweite",                                // 12
-        "Zurueck",                                   // 13
+        "Zurück",                                   // 13
         "Empfindlichkeit",                           // 14
         "Maus invertieren",                          // 15
         "Ton",                                       // 16
-        "Lautstaerke Effekte",                       // 17
-        "Bewegungsunschaerfe",                       // 18
+        "Lautstärke Effekte",                       // 17
+        "Bewegungsunschärfe",                       // 18
         "Schatten",                                  // 19
-        "Lautstaerke Musik",                         // 20
-        "Tiefenschaerfe",                            // 21
-        "Waehle einen Eintrag mit der Maus oder den Pfeiltasten und bestaetige mit Enter. Eine neue "
-        "Aufloesung und die Fensterart gelten ab dem naechsten Start.",  // 22
+        "Lautstärke Musik",                         // 20
+        "Tiefenschärfe",                            // 21
+        "Wähle einen Eintrag mit der Maus und bestätige mit Enter oder einem Klick; die Pfeiltasten "
+        "und die Pfeile daneben ändern seinen Wert. Eine neue Auflösung und die Fensterart gelten ab "
+        "dem nächsten Start.",  // 22
         "Tastenbelegung",                            // 23
         "Tastatur",                                  // 24
         "Controller",                                // 25
@@ -194,72 +196,72 @@ const Language kGerman = {
         "Laden",                                     // 32
         "Fliege zum markierten Gebiet, nimm alle Hilfesuchenden auf und bringe sie in Sicherheit.",  // 33
         "Neuer freier Flug",                         // 34
-        "Mission erfuellt",                          // 35
+        "Mission erfüllt",                          // 35
         "Mission gescheitert",                       // 36
         "Verbleibende Zeit",                         // 37
         "Gerettete Personen",                        // 38
-        "Klicken, um diesen Piloten zu waehlen",     // 39
+        "Klicken, um diesen Piloten zu wählen",     // 39
         "Profile",                                   // 40
         "Klicken, um einen neuen Piloten anzulegen", // 41
-        "Klicken, um diesen Piloten zu loeschen",    // 42
-        "Piloten loeschen? Haken loescht, Kreuz oder Esc behaelt.",  // 43
-        "Namen des Piloten eingeben und Enter druecken",  // 44
+        "Klicken, um diesen Piloten zu löschen",    // 42
+        "Piloten löschen? Haken löscht, Kreuz oder Esc behält.",  // 43
+        "Namen des Piloten eingeben und Enter drücken",  // 44
         "Hangar verlassen",                          // 45
         "Wetter",                                    // 46
         "Tageszeit",                                 // 47
         "Freier Flug",                               // 48
         "Pilotenstatistik",                          // 49
-        " Taste oder Knopf druecken",                // 50
-        "Naechste Seite",                            // 51
+        " Taste oder Knopf drücken",                // 50
+        "Nächste Seite",                            // 51
         "Pause",                                     // 52
         "Freier Platz",                              // 53
         "Gespeichert",                               // 54
         "Vorige Seite",                              // 55
-        "Zurueck zu den Optionen",                   // 56
+        "Zurück zu den Optionen",                   // 56
         "Zeit und Wetter",                           // 57
         "Hubschrauber",                              // 58
         "Mission",                                   // 59
-        "Zurueck",                                   // 60
+        "Zurück",                                   // 60
         "Mission",                                   // 61
         "Gebiet",                                    // 62
         "Start",                                     // 63
         "Pilotenstatistik",                          // 64
         "Bewertung",                                 // 65
-        "Bewoelkt",                                  // 66
+        "Bewölkt",                                  // 66
         "Regen",                                     // 67
         "Sturm",                                     // 68
         "Nebel",                                     // 69
-        "Praezisionsmodus",                          // 70
+        "Präzisionsmodus",                          // 70
         "Erlaubt",                                   // 71
         "Nicht erlaubt",                             // 72
-        "Noch nicht verfuegbar",                     // 73
+        "Noch nicht verfügbar",                     // 73
         "Sammle mehr Karrierepunkte",                // 74
         "Rotorfall Rettungsflieger",                 // 75
         "Hubschraubersteuerung",                     // 76
-        "Unterstuetzt",                              // 77
+        "Unterstützt",                              // 77
         "Standard",                                  // 78
         "Rotordrehzahl",                             // 79
-        "Flughoehe",                                 // 80
+        "Flughöhe",                                 // 80
         "Sprache",                                   // 81
         "Experte",                                   // 82
         "Totzone des Controllers",                   // 83
-        "Doppeltippen fuer volle Leistung",          // 84
+        "Doppeltippen für volle Leistung",          // 84
         "Randloses Fenster",                         // 85
     },
-    {"Flugzeit:", "Geflogene Strecke:", "Erfuellte Missionen:", "Abstuerze:", "Karrierepunkte:", "Rang:"},
-    {"Hoehe", "Laenge", "Gewicht", "Geschwindigkeit", "Reichweite", "Gipfelhoehe", "Sitze: %d"},
+    {"Flugzeit:", "Geflogene Strecke:", "Erfüllte Missionen:", "Abstürze:", "Karrierepunkte:", "Rang:"},
+    {"Höhe", "Länge", "Gewicht", "Geschwindigkeit", "Reichweite", "Gipfelhöhe", "Sitze: %d"},
     {
         "Kollektiv hoch", "Kollektiv runter", "Schweben", "Gieren links", "Gieren rechts", "Nase runter",
-        "Nase hoch", "Rollen links", "Rollen rechts", "Motor an/aus", "Praezisionsmodus",
+        "Nase hoch", "Rollen links", "Rollen rechts", "Motor an/aus", "Präzisionsmodus",
         "Benutzen / einsteigen / aussteigen", "Seilwinde / Fahrzeug aufrichten", "Hilfe", "Suchscheinwerfer",
         "Verfolgeransicht", "Cockpitansicht", "Umkreisende Ansicht", "Meldungsfenster", "Neu ansetzen / Neustart",
-        "HUD Anordnung", "Rennen", "Springen", "Vorwaerts gehen", "Rueckwaerts gehen", "Links gehen",
+        "HUD Anordnung", "Rennen", "Springen", "Vorwärts gehen", "Rückwärts gehen", "Links gehen",
         "Rechts gehen", "Nach oben sehen", "Nach unten sehen", "Nach links sehen", "Nach rechts sehen",
         "Mausmodus",
     },
     {
         "\"Steuerkreuz hoch\"", "\"Steuerkreuz runter\"", "\"Steuerkreuz links\"", "\"Steuerkreuz rechts\"",
-        "Start", "Zurueck", "A", "B", "X", "Y", "\"Linker Stick\"", "\"Rechter Stick\"",
+        "Start", "Zurück", "A", "B", "X", "Y", "\"Linker Stick\"", "\"Rechter Stick\"",
         "\"Linke Schultertaste\"", "\"Rechte Schultertaste\"", "\"Linker Trigger\"", "\"Rechter Trigger\"",
         "\"Linker Stick links\"", "\"Linker Stick rechts\"", "\"Linker Stick hoch\"", "\"Linker Stick runter\"",
         "\"Rechter Stick links\"", "\"Rechter Stick rechts\"", "\"Rechter Stick hoch\"",
@@ -269,16 +271,16 @@ const Language kGerman = {
     "Taste",
     {
         {1, "Linke Maustaste"}, {2, "Rechte Maustaste"}, {4, "Mittlere Maus"}, {5, "Maustaste 4"},
-        {6, "Maustaste 5"}, {8, "Ruecktaste"}, {9, "Tab"}, {12, "Entf Block"}, {13, "Eingabe"},
+        {6, "Maustaste 5"}, {8, "Rücktaste"}, {9, "Tab"}, {12, "Entf Block"}, {13, "Eingabe"},
         {16, "Umschalt"}, {17, "Strg"}, {18, "Alt"}, {19, "Pause"}, {20, "Feststell"}, {27, "Esc"},
         {32, "Leertaste"}, {33, "Bild auf"}, {34, "Bild ab"}, {35, "Ende"}, {36, "Pos1"}, {37, "Links"},
         {38, "Oben"}, {39, "Rechts"}, {40, "Unten"}, {44, "Druck"}, {45, "Einfg"}, {46, "Entf"},
-        {91, "Linke Windows"}, {92, "Rechte Windows"}, {93, "Menue"}, {106, "Num *"}, {107, "Num +"},
+        {91, "Linke Windows"}, {92, "Rechte Windows"}, {93, "Menü"}, {106, "Num *"}, {107, "Num +"},
         {109, "Num minus"}, {110, "Num Komma"}, {111, "Num /"}, {144, "Num"}, {145, "Rollen"},
         {160, "Umschalt links"}, {161, "Umschalt rechts"}, {162, "Strg links"}, {163, "Strg rechts"},
-        {164, "Alt"}, {165, "Alt Gr"}, {186, "Ue"}, {187, "Plus"}, {188, "Komma"}, {189, "Minus"},
-        {190, "Punkt"}, {191, "Raute"}, {192, "Oe"}, {219, "Scharfes S"}, {220, "Zirkumflex"},
-        {221, "Akut"}, {222, "Ae"}, {226, "Kleiner als"}, {256, "Mausrad hoch"}, {257, "Mausrad runter"},
+        {164, "Alt"}, {165, "Alt Gr"}, {186, "Ü"}, {187, "Plus"}, {188, "Komma"}, {189, "Minus"},
+        {190, "Punkt"}, {191, "Raute"}, {192, "Ö"}, {219, "ß"}, {220, "Zirkumflex"},
+        {221, "Akut"}, {222, "Ä"}, {226, "Kleiner als"}, {256, "Mausrad hoch"}, {257, "Mausrad runter"},
     },
 };
 
@@ -325,30 +327,30 @@ const char* const kGameTextsEn[] = {
 };
 const char* const kGameTextsDe[] = {
     "Lande neben den Wartenden.",                                // 0
-    "Schwebe ueber der Person und lass das Seil herab.",         // 1
-    "Lande neben dem Gebaeude.",                                 // 2
+    "Schwebe über der Person und lass das Seil herab.",         // 1
+    "Lande neben dem Gebäude.",                                 // 2
     "Setze die Last auf der markierten Stelle ab.",              // 3
     "Lande auf der markierten Stelle.",                          // 4
-    "Fliege tief ueber das Feuer und lass das Wasser ab.",       // 5
-    "Haenge die Fracht an das Seil.",                            // 6
+    "Fliege tief über das Feuer und lass das Wasser ab.",       // 5
+    "Hänge die Fracht an das Seil.",                            // 6
     "Folge der markierten Strecke.",                             // 7
     "Bringe die Personen ins Krankenhaus.",                      // 8
     "Lande auf dem Deck des Schiffes.",                          // 9
-    "Du verlaesst die Insel. Kehre um.",                         // 10
+    "Du verlässt die Insel. Kehre um.",                         // 10
     "Ruhig halten: das Seil geht hinunter.",                     // 11
     "Willkommen an Bord.",                                       // 12
     "Suche das Gebiet unter dir nach Hilfesuchenden ab.",        // 13
     "Cockpitansicht",                                            // 14
     "Suchscheinwerfer an",                                       // 15
     "Zu tief oder verdeckt: das Seil kann nicht hinunter.",      // 16
-    "Zu hoch ueber der Person fuer das Seil.",                   // 17
-    "Zu schnell fuer das Seil. Langsamer.",                      // 18
+    "Zu hoch über der Person für das Seil.",                   // 17
+    "Zu schnell für das Seil. Langsamer.",                      // 18
     "Zu tief oder verdeckt: das Seil wird eingeholt.",           // 19
     "Zu hoch: das Seil wird eingeholt.",                         // 20
     "Zu schnell: das Seil wird eingeholt.",                      // 21
-    "Druecke %s, um das Fahrzeug wieder aufzurichten.",          // 22
-    "Halte %s fuer einen neuen Versuch oder druecke %s zum Verlassen.", // 23
-    "Einsatz gescheitert. Halte %s fuer einen Neustart oder druecke %s fuer das Menue.", // 24
+    "Drücke %s, um das Fahrzeug wieder aufzurichten.",          // 22
+    "Halte %s für einen neuen Versuch oder drücke %s zum Verlassen.", // 23
+    "Einsatz gescheitert. Halte %s für einen Neustart oder drücke %s für das Menü.", // 24
     "Gehe mit %s zum Hubschrauber und steige mit %s ein.",       // 25
 };
 
@@ -429,13 +431,17 @@ bool WriteLocalization(contentgen::Output& out)
     ok &= out.WriteText("localization/default.ini", "en\n");
     for (const Language* lang : kLanguages) {
         const std::string dir = std::string("localization/") + lang->code + "/data/";
-        ok &= out.WriteText(dir + "menu.gam", Lines(lang->words) + "-\n" + Lines(lang->texts) + "-\n" +
-                                                  Lines(lang->stats) + "-\n" + Lines(lang->sheet) + "-\n");
-        ok &= out.WriteText(dir + "keys.gam", Lines(lang->actions) + "-\n");
-        ok &= out.WriteText(dir + "texts.gam", GameTexts(lang->code));
-        ok &= out.WriteText(dir + "keyname.ini", KeyNames(*lang));
-        ok &= out.WriteText(dir + "xb_input_name.ini", Lines(lang->padNames));
-        ok &= out.WriteText(dir + "map.ini", MapIni(*lang, isl));
+        // The texts are written here in UTF-8; the game and its fonts read Windows-1252.
+        auto write = [&](const char* name, const std::string& text) {
+            return out.WriteText(dir + name, contentgen::ToCp1252(text));
+        };
+        ok &= write("menu.gam", Lines(lang->words) + "-\n" + Lines(lang->texts) + "-\n" + Lines(lang->stats) +
+                                    "-\n" + Lines(lang->sheet) + "-\n");
+        ok &= write("keys.gam", Lines(lang->actions) + "-\n");
+        ok &= write("texts.gam", GameTexts(lang->code));
+        ok &= write("keyname.ini", KeyNames(*lang));
+        ok &= write("xb_input_name.ini", Lines(lang->padNames));
+        ok &= write("map.ini", MapIni(*lang, isl));
     }
     return ok;
 }
