@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,56 @@ TEST(GameText, GermanTextsAreWrittenInTheFontsCodePage)
             EXPECT_EQ(file->find(spelled), std::string::npos) << spelled;
         EXPECT_EQ(file->find('\xC3'), std::string::npos) << "a UTF-8 pair";
     }
+}
+
+// The German mission texts and tutorial go through the same code page: the
+// spoken part texts, the long briefings and the hangar's tutorial lines.
+TEST(GameText, GermanMissionTextsAreWrittenInTheFontsCodePage)
+{
+    TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"level", "missions"}));
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    for (int level : contentgen::MissionLevels())
+        for (int n = 1;; ++n) {
+            const std::string name =
+                "localization/de/data/level" + std::to_string(level) + "/mission" + std::to_string(n) + ".txt";
+            if (!std::filesystem::exists(dir.file(name)))
+                break;
+            files.emplace_back(name, vektest::ReadText(dir.file(name)));
+        }
+    ASSERT_GE(files.size(), 2 * contentgen::MissionLevels().size());
+    files.emplace_back("tutorial.gam", vektest::ReadText(dir.file("localization/de/data/tutorial.gam")));
+
+    std::string all;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.first);
+        ASSERT_FALSE(f.second.empty());
+        std::string lower = f.second;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = (char)(c - 'A' + 'a');
+        for (const char* spelled : {"zurueck", "fuer ", "ueber", "loesch", "waerter", "aerzt", "haenge", "hoehe",
+                                    "menue", "pruef", "fuenf", "fuell", "druecke", "naehe", "schaere", "kueste",
+                                    "vorraete", "geraet", "schlaeg", "stuerm", "einsaetze", "haelt", "grosse",
+                                    "strasse", "draussen", "schoss."})
+            EXPECT_EQ(lower.find(spelled), std::string::npos) << spelled;
+        // A lead byte with a continuation byte after it is a UTF-8 pair; in the
+        // code page an umlaut is always followed by a plain letter or sign.
+        size_t pair = std::string::npos;
+        for (size_t i = 0; i + 1 < f.second.size() && pair == std::string::npos; ++i) {
+            const unsigned char lead = (unsigned char)f.second[i], next = (unsigned char)f.second[i + 1];
+            if (lead >= 0xC2 && lead <= 0xF4 && next >= 0x80 && next <= 0xBF)
+                pair = i;
+        }
+        EXPECT_EQ(pair, std::string::npos) << "a UTF-8 sequence";
+        all += f.second;
+    }
+    for (const char* word : {"zur\xFC" "ck", "\xFC" "ber", "f\xFC" "r ", "L\xF6" "schfahrzeug", "W\xE4" "rter",
+                             "\xC4" "rztin", "gro\xDF" "e", "Men\xFC", "Sch\xE4" "re", "Herbstst\xFC" "rme",
+                             "Funkger\xE4" "t", "Scho\xDF", "H\xF6he"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    EXPECT_NE(files.back().second.find("Mit der Schwebetaste h\xE4lt der Hubschrauber seine H\xF6he."),
+              std::string::npos);
 }
 
 // Seeds for the fuzz drivers: real mission texts and formatter inputs.

@@ -162,7 +162,7 @@ void CommonTexts(Mission& m, const char* monitorEn, const char* monitorDe, const
     // The failure names the keys as the game's own failure prompt does: the
     // restart key, then the menu's.
     m.texts.push_back({2, "Mission failed. Hold %s to start again or press %s for the menu.",
-                       "Einsatz gescheitert. Halte %s fuer einen Neustart oder druecke %s fuer das Menue.", false});
+                       "Einsatz gescheitert. Halte %s für einen Neustart oder drücke %s für das Menü.", false});
     m.texts.push_back({3, endEn, endDe, true});
 }
 
@@ -185,14 +185,14 @@ Mission FirstFlight(const Places& p)
     CommonTexts(m, "Rescue base: first flight", "Rettungsbasis: erster Flug", "Well flown. Welcome to the crew.",
                 "Gut geflogen. Willkommen in der Mannschaft.");
     m.texts.push_back({4, "Start the engine with %s.", "Starte den Motor mit %s.", true});
-    m.texts.push_back({5, "Climb above fifty metres.", "Steige ueber fuenfzig Meter.", true});
+    m.texts.push_back({5, "Climb above fifty metres.", "Steige über fünfzig Meter.", true});
     m.texts.push_back({6, "Switch the hover mode on with %s.", "Schalte den Schwebemodus mit %s ein.", true});
     m.texts.push_back({7, "Fly to the lighthouse and hold inside the ring for five seconds.",
-                       "Fliege zum Leuchtturm und halte dich fuenf Sekunden im Ring.", true});
-    m.texts.push_back({8, "Fly back and land on the helipad.", "Fliege zurueck und lande auf dem Landeplatz.", true});
+                       "Fliege zum Leuchtturm und halte dich fünf Sekunden im Ring.", true});
+    m.texts.push_back({8, "Fly back and land on the helipad.", "Fliege zurück und lande auf dem Landeplatz.", true});
     m.texts.push_back({9, "Switch the engine off.", "Schalte den Motor aus.", true});
     m.texts.push_back({10, "Get out of the helicopter.", "Steige aus dem Hubschrauber.", true});
-    m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurueck zum Hubschrauber.", true});
+    m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurück zum Hubschrauber.", true});
     m.texts.push_back({12, "Get back in.", "Steige wieder ein.", true});
     m.texts.push_back({13, "Walk to the helicopter with %s and get in with %s.",
                        "Gehe mit %s zum Hubschrauber und steige mit %s ein.", true});
@@ -256,11 +256,11 @@ Mission FarmRescue(const Places& p)
 {
     Mission m;
     CommonTexts(m, "Farm: a farmer is hurt", "Hof: ein Bauer ist verletzt", "The farmer is in good hands.",
-                "Der Bauer ist in guten Haenden.");
+                "Der Bauer ist in guten Händen.");
     m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there.",
                        "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin.", true});
     m.texts.push_back({5, "Land on the field by the barn and stop the engine: the paramedics carry him aboard.",
-                       "Lande auf dem Feld neben der Scheune und stelle den Motor ab: die Sanitaeter tragen ihn an Bord.",
+                       "Lande auf dem Feld neben der Scheune und stelle den Motor ab: die Sanitäter tragen ihn an Bord.",
                        true});
     m.texts.push_back({6, "His wife comes along. Keep the engine off until she is aboard.",
                        "Seine Frau kommt mit. Lass den Motor aus, bis sie an Bord ist.", true});
@@ -269,7 +269,7 @@ Mission FarmRescue(const Places& p)
     m.texts.push_back({8, "Fly them to the church square in town and land there. The doctor is waiting.",
                        "Fliege sie zum Kirchplatz in der Stadt und lande dort. Der Arzt wartet.", true});
     m.texts.push_back({9, "Fly back to the base and land on the helipad.",
-                       "Fliege zurueck zur Basis und lande auf dem Landeplatz.", true});
+                       "Fliege zurück zur Basis und lande auf dem Landeplatz.", true});
     // The field by the barn, the wife waiting at its edge and the farmer
     // lying further off; the doctor at the church, who comes out to the
     // drop point on the square.
@@ -312,10 +312,10 @@ Mission ValleyFire(const Places& p)
     CommonTexts(m, "Valley: grass fire", "Tal: Grasbrand", "The fire is out. The farm is safe.",
                 "Das Feuer ist aus. Der Hof ist sicher.");
     m.texts.push_back({4, "Smoke over the valley. Hook the water tank at the base.",
-                       "Rauch ueber dem Tal. Haenge den Wassertank an der Basis an.", true});
-    m.texts.push_back({5, "Fill the tank in the bay.", "Fuelle den Tank in der Bucht.", true});
-    m.texts.push_back({6, "Put the fire out by the farm.", "Loesche das Feuer beim Hof.", true});
-    m.texts.push_back({7, "Bring the tank back to the base.", "Bring den Tank zur Basis zurueck.", true});
+                       "Rauch über dem Tal. Hänge den Wassertank an der Basis an.", true});
+    m.texts.push_back({5, "Fill the tank in the bay.", "Fülle den Tank in der Bucht.", true});
+    m.texts.push_back({6, "Put the fire out by the farm.", "Lösche das Feuer beim Hof.", true});
+    m.texts.push_back({7, "Bring the tank back to the base.", "Bring den Tank zur Basis zurück.", true});
     const int fc = (int)((p.farm[0] + 300) / 25), fr = (int)((p.farm[2] + 200) / 25);
     std::string f = Header(0, 0.05f, 179.0f, 3.0f, 30) + "#fire_time_step 60\n";
     f += Format("#force_pole_fire_max 2\n#force_pole_fire 0 %d %d\n#force_pole_fire 1 %d %d\n", fc, fr, fc + 2, fr + 1);
@@ -353,10 +353,10 @@ Mission HarbourCargo(const Places& p)
 {
     Mission m;
     CommonTexts(m, "Harbour: cargo", "Hafen: Fracht", "The quay is clear again.", "Der Kai ist wieder frei.");
-    m.texts.push_back({4, "Hook the big crate on the quay.", "Haenge die grosse Kiste am Kai an.", true});
+    m.texts.push_back({4, "Hook the big crate on the quay.", "Hänge die große Kiste am Kai an.", true});
     m.texts.push_back({5, "Set the crate down at the lighthouse.", "Setze die Kiste am Leuchtturm ab.", true});
-    m.texts.push_back({6, "A fuel drum is leaking. Hook it.", "Ein Treibstofffass leckt. Haenge es an.", true});
-    m.texts.push_back({7, "Carry the drum out over the bay.", "Trage das Fass hinaus ueber die Bucht.", true});
+    m.texts.push_back({6, "A fuel drum is leaking. Hook it.", "Ein Treibstofffass leckt. Hänge es an.", true});
+    m.texts.push_back({7, "Carry the drum out over the bay.", "Trage das Fass hinaus über die Bucht.", true});
     m.texts.push_back({8, "Let the drum sink.", "Lass das Fass versinken.", true});
     const float qx = p.quay[0], qz = p.quay[2];
     std::string f = Header(0.6f, 0.8f, 181.5f, 2.0f, 25) + "#object_max 3\n";
@@ -394,17 +394,17 @@ Mission HarbourCargo(const Places& p)
 Mission ManOverboard(const Places& p)
 {
     Mission m;
-    CommonTexts(m, "Bay: man overboard", "Bucht: Mann ueber Bord", "The sailor is safe and the wreck is marked.",
+    CommonTexts(m, "Bay: man overboard", "Bucht: Mann über Bord", "The sailor is safe and the wreck is marked.",
                 "Der Seemann ist gerettet und das Wrack markiert.");
     m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
     m.texts.push_back({5, "A sailor is stranded on the skerry in the bay. Hover over him and lower the rescuer.",
-                       "Ein Seemann sitzt auf der Schaere in der Bucht fest. Schwebe ueber ihm und lass den Retter herab.",
+                       "Ein Seemann sitzt auf der Schäre in der Bucht fest. Schwebe über ihm und lass den Retter herab.",
                        true});
     m.texts.push_back({6, "Fly him to the rescue base.", "Fliege ihn zur Rettungsbasis.", true});
     m.texts.push_back({7, "Mark the wreck: drop a buoy in each of the two rings.",
                        "Markiere das Wrack: wirf in jeden der zwei Ringe eine Boje.", true});
     m.texts.push_back({8, "Check both rings once more from close by.",
-                       "Pruefe beide Ringe noch einmal aus der Naehe.", true});
+                       "Prüfe beide Ringe noch einmal aus der Nähe.", true});
     float b1x, b1z, b2x, b2z;
     const float sx = p.skerry[0], sy = p.skerry[1], sz = p.skerry[2];
     m.programs.push_back(WaitingProgram(8, sx, sy, sz));
@@ -453,12 +453,12 @@ Mission HarbourVehicles(const Places& p)
     CommonTexts(m, "Harbour: vehicles", "Hafen: Fahrzeuge", "You know every vehicle of the base now.",
                 "Du kennst jetzt jedes Fahrzeug der Basis.");
     m.texts.push_back({4, "Leave the helicopter.", "Verlasse den Hubschrauber.", true});
-    m.texts.push_back({5, "Take the fire truck by the hangar.", "Nimm das Loeschfahrzeug am Hangar.", true});
+    m.texts.push_back({5, "Take the fire truck by the hangar.", "Nimm das Löschfahrzeug am Hangar.", true});
     m.texts.push_back({6, "Drive to the church.", "Fahre zur Kirche.", true});
     m.texts.push_back({7, "Take the boat at the quay.", "Nimm das Boot am Kai.", true});
     m.texts.push_back({8, "Steer the boat to the lighthouse.", "Steuere das Boot zum Leuchtturm.", true});
     m.texts.push_back({9, "Go back to the base and get into a helicopter.",
-                       "Kehre zur Basis zurueck und steige in einen Hubschrauber.", true});
+                       "Kehre zur Basis zurück und steige in einen Hubschrauber.", true});
     float sx, sz;
     p.Sea(-40, 60, &sx, &sz);  // on the quay road
     std::string f = Header(0, 0.2f, 182.0f, 1.5f, 15) + Format("#manual_mapstartg %.1f %.1f 90\n", sx, sz);
@@ -502,16 +502,16 @@ Mission LighthouseSupply(const Places& p)
                 "week and is running short of food, fuel for the generator and batteries for the radio. Load the "
                 "supplies at the base, fly out along the coast to the lighthouse, set down on the grass below the "
                 "tower and come back before the weather turns again.",
-                "Leuchtturm: Versorgungsflug. Der Waerter auf der Landspitze ist seit einer Woche durch die "
-                "Herbststuerme abgeschnitten, ihm gehen Essen, Treibstoff fuer den Generator und Batterien fuer das "
-                "Funkgeraet aus. Lade die Vorraete an der Basis, fliege die Kueste entlang zum Leuchtturm, lande auf "
-                "der Wiese unter dem Turm und kehre zurueck, bevor das Wetter wieder umschlaegt.",
+                "Leuchtturm: Versorgungsflug. Der Wärter auf der Landspitze ist seit einer Woche durch die "
+                "Herbststürme abgeschnitten, ihm gehen Essen, Treibstoff für den Generator und Batterien für das "
+                "Funkgerät aus. Lade die Vorräte an der Basis, fliege die Küste entlang zum Leuchtturm, lande auf "
+                "der Wiese unter dem Turm und kehre zurück, bevor das Wetter wieder umschlägt.",
                 "The keeper thanks you. The light will burn tonight.",
-                "Der Waerter dankt dir. Das Licht wird heute Nacht brennen.");
+                "Der Wärter dankt dir. Das Licht wird heute Nacht brennen.");
     m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
     m.texts.push_back({5, "Land on the grass below the lighthouse.", "Lande auf der Wiese unter dem Leuchtturm.",
                        true});
-    m.texts.push_back({6, "Fly back and land on the helipad.", "Fliege zurueck und lande auf dem Landeplatz.", true});
+    m.texts.push_back({6, "Fly back and land on the helipad.", "Fliege zurück und lande auf dem Landeplatz.", true});
     std::string f = Header(0.1f, 0.5f, 181.2f, 3.5f, 15) + HeliSupport({0, 1, 2}) + "#part_max 3\n";
     f += "#set_part 0\n#type 22\n#text #LTXT 4\n#actor 1\n";
     f += ReachPart(1, 5, p.lighthouse[0] + 25, -1, p.lighthouse[2], 15,
@@ -531,15 +531,15 @@ Mission DoctorRounds(const Places& p)
                 "closed by a landslide. Pick her up on the church square in town, take her out to the farm in the "
                 "valley where the farmer's youngest has a fever, and bring her back to the base in time for the "
                 "evening surgery. Land gently: she carries her bag of glass bottles on her lap.",
-                "Stadt: die Runde der Aerztin. Die Inselaerztin hat heute zwei Hausbesuche und die Talstrasse ist "
+                "Stadt: die Runde der Ärztin. Die Inselärztin hat heute zwei Hausbesuche und die Talstraße ist "
                 "durch einen Erdrutsch gesperrt. Hole sie auf dem Kirchplatz in der Stadt ab, bringe sie hinaus zum "
-                "Hof im Tal, wo das juengste Kind des Bauern Fieber hat, und fliege sie rechtzeitig zur "
-                "Abendsprechstunde zur Basis zurueck. Lande sanft: sie hat ihre Tasche mit Glasflaschen auf dem Schoss.",
-                "The doctor is back in time. Good flying.", "Die Aerztin ist rechtzeitig zurueck. Gut geflogen.");
+                "Hof im Tal, wo das jüngste Kind des Bauern Fieber hat, und fliege sie rechtzeitig zur "
+                "Abendsprechstunde zur Basis zurück. Lande sanft: sie hat ihre Tasche mit Glasflaschen auf dem Schoß.",
+                "The doctor is back in time. Good flying.", "Die Ärztin ist rechtzeitig zurück. Gut geflogen.");
     m.texts.push_back({4, "Land on the church square in town.", "Lande auf dem Kirchplatz in der Stadt.", true});
     m.texts.push_back({5, "Fly to the farm and land by the barn.", "Fliege zum Hof und lande neben der Scheune.",
                        true});
-    m.texts.push_back({6, "Bring the doctor back to the base.", "Bringe die Aerztin zur Basis zurueck.", true});
+    m.texts.push_back({6, "Bring the doctor back to the base.", "Bringe die Ärztin zur Basis zurück.", true});
     std::string f = Header(0.0f, 0.3f, 181.8f, 2.0f, 20) + HeliSupport({1, 2, 3}) + "#part_max 3\n";
     f += ReachPart(0, 4, p.church[0] + 25, -1, p.church[2], 20);
     f += ReachPart(1, 5, p.barn[0] + 30, -1, p.barn[2], 30);
@@ -558,16 +558,16 @@ Mission EveningPatrol(const Places& p)
                 "look around, check the water off the lighthouse and come home before dark. The wind is picking up "
                 "from the sea, so keep your height over the waves.",
                 "Bucht: Abendpatrouille. Ein Fischerboot antwortet seit dem Nachmittag nicht auf den Ruf des "
-                "Hafenmeisters, und das Licht schwindet. Fliege die Patrouillenlinie ueber die Bucht, halte ueber "
-                "jeder Markierung lange genug, um dich umzusehen, pruefe das Wasser vor dem Leuchtturm und kehre vor "
-                "der Dunkelheit zurueck. Der Wind frischt von der See auf, halte also Hoehe ueber den Wellen.",
+                "Hafenmeisters, und das Licht schwindet. Fliege die Patrouillenlinie über die Bucht, halte über "
+                "jeder Markierung lange genug, um dich umzusehen, prüfe das Wasser vor dem Leuchtturm und kehre vor "
+                "der Dunkelheit zurück. Der Wind frischt von der See auf, halte also Höhe über den Wellen.",
                 "The boat is safe in the harbour. Patrol complete.",
                 "Das Boot liegt sicher im Hafen. Patrouille beendet.");
     m.texts.push_back({4, "Fly to the first marker over the bay and hold there.",
-                       "Fliege zur ersten Markierung ueber der Bucht und halte dort.", true});
-    m.texts.push_back({5, "On to the second marker further out.", "Weiter zur zweiten Markierung weiter draussen.",
+                       "Fliege zur ersten Markierung über der Bucht und halte dort.", true});
+    m.texts.push_back({5, "On to the second marker further out.", "Weiter zur zweiten Markierung weiter draußen.",
                        true});
-    m.texts.push_back({6, "Check the water off the lighthouse.", "Pruefe das Wasser vor dem Leuchtturm.", true});
+    m.texts.push_back({6, "Check the water off the lighthouse.", "Prüfe das Wasser vor dem Leuchtturm.", true});
     m.texts.push_back({7, "Fly home and land on the helipad.", "Fliege heim und lande auf dem Landeplatz.", true});
     float ax, az, bx, bz;
     p.Sea(500, 100, &ax, &az);
@@ -615,11 +615,11 @@ const char* const kTutorialEn[] = {
 };
 const char* const kTutorialDe[] = {
     "Willkommen an der Rettungsbasis.",
-    "Der Arbeitsplatz im Hangar zeigt die Einsaetze der Insel.",
+    "Der Arbeitsplatz im Hangar zeigt die Einsätze der Insel.",
     "Halte den Kollektivhebel zum Steigen und lass los zum Sinken.",
-    "Mit der Schwebetaste haelt der Hubschrauber seine Hoehe.",
+    "Mit der Schwebetaste hält der Hubschrauber seine Höhe.",
     "Die Karte zeigt die Ziele des laufenden Abschnitts.",
-    "Lande sanft: halte die Fahrt ueber dem Boden gering.",
+    "Lande sanft: halte die Fahrt über dem Boden gering.",
     "-",
 };
 
@@ -655,7 +655,9 @@ bool WriteMissions(Output& out)
             const std::string folder = Format("data/level%d/mission%d/", level, n);
             ok &= out.WriteText(folder + "mission.txt", m.file);
             ok &= out.WriteText(Format("localization/en/data/level%d/mission%d.txt", level, n), TextFile(m, false));
-            ok &= out.WriteText(Format("localization/de/data/level%d/mission%d.txt", level, n), TextFile(m, true));
+            // The German texts are written here in UTF-8; the game and its fonts read Windows-1252.
+            ok &= out.WriteText(Format("localization/de/data/level%d/mission%d.txt", level, n),
+                                contentgen::ToCp1252(TextFile(m, true)));
             for (const Text& t : m.texts)
                 if (t.spoken)
                     ok &= out.WriteBinary(folder + Format("voices/%d.wav", t.number == 3 ? 2 : t.number), Voice(t.en));
@@ -683,7 +685,7 @@ bool WriteMissions(Output& out)
     for (const char* line : kTutorialDe)
         de += std::string(line) + "\n";
     ok &= out.WriteText("localization/en/data/tutorial.gam", en);
-    ok &= out.WriteText("localization/de/data/tutorial.gam", de);
+    ok &= out.WriteText("localization/de/data/tutorial.gam", contentgen::ToCp1252(de));
     return ok;
 }
 
