@@ -133,7 +133,7 @@ TEST(MissionPlayProgram, OnFootToTheDoorThenRespawnAfterACrashAndAFailureThatNam
     ASSERT_TRUE(Until([] { return !gIntroCamera && !sBoxes.empty(); }, 400)) << Boxes();
     EXPECT_EQ(gPlayerOnFoot, 1);
     EXPECT_EQ(gMission.currentPart, 0);
-    EXPECT_TRUE(BoxSays("Walk to the helicopter with " + walk + " and get in with " + use + "."))
+    EXPECT_TRUE(BoxSays("Walk to the helicopter with " + walk + " and enter it with " + use + "."))
         << Boxes();
     Shot("on_foot");
 

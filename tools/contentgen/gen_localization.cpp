@@ -323,7 +323,7 @@ const char* const kGameTextsEn[] = {
     "Press %s to put the vehicle back on its wheels.",           // 22
     "Hold %s to try again or press %s to leave free flight.",    // 23
     "Mission failed. Hold %s to start again or press %s for the menu.", // 24
-    "Walk to the helicopter with %s and get in with %s.",        // 25
+    "Walk to the helicopter with %s and enter it with %s.",        // 25
 };
 const char* const kGameTextsDe[] = {
     "Lande neben den Wartenden.",                                // 0
@@ -351,7 +351,7 @@ const char* const kGameTextsDe[] = {
     "Drücke %s, um das Fahrzeug wieder aufzurichten.",          // 22
     "Halte %s für einen neuen Versuch oder drücke %s zum Verlassen.", // 23
     "Einsatz gescheitert. Halte %s für einen Neustart oder drücke %s für das Menü.", // 24
-    "Gehe mit %s zum Hubschrauber und steige mit %s ein.",       // 25
+    "Mit %s zum Hubschrauber gehen und mit %s einsteigen.",       // 25
 };
 
 std::string GameTexts(const char* code)

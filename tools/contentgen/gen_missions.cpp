@@ -194,8 +194,8 @@ Mission FirstFlight(const Places& p)
     m.texts.push_back({10, "Get out of the helicopter.", "Steige aus dem Hubschrauber.", true});
     m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurück zum Hubschrauber.", true});
     m.texts.push_back({12, "Get back in.", "Steige wieder ein.", true});
-    m.texts.push_back({13, "Walk to the helicopter with %s and get in with %s.",
-                       "Gehe mit %s zum Hubschrauber und steige mit %s ein.", true});
+    m.texts.push_back({13, "Walk to the helicopter with %s and enter it with %s.",
+                       "Mit %s zum Hubschrauber gehen und mit %s einsteigen.", true});
     // The pilot starts on foot beside the helicopter: the first part gets him in.
     std::string f = Header(0, 0.1f, 180.5f, 0.5f, 10) + "#part_max 10\n";
     f += "#set_part 0\n#type 14\n#text #LTXT 13\n#actor 1\n#text_input_max 2\n#text_input_index 0 23\n"
