@@ -205,6 +205,13 @@ public:
             lastHoverKey_ = Now();
         }
     }
+    // The hover mode on or off with H.
+    void SetHover(bool on)
+    {
+        const VehicleInstance* h = Vehicle();
+        if (h && (h->hoverMode != 0) != on)
+            HoverKey();
+    }
     void UseKey()
     {
         if (Now() - lastUse_ > 2.0) {
@@ -280,15 +287,17 @@ public:
         float speed = std::min(cruise, 0.22f * d);
         if (std::fabs(offNose) > 30.0f)
             speed = std::min(speed, 3.0f);
-        if (d > 15.0f || std::fabs(offNose) < 90.0f)
+        // Close by, the bearing swings about: the heading stays as it is.
+        if (d > 15.0f || (d > 5.0f && std::fabs(offNose) < 90.0f))
             HoldHeading(bearing);
         else
-            LeavePedals();
+            HoldHeading(c_.heading);
         // The speed across the nose and along it, towards the point.
         const float along = d * std::cos(offNose / kDeg), across = d * std::sin(offNose / kDeg);
         const float wantAlong = std::max(-3.0f, std::min(speed, 0.3f * along));
         const float wantAcross = std::max(-3.0f, std::min(3.0f, 0.3f * across));
-        const float nose = std::max(-maxTilt_, std::min(maxTilt_, 1.6f * (wantAlong - ForwardSpeed())));
+        const float tilt = d > 300.0f ? 1.5f * maxTilt_ : maxTilt_;
+        const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
         const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
         HoldAttitude(nose, bank);
         // Height: the cruise height over the ground ahead while far, the

@@ -342,7 +342,15 @@ public:
                 return Board();
             if (!Airborne())
                 return;
+            if (part->rescueType != 0)
+                return Hoist(*part);
             return Reach(*part);
+        case 30:  // a buoy into each ring
+            if (!p_.Seated())
+                return Board();
+            if (!Airborne())
+                return;
+            return DropBuoys(*part);
         default:
             p_.Note("a part of type " + std::to_string(part->type) + ": the pilot does not know it");
             return;
@@ -423,6 +431,13 @@ private:
         const float x = target->point.x, z = target->point.z;
         holdX_ = x;
         holdZ_ = z;
+        // The hover mode holds the attitude level against the cyclic: off
+        // for a long leg, on again for the last metres.
+        const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
+        if (away > 300.0f)
+            p_.SetHover(false);
+        else if (away < 60.0f && p_.ForwardSpeed() < 5.0f && !landing_)
+            p_.SetHover(true);
         if (!OnTheGround(*target)) {
             const float over = target->point.y - autopilot::Floor(x, z);
             p_.FlyTo(x, z, over, kCruise, std::max(over, 60.0f));
@@ -443,6 +458,50 @@ private:
         }
     }
 
+    // The person on the rope: the winch held still over the target, low
+    // enough for the rope's end to reach the person's hands, until the part
+    // moves on (the hoist pays out and reels in by itself).
+    void Hoist(const MissionPart& part)
+    {
+        if (part.targetCount < 1)
+            return;
+        const MissionTarget& target = part.targets[0];
+        const float x = target.point.x, z = target.point.z;
+        holdX_ = x;
+        holdZ_ = z;
+        const float feet = gMission.ropePerson ? gMission.ropePerson->y : target.point.y;
+        const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
+        if (away > 300.0f)
+            p_.SetHover(false);
+        else if (away < 60.0f && p_.ForwardSpeed() < 5.0f)
+            p_.SetHover(true);
+        const float over = feet + kWinchOverFeet - autopilot::Floor(x, z);
+        p_.FlyTo(x, z, over, kCruise, 60.0f);
+    }
+
+    // Over each ring of the part in turn, slow and low, E drops a buoy.
+    void DropBuoys(const MissionPart& part)
+    {
+        const int32_t n = std::min(part.targetCount, (int32_t)MISSION_TARGET_CAPACITY);
+        while (ring_ < n && buoyDropped_[ring_])
+            ++ring_;
+        if (ring_ >= n)
+            return Hold(holdX_, holdZ_, 20.0f);
+        const MissionTarget& target = part.targets[ring_];
+        const float x = target.point.x, z = target.point.z;
+        holdX_ = x;
+        holdZ_ = z;
+        const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
+        if (away < 60.0f && p_.ForwardSpeed() < 5.0f)
+            p_.SetHover(true);
+        const bool over = p_.FlyTo(x, z, 15.0f, kCruise, 60.0f);
+        if (over && away < 4.0f) {
+            p_.UseKey();
+            buoyDropped_[ring_] = true;
+            p_.Note("buoy over ring " + std::to_string(ring_));
+        }
+    }
+
     // True once it rests on the ground.
     bool Land()
     {
@@ -455,6 +514,9 @@ private:
     }
 
     static constexpr float kCruise = 35.0f;
+    static constexpr float kWinchOverFeet = 10.0f;  // the rope pays out to 7 m; the hands reach 4 m
+    int32_t ring_ = 0;
+    bool buoyDropped_[MISSION_TARGET_CAPACITY] = {};
     Pilot& p_;
     int32_t lastPart_ = -1;
     bool landed_ = false, landing_ = false;
@@ -478,6 +540,7 @@ void WinMission(int fps, int mission, double minutes)
     ASSERT_TRUE(pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), fps, mission, &why)) << why;
     ASSERT_TRUE(gMission.active) << "the mission runs";
     ASSERT_EQ(gMission.missionNumber, mission);
+    const int32_t progress = gProgressMissions;
     Pilot pilot;
     pilot.Observe();
     pilot.TakePadHeight();
@@ -501,7 +564,7 @@ void WinMission(int fps, int mission, double minutes)
     ASSERT_FALSE(gMission.failed) << "the mission failed at part " << gMission.currentPart << "\n"
                                   << pilot.Log() << Describe(pilot.State());
     EXPECT_EQ(gMission.missionNumber, mission + 1) << "the next mission is the current one";
-    EXPECT_EQ(StatsValue(40), mission + 1) << "stats.txt holds the next mission";
+    EXPECT_EQ(StatsValue(40), progress + 1) << "stats.txt holds one mission more";
     // The success screen's seconds.
     pacedflight::RunFor(3.0);
     Shot("mission_" + std::to_string(mission) + "_success_" + std::to_string(fps));
@@ -510,3 +573,6 @@ void WinMission(int fps, int mission, double minutes)
 
 TEST(PacedFlight, MissionOneWonByFlyingAt10) { WinMission(10, 1, 15.0); }
 TEST(PacedFlight, MissionOneWonByFlyingAt60) { WinMission(60, 1, 15.0); }
+// The man overboard: the sailor hoisted off the skerry, flown to the base,
+// the wreck marked with buoys.
+TEST(PacedFlight, HoistRescueWonByFlyingAt10) { WinMission(10, 5, 15.0); }
