@@ -287,6 +287,15 @@ public:
         float speed = std::min(cruise, 0.22f * d);
         if (std::fabs(offNose) > 30.0f)
             speed = std::min(speed, 3.0f);
+        // Height: the cruise height over the ground ahead while far, the
+        // arrival height near; below it, no faster than the climb clears
+        // the highest ground ahead.
+        float safeSpeed = cruise;
+        const float ground = AheadFloor(x, z, &safeSpeed);
+        const float wanted = std::max(d > 60.0f ? ground + cruiseHeight : Floor(c_.pos.x(), c_.pos.z()) + arriveHeight,
+                                      ground + 15.0f);
+        speed = std::min(speed, safeSpeed);
+        HoldHeight(wanted, kClimb);
         // Close by, the bearing swings about: the heading stays as it is.
         if (d > 15.0f || (d > 5.0f && std::fabs(offNose) < 90.0f))
             HoldHeading(bearing);
@@ -300,11 +309,6 @@ public:
         const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
         const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
         HoldAttitude(nose, bank);
-        // Height: the cruise height over the ground ahead while far, the
-        // arrival height near.
-        const float ground = AheadFloor(x, z);
-        const float wanted = d > 60.0f ? ground + cruiseHeight : Floor(c_.pos.x(), c_.pos.z()) + arriveHeight;
-        HoldHeight(std::max(wanted, ground + 15.0f));
         const float still = Horizontal(c_.vel).length();
         return d < 6.0f && still < 2.0f;
     }
@@ -368,15 +372,21 @@ private:
         return n > 1e-6f ? h : btVector3(0, 0, 0);
     }
 
-    // The highest floor on the way to (x, z) within the next 400 m.
-    float AheadFloor(float x, float z) const
+    // The highest floor on the way to (x, z) within the next 1500 m; the
+    // speed in *safe lowered so that the climb clears every rise on the way
+    // by 40 m.
+    float AheadFloor(float x, float z, float* safe) const
     {
         const float dx = x - c_.pos.x(), dz = z - c_.pos.z();
         const float d = std::hypot(dx, dz);
         float top = Floor(c_.pos.x(), c_.pos.z());
-        for (float s = 25.0f; s <= 400.0f && s < d + 25.0f; s += 25.0f) {
+        for (float s = 25.0f; s <= 1500.0f && s < d + 25.0f; s += 25.0f) {
             const float f = std::min(1.0f, s / std::max(d, 1.0f));
-            top = std::max(top, Floor(c_.pos.x() + dx * f, c_.pos.z() + dz * f));
+            const float floor = Floor(c_.pos.x() + dx * f, c_.pos.z() + dz * f);
+            top = std::max(top, floor);
+            const float rise = floor + 40.0f - c_.pos.y();
+            if (rise > 0.0f)
+                *safe = std::min(*safe, std::max(2.0f, kClimb * (s - 20.0f) / rise));
         }
         return top;
     }
@@ -411,6 +421,7 @@ private:
     float yawRate_ = 0.0f, pitchRate_ = 0.0f, bankRate_ = 0.0f, climbAccel_ = 0.0f;
     float pedalSign_ = 1.0f, cyclicSign_ = 1.0f, rollSign_ = 1.0f;
     float maxTilt_ = 12.0f;
+    static constexpr float kClimb = 6.0f;  // m/s the pilot climbs at most
     float padHeight_ = 0.0f;
     int heldPedal_ = 0;
     double pedalFrom_ = 0.0;
