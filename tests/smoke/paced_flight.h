@@ -17,6 +17,7 @@
 #include "preflight_room.h"
 #include "program_start.h"
 #include "settings.h"
+#include "stepped_flight.h"
 #include "test_util.h"
 #include "vek_hooks.h"
 #include "vek_utils.h"
@@ -61,21 +62,8 @@ inline uint32_t ClockMs() { return ThePace().baseMs + (uint32_t)(ThePace().ticks
 inline double Now() { return (double)(ThePace().ticks - 1) / (double)kTicksPerSecond; }
 inline int Fps() { return (int)(kTicksPerSecond / ThePace().ticksPerFrame); }
 
-// A 320 x 240 window at the lowest graphics level, without post effects.
-inline void UseSmallSettings()
-{
-    SetDefaultSettings();
-    gScreenWidth = 320;
-    gScreenHeight = 240;
-    if (const char* size = std::getenv("VEK_PACED_SIZE"))
-        std::sscanf(size, "%dx%d", &gScreenWidth, &gScreenHeight);
-    gWindowMode = 0;
-    gGraphicsLevel = 0;
-    gShadowLevel = 0;
-    gPostEffectLevel = -1;
-    gDepthOfField = gMotionBlur = gBloom = 0;
-    gDrawRange = gTreeRange = 100;
-}
+// A small window at the lowest graphics level, without post effects.
+inline void UseSmallSettings() { steppedflight::UseSmallSettings(); }
 
 // The frame timer and the game clock on the paced clock at `fps`.
 inline void StartPacedClock(int fps)

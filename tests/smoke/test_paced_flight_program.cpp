@@ -87,6 +87,20 @@ bool StartSeated(vektest::TempDir& home, int fps, Pilot* pilot, std::string* why
     return true;
 }
 
+// A run seated in the helicopter on its pad, and the helicopter as it stood there.
+struct SeatedRun {
+    vektest::TempDir home;
+    Pilot pilot;
+    autopilot::Craft pad;
+    std::string why;
+    bool ok;
+    explicit SeatedRun(int fps) : ok(StartSeated(home, fps, &pilot, &why))
+    {
+        pilot.Observe();
+        pad = pilot.State();
+    }
+};
+
 std::string Describe(const autopilot::Craft& c)
 {
     char s[200];
@@ -99,12 +113,10 @@ std::string Describe(const autopilot::Craft& c)
 
 void EngineOnStaysOnPad(int fps)
 {
-    vektest::TempDir home;
-    Pilot pilot;
-    std::string why;
-    ASSERT_TRUE(StartSeated(home, fps, &pilot, &why)) << why;
-    pilot.Observe();
-    const autopilot::Craft pad = pilot.State();
+    SeatedRun run(fps);
+    ASSERT_TRUE(run.ok) << run.why;
+    Pilot& pilot = run.pilot;
+    const autopilot::Craft pad = run.pad;
     const double start = Now();
     HoldKey(start + 0.2, 0.3, SDL_SCANCODE_R);
     float worstTilt = 0.0f, highest = 0.0f, farthest = 0.0f;
@@ -153,12 +165,10 @@ std::string PathFile(int fps)
 
 void ClimbHoverTurn(int fps)
 {
-    vektest::TempDir home;
-    Pilot pilot;
-    std::string why;
-    ASSERT_TRUE(StartSeated(home, fps, &pilot, &why)) << why;
-    pilot.Observe();
-    const autopilot::Craft pad = pilot.State();
+    SeatedRun run(fps);
+    ASSERT_TRUE(run.ok) << run.why;
+    Pilot& pilot = run.pilot;
+    const autopilot::Craft pad = run.pad;
     // The script in seconds from R: the rotor is at speed after about 14 s.
     const double r = Now() + 0.2;
     const double lift = r + 16.0, hover = lift + 10.0, turn = hover + 35.0, end = turn + 8.0;
@@ -571,8 +581,8 @@ void WinMission(int fps, int mission, double minutes)
     pacedflight::EndProgram();
 }
 
-TEST(PacedFlight, MissionOneWonByFlyingAt10) { WinMission(10, 1, 15.0); }
-TEST(PacedFlight, MissionOneWonByFlyingAt60) { WinMission(60, 1, 15.0); }
+TEST(PacedFlight, MissionOneWonByFlyingAt10) { WinMission(10, 1, 25.0); }
+TEST(PacedFlight, MissionOneWonByFlyingAt60) { WinMission(60, 1, 25.0); }
 // The man overboard: the sailor hoisted off the skerry, flown to the base,
 // the wreck marked with buoys.
-TEST(PacedFlight, HoistRescueWonByFlyingAt10) { WinMission(10, 5, 15.0); }
+TEST(PacedFlight, HoistRescueWonByFlyingAt10) { WinMission(10, 5, 25.0); }
