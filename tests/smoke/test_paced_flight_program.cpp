@@ -179,7 +179,7 @@ void ClimbHoverTurn(int fps)
 
     std::vector<PathPoint> path;
     float worstTilt = 0.0f, climbLow = 1e9f, climbHigh = -1e9f, holdLow = 1e9f, holdHigh = -1e9f;
-    float headingBefore = 0.0f, turned = 0.0f, lastHeading = 0.0f;
+    float turned = 0.0f, lastHeading = 0.0f;
     bool hoverOn = false;
     pacedflight::RunFor(end - Now(), [&] {
         pilot.Observe();
@@ -198,7 +198,7 @@ void ClimbHoverTurn(int fps)
             holdLow = std::min(holdLow, c.pos.y());
             holdHigh = std::max(holdHigh, c.pos.y());
             hoverOn = pilot.Vehicle() && pilot.Vehicle()->hoverMode;
-            headingBefore = lastHeading = c.heading;
+            lastHeading = c.heading;
         }
         if (t > turn) {
             turned += autopilot::Wrap180(c.heading - lastHeading);
@@ -207,7 +207,6 @@ void ClimbHoverTurn(int fps)
         if (std::fabs(t - (hover + 20.0)) < 0.5 / fps)
             Shot("hover_" + std::to_string(fps));
     });
-    (void)headingBefore;
     ASSERT_FALSE(path.empty());
 
     EXPECT_GT(path[path.size() - 1].y, 5.0f) << "it lifted off";
