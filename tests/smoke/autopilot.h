@@ -303,8 +303,15 @@ public:
             HoldHeading(c_.heading);
         // The speed across the nose and along it, towards the point.
         const float along = d * std::cos(offNose / kDeg), across = d * std::sin(offNose / kDeg);
-        const float wantAlong = std::max(-3.0f, std::min(speed, 0.3f * along));
-        const float wantAcross = std::max(-3.0f, std::min(3.0f, 0.3f * across));
+        // Near it, no slower than a metre a second while more than a metre
+        // off: the hover's levelling would hold a smaller tilt back.
+        const auto approach = [](float off, float most) {
+            float v = 0.4f * off;
+            if (std::fabs(off) > 1.0f && std::fabs(v) < 1.0f)
+                v = std::copysign(1.0f, off);
+            return std::max(-3.0f, std::min(most, v));
+        };
+        const float wantAlong = approach(along, speed), wantAcross = approach(across, 3.0f);
         const float tilt = d > 300.0f ? 1.5f * maxTilt_ : maxTilt_;
         const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
         const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
