@@ -296,41 +296,19 @@ public:
                                       ground + 15.0f);
         speed = std::min(speed, safeSpeed);
         HoldHeight(wanted, kClimb);
-        // Close by, the bearing swings about: the heading stays as it is.
-        if (d > 15.0f || (d > 5.0f && std::fabs(offNose) < 90.0f))
-            HoldHeading(bearing);
-        else
-            HoldHeading(c_.heading);
-        // The speed across the nose and along it, towards the point.
-        const float along = d * std::cos(offNose / kDeg), across = d * std::sin(offNose / kDeg);
-        // Near it, no slower than a metre a second while more than a metre
-        // off: the hover's levelling would hold a smaller tilt back.
-        const auto approach = [](float off, float most) {
-            float v = 0.4f * off;
-            if (std::fabs(off) > 1.0f && std::fabs(v) < 1.0f)
-                v = std::copysign(1.0f, off);
-            return std::max(-3.0f, std::min(most, v));
-        };
-        const float wantAlong = approach(along, speed), wantAcross = approach(across, 3.0f);
-        const float tilt = d > 300.0f ? 1.5f * maxTilt_ : maxTilt_;
-        const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
-        const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
-        HoldAttitude(nose, bank);
+        SteerTowards(x, z, speed);
         const float still = Horizontal(c_.vel).length();
         return d < 6.0f && still < 2.0f;
     }
 
-    // Sets it down where it is: sinks slowly, and once on the ground the
-    // collective goes right down. True when it rests.
-    bool LandHere()
+    // Sets it down on (x, z): sinks slowly, held over the point, and once
+    // on the ground the collective goes right down. True when it rests.
+    bool LandAt(float x, float z)
     {
-        LeavePedals();
         const float h = c_.height - padHeight_;
         const float still = Horizontal(c_.vel).length();
-        const float nose = std::max(-maxTilt_, std::min(maxTilt_, -1.6f * ForwardSpeed()));
-        const float bank = std::max(-8.0f, std::min(8.0f, -1.2f * SideSpeed()));
         if (h > 1.0f) {
-            HoldAttitude(nose, bank);
+            SteerTowards(x, z, 2.0f);
             HoldClimbRate(h > 10.0f ? -2.5f : -0.8f);
             restSince_ = Now();
             return false;
@@ -377,6 +355,36 @@ private:
         btVector3 h(v.x(), 0.0f, v.z());
         const float n = h.length();
         return n > 1e-6f ? h : btVector3(0, 0, 0);
+    }
+
+    // Pedals and cyclic towards (x, z) at no more than `speed`: turned to
+    // it while far, the last metres closed at a metre a second.
+    void SteerTowards(float x, float z, float speed)
+    {
+        const float dx = x - c_.pos.x(), dz = z - c_.pos.z();
+        const float d = std::hypot(dx, dz);
+        const float bearing = Bearing(dx, dz);
+        const float offNose = Wrap180(bearing - c_.heading);
+        // Close by, the bearing swings about: the heading stays as it is.
+        if (d > 15.0f || (d > 5.0f && std::fabs(offNose) < 90.0f))
+            HoldHeading(bearing);
+        else
+            HoldHeading(c_.heading);
+        // The speed across the nose and along it, towards the point.
+        const float along = d * std::cos(offNose / kDeg), across = d * std::sin(offNose / kDeg);
+        // Near it, no slower than a metre a second while more than a metre
+        // off: the hover's levelling would hold a smaller tilt back.
+        const auto approach = [](float off, float most) {
+            float v = 0.4f * off;
+            if (std::fabs(off) > 1.0f && std::fabs(v) < 1.0f)
+                v = std::copysign(1.0f, off);
+            return std::max(-3.0f, std::min(most, v));
+        };
+        const float wantAlong = approach(along, speed), wantAcross = approach(across, 3.0f);
+        const float tilt = d > 300.0f ? 1.5f * maxTilt_ : maxTilt_;
+        const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
+        const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
+        HoldAttitude(nose, bank);
     }
 
     // The highest floor on the way to (x, z) within the next 1500 m; the

@@ -459,6 +459,12 @@ private:
                 p_.FlyTo(x, z, 12.0f, kCruise, 60.0f);
             return;
         }
+        // Set down outside the target: up and over it again.
+        if (landed_ && std::hypot(dx, dz) > target->point.w) {
+            p_.Note("landed outside the target: again");
+            landed_ = landing_ = false;
+            return;
+        }
         landing_ = true;
         if (Land() && part.type == 25) {
             VehicleInstance* h = p_.Vehicle();
@@ -516,7 +522,7 @@ private:
     {
         if (landed_)
             return true;
-        landed_ = p_.LandHere();
+        landed_ = p_.LandAt(holdX_, holdZ_);
         if (landed_)
             p_.Note("landed");
         return landed_;
