@@ -1,0 +1,593 @@
+// The real program in the test process on the generated content, held at 5,
+// 10, 20 or 60 frames a second by the paced clock, flown with keys pressed and
+// let go at clock times as a person presses them. Each run begins as a
+// player's does: the free flight from the program's flight start, the pilot
+// on foot beside the helicopter, walking to its door (W and the look keys)
+// and boarding with E.
+//
+// Each ctest entry runs one case at one rate (the gtest filter picks it), so
+// that they run side by side. The climb runs write their paths to
+// VEK_PACED_PATHS, and a last entry compares the rates.
+//
+// VEK_PACED_SHOTS names a folder for pictures; VEK_AUTOPILOT_TRACE prints the
+// helicopter's state once a second.
+#include "autopilot.h"
+#include "image_writers.h"
+#include "paced_flight.h"
+
+#include "frame_readback.h"
+#include "game_camera.h"
+#include "game_loop.h"
+#include "mission_block.h"
+#include "mission_run.h"
+#include "profile.h"
+#include "player_state.h"
+#include "screen_fade.h"
+#include "test_util.h"
+#include "vehicle_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using autopilot::Pilot;
+using pacedflight::Frame;
+using pacedflight::HoldKey;
+using pacedflight::Now;
+
+void Shot(const std::string& name)
+{
+    const char* dir = std::getenv("VEK_PACED_SHOTS");
+    if (!dir)
+        return;
+    const std::vector<uint8_t> frame = vektest::ReadBackBuffer(gScreenWidth, gScreenHeight);
+    contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
+}
+
+// The program at `fps` in a free flight, the pilot walked to the door and
+// seated; the pilot's log in *log. False with the reason in *why.
+bool StartSeated(vektest::TempDir& home, int fps, Pilot* pilot, std::string* why)
+{
+    pacedflight::UseSmallSettings();
+    if (!pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), fps, 0, why))
+        return false;
+    pilot->Observe();
+    if (!gPlayerOnFoot || !pilot->Vehicle()) {
+        *why = "the free flight does not start on foot beside a helicopter";
+        return false;
+    }
+    // The hand-over fade, then a walk of at most a minute.
+    pacedflight::RunUntil([] { return gScreenFade.state == 0; }, 10.0);
+    pilot->TakePadHeight();
+    const bool seated = pacedflight::RunUntil(
+        [&] {
+            pilot->Observe();
+            if (pilot->Seated() && gScreenFade.state == 0)
+                return true;
+            pilot->WalkToDoorAndBoard();
+            return false;
+        },
+        60.0);
+    pilot->StopWalking();
+    if (!seated) {
+        float x = 0, z = 0;
+        pilot->DoorPoint(&x, &z);
+        *why = "not seated after a minute's walk: " + std::to_string(vektest::WalkerDistance(x, z)) + " m from the door";
+        return false;
+    }
+    pacedflight::RunFor(1.0);
+    return true;
+}
+
+// A run seated in the helicopter on its pad, and the helicopter as it stood there.
+struct SeatedRun {
+    vektest::TempDir home;
+    Pilot pilot;
+    autopilot::Craft pad;
+    std::string why;
+    bool ok;
+    explicit SeatedRun(int fps) : ok(StartSeated(home, fps, &pilot, &why))
+    {
+        pilot.Observe();
+        pad = pilot.State();
+    }
+};
+
+std::string Describe(const autopilot::Craft& c)
+{
+    char s[200];
+    std::snprintf(s, sizeof s, "at %.1f %.1f %.1f, %.1f above the floor, tilted %.0f degrees, speed %.1f", c.pos.x(),
+                  c.pos.y(), c.pos.z(), c.height, c.tilt, c.vel.length());
+    return s;
+}
+
+// ---- Engine on, no other key: after a minute it stands upright on its pad.
+
+void EngineOnStaysOnPad(int fps)
+{
+    SeatedRun run(fps);
+    ASSERT_TRUE(run.ok) << run.why;
+    Pilot& pilot = run.pilot;
+    const autopilot::Craft pad = run.pad;
+    const double start = Now();
+    HoldKey(start + 0.2, 0.3, SDL_SCANCODE_R);
+    float worstTilt = 0.0f, highest = 0.0f, farthest = 0.0f;
+    pacedflight::RunFor(60.0, [&] {
+        pilot.Observe();
+        pilot.Trace();
+        const autopilot::Craft& c = pilot.State();
+        worstTilt = std::max(worstTilt, c.tilt);
+        highest = std::max(highest, c.pos.y() - pad.pos.y());
+        farthest = std::max(farthest, std::hypot(c.pos.x() - pad.pos.x(), c.pos.z() - pad.pos.z()));
+    });
+    Shot("pad_after_a_minute_" + std::to_string(fps));
+    VehicleInstance* h = pilot.Vehicle();
+    ASSERT_NE(h, nullptr);
+    const autopilot::Craft& c = pilot.State();
+    EXPECT_EQ(h->engineOn, 1);
+    EXPECT_EQ(h->rotorSpeed, 20.0f) << "the rotor at full speed";
+    EXPECT_NE(h->mainRotorHinge, nullptr) << "the rotor is still on";
+    EXPECT_LT(c.tilt, 10.0f) << "upright: " << Describe(c);
+    EXPECT_LT(std::fabs(c.pos.y() - pad.pos.y()), 0.5f) << "on the pad: " << Describe(c);
+    EXPECT_LT(std::hypot(c.pos.x() - pad.pos.x(), c.pos.z() - pad.pos.z()), 1.0f) << "where it stood: " << Describe(c);
+    EXPECT_LT(c.vel.length(), 0.3f) << "at rest";
+    EXPECT_LT(worstTilt, 15.0f) << "it never tipped";
+    EXPECT_LT(highest, 1.0f) << "it never left the pad";
+    EXPECT_LT(farthest, 2.0f) << "it never slid off";
+    pacedflight::EndProgram();
+}
+
+TEST(PacedFlight, EngineOnStaysOnPadAt5) { EngineOnStaysOnPad(5); }
+TEST(PacedFlight, EngineOnStaysOnPadAt10) { EngineOnStaysOnPad(10); }
+TEST(PacedFlight, EngineOnStaysOnPadAt20) { EngineOnStaysOnPad(20); }
+TEST(PacedFlight, EngineOnStaysOnPadAt60) { EngineOnStaysOnPad(60); }
+
+// ---- R, W held a second, H, pedals: the climb, the hover, the turn.
+
+struct PathPoint {
+    double t;  // seconds since R
+    float x, y, z;
+};
+
+std::string PathFile(int fps)
+{
+    const char* dir = std::getenv("VEK_PACED_PATHS");
+    return std::string(dir ? dir : ".") + "/climb_path_" + std::to_string(fps) + ".txt";
+}
+
+void ClimbHoverTurn(int fps)
+{
+    SeatedRun run(fps);
+    ASSERT_TRUE(run.ok) << run.why;
+    Pilot& pilot = run.pilot;
+    const autopilot::Craft pad = run.pad;
+    // The script in seconds from R: the rotor is at speed after about 14 s.
+    const double r = Now() + 0.2;
+    const double lift = r + 16.0, hover = lift + 10.0, turn = hover + 35.0, end = turn + 8.0;
+    HoldKey(r, 0.3, SDL_SCANCODE_R);
+    HoldKey(lift, 1.0, SDL_SCANCODE_W);
+    HoldKey(hover, 0.3, SDL_SCANCODE_H);
+    HoldKey(turn, 5.0, SDL_SCANCODE_A);
+
+    std::vector<PathPoint> path;
+    float worstTilt = 0.0f, climbLow = 1e9f, climbHigh = -1e9f, holdLow = 1e9f, holdHigh = -1e9f;
+    float turned = 0.0f, lastHeading = 0.0f;
+    bool hoverOn = false;
+    pacedflight::RunFor(end - Now(), [&] {
+        pilot.Observe();
+        pilot.Trace();
+        const autopilot::Craft& c = pilot.State();
+        const double t = Now();
+        worstTilt = std::max(worstTilt, c.tilt);
+        path.push_back({t - r, c.pos.x() - pad.pos.x(), c.pos.y() - pad.pos.y(), c.pos.z() - pad.pos.z()});
+        // From 4 s after W let go until H: climbing.
+        if (t > lift + 5.0 && t < hover) {
+            climbLow = std::min(climbLow, c.vel.y());
+            climbHigh = std::max(climbHigh, c.vel.y());
+        }
+        // From 5 s after H for 30 s: the height holds.
+        if (t > hover + 5.0 && t <= turn) {
+            holdLow = std::min(holdLow, c.pos.y());
+            holdHigh = std::max(holdHigh, c.pos.y());
+            hoverOn = pilot.Vehicle() && pilot.Vehicle()->hoverMode;
+            lastHeading = c.heading;
+        }
+        if (t > turn) {
+            turned += autopilot::Wrap180(c.heading - lastHeading);
+            lastHeading = c.heading;
+        }
+        if (std::fabs(t - (hover + 20.0)) < 0.5 / fps)
+            Shot("hover_" + std::to_string(fps));
+    });
+    ASSERT_FALSE(path.empty());
+
+    EXPECT_GT(path[path.size() - 1].y, 5.0f) << "it lifted off";
+    EXPECT_GT(climbLow, 0.3f) << "a steady climb after W: " << climbLow << " to " << climbHigh << " m/s";
+    EXPECT_LT(climbHigh, 15.0f) << "a climb a pilot can follow";
+    EXPECT_TRUE(hoverOn) << "H switched the hover on";
+    EXPECT_LT(holdHigh - holdLow, 2.0f) << "the height over 30 s of hover: " << holdLow - pad.pos.y() << " to "
+                                        << holdHigh - pad.pos.y();
+    EXPECT_GT(std::fabs(turned), 60.0f) << "5 s of pedal";
+    EXPECT_LT(worstTilt, 30.0f) << "no tumble";
+    EXPECT_NE(pilot.Vehicle()->mainRotorHinge, nullptr);
+
+    std::ofstream out(PathFile(fps));
+    for (const PathPoint& p : path)
+        out << p.t << " " << p.x << " " << p.y << " " << p.z << "\n";
+    pacedflight::EndProgram();
+}
+
+TEST(PacedFlight, ClimbHoverTurnAt10) { ClimbHoverTurn(10); }
+TEST(PacedFlight, ClimbHoverTurnAt60) { ClimbHoverTurn(60); }
+
+std::vector<PathPoint> ReadPath(int fps)
+{
+    std::vector<PathPoint> path;
+    std::ifstream in(PathFile(fps));
+    PathPoint p;
+    while (in >> p.t >> p.x >> p.y >> p.z)
+        path.push_back(p);
+    return path;
+}
+
+// The point of a path at time t, between its samples.
+PathPoint At(const std::vector<PathPoint>& path, double t)
+{
+    for (size_t i = 1; i < path.size(); ++i)
+        if (path[i].t >= t) {
+            const PathPoint& a = path[i - 1];
+            const PathPoint& b = path[i];
+            const float f = (float)((t - a.t) / std::max(1e-9, b.t - a.t));
+            return {t, a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+        }
+    return path.empty() ? PathPoint{t, 0, 0, 0} : path.back();
+}
+
+// The same keys at the same times give the same flight at 10 and at 60 frames a second.
+TEST(PacedFlight, ClimbPathsAgreeAt10And60)
+{
+    const std::vector<PathPoint> slow = ReadPath(10), fast = ReadPath(60);
+    ASSERT_GT(slow.size(), 100u) << "run the climb at 10 first: " << PathFile(10);
+    ASSERT_GT(fast.size(), 100u) << "run the climb at 60 first: " << PathFile(60);
+    const double end = std::min(slow.back().t, fast.back().t);
+    float worst = 0.0f;
+    double worstAt = 0.0;
+    for (double t = 0.0; t <= end; t += 1.0) {
+        const PathPoint a = At(slow, t), b = At(fast, t);
+        const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        if (d > worst) {
+            worst = d;
+            worstAt = t;
+        }
+    }
+    const PathPoint a = At(slow, end), b = At(fast, end);
+    const float last = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    EXPECT_LT(last, 5.0f) << "the ends: " << a.x << " " << a.y << " " << a.z << " at 10, " << b.x << " " << b.y << " "
+                          << b.z << " at 60";
+    EXPECT_LT(worst, 10.0f) << "the paths apart by " << worst << " m at " << worstAt << " s";
+}
+
+}  // namespace
+
+// ---- Missions won by flying: the pilot reads the mission's part and its
+// targets and does what the part asks, with keys alone.
+
+bool OnTheGround(const MissionTarget& t) { return t.point.y - autopilot::Floor(t.point.x, t.point.z) < t.point.w; }
+
+class MissionPilot {
+public:
+    explicit MissionPilot(Pilot* pilot) : p_(*pilot) {}
+
+    // One frame's decisions.
+    void Step()
+    {
+        const MissionPart* part = CurrentMissionPart();
+        if (!part || !gMission.active)
+            return;
+        if (gMission.currentPart != lastPart_) {
+            lastPart_ = gMission.currentPart;
+            landed_ = false;
+            p_.Note("part " + std::to_string(lastPart_) + " type " + std::to_string(part->type) + ": " +
+                    (part->text ? part->text : ""));
+        }
+        VehicleInstance* h = p_.Vehicle();
+        switch (part->type) {
+        case 11:  // walk to the helicopter
+            if (p_.Seated())
+                GetOut();
+            else
+                WalkToHull();
+            return;
+        case 14:  // in the helicopter
+            Board();
+            return;
+        case 17:  // out of it
+            if (p_.Seated())
+                GetOut();
+            return;
+        case 20:  // engine on
+            if (!p_.Seated())
+                return Board();
+            Steady();
+            if (h && !h->engineOn)
+                p_.EngineKey();
+            return;
+        case 21:  // engine off, on the ground
+            if (!p_.Seated())
+                return Board();
+            if (!Land())
+                return;
+            if (h && h->engineOn)
+                p_.EngineKey();
+            return;
+        case 22:  // climb
+            if (!p_.Seated())
+                return Board();
+            if (!Airborne())
+                return;
+            Hold(p_.State().pos.x(), p_.State().pos.z(), 65.0f);
+            return;
+        case 23:  // hover mode
+            if (!p_.Seated())
+                return Board();
+            if (!Airborne())
+                return;
+            Hold(holdX_, holdZ_, 65.0f);
+            if (h && !h->hoverMode)
+                p_.HoverKey();
+            return;
+        case 1:
+        case 2:
+        case 25:
+            if (!p_.Seated())
+                return Board();
+            if (!Airborne())
+                return;
+            if (part->rescueType != 0)
+                return Hoist(*part);
+            return Reach(*part);
+        case 30:  // a buoy into each ring
+            if (!p_.Seated())
+                return Board();
+            if (!Airborne())
+                return;
+            return DropBuoys(*part);
+        default:
+            p_.Note("a part of type " + std::to_string(part->type) + ": the pilot does not know it");
+            return;
+        }
+    }
+
+private:
+    void Board()
+    {
+        p_.LeaveCollective();
+        if (!p_.Seated())
+            p_.WalkToDoorAndBoard();
+    }
+
+    void GetOut()
+    {
+        p_.ReleaseAll();
+        VehicleInstance* h = p_.Vehicle();
+        if (h && h->engineOn)
+            p_.EngineKey();
+        else
+            p_.UseKey();
+    }
+
+    void WalkToHull()
+    {
+        VehicleInstance* h = p_.Vehicle();
+        if (!h)
+            return;
+        p_.WalkTowards(p_.State().pos.x(), p_.State().pos.z(), 1.0f);
+    }
+
+    // On the ground with the rotor still coming up: nothing but the engine.
+    void Steady()
+    {
+        p_.LeaveCollective();
+        p_.LeavePedals();
+        p_.LeaveCyclic();
+        holdX_ = p_.State().pos.x();
+        holdZ_ = p_.State().pos.z();
+    }
+
+    // False while the rotor spins up on the ground.
+    bool Airborne()
+    {
+        VehicleInstance* h = p_.Vehicle();
+        if (!h)
+            return false;
+        if (!h->engineOn) {
+            Steady();
+            p_.EngineKey();
+            return false;
+        }
+        if (h->rotorSpeed < 20.0f && p_.State().height - p_.PadHeight() < 2.0f) {
+            Steady();
+            return false;
+        }
+        return true;
+    }
+
+    void Hold(float x, float z, float height)
+    {
+        holdX_ = x;
+        holdZ_ = z;
+        p_.FlyTo(x, z, height, 0.0f, height);
+    }
+
+    void Reach(const MissionPart& part)
+    {
+        const MissionTarget* target = nullptr;
+        for (int32_t t = 0; t < part.targetCount && t < MISSION_TARGET_CAPACITY; ++t)
+            if (!part.targets[t].done) {
+                target = &part.targets[t];
+                break;
+            }
+        if (!target)
+            return Hold(holdX_, holdZ_, 65.0f);
+        const float x = target->point.x, z = target->point.z;
+        holdX_ = x;
+        holdZ_ = z;
+        // The hover mode holds the attitude level against the cyclic: off
+        // for a long leg, on again for the last metres.
+        const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
+        if (away > 300.0f)
+            p_.SetHover(false);
+        else if (away < 60.0f && p_.ForwardSpeed() < 5.0f && !landing_)
+            p_.SetHover(true);
+        if (!OnTheGround(*target)) {
+            const float over = target->point.y - autopilot::Floor(x, z);
+            p_.FlyTo(x, z, over, kCruise, std::max(over, 60.0f));
+            return;
+        }
+        // A place on the ground: over it, then down, then (part 25) the engine off.
+        const float dx = x - p_.State().pos.x(), dz = z - p_.State().pos.z();
+        if (!landing_ && !(std::hypot(dx, dz) < 8.0f && p_.FlyTo(x, z, 12.0f, kCruise, 60.0f))) {
+            if (std::hypot(dx, dz) >= 8.0f)
+                p_.FlyTo(x, z, 12.0f, kCruise, 60.0f);
+            return;
+        }
+        // Set down outside the target: up and over it again.
+        if (landed_ && std::hypot(dx, dz) > target->point.w) {
+            p_.Note("landed outside the target: again");
+            landed_ = landing_ = false;
+            return;
+        }
+        landing_ = true;
+        if (Land() && part.type == 25) {
+            VehicleInstance* h = p_.Vehicle();
+            if (h && h->engineOn)
+                p_.EngineKey();
+        }
+    }
+
+    // The person on the rope: the winch held still over the target, low
+    // enough for the rope's end to reach the person's hands, until the part
+    // moves on (the hoist pays out and reels in by itself).
+    void Hoist(const MissionPart& part)
+    {
+        if (part.targetCount < 1)
+            return;
+        const MissionTarget& target = part.targets[0];
+        const float x = target.point.x, z = target.point.z;
+        holdX_ = x;
+        holdZ_ = z;
+        const float feet = gMission.ropePerson ? gMission.ropePerson->y : target.point.y;
+        const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
+        if (away > 300.0f)
+            p_.SetHover(false);
+        else if (away < 60.0f && p_.ForwardSpeed() < 5.0f)
+            p_.SetHover(true);
+        const float over = feet + kWinchOverFeet - autopilot::Floor(x, z);
+        p_.FlyTo(x, z, over, kCruise, 60.0f);
+    }
+
+    // Over each ring of the part in turn, slow and low, E drops a buoy.
+    void DropBuoys(const MissionPart& part)
+    {
+        const int32_t n = std::min(part.targetCount, (int32_t)MISSION_TARGET_CAPACITY);
+        while (ring_ < n && buoyDropped_[ring_])
+            ++ring_;
+        if (ring_ >= n)
+            return Hold(holdX_, holdZ_, 20.0f);
+        const MissionTarget& target = part.targets[ring_];
+        const float x = target.point.x, z = target.point.z;
+        holdX_ = x;
+        holdZ_ = z;
+        const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
+        if (away < 60.0f && p_.ForwardSpeed() < 5.0f)
+            p_.SetHover(true);
+        const bool over = p_.FlyTo(x, z, 15.0f, kCruise, 60.0f);
+        if (over && away < 4.0f) {
+            p_.UseKey();
+            buoyDropped_[ring_] = true;
+            p_.Note("buoy over ring " + std::to_string(ring_));
+        }
+    }
+
+    // True once it rests on the ground.
+    bool Land()
+    {
+        if (landed_)
+            return true;
+        landed_ = p_.LandAt(holdX_, holdZ_);
+        if (landed_)
+            p_.Note("landed");
+        return landed_;
+    }
+
+    static constexpr float kCruise = 35.0f;
+    static constexpr float kWinchOverFeet = 10.0f;  // the rope pays out to 7 m; the hands reach 4 m
+    int32_t ring_ = 0;
+    bool buoyDropped_[MISSION_TARGET_CAPACITY] = {};
+    Pilot& p_;
+    int32_t lastPart_ = -1;
+    bool landed_ = false, landing_ = false;
+    float holdX_ = 0.0f, holdZ_ = 0.0f;
+};
+
+int32_t StatsValue(int offset)
+{
+    const std::string bytes = vektest::ReadText(ProfileFolder(gProfile) + "/stats.txt");
+    int32_t v = -1;
+    if ((int)bytes.size() >= offset + 4)
+        std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+void WinMission(int fps, int mission, double minutes)
+{
+    vektest::TempDir home;
+    pacedflight::UseSmallSettings();
+    std::string why;
+    ASSERT_TRUE(pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), fps, mission, &why)) << why;
+    ASSERT_TRUE(gMission.active) << "the mission runs";
+    ASSERT_EQ(gMission.missionNumber, mission);
+    const int32_t progress = gProgressMissions;
+    Pilot pilot;
+    pilot.Observe();
+    pilot.TakePadHeight();
+    MissionPilot missionPilot(&pilot);
+    const bool ended = pacedflight::RunUntil(
+        [&] {
+            pilot.Observe();
+            pilot.Trace();
+            if (!gMission.active)
+                return true;
+            if (gIntroCamera == 0)
+                missionPilot.Step();
+            return false;
+        },
+        minutes * 60.0);
+    Shot("mission_" + std::to_string(mission) + "_end_" + std::to_string(fps));
+    const MissionPart* part = CurrentMissionPart();
+    ASSERT_TRUE(ended) << "the mission still runs at part " << gMission.currentPart << " of " << gMission.partCount
+                       << " (type " << (part ? part->type : -1) << ")\n"
+                       << pilot.Log() << Describe(pilot.State());
+    ASSERT_FALSE(gMission.failed) << "the mission failed at part " << gMission.currentPart << "\n"
+                                  << pilot.Log() << Describe(pilot.State());
+    EXPECT_EQ(gMission.missionNumber, mission + 1) << "the next mission is the current one";
+    EXPECT_EQ(StatsValue(40), progress + 1) << "stats.txt holds one mission more";
+    // The success screen's seconds.
+    pacedflight::RunFor(3.0);
+    Shot("mission_" + std::to_string(mission) + "_success_" + std::to_string(fps));
+    pacedflight::EndProgram();
+}
+
+TEST(PacedFlight, MissionOneWonByFlyingAt10) { WinMission(10, 1, 25.0); }
+TEST(PacedFlight, MissionOneWonByFlyingAt60) { WinMission(60, 1, 25.0); }
+// The man overboard: the sailor hoisted off the skerry, flown to the base,
+// the wreck marked with buoys.
+TEST(PacedFlight, HoistRescueWonByFlyingAt10) { WinMission(10, 5, 25.0); }
