@@ -18,66 +18,63 @@ using namespace paneltest;
 
 const int32_t kSizes[][2] = {{1280, 720}, {1024, 768}, {1920, 1080}, {800, 600}, {2560, 1080}};
 
+// Calls check(w, h, outlines, row, name) for every row of every window size.
+template <typename Check>
+void ForEveryRowOfEverySize(Check check)
+{
+    for (const auto& size : kSizes) {
+        const int32_t w = size[0], h = size[1];
+        MenuRowOutline out[MENU_ROW_COUNT];
+        ComputeMenuRowOutlines(w, h, out);
+        for (int32_t row = 0; row < MENU_ROW_COUNT; ++row)
+            check(w, h, out, row, std::to_string(w) + "x" + std::to_string(h) + " row " + std::to_string(row));
+    }
+}
+
 // A player reads an arrow as belonging to the row whose label it is level
 // with: each row's arrow field must sit in its own label's band, and the
 // hit geometry must send a click there to that row and arrow.
 TEST(MenuOutlines, EachRowsArrowsSitLevelWithItsLabelAndAreHitThere)
 {
-    for (const auto& size : kSizes) {
-        const int32_t w = size[0], h = size[1];
-        MenuRowOutline out[MENU_ROW_COUNT];
-        ComputeMenuRowOutlines(w, h, out);
-        for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
-            const std::string name = std::to_string(w) + "x" + std::to_string(h) + " row " + std::to_string(row);
-            float bandTop = 0.0f, bandBottom = 0.0f;
-            LabelBand(out, w, h, row, &bandTop, &bandBottom);
-            // The label's baseline lies in its band.
-            float textX = 0.0f, textY = 0.0f;
-            ProjectMenuPagePoint(w, h, 0.1f * w, (0.85f - 0.05f * row) * h, &textX, &textY);
-            EXPECT_GT(textY, bandTop) << name;
-            EXPECT_LT(textY, bandBottom) << name;
-            const float halves[3] = {MENU_ARROWS_LEFT, MENU_ARROWS_MIDDLE, MENU_BAR_RIGHT};
-            for (int half = 0; half < 2; ++half) {
-                const ScreenBox box = RowFieldBox(w, h, row, halves[half], halves[half + 1]);
-                const float midX = box.midX(), midY = box.midY();
-                EXPECT_GT(midY, bandTop) << name << " arrow " << half;
-                EXPECT_LT(midY, bandBottom) << name << " arrow " << half;
-                EXPECT_EQ(FindMenuRow(out, (int32_t)midX, (int32_t)midY), row) << name << " arrow " << half;
-                EXPECT_EQ(MenuZoneAt(w, h, (int32_t)midX), half == 0 ? MENU_ZONE_LEFT_ARROW : MENU_ZONE_RIGHT_ARROW)
-                    << name << " arrow " << half;
-            }
+    ForEveryRowOfEverySize([](int32_t w, int32_t h, const MenuRowOutline* out, int32_t row, const std::string& name) {
+        float bandTop = 0.0f, bandBottom = 0.0f;
+        LabelBand(out, w, h, row, &bandTop, &bandBottom);
+        // The label's baseline lies in its band.
+        float textX = 0.0f, textY = 0.0f;
+        ProjectMenuPagePoint(w, h, 0.1f * w, (0.85f - 0.05f * row) * h, &textX, &textY);
+        EXPECT_GT(textY, bandTop) << name;
+        EXPECT_LT(textY, bandBottom) << name;
+        const float halves[3] = {MENU_ARROWS_LEFT, MENU_ARROWS_MIDDLE, MENU_BAR_RIGHT};
+        for (int half = 0; half < 2; ++half) {
+            const ScreenBox box = RowFieldBox(w, h, row, halves[half], halves[half + 1]);
+            EXPECT_GT(box.midY(), bandTop) << name << " arrow " << half;
+            EXPECT_LT(box.midY(), bandBottom) << name << " arrow " << half;
+            EXPECT_EQ(FindMenuRow(out, (int32_t)box.midX(), (int32_t)box.midY()), row) << name << " arrow " << half;
+            EXPECT_EQ(MenuZoneAt(w, h, (int32_t)box.midX()),
+                      half == 0 ? MENU_ZONE_LEFT_ARROW : MENU_ZONE_RIGHT_ARROW)
+                << name << " arrow " << half;
         }
-    }
+    });
 }
 
-TEST(MenuOutlines, RowsTileTheBandWithoutGapsAndFollowTheDrawnBars)
+TEST(MenuOutlines, RowsTileTheBandWithoutGapsAndHoldTheirDrawnBars)
 {
-    for (const auto& size : kSizes) {
-        const int32_t w = size[0], h = size[1];
-        MenuRowOutline out[MENU_ROW_COUNT];
-        ComputeMenuRowOutlines(w, h, out);
-        for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
-            const std::string name = std::to_string(w) + "x" + std::to_string(h) + " row " + std::to_string(row);
-            if (row > 0)
-                for (int c = 0; c < 2; ++c)
-                    EXPECT_FLOAT_EQ(out[row].y[c], out[row - 1].y[3 - c]) << name;
-            // The whole drawn bar, label end to arrow end, lies in the row's outline.
-            float y0 = 0.0f, y1 = 0.0f;
-            MenuRowBarSpan(row, h, &y0, &y1);
-            const ScreenBox bar = DrawnBox(w, h, MENU_BAR_LEFT * w, MENU_BAR_RIGHT * w, y0, y1);
-            const float xs[2] = {bar.left + 1.0f, bar.right - 1.0f};
-            for (float x : xs) {
-                float top = 0.0f, bottom = 0.0f;
-                OutlineBandAt(out[row], x, &top, &bottom);
-                float barTop = 0.0f, barBottom = 0.0f, px = 0.0f;
-                const float pageX = x == xs[0] ? MENU_BAR_LEFT * w : MENU_BAR_RIGHT * w;
-                ProjectMenuPagePoint(w, h, pageX, y1, &px, &barTop);
-                ProjectMenuPagePoint(w, h, pageX, y0, &px, &barBottom);
-                EXPECT_GE(barTop, top) << name;
-                EXPECT_LE(barBottom, bottom) << name;
-            }
+    ForEveryRowOfEverySize([](int32_t w, int32_t h, const MenuRowOutline* out, int32_t row, const std::string& name) {
+        if (row > 0)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_FLOAT_EQ(out[row].y[c], out[row - 1].y[3 - c]) << name;
+        // Both ends of the drawn bar lie in the row's outline.
+        float y0 = 0.0f, y1 = 0.0f;
+        MenuRowBarSpan(row, h, &y0, &y1);
+        for (float pageX : {MENU_BAR_LEFT * w, MENU_BAR_RIGHT * w}) {
+            float x = 0.0f, barTop = 0.0f, barBottom = 0.0f, top = 0.0f, bottom = 0.0f;
+            ProjectMenuPagePoint(w, h, pageX, y1, &x, &barTop);
+            ProjectMenuPagePoint(w, h, pageX, y0, &x, &barBottom);
+            OutlineBandAt(out[row], x, &top, &bottom);
+            EXPECT_GT(barTop, top) << name << " at " << x;
+            EXPECT_LT(barBottom, bottom) << name << " at " << x;
         }
-    }
+    });
 }
 
 TEST(MenuOutlines, PointsOnAnEdgeAreInsideAndTheBandEndsAreNot)
