@@ -65,7 +65,7 @@ namespace {
 // The panel's place in the menu's 3D view: shared by its drawing and by the
 // hit geometry, so clicks land where the rows are seen.
 const float kPanelShiftX = -1.0f, kPanelDepth = -11.0f, kPanelHalfHeight = 6.0f;
-// Half the width per unit of aspect: the page shows a little narrower than tall.
+// Half the panel's width per unit of the window's aspect.
 const float kPanelHalfWidthPerAspect = 5.625f;
 const double kMenuFieldOfView = 65.0;
 
