@@ -319,8 +319,8 @@ void StepHintAlpha(int32_t page, float frameFactor)
 
 void StepHover(MenuState* s, const MenuInput& in)
 {
-    s->row = FindMenuRow(s->outlines, s->w, in.mouseX, in.mouseY);
-    const int32_t zone = MenuZoneAt(s->w, in.mouseX);
+    s->row = FindMenuRow(s->outlines, in.mouseX, in.mouseY);
+    const int32_t zone = MenuZoneAt(s->w, s->h, in.mouseX);
     const int32_t kind = MenuRowKind(s->page, s->row);
     s->item = -1;
     if (kind > MENU_ROW_NONE && !(s->page == MENU_PAGE_MAIN && s->row == 2 && !s->inGame) &&
@@ -339,7 +339,7 @@ void StepHover(MenuState* s, const MenuInput& in)
     s->click = in.mouseDown && !s->clickLatch;
     s->clickLatch = in.mouseDown;
     if (s->click && zone != MENU_ZONE_LABEL)
-        s->zone = in.mouseX < 836 * s->w / 1280 ? MENU_ZONE_LEFT_ARROW : MENU_ZONE_RIGHT_ARROW;
+        s->zone = in.mouseX < MenuPanelX(s->w, s->h, MENU_ARROWS_MIDDLE) ? MENU_ZONE_LEFT_ARROW : MENU_ZONE_RIGHT_ARROW;
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 float gMenuSwing[3] = {30.0f, 20.0f, 20.0f};
 float gMenuStripeScroll;
 const float gMenuTextScale = 0.6f;
+// Small enough that a row's far end stays level with its own label.
+const float gMenuPanelRestTurn = 1.0f;
 uint8_t gMenuLeftLatch, gMenuRightLatch;
 uint32_t gMenuFontTextures[3];
 
@@ -58,22 +60,51 @@ int32_t ItemOfActiveRow(const bool active[MENU_ROW_COUNT], int32_t row)
     return item;
 }
 
+namespace {
+
+// The panel's place in the menu's 3D view: shared by its drawing and by the
+// hit geometry, so clicks land where the rows are seen.
+const float kPanelShiftX = -1.0f, kPanelDepth = -11.0f, kPanelHalfHeight = 6.0f;
+// Half the panel's width per unit of the window's aspect.
+const float kPanelHalfWidthPerAspect = 5.625f;
+const double kMenuFieldOfView = 65.0;
+
+float PanelHalfWidth(int32_t w, int32_t h) { return h > 0 ? kPanelHalfWidthPerAspect * w / h : 0.0f; }
+
+}  // namespace
+
+void ProjectMenuPagePoint(int32_t w, int32_t h, float px, float py, float* wx, float* wy)
+{
+    const float k = PanelHalfWidth(w, h);
+    const float x = w > 0 ? -k + 2.0f * k * px / w : 0.0f;
+    const float y = h > 0 ? -kPanelHalfHeight + 2.0f * kPanelHalfHeight * py / h : 0.0f;
+    const double turn = gMenuPanelRestTurn * M_PI / 180.0;
+    const double eyeX = kPanelShiftX + x * cos(turn);
+    const double depth = -(kPanelDepth - x * sin(turn));
+    const double tanHalf = tan(kMenuFieldOfView * M_PI / 360.0);
+    const double aspect = h > 0 ? (double)w / h : 1.0;
+    *wx = (float)(0.5 * w * (1.0 + eyeX / depth / (tanHalf * aspect)));
+    *wy = (float)(0.5 * h * (1.0 - y / depth / tanHalf));
+}
+
+float MenuPanelX(int32_t w, int32_t h, float pageFraction)
+{
+    // Vertical page lines stay vertical under a turn about the vertical axis.
+    float x = 0.0f, y = 0.0f;
+    ProjectMenuPagePoint(w, h, pageFraction * w, 0.5f * h, &x, &y);
+    return x;
+}
+
 void ComputeMenuRowOutlines(int32_t w, int32_t h, MenuRowOutline out[MENU_ROW_COUNT])
 {
-    const int32_t left = 66 * w / 1280;
-    const int32_t right = 894 * w / 1280;
-    const int32_t leftStep = 38 * h / 720;
-    const float rightStep = 26.5f * h / 720.0f;
     for (int32_t i = 0; i < MENU_ROW_COUNT; ++i) {
-        MenuRowOutline& o = out[i];
-        o.x[0] = (float)left;
-        o.y[0] = (float)(54 * h / 720 - 1 + i * leftStep);
-        o.x[1] = (float)right;
-        o.y[1] = (float)(151 * h / 720) + i * rightStep;
-        o.x[2] = (float)right;
-        o.y[2] = (float)(177 * h / 720) + i * rightStep;
-        o.x[3] = (float)left;
-        o.y[3] = (float)(93 * h / 720 - 1 + i * leftStep);
+        // The row's whole pitch around its bar, so neighbouring rows meet.
+        const float top = (MENU_ROW_PITCH_TOP - MENU_ROW_PITCH * i) * h;
+        const float bottom = (MENU_ROW_PITCH_TOP - MENU_ROW_PITCH * (i + 1)) * h;
+        const float px[4] = {MENU_BAR_LEFT * w, MENU_BAR_RIGHT * w, MENU_BAR_RIGHT * w, MENU_BAR_LEFT * w};
+        const float py[4] = {top, top, bottom, bottom};
+        for (int c = 0; c < 4; ++c)
+            ProjectMenuPagePoint(w, h, px[c], py[c], &out[i].x[c], &out[i].y[c]);
     }
 }
 
@@ -88,9 +119,9 @@ bool MenuOutlineContains(const MenuRowOutline& o, float x, float y)
     return true;
 }
 
-int32_t FindMenuRow(const MenuRowOutline outlines[MENU_ROW_COUNT], int32_t w, int32_t mouseX, int32_t mouseY)
+int32_t FindMenuRow(const MenuRowOutline outlines[MENU_ROW_COUNT], int32_t mouseX, int32_t mouseY)
 {
-    if (mouseX <= 66 * w / 1280 || mouseX >= 894 * w / 1280)
+    if (mouseX <= outlines[0].x[0] || mouseX >= outlines[0].x[1])
         return -1;
     int32_t row = -1;
     for (int32_t i = 0; i < MENU_ROW_COUNT; ++i)
@@ -99,13 +130,13 @@ int32_t FindMenuRow(const MenuRowOutline outlines[MENU_ROW_COUNT], int32_t w, in
     return row;
 }
 
-int32_t MenuZoneAt(int32_t w, int32_t mouseX)
+int32_t MenuZoneAt(int32_t w, int32_t h, int32_t mouseX)
 {
-    if (mouseX < 774 * w / 1280)
+    if (mouseX < MenuPanelX(w, h, MENU_ARROWS_LEFT))
         return MENU_ZONE_LABEL;
-    if (mouseX < 836 * w / 1280)
+    if (mouseX < MenuPanelX(w, h, MENU_ARROWS_MIDDLE))
         return MENU_ZONE_LEFT_ARROW;
-    if (mouseX < 894 * w / 1280)
+    if (mouseX < MenuPanelX(w, h, MENU_BAR_RIGHT))
         return MENU_ZONE_RIGHT_ARROW;
     return MENU_ZONE_OUTSIDE;
 }
@@ -252,14 +283,22 @@ void EndMenuPageMatrices()
     glEnable(GL_DEPTH_TEST);
 }
 
+void MenuRowBarSpan(int32_t row, int32_t h, float* y0, float* y1)
+{
+    *y0 = (0.846f - MENU_ROW_PITCH * row) * h;
+    *y1 = (0.89f - MENU_ROW_PITCH * row) * h;
+}
+
 void DrawMenuRowBar(int32_t row, int32_t kind, int32_t w, int32_t h)
 {
     if (kind <= MENU_ROW_NONE)
         return;
-    const float y0 = (0.846f - 0.05f * row) * h, y1 = (0.89f - 0.05f * row) * h;
-    DrawTexturedQuad2D(gTextureIds[TEX_BUTTON], 0.0f, 1.0f, 0.0f, 1.0f, 0.085f * w, 0.7f * w, y0, y1);
+    float y0 = 0.0f, y1 = 0.0f;
+    MenuRowBarSpan(row, h, &y0, &y1);
+    DrawTexturedQuad2D(gTextureIds[TEX_BUTTON], 0.0f, 1.0f, 0.0f, 1.0f, MENU_BAR_LEFT * w, MENU_ARROWS_LEFT * w, y0, y1);
     if (kind == MENU_ROW_OPTION)
-        DrawTexturedQuad2D(gTextureIds[TEX_BUTTON2], 0.0f, 0.5f, 0.0f, 1.0f, 0.7f * w, 0.85f * w, y0, y1);
+        DrawTexturedQuad2D(gTextureIds[TEX_BUTTON2], 0.0f, 0.5f, 0.0f, 1.0f, MENU_ARROWS_LEFT * w, MENU_BAR_RIGHT * w,
+                           y0, y1);
 }
 
 void DrawMenuRowHighlight(int32_t row, int32_t kind, int32_t zone, int32_t w, int32_t h)
@@ -314,7 +353,7 @@ void SetMenuPerspective(int32_t w, int32_t h, float farPlane)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double top = 0.01 * tan(65.0 * M_PI / 360.0);
+    const double top = 0.01 * tan(kMenuFieldOfView * M_PI / 360.0);
     const double aspect = h > 0 ? (double)w / h : 1.0;
     glFrustum(-top * aspect, top * aspect, -top, top, 0.01, farPlane);
     glMatrixMode(GL_MODELVIEW);
@@ -326,10 +365,11 @@ void DrawMenuPanel(int32_t w, int32_t h)
     glEnable(GL_DEPTH_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
     glPushMatrix();
-    glTranslatef(-1.0f, 0.0f, -11.0f);
-    glRotatef(15.0f - 3.0f * gMenuSwing[0], 0.0f, 1.0f, 0.0f);
-    const float k = h > 0 ? 5.625f * w / h : 0.0f;
-    DrawTexturedQuad3D(gScreenTexture3, 1.0f, 0.0f, 0.0f, 1.0f, k, -k, -6.0f, 6.0f, 0.0f, 0.0f);
+    glTranslatef(kPanelShiftX, 0.0f, kPanelDepth);
+    glRotatef(gMenuPanelRestTurn - 3.0f * gMenuSwing[0], 0.0f, 1.0f, 0.0f);
+    const float k = PanelHalfWidth(w, h);
+    DrawTexturedQuad3D(gScreenTexture3, 1.0f, 0.0f, 0.0f, 1.0f, k, -k, -kPanelHalfHeight, kPanelHalfHeight, 0.0f,
+                       0.0f);
     glPopMatrix();
     glClear(GL_DEPTH_BUFFER_BIT);
 }

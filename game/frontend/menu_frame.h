@@ -2,8 +2,8 @@
 // The front-end frame shared by the menu and the profile, language and
 // credits screens: the page drawn off-screen, the backdrop, two scrolling
 // stripe layers, the page on a quad turned about the vertical axis and the
-// cursor. Rows are hit-tested against fixed window-space outlines of the
-// turned page at rest. 2D layouts are fractions of the window width w and
+// cursor. Rows are hit-tested against their outlines on the page at rest,
+// projected through the same view the panel is drawn with. 2D layouts are fractions of the window width w and
 // height h; drawing is y up, the cursor y down.
 #include <cstdint>
 #include <string>
@@ -27,6 +27,14 @@ enum {
 extern float gMenuSwing[3];       // the page turns in with the first, later elements slide with the others
 extern float gMenuStripeScroll;   // texture offset of the stripe layers, 0..1
 extern const float gMenuTextScale;
+extern const float gMenuPanelRestTurn;  // degrees about the vertical axis once swung in
+
+// Page layout, fractions of the page width: a row's bar from the left edge to
+// the arrow field, the field's two halves, its right edge; a row's pitch band
+// from its top (a fraction of the height, y up) downwards.
+constexpr float MENU_BAR_LEFT = 0.085f, MENU_ARROWS_LEFT = 0.7f, MENU_ARROWS_MIDDLE = 0.775f,
+                MENU_BAR_RIGHT = 0.85f;
+constexpr float MENU_ROW_PITCH_TOP = 0.893f, MENU_ROW_PITCH = 0.05f;
 extern uint8_t gMenuLeftLatch, gMenuRightLatch;
 
 // A row's quadrilateral in window coordinates (y down): top left, top right,
@@ -39,16 +47,20 @@ struct MenuRowOutline {
 // The item of a row among the active rows: those from row 0 up to it, minus
 // 1; -1 for an inactive row or none.
 int32_t ItemOfActiveRow(const bool active[MENU_ROW_COUNT], int32_t row);
+// Window point (y down) of a page point (pixels, y up) on the panel at rest.
+void ProjectMenuPagePoint(int32_t w, int32_t h, float px, float py, float* wx, float* wy);
+// Window x of the page's vertical line at a fraction of its width.
+float MenuPanelX(int32_t w, int32_t h, float pageFraction);
 // The 20 outlines of a w x h window.
 void ComputeMenuRowOutlines(int32_t w, int32_t h, MenuRowOutline out[MENU_ROW_COUNT]);
 // Inside or on an edge.
 bool MenuOutlineContains(const MenuRowOutline& outline, float x, float y);
 // The highest row whose outline holds the cursor, -1 outside the row band
-// (66 w / 1280 to 894 w / 1280, both exclusive) or when none holds it.
-int32_t FindMenuRow(const MenuRowOutline outlines[MENU_ROW_COUNT], int32_t w, int32_t mouseX, int32_t mouseY);
-// MENU_ZONE_LABEL up to 774 w / 1280, the left arrow to 836 w / 1280, the
-// right arrow to 894 w / 1280, MENU_ZONE_OUTSIDE beyond.
-int32_t MenuZoneAt(int32_t w, int32_t mouseX);
+// (the outlines' left and right edges, both exclusive) or when none holds it.
+int32_t FindMenuRow(const MenuRowOutline outlines[MENU_ROW_COUNT], int32_t mouseX, int32_t mouseY);
+// MENU_ZONE_LABEL left of the arrow field, then the left and right arrows,
+// MENU_ZONE_OUTSIDE beyond the field, at their places on screen.
+int32_t MenuZoneAt(int32_t w, int32_t h, int32_t mouseX);
 
 // Swing values back to 30, 20, 20: the page turns in again.
 void ResetMenuSwing();
@@ -102,6 +114,8 @@ void PushMenuOrtho(int32_t w, int32_t h, double nearPlane, double farPlane);
 // matrices and binds the default framebuffer.
 void BeginMenuPage(int32_t w, int32_t h);
 void EndMenuPageMatrices();
+// A row's bar on the page: bottom and top, pixels, y up.
+void MenuRowBarSpan(int32_t row, int32_t h, float* y0, float* y1);
 // A row's bar and, for an option row, its arrow field, in the current colour.
 void DrawMenuRowBar(int32_t row, int32_t kind, int32_t w, int32_t h);
 // The green highlight of a hovered row: the bar in the label zone, an arrow

@@ -24,6 +24,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 
 MenuQuitRequestSeam gMenuQuitRequestSeam;
@@ -109,7 +110,9 @@ void DrawMenuFrame(const MenuState& s, float frameFactor)
     if (gProfile >= 0 && gProfile < PROFILE_COUNT) {
         char name[PROFILE_NAME_SIZE + 1] = {};
         snprintf(name, sizeof name, "%.*s", PROFILE_NAME_SIZE, gProfileNames[gProfile]);
-        PrintText((int32_t)(0.715f * w + 0.2f * w * gMenuSwing[2]), (int32_t)(0.7f * h), name, 0, 1.0f);
+        // Clear of the arrow field's right end, wherever the panel shows it.
+        const float left = std::max(0.715f * w, MenuPanelX(w, h, MENU_BAR_RIGHT) + 0.01f * w);
+        PrintText((int32_t)(left + 0.2f * w * gMenuSwing[2]), (int32_t)(0.7f * h), name, 0, 1.0f);
     }
     SelectMenuFont(0);
     if (gShowDebugInfo && gDevMode) {

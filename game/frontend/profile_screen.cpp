@@ -25,7 +25,7 @@ enum { SPOT_NONE = 0, SPOT_BUTTON_AREA, SPOT_CANCEL, SPOT_CONFIRM };
 
 int32_t SlotOfItem(int32_t item) { return item >= 0 && item < PROFILE_COUNT ? item : -1; }
 
-bool InButtonArea(int32_t w, int32_t x) { return x > ButtonAreaStart(w) && x < OuterAreaStart(w); }
+bool InButtonArea(int32_t w, int32_t h, int32_t x) { return x > ButtonAreaStart(w, h) && x < OuterAreaStart(w, h); }
 
 std::string SlotName(int32_t slot)
 {
@@ -68,10 +68,10 @@ void StepConfirmation(ProfileScreenState* s, const ScreenInput& in)
         s->mode = PROFILE_MODE_LIST;
         return;
     }
-    const int32_t w = s->rows.w;
-    if (!(in.mouseX > ButtonAreaStart(w) && in.mouseX < PanelRightEdge(w) && s->rows.row == s->targetRow))
+    const int32_t w = s->rows.w, h = s->rows.h;
+    if (!(in.mouseX > ButtonAreaStart(w, h) && in.mouseX < PanelRightEdge(w, h) && s->rows.row == s->targetRow))
         return;
-    if (in.mouseX < OuterAreaStart(w)) {
+    if (in.mouseX < OuterAreaStart(w, h)) {
         if (s->rows.clicked && s->clickButton == 1)
             s->mode = PROFILE_MODE_LIST;
     } else if (s->rows.clicked && s->clickButton == 2) {
@@ -85,20 +85,20 @@ void StepConfirmation(ProfileScreenState* s, const ScreenInput& in)
 void StepHover(ProfileScreenState* s, const ScreenInput& in)
 {
     ScreenRows& rows = s->rows;
-    const int32_t w = rows.w;
+    const int32_t w = rows.w, h = rows.h;
     rows.item = -1;
-    if (in.mouseX > PanelLeftEdge(w) && in.mouseX < PanelRightEdge(w)) {
+    if (in.mouseX > PanelLeftEdge(w, h) && in.mouseX < PanelRightEdge(w, h)) {
         rows.item = ScreenItemOfRow(rows, rows.row);
         const int32_t slot = SlotOfItem(rows.item);
-        if (slot >= 0 && !ProfileSlotUsed(slot) && in.mouseX > ButtonAreaStart(w))
+        if (slot >= 0 && !ProfileSlotUsed(slot) && in.mouseX > ButtonAreaStart(w, h))
             rows.item = -1;
     }
     s->hoverSpot = SPOT_NONE;
-    if (s->mode == PROFILE_MODE_LIST && rows.item != -1 && InButtonArea(w, in.mouseX))
+    if (s->mode == PROFILE_MODE_LIST && rows.item != -1 && InButtonArea(w, h, in.mouseX))
         s->hoverSpot = SPOT_BUTTON_AREA;
-    if (s->mode == PROFILE_MODE_DELETING && rows.row == s->targetRow && in.mouseX > ButtonAreaStart(w) &&
-        in.mouseX < PanelRightEdge(w))
-        s->hoverSpot = in.mouseX < OuterAreaStart(w) ? SPOT_CANCEL : SPOT_CONFIRM;
+    if (s->mode == PROFILE_MODE_DELETING && rows.row == s->targetRow && in.mouseX > ButtonAreaStart(w, h) &&
+        in.mouseX < PanelRightEdge(w, h))
+        s->hoverSpot = in.mouseX < OuterAreaStart(w, h) ? SPOT_CANCEL : SPOT_CONFIRM;
 
     bool sound = false;
     if (s->mode == PROFILE_MODE_LIST)
@@ -124,7 +124,7 @@ int32_t Activate(ProfileScreenState* s, const ScreenInput& in)
     if (slot < 0)
         return PROFILE_GO_ON;
     PlayMenuSound(MenuHitSound());
-    if (ProfileSlotUsed(slot) && InButtonArea(s->rows.w, in.mouseX)) {
+    if (ProfileSlotUsed(slot) && InButtonArea(s->rows.w, s->rows.h, in.mouseX)) {
         s->targetRow = s->rows.row;
         s->mode = PROFILE_MODE_DELETING;
         return PROFILE_GO_ON;
@@ -167,8 +167,12 @@ void StepTyping(ProfileScreenState* s, const ScreenInput& in, float frameFactor)
 void DrawRowImage(uint32_t texture, float u0, float u1, float x0, float x1, int32_t row, bool hoverHeight,
                   int32_t w, int32_t h)
 {
-    const float y0 = hoverHeight ? (0.844f - 0.051f * row) * h : (0.846f - 0.05f * row) * h;
-    const float y1 = hoverHeight ? (0.905f - 0.05f * row) * h : (0.89f - 0.05f * row) * h;
+    float y0 = 0.0f, y1 = 0.0f;
+    MenuRowBarSpan(row, h, &y0, &y1);
+    if (hoverHeight) {
+        y0 = (0.844f - 0.051f * row) * h;
+        y1 = (0.905f - 0.05f * row) * h;
+    }
     DrawTexturedQuad2D(texture, u0, u1, 0.0f, 1.0f, x0 * w, x1 * w, y0, y1);
 }
 
@@ -183,16 +187,16 @@ void DrawPanel(const ProfileScreenState& s)
         DrawMenuRowBar(r, MENU_ROW_BUTTON, w, h);
         const int32_t slot = r - PROFILE_FIRST_ROW;
         if (slot >= 0 && slot < PROFILE_COUNT && ProfileSlotUsed(slot))
-            DrawRowImage(gTextureIds[TEX_BUTTON2], 0.5f, 0.75f, 0.7f, 0.775f, r, false, w, h);
+            DrawRowImage(gTextureIds[TEX_BUTTON2], 0.5f, 0.75f, MENU_ARROWS_LEFT, MENU_ARROWS_MIDDLE, r, false, w, h);
     }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
     if (s.mode == PROFILE_MODE_LIST && rows.row >= 0 && rows.active[rows.row]) {
         const int32_t slot = rows.row - PROFILE_FIRST_ROW;
-        if (s.rows.mouseX < ButtonAreaStart(w)) {
+        if (s.rows.mouseX < ButtonAreaStart(w, h)) {
             glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
             DrawMenuRowHighlight(rows.row, MENU_ROW_BUTTON, MENU_ZONE_LABEL, w, h);
-        } else if (InButtonArea(w, s.rows.mouseX) && slot >= 0 && slot < PROFILE_COUNT && ProfileSlotUsed(slot)) {
+        } else if (InButtonArea(w, h, s.rows.mouseX) && slot >= 0 && slot < PROFILE_COUNT && ProfileSlotUsed(slot)) {
             glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
             DrawRowImage(gTextureIds[TEX_BUTTON2], 0.5f, 0.75f, 0.7f, 0.775f, rows.row, true, w, h);
         }
@@ -257,11 +261,11 @@ void OpenProfileScreen(ProfileScreenState* s, int32_t w, int32_t h)
 int32_t StepProfileScreen(ProfileScreenState* s, const ScreenInput& in, float frameFactor)
 {
     ScreenRows& rows = s->rows;
-    const int32_t w = rows.w;
+    const int32_t w = rows.w, h = rows.h;
     StepScreenPointer(&rows, in, frameFactor);
     s->clickButton = 0;
     if (rows.clicked)
-        s->clickButton = InButtonArea(w, in.mouseX) ? 1 : in.mouseX >= OuterAreaStart(w) ? 2 : 0;
+        s->clickButton = InButtonArea(w, h, in.mouseX) ? 1 : in.mouseX >= OuterAreaStart(w, h) ? 2 : 0;
 
     // A frame acts in the mode it began in: the click that cancels a
     // confirmation does not also open it again.
@@ -300,12 +304,12 @@ int32_t ProfileHintText(const ProfileScreenState& s)
         return 44;
     if (s.mode == PROFILE_MODE_DELETING)
         return 43;
-    const int32_t w = s.rows.w, item = s.rows.item;
-    if (item == -1 || !(s.rows.mouseX > PanelLeftEdge(w) && s.rows.mouseX < OuterAreaStart(w)))
+    const int32_t w = s.rows.w, h = s.rows.h, item = s.rows.item;
+    if (item == -1 || !(s.rows.mouseX > PanelLeftEdge(w, h) && s.rows.mouseX < OuterAreaStart(w, h)))
         return -1;
     if (item == PROFILE_QUIT_ITEM)
         return 4;
-    if (InButtonArea(w, s.rows.mouseX))
+    if (InButtonArea(w, h, s.rows.mouseX))
         return 42;
     return ProfileSlotUsed(item) ? 39 : 41;
 }

@@ -90,7 +90,7 @@ void StepScreenClick(ScreenRows* rows, bool mouseDown)
 
 void FindScreenRow(ScreenRows* rows, int32_t mouseX, int32_t mouseY)
 {
-    rows->row = FindMenuRow(rows->outlines, rows->w, mouseX, mouseY);
+    rows->row = FindMenuRow(rows->outlines, mouseX, mouseY);
 }
 
 int32_t ScreenItemOfRow(const ScreenRows& rows, int32_t row) { return ItemOfActiveRow(rows.active, row); }
@@ -98,7 +98,7 @@ int32_t ScreenItemOfRow(const ScreenRows& rows, int32_t row) { return ItemOfActi
 void StepScreenHoveredItem(ScreenRows* rows, int32_t mouseX)
 {
     rows->item = -1;
-    if (mouseX > PanelLeftEdge(rows->w) && mouseX < ButtonAreaStart(rows->w))
+    if (mouseX > PanelLeftEdge(rows->w, rows->h) && mouseX < ButtonAreaStart(rows->w, rows->h))
         rows->item = ScreenItemOfRow(*rows, rows->row);
     if (rows->item != rows->prevItem && rows->item != -1)
         PlayMenuSound(MenuOptionSound());
@@ -148,10 +148,10 @@ void EndScreenFrame(ScreenRows* rows)
     rows->prevItem = rows->item;
 }
 
-int32_t PanelLeftEdge(int32_t w) { return w * 66 / 1280; }
-int32_t ButtonAreaStart(int32_t w) { return w * 774 / 1280; }
-int32_t OuterAreaStart(int32_t w) { return w * 836 / 1280; }
-int32_t PanelRightEdge(int32_t w) { return w * 894 / 1280; }
+int32_t PanelLeftEdge(int32_t w, int32_t h) { return (int32_t)MenuPanelX(w, h, MENU_BAR_LEFT); }
+int32_t ButtonAreaStart(int32_t w, int32_t h) { return (int32_t)MenuPanelX(w, h, MENU_ARROWS_LEFT); }
+int32_t OuterAreaStart(int32_t w, int32_t h) { return (int32_t)MenuPanelX(w, h, MENU_ARROWS_MIDDLE); }
+int32_t PanelRightEdge(int32_t w, int32_t h) { return (int32_t)MenuPanelX(w, h, MENU_BAR_RIGHT); }
 int32_t ClickLimit(int32_t w) { return w * 974 / 1280; }
 
 void StepScreenSwingSecondPass(float frameFactor, int32_t w)
@@ -166,7 +166,7 @@ void DrawScreenRowBars(const ScreenRows& rows)
         if (rows.active[r])
             DrawMenuRowBar(r, MENU_ROW_BUTTON, rows.w, rows.h);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (rows.row >= 0 && rows.active[rows.row] && rows.mouseX < ButtonAreaStart(rows.w)) {
+    if (rows.row >= 0 && rows.active[rows.row] && rows.mouseX < ButtonAreaStart(rows.w, rows.h)) {
         glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
         DrawMenuRowHighlight(rows.row, MENU_ROW_BUTTON, MENU_ZONE_LABEL, rows.w, rows.h);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

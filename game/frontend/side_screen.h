@@ -67,12 +67,12 @@ void ReleaseScreenKeyLatches(const ScreenInput& input);
 // since entry, and the item is remembered.
 void EndScreenFrame(ScreenRows* rows);
 
-// Screen-space x limits of the rows, from the window width.
-int32_t PanelLeftEdge(int32_t w);    // 66 w / 1280
-int32_t ButtonAreaStart(int32_t w);  // 774 w / 1280
-int32_t OuterAreaStart(int32_t w);   // 836 w / 1280
-int32_t PanelRightEdge(int32_t w);   // 894 w / 1280
-int32_t ClickLimit(int32_t w);       // 974 w / 1280
+// Screen-space x limits of the rows, where the panel shows them.
+int32_t PanelLeftEdge(int32_t w, int32_t h);    // the bars' left end
+int32_t ButtonAreaStart(int32_t w, int32_t h);  // the button field's left end
+int32_t OuterAreaStart(int32_t w, int32_t h);   // its middle
+int32_t PanelRightEdge(int32_t w, int32_t h);   // the bars' right end
+int32_t ClickLimit(int32_t w);                  // 974 w / 1280
 
 // The second pass of the swing-in decay these screens run after drawing.
 void StepScreenSwingSecondPass(float frameFactor, int32_t w);

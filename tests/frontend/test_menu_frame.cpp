@@ -3,37 +3,78 @@
 #include "day_lighting.h"
 #include "frame_rate.h"
 #include "menu_frame.h"
+#include "panel_boxes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
-struct OutlineCase {
-    int32_t w, h, row;
-    float x[4], y[4];
-};
+using namespace paneltest;
 
-TEST(MenuOutlines, CornersAt1280x720And1024x768WithTruncation)
+const int32_t kSizes[][2] = {{1280, 720}, {1024, 768}, {1920, 1080}, {800, 600}, {2560, 1080}};
+
+// Calls check(w, h, outlines, row, name) for every row of every window size.
+template <typename Check>
+void ForEveryRowOfEverySize(Check check)
 {
-    const OutlineCase cases[] = {
-        {1280, 720, 0, {66, 894, 894, 66}, {53, 151, 177, 92}},
-        {1280, 720, 3, {66, 894, 894, 66}, {53 + 3 * 38, 151 + 3 * 26.5f, 177 + 3 * 26.5f, 92 + 3 * 38}},
-        // 66 x 1024 / 1280 = 52.8, 54 x 768 / 720 = 57.6, 38 x 768 / 720 = 40.53 (whole
-        // steps), 26.5 x 768 / 720 = 28.27 (a float step).
-        {1024, 768, 0, {52, 715, 715, 52}, {56, 161, 188, 98}},
-        {1024, 768, 1, {52, 715, 715, 52}, {96, 161 + 28.266666f, 188 + 28.266666f, 138}},
-        {1024, 768, 19, {52, 715, 715, 52}, {56 + 19 * 40, 161 + 19 * 28.266666f, 188 + 19 * 28.266666f, 98 + 19 * 40}},
-    };
-    for (const OutlineCase& c : cases) {
+    for (const auto& size : kSizes) {
+        const int32_t w = size[0], h = size[1];
         MenuRowOutline out[MENU_ROW_COUNT];
-        ComputeMenuRowOutlines(c.w, c.h, out);
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_FLOAT_EQ(out[c.row].x[k], c.x[k]) << c.w << "x" << c.h << " row " << c.row << " corner " << k;
-            EXPECT_NEAR(out[c.row].y[k], c.y[k], 1e-3) << c.w << "x" << c.h << " row " << c.row << " corner " << k;
-        }
+        ComputeMenuRowOutlines(w, h, out);
+        for (int32_t row = 0; row < MENU_ROW_COUNT; ++row)
+            check(w, h, out, row, std::to_string(w) + "x" + std::to_string(h) + " row " + std::to_string(row));
     }
+}
+
+// A player reads an arrow as belonging to the row whose label it is level
+// with: each row's arrow field must sit in its own label's band, and the
+// hit geometry must send a click there to that row and arrow.
+TEST(MenuOutlines, EachRowsArrowsSitLevelWithItsLabelAndAreHitThere)
+{
+    ForEveryRowOfEverySize([](int32_t w, int32_t h, const MenuRowOutline* out, int32_t row, const std::string& name) {
+        float bandTop = 0.0f, bandBottom = 0.0f;
+        LabelBand(out, w, h, row, &bandTop, &bandBottom);
+        // The label's baseline lies in its band.
+        float textX = 0.0f, textY = 0.0f;
+        ProjectMenuPagePoint(w, h, 0.1f * w, (0.85f - 0.05f * row) * h, &textX, &textY);
+        EXPECT_GT(textY, bandTop) << name;
+        EXPECT_LT(textY, bandBottom) << name;
+        const float halves[3] = {MENU_ARROWS_LEFT, MENU_ARROWS_MIDDLE, MENU_BAR_RIGHT};
+        for (int half = 0; half < 2; ++half) {
+            const ScreenBox box = RowFieldBox(w, h, row, halves[half], halves[half + 1]);
+            EXPECT_GT(box.midY(), bandTop) << name << " arrow " << half;
+            EXPECT_LT(box.midY(), bandBottom) << name << " arrow " << half;
+            EXPECT_EQ(FindMenuRow(out, (int32_t)box.midX(), (int32_t)box.midY()), row) << name << " arrow " << half;
+            EXPECT_EQ(MenuZoneAt(w, h, (int32_t)box.midX()),
+                      half == 0 ? MENU_ZONE_LEFT_ARROW : MENU_ZONE_RIGHT_ARROW)
+                << name << " arrow " << half;
+        }
+    });
+}
+
+TEST(MenuOutlines, RowsTileTheBandWithoutGapsAndHoldTheirDrawnBars)
+{
+    ForEveryRowOfEverySize([](int32_t w, int32_t h, const MenuRowOutline* out, int32_t row, const std::string& name) {
+        if (row > 0)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_FLOAT_EQ(out[row].y[c], out[row - 1].y[3 - c]) << name;
+        // Both ends of the drawn bar lie in the row's outline.
+        float y0 = 0.0f, y1 = 0.0f;
+        MenuRowBarSpan(row, h, &y0, &y1);
+        for (float pageX : {MENU_BAR_LEFT * w, MENU_BAR_RIGHT * w}) {
+            float x = 0.0f, barTop = 0.0f, barBottom = 0.0f, top = 0.0f, bottom = 0.0f;
+            ProjectMenuPagePoint(w, h, pageX, y1, &x, &barTop);
+            ProjectMenuPagePoint(w, h, pageX, y0, &x, &barBottom);
+            OutlineBandAt(out[row], x, &top, &bottom);
+            EXPECT_GT(barTop, top) << name << " at " << x;
+            EXPECT_LT(barBottom, bottom) << name << " at " << x;
+        }
+    });
 }
 
 TEST(MenuOutlines, PointsOnAnEdgeAreInsideAndTheBandEndsAreNot)
@@ -41,52 +82,72 @@ TEST(MenuOutlines, PointsOnAnEdgeAreInsideAndTheBandEndsAreNot)
     MenuRowOutline out[MENU_ROW_COUNT];
     ComputeMenuRowOutlines(1280, 720, out);
     const MenuRowOutline& r = out[2];
+    const float left = r.x[0], right = r.x[1];
+    float top = 0.0f, bottom = 0.0f;
+    OutlineBandAt(r, right, &top, &bottom);
+    const float nearRightY = (top + bottom) / 2;
+    OutlineBandAt(r, left, &top, &bottom);
+    const float nearLeftY = (top + bottom) / 2;
     // On the right edge, on the left edge, on a corner, just outside the right edge.
-    EXPECT_TRUE(MenuOutlineContains(r, 894.0f, r.y[1] + 5.0f));
-    EXPECT_TRUE(MenuOutlineContains(r, 66.0f, r.y[0] + 5.0f));
+    EXPECT_TRUE(MenuOutlineContains(r, right, nearRightY));
+    EXPECT_TRUE(MenuOutlineContains(r, left, nearLeftY));
     EXPECT_TRUE(MenuOutlineContains(r, r.x[2], r.y[2]));
-    EXPECT_FALSE(MenuOutlineContains(r, 894.5f, r.y[1] + 5.0f));
+    EXPECT_FALSE(MenuOutlineContains(r, right + 0.5f, nearRightY));
     // The row band excludes its ends, even where an outline holds the point.
-    EXPECT_EQ(FindMenuRow(out, 1280, 66, (int32_t)r.y[0] + 5), -1);
-    EXPECT_EQ(FindMenuRow(out, 1280, 894, (int32_t)r.y[1] + 5), -1);
-    EXPECT_EQ(FindMenuRow(out, 1280, 67, (int32_t)r.y[0] + 5), 2);
-    EXPECT_EQ(FindMenuRow(out, 1280, 500, 5), -1);  // above every row
+    EXPECT_EQ(FindMenuRow(out, (int32_t)std::floor(left), (int32_t)nearLeftY), -1);
+    EXPECT_EQ(FindMenuRow(out, (int32_t)std::ceil(right), (int32_t)nearRightY), -1);
+    EXPECT_EQ(FindMenuRow(out, (int32_t)std::floor(left) + 1, (int32_t)nearLeftY), 2);
+    EXPECT_EQ(FindMenuRow(out, 500, 5), -1);  // above every row
 }
 
 TEST(MenuOutlines, WhereRowsOverlapTheLastRowWins)
 {
     MenuRowOutline out[MENU_ROW_COUNT];
     ComputeMenuRowOutlines(1280, 720, out);
-    int overlaps = 0;
+    int covered = 0;
     for (int32_t y = 0; y < 720; ++y)
-        for (int32_t x = 67; x < 894; x += 3) {
-            int32_t last = -1, count = 0;
+        for (int32_t x = (int32_t)out[0].x[0] + 1; x < out[0].x[1]; x += 3) {
+            int32_t last = -1;
             for (int32_t i = 0; i < MENU_ROW_COUNT; ++i)
-                if (MenuOutlineContains(out[i], (float)x, (float)y)) {
+                if (MenuOutlineContains(out[i], (float)x, (float)y))
                     last = i;
-                    ++count;
-                }
-            overlaps += count > 1;
-            ASSERT_EQ(FindMenuRow(out, 1280, x, y), last) << x << "," << y;
+            ASSERT_EQ(FindMenuRow(out, x, y), last) << x << "," << y;
+            // Between the first row's top and the last row's bottom every point has a row.
+            float top = 0.0f, bottom = 0.0f, unused = 0.0f;
+            OutlineBandAt(out[0], (float)x, &top, &unused);
+            OutlineBandAt(out[MENU_ROW_COUNT - 1], (float)x, &unused, &bottom);
+            if (y > top && y < bottom) {
+                ASSERT_NE(last, -1) << x << "," << y;
+                ++covered;
+            }
         }
-    EXPECT_GT(overlaps, 0);  // the left edges share a pixel line between rows
+    EXPECT_GT(covered, 0);
+    // A corner on the shared edge belongs to both rows.
+    EXPECT_TRUE(MenuOutlineContains(out[3], out[4].x[0], out[4].y[0]));
+    EXPECT_TRUE(MenuOutlineContains(out[4], out[4].x[0], out[4].y[0]));
 }
 
-TEST(MenuZones, FromTheCursorX)
+TEST(MenuZones, FromTheCursorXWhereThePanelShowsTheField)
 {
-    const struct {
-        int32_t w, x, zone;
-    } cases[] = {
-        {1280, 100, MENU_ZONE_LABEL},      {1280, 773, MENU_ZONE_LABEL},
-        {1280, 774, MENU_ZONE_LEFT_ARROW}, {1280, 835, MENU_ZONE_LEFT_ARROW},
-        {1280, 836, MENU_ZONE_RIGHT_ARROW}, {1280, 893, MENU_ZONE_RIGHT_ARROW},
-        {1280, 894, MENU_ZONE_OUTSIDE},
-        // 774 x 1024 / 1280 = 619.2, 836 -> 668.8, 894 -> 715.2
-        {1024, 618, MENU_ZONE_LABEL},      {1024, 619, MENU_ZONE_LEFT_ARROW},
-        {1024, 668, MENU_ZONE_RIGHT_ARROW}, {1024, 715, MENU_ZONE_OUTSIDE},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MenuZoneAt(c.w, c.x), c.zone) << c.w << " x " << c.x;
+    for (const auto& size : kSizes) {
+        const int32_t w = size[0], h = size[1];
+        const int32_t fieldLeft = (int32_t)std::ceil(MenuPanelX(w, h, MENU_ARROWS_LEFT));
+        const int32_t middle = (int32_t)std::ceil(MenuPanelX(w, h, MENU_ARROWS_MIDDLE));
+        const int32_t right = (int32_t)std::ceil(MenuPanelX(w, h, MENU_BAR_RIGHT));
+        ASSERT_LT(fieldLeft, middle);
+        ASSERT_LT(middle, right);
+        ASSERT_LT(right, w);
+        const struct {
+            int32_t x, zone;
+        } cases[] = {
+            {w / 10, MENU_ZONE_LABEL},         {fieldLeft - 1, MENU_ZONE_LABEL},
+            {fieldLeft, MENU_ZONE_LEFT_ARROW}, {middle - 1, MENU_ZONE_LEFT_ARROW},
+            {middle, MENU_ZONE_RIGHT_ARROW},   {right - 1, MENU_ZONE_RIGHT_ARROW},
+            {right, MENU_ZONE_OUTSIDE},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(MenuZoneAt(w, h, c.x), c.zone) << w << "x" << h << " at " << c.x;
+    }
 }
 
 TEST(MenuSwing, TurnsInFirstThenSlidesTheOthersInOrder)

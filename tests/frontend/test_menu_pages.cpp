@@ -8,6 +8,7 @@
 #include "menu.h"
 #include "mission_block.h"
 #include "music_cues.h"
+#include "panel_boxes.h"
 #include "profile.h"
 #include "settings.h"
 #include "sound_recorder.h"
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 using menutest::SoundRecorder;
 using namespace vektest;
@@ -275,7 +278,7 @@ TEST_F(MenuPages, HoverSounds)
     EXPECT_EQ(sound.Count("play fx9"), 2);
     Step(At(6, 800));  // label to arrow of an option row: same item, one sound
     EXPECT_EQ(sound.Count("play fx9"), 3);
-    Step(At(6, 850));
+    Step(At(6, 900));
     EXPECT_EQ(sound.Count("play fx9"), 4);
     Step(At(4, 800));  // a button row right of its label: no item, no sound
     EXPECT_EQ(state.item, -1);
@@ -370,6 +373,50 @@ TEST_F(MenuPages, OptionRowsAtBothEnds)
         EXPECT_TRUE(c.value()) << name;
         EXPECT_EQ(Caption(c.row), c.caption) << name;
     }
+}
+
+// What a player sees decides which row an arrow belongs to: each option
+// row's drawn arrows sit in its label's band, and clicks on them change that
+// row's value and no other row's.
+TEST_F(MenuPages, ArrowsSitBesideTheirLabelsAndAClickChangesThatRow)
+{
+    using namespace paneltest;
+    int32_t optionRows = 0;
+    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
+        if (MenuRowKind(MENU_PAGE_OPTIONS, row) != MENU_ROW_OPTION)
+            continue;
+        ++optionRows;
+        TearDown();
+        SetUp();
+        OpenMenuState(&state, false, 1280, 720);
+        state.page = MENU_PAGE_OPTIONS;
+        bool changed = false;
+        // Left, then right: a two-value row at an end moves on one of them.
+        for (int32_t half = 0; half < 2; ++half) {
+            const std::string name = "row " + std::to_string(row) + (half == 0 ? " left" : " right");
+            const ScreenBox box = half == 0 ? RowFieldBox(1280, 720, row, MENU_ARROWS_LEFT, MENU_ARROWS_MIDDLE)
+                                            : RowFieldBox(1280, 720, row, MENU_ARROWS_MIDDLE, MENU_BAR_RIGHT);
+            float top = 0.0f, bottom = 0.0f;
+            LabelBand(state.outlines, 1280, 720, row, &top, &bottom);
+            EXPECT_GT(box.midY(), top) << name;
+            EXPECT_LT(box.midY(), bottom) << name;
+
+            std::vector<std::string> before;
+            for (int32_t r = 0; r < MENU_ROW_COUNT; ++r)
+                before.push_back(Caption(r));
+            MenuInput in;
+            in.mouseX = (int32_t)box.midX();
+            in.mouseY = (int32_t)box.midY();
+            EXPECT_EQ(Click(in), MENU_GO_ON) << name;
+            for (int32_t r = 0; r < MENU_ROW_COUNT; ++r)
+                if (r == row)
+                    changed = changed || Caption(r) != before[r];
+                else
+                    EXPECT_EQ(Caption(r), before[r]) << name << " changed row " << r;
+        }
+        EXPECT_TRUE(changed) << "row " << row;
+    }
+    EXPECT_GE(optionRows, 10);
 }
 
 TEST_F(MenuPages, VolumeRowsSetEveryRecordEvenWithoutAChange)

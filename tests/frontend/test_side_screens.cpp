@@ -8,6 +8,7 @@
 #include "language_screen.h"
 #include "log.h"
 #include "music_cues.h"
+#include "panel_boxes.h"
 #include "profile.h"
 #include "profile_screen.h"
 #include "screen_size.h"
@@ -297,7 +298,7 @@ TEST_F(ProfileScreen, ChoosingLoadsBindingsStatisticsAndTheMenuHelicopter)
     VEK_SetActionBinding(gInputManager, 0, 0, 1);
 
     Release();
-    ASSERT_EQ(Click(At(6, 850)), PROFILE_CHOSEN);  // the outer area of a used row chooses too
+    ASSERT_EQ(Click(At(6, 900)), PROFILE_CHOSEN);  // the outer area of a used row chooses too
     EXPECT_EQ(gProfile, 4);
     EXPECT_EQ(sound.Count("play fx11"), 1);
     LoadChosenProfile();
@@ -350,9 +351,9 @@ TEST_F(ProfileScreen, DeleteConfirmation)
         EXPECT_EQ(ProfileHintText(state), 43) << c.name;
         switch (c.how) {
         case decltype(c.how)::CANCEL_CLICK: Click(At(row, 800)); break;
-        case decltype(c.how)::CONFIRM_CLICK: Click(At(row, 850)); break;
+        case decltype(c.how)::CONFIRM_CLICK: Click(At(row, 900)); break;
         case decltype(c.how)::ESC: PressEsc(At(row, 300)); break;
-        case decltype(c.how)::ENTER: PressEnter(At(row, 850)); break;
+        case decltype(c.how)::ENTER: PressEnter(At(row, 900)); break;
         }
         EXPECT_EQ(state.mode, c.how == decltype(c.how)::ENTER ? PROFILE_MODE_DELETING : PROFILE_MODE_LIST)
             << c.name;
@@ -367,6 +368,37 @@ TEST_F(ProfileScreen, DeleteConfirmation)
     }
 }
 
+// The bin a player sees beside a pilot's name deletes that pilot: its drawn
+// box sits in the name's band, and a click on it asks about that pilot.
+TEST_F(ProfileScreen, TheBinSitsBesideItsPilotAndAClickAsksToDeleteThatPilot)
+{
+    using namespace paneltest;
+    for (int32_t slot = 0; slot < PROFILE_COUNT; ++slot) {
+        TearDown();
+        SetUp();
+        for (int32_t s = 0; s < PROFILE_COUNT; ++s)
+            WriteBytes(dir.file("RFL/" + std::to_string(s) + "/profile.txt"), "Pilot" + std::to_string(s) + "\r\n");
+        Open();
+        Release();
+        const int32_t row = slot + PROFILE_FIRST_ROW;
+        const std::string name = "slot " + std::to_string(slot);
+        const ScreenBox bin = RowFieldBox(1280, 720, row, MENU_ARROWS_LEFT, MENU_ARROWS_MIDDLE);
+        float top = 0.0f, bottom = 0.0f;
+        LabelBand(state.rows.outlines, 1280, 720, row, &top, &bottom);
+        EXPECT_GT(bin.midY(), top) << name;
+        EXPECT_LT(bin.midY(), bottom) << name;
+
+        ScreenInput in;
+        in.mouseX = (int32_t)bin.midX();
+        in.mouseY = (int32_t)bin.midY();
+        EXPECT_EQ(Click(in), PROFILE_GO_ON) << name;
+        EXPECT_EQ(state.mode, PROFILE_MODE_DELETING) << name;
+        EXPECT_EQ(state.targetRow, row) << name;
+        for (int32_t s = 0; s < PROFILE_COUNT; ++s)
+            EXPECT_TRUE(ProfileSlotUsed(s)) << name << ": asking deletes nothing";
+    }
+}
+
 TEST_F(ProfileScreen, HintsAndHoverSounds)
 {
     Release();
@@ -377,7 +409,7 @@ TEST_F(ProfileScreen, HintsAndHoverSounds)
     } steps[] = {
         {6, 300, 39, 1},                 // a used slot's name
         {6, 800, 42, 1},                 // onto its delete button
-        {6, 850, -1, 0},                 // the outer area: the same item, no hint
+        {6, 900, -1, 0},                 // the outer area: the same item, no hint
         {2, 300, 41, 1},                 // an empty slot
         {2, 800, -1, 0},                 // an empty slot's button area hovers nothing
         {PROFILE_QUIT_ROW, 300, 4, 1},   // quit
