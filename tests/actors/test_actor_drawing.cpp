@@ -272,19 +272,28 @@ TEST_F(ActorDrawing, ThePersonUpkeepPicksTheDetailAndRetiresReleasedPeopleFarAwa
     }
 }
 
+// The generated people face +z: drawn with the person's matrix, that face
+// looks at the walking player wherever he stands.
 TEST_F(ActorDrawing, AFacingPersonTurnsToTheWalkingPlayer)
 {
     ASSERT_TRUE(CreatePhysicsWorld());
-    VEK_PhysicObject* walker = phystest::GroundBox(0.5f, 0.5f, 0.5f, 10, 1, 0, 0);
-    gPlayerBody = walker;
-    MissionPerson* p = Person(0, 0);
-    p->facing = 1.0f;
-    p->heading = 0.0f;
-    UpdateMissionPersonModel(p);
-    EXPECT_NEAR(p->heading, VEK_GetHeadingDegrees(10, 0, 0, 0) + 180.0f, 1e-3f);
-    gPlayerBody = nullptr;
-    VEK_DestroyPhysicObject(walker);
-    delete walker;
+    const float places[][2] = {{10, 0}, {-10, 0}, {0, 10}, {0, -10}, {6, -8}, {-3, 4}};
+    for (const auto& at : places) {
+        SCOPED_TRACE(::testing::Message() << at[0] << ", " << at[1]);
+        VEK_PhysicObject* walker = phystest::GroundBox(0.5f, 0.5f, 0.5f, at[0], 1, at[1], 0);
+        gPlayerBody = walker;
+        MissionPerson* p = Person(0, 0);
+        p->facing = 1.0f;
+        p->heading = 0.0f;
+        UpdateMissionPersonModel(p);
+        const VEK_Matrix m = PersonMatrix(p);
+        const float len = std::hypot(at[0], at[1]);
+        EXPECT_NEAR(m.m[8], at[0] / len, 1e-3f);
+        EXPECT_NEAR(m.m[10], at[1] / len, 1e-3f);
+        gPlayerBody = nullptr;
+        VEK_DestroyPhysicObject(walker);
+        delete walker;
+    }
     VEK_DestroyPhysicsWorld();
 }
 

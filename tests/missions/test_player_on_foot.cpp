@@ -274,11 +274,7 @@ TEST_F(Walker, UprightFacingTheHeadingAndFallingNoFasterThanTheCap)
     EXPECT_EQ(VEK_GetBodyAngularVelocity(body).length(), 0.0f);
     VEK_Matrix m;
     VEK_GetBodyTransform(&m, body);
-    const float a = 37.0f * 0.017453292f;
-    EXPECT_NEAR(m.m[0], std::cos(a), 1e-5f);
-    EXPECT_NEAR(m.m[2], -std::sin(a), 1e-5f);
-    EXPECT_NEAR(m.m[5], 1.0f, 1e-5f);
-    EXPECT_NEAR(m.m[8], std::sin(a), 1e-5f);
+    EXPECT_NEAR(m.m[5], 1.0f, 1e-5f) << "upright";
     EXPECT_FLOAT_EQ(m.m[12], tilted.getOrigin().x());
     EXPECT_FLOAT_EQ(m.m[13], tilted.getOrigin().y());
 
@@ -292,6 +288,31 @@ TEST_F(Walker, UprightFacingTheHeadingAndFallingNoFasterThanTheCap)
     EXPECT_FLOAT_EQ(VEK_GetBodyLinearVelocity(body).y(), -30.0f);
     VEK_GetBodyTransform(&m, body);
     EXPECT_NEAR(m.m[0], 0.0f, 1e-5f);
+}
+
+// The player walks where the camera looks (look heading 0 along -z, 90
+// along +x; the frame hands the walker the negated look heading), and the
+// body turns to face the way it walks, never mirrored. The push follows the
+// facing the body had at the start of the call, so the first call turns it.
+TEST_F(Walker, WalksWhereTheCameraLooksAndFacesTheWayItWalks)
+{
+    Plane(0);
+    btRigidBody* body = Stand();
+    gActionValues[23] = 1.0f;
+    for (float look : {0.0f, 90.0f, 200.0f, -45.0f}) {
+        SCOPED_TRACE(look);
+        const float a = look * 0.017453292f;
+        const btVector3 ahead(std::sin(a), 0, -std::cos(a));
+        Frame(body, btVector3(0, 0, 0), -look);  // the body turns, then walks that way
+        const btVector3 push = Frame(body, btVector3(0, 0, 0), -look);
+        ASSERT_GT(push.length(), 0.0f);
+        EXPECT_GT(push.normalized().dot(ahead), 0.999f) << "walks where the camera looks";
+        VEK_Matrix m;
+        VEK_GetBodyTransform(&m, body);
+        const btVector3 facing = -btVector3(m.m[8], m.m[9], m.m[10]);
+        EXPECT_GT(facing.dot(ahead), 0.999f) << "faces the way it walks";
+    }
+    gActionValues[23] = 0.0f;
 }
 
 TEST_F(Walker, LavaKillsOnlyOnLevelsWithTimedEvents)
