@@ -24,5 +24,8 @@ export OMP_WAIT_POLICY=passive
 "$BUILD/tools/vek_contentgen" "$BUILD/run"
 
 JOBS=$(nproc)
+# The paced runs of many frames (label paced_long: 60 frames a second and the
+# missions won by flying) take about an hour under the sanitizers; they run
+# with `ctest --test-dir build/test -L paced_long`, not here.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"
+  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -LE paced_long "$@"
