@@ -77,6 +77,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_click.h"
 #include "hud.h"
 #include "screen_texts.h"
 #include "contentgen.h"
@@ -362,7 +363,9 @@ bool ClickFirstMenuRow()
     if (sRoomOpened)
         return frames > 3000;
     if (frames % 30 == 0) {
-        vektest::PushMotion(gScreenWidth * 300 / 1280, gScreenHeight * 202 / 720);
+        int x = 0, y = 0;
+        vektest::MenuRowPoint(gScreenWidth, gScreenHeight, 3, &x, &y);
+        vektest::PushMotion(x, y);
         vektest::PushButton(SDL_BUTTON_LEFT, true);
     } else if (frames % 30 == 4) {
         vektest::PushButton(SDL_BUTTON_LEFT, false);

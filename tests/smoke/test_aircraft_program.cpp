@@ -241,6 +241,9 @@ TEST(AircraftProgram, TheBushPlaneTakesOffBanksAndIsDrawnInItsViews)
     EXPECT_GT(PlanePixels("view0"), 200);
     StepViewTo(4);
     EXPECT_GT(PlanePixels("view4"), 200);
+    // The orbit looks from where the look angles point: from above, so the
+    // low flight's trees stay below the camera.
+    gLookPitch = -45.0f;
     StepViewTo(5);
     EXPECT_GT(PlanePixels("view5"), 200);
     EXPECT_EQ(gAircraft.wrecked, 0);

@@ -14,6 +14,7 @@
 //
 // VEK_ROOM_SHOTS names a folder for pictures: the room with nothing in view,
 // each spot glowing, the television, the pages, and the first flight frames.
+#include "menu_click.h"
 #include "event_push.h"
 #include "flight_start.h"
 #include "frame_rate.h"
@@ -439,7 +440,9 @@ bool ClickFirstMenuRow()
     ++frames;
     if (!sRoom.entered) {
         if (frames % 30 == 0) {
-            vektest::PushMotion(gScreenWidth * 300 / 1280, gScreenHeight * 202 / 720);
+            int x = 0, y = 0;
+            vektest::MenuRowPoint(gScreenWidth, gScreenHeight, 3, &x, &y);
+            vektest::PushMotion(x, y);
             vektest::PushButton(SDL_BUTTON_LEFT, true);
         } else if (frames % 30 == 4) {
             vektest::PushButton(SDL_BUTTON_LEFT, false);

@@ -5,6 +5,7 @@
 // the flight has drawn its first frame, reads the window back from the X
 // server, then asks the program to end and checks that it
 // ends cleanly. It prints when it reached each step.
+#include "menu_click.h"
 #include "test_util.h"
 #include "window_capture.h"
 
@@ -196,7 +197,7 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
             }
             const std::string text = ReadText(log);
             // Start-up ends in the profile screen and the menu: a click on row
-            // 3's label at rest (300 x 202 of 1280 x 720) chooses the pilot and
+            // 3's label at rest (its place in the menu's own geometry) chooses the pilot and
             // opens the pre-flight room. The button stays down long enough for
             // a slow frame to see it. The room takes the pointer back to the
             // window's centre every frame: the mouse then turns the view 448
@@ -208,7 +209,9 @@ TEST(Smoke, ProgramStartsLogsItsMilestonesAndEndsCleanly)
                     loadedAt = since();
                 if (!inRoom) {
                     if (polls % 20 == 0) {
-                        ClickInWindowByTitle("Skyhaven", 300.0f / 1280.0f, 202.0f / 720.0f, 1500);
+                        int rowX = 0, rowY = 0;
+                        vektest::MenuRowPoint(1280, 720, 3, &rowX, &rowY);
+                        ClickInWindowByTitle("Skyhaven", rowX / 1280.0f, rowY / 720.0f, 1500);
                         // Only the room takes the pointer back to the centre:
                         // a nudge past the check's one-pixel slack that comes
                         // back tells the room is there (the profile screen

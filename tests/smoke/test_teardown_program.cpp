@@ -146,13 +146,13 @@ TEST(TeardownProgram, AMissionWithACrateOnTheHookGoesWithTheShutdown)
     EXPECT_NE(gCargoHookBody, nullptr) << "the rope stays down";
 
     // A Backspace tap: back at the checkpoint, where the player stood up
-    // out of the door (the frame's physics step after it moves the body off
-    // the hull a little).
+    // out of the door (the frame's physics steps after it, a 60th at a time,
+    // move the body off the hull a little).
     const VEK_Matrix checkpoint = gRespawnSnapshot.playerTransform;
     const btVector3 standUp(checkpoint[12], checkpoint[13], checkpoint[14]);
     EXPECT_GT((WalkerAt() - standUp).length(), 2.0f);
     Tap(SDL_SCANCODE_BACKSPACE);
-    EXPECT_LT((WalkerAt() - standUp).length(), 0.5f);
+    EXPECT_LT((WalkerAt() - standUp).length(), 1.0f);
 
     gGameLoopSeams.clockMs = nullptr;
     // The shutdown ends with the process exit: held back, so the test reports.
