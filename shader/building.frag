@@ -56,7 +56,9 @@ varying vec3 eye;
 varying vec3 eyeNormal;
 varying vec3 camWorld;
 
-// The helicopter's searchlight, GL light 1 as a spot in eye space.
+// The helicopter's searchlight, GL light 1 as a spot in eye space: it
+// reaches a hundred metres and more, and near the lamp it levels off at a
+// little over daylight instead of burning the surface to a flat colour.
 float searchlight(vec3 eye, vec3 eyeNormal)
 {
     vec3 toLight = gl_LightSource[1].position.xyz - eye;
@@ -64,7 +66,8 @@ float searchlight(vec3 eye, vec3 eyeNormal)
     vec3 l = toLight / max(d, 0.001);
     float cone = dot(-l, normalize(gl_LightSource[1].spotDirection));
     float spot = smoothstep(gl_LightSource[1].spotCosCutoff, mix(gl_LightSource[1].spotCosCutoff, 1.0, 0.3), cone);
-    return spot * max(dot(eyeNormal, l), 0.0) * LightPower / (LightAtten * d * d + 1.0);
+    float e = spot * max(dot(eyeNormal, l), 0.0) * LightPower * 4.0 / (LightAtten * d * d + 1.0);
+    return 1.2 * (1.0 - exp(-e));
 }
 
 // Exponential-squared fog over the distance to the eye.

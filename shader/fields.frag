@@ -48,7 +48,9 @@ float cascadeLight()
 }
 uniform sampler2D ftex, fntex;
 
-// The helicopter's searchlight, GL light 1 as a spot in eye space.
+// The helicopter's searchlight, GL light 1 as a spot in eye space: it
+// reaches a hundred metres and more, and near the lamp it levels off at a
+// little over daylight instead of burning the surface to a flat colour.
 float searchlight(vec3 eye, vec3 eyeNormal)
 {
     vec3 toLight = gl_LightSource[1].position.xyz - eye;
@@ -56,7 +58,8 @@ float searchlight(vec3 eye, vec3 eyeNormal)
     vec3 l = toLight / max(d, 0.001);
     float cone = dot(-l, normalize(gl_LightSource[1].spotDirection));
     float spot = smoothstep(gl_LightSource[1].spotCosCutoff, mix(gl_LightSource[1].spotCosCutoff, 1.0, 0.3), cone);
-    return spot * max(dot(eyeNormal, l), 0.0) * LightPower / (LightAtten * d * d + 1.0);
+    float e = spot * max(dot(eyeNormal, l), 0.0) * LightPower * 4.0 / (LightAtten * d * d + 1.0);
+    return 1.2 * (1.0 - exp(-e));
 }
 
 // Exponential-squared fog over the distance to the eye.
@@ -117,7 +120,10 @@ void main()
     vec3 eyeL = normalize(gl_NormalMatrix * l);
     float sp = pow(max(dot(reflect(-eyeL, normalize(eyeNormal)), v), 0.0), 24.0) * specularpower * 0.5;
     colour += specularcolor * sp * lit * (1.0 - rockAmount * 0.5);
-    colour += ground * searchlight(eye, normalize(eyeNormal));
+    // Under the searchlight the ground takes on the lamp's warm white: so
+    // strong a light washes much of the colour out of grass and rock.
+    vec3 lamp = mix(ground, vec3(dot(ground, vec3(0.3, 0.59, 0.11))), 0.55) * vec3(1.0, 0.95, 0.85);
+    colour += lamp * searchlight(eye, normalize(eyeNormal));
     colour = mix(colour, fogcolors, fogAmount(dist));
     gl_FragColor = vec4(colour, 1.0);
 }

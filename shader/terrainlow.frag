@@ -18,7 +18,9 @@ uniform vec3 fogcolors;
 uniform float fogscale;
 uniform float fog2;
 
-// The helicopter's searchlight, GL light 1 as a spot in eye space.
+// The helicopter's searchlight, GL light 1 as a spot in eye space: it
+// reaches a hundred metres and more, and near the lamp it levels off at a
+// little over daylight instead of burning the surface to a flat colour.
 float searchlight(vec3 eye, vec3 eyeNormal)
 {
     vec3 toLight = gl_LightSource[1].position.xyz - eye;
@@ -26,7 +28,8 @@ float searchlight(vec3 eye, vec3 eyeNormal)
     vec3 l = toLight / max(d, 0.001);
     float cone = dot(-l, normalize(gl_LightSource[1].spotDirection));
     float spot = smoothstep(gl_LightSource[1].spotCosCutoff, mix(gl_LightSource[1].spotCosCutoff, 1.0, 0.3), cone);
-    return spot * max(dot(eyeNormal, l), 0.0) * LightPower / (LightAtten * d * d + 1.0);
+    float e = spot * max(dot(eyeNormal, l), 0.0) * LightPower * 4.0 / (LightAtten * d * d + 1.0);
+    return 1.2 * (1.0 - exp(-e));
 }
 
 // Exponential-squared fog over the distance to the eye.
@@ -73,7 +76,10 @@ void main()
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);
-    colour += ground * searchlight(eye, normalize(eyeNormal));
+    // Under the searchlight the ground takes on the lamp's warm white: so
+    // strong a light washes much of the colour out of grass and rock.
+    vec3 lamp = mix(ground, vec3(dot(ground, vec3(0.3, 0.59, 0.11))), 0.55) * vec3(1.0, 0.95, 0.85);
+    colour += lamp * searchlight(eye, normalize(eyeNormal));
     // Under the sea the water swallows the light: the deeper, the more the
     // ground fades into the sea's own dark blue-green.
     colour = mix(vec3(0.03, 0.09, 0.1) * modyf, colour, exp(min(world.y, 0.0) * 0.08));

@@ -4,8 +4,11 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+
 #include "active_vehicle.h"
 #include "asset_lists.h"
+#include "day_lighting.h"
 #include "heli_draw.h"
 #include "quad_draw.h"
 #include "screen_size.h"
@@ -17,6 +20,12 @@
 
 namespace {
 
+// How strongly the beam shows in the air: fully at night, faintly by day,
+// when a real beam is hardly seen.
+float BeamVisibility()
+{
+    return std::clamp(0.15f + gDarkness * 1.1f, 0.15f, 1.0f);
+}
 
 }  // namespace
 
@@ -51,10 +60,17 @@ void DrawSearchlightCone()
     BindTextureUnit(0, StartTextureByPath("gfx/searchlight.png"));
     glPushMatrix();
     glMultMatrixf(m.m);
+    // The program takes the beam's strength from the vertex colour, which
+    // the fixed lighting would otherwise replace by the hull's shading.
+    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_LIGHTING);
+    const float v = BeamVisibility();
+    glColor4f(v, v, v, 1.0f);
     UseSlightShader(0.002f);
     if (gQuadric)
         gluCylinder(gQuadric, 0.01, 0.2 * heli->searchlightBeam, 10.0, 16, 1);
     glUseProgram(0);
+    glPopAttrib();
     glPopMatrix();
     glCullFace(GL_FRONT);
 
@@ -66,6 +82,7 @@ void DrawSearchlightCone()
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
     BindTextureUnit(1, StartTextureByPath("gfx/searchlight_NRM.png"));
     BindTextureUnit(0, gScreenTexture6);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     UseSlightShader(0.002f);
     DrawTexturedQuad2D(QUAD_KEEP_TEXTURE, 0, 1, 0, 1, 0, (float)w, 0, (float)h);
     glUseProgram(0);

@@ -48,6 +48,14 @@ void DrawFlareSprites()
     s.vertexCount = s.positionCount / 4;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
+    // Lights add to the picture, whatever blending and alpha test the draws
+    // before this one left behind (a vehicle's glass, the grass, a fade):
+    // with those the glows came out as hard squares, cut-off discs or not
+    // at all, one lamp differently from the next.
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_ALPHA_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_DEPTH_TEST);
     glActiveTexture(GL_TEXTURE5);
@@ -81,6 +89,7 @@ void DrawFlareSprites()
     glDisableClientState(GL_NORMAL_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
+    glPopAttrib();
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
 }

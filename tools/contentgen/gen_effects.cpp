@@ -311,9 +311,12 @@ Image LightFlareAtlas(int size, const float tint[3])
                 w = core;
             } else {
                 const float s = ((float)(x - glowW) + 0.5f) / (float)(size - glowW) * 2 - 1;
-                const float along = SmoothStep(1.0f, 0.0f, std::fabs(s));
+                // A glint that falls off fast from the lamp: near lamps get
+                // quads metres long, and a streak bright out to its ends
+                // laid a bar of the lamp's colour across the whole scene.
+                const float along = std::pow(1.0f - std::fabs(s), 4.0f);
                 const float across = std::exp(-v * v / 0.08f) * SmoothStep(1.0f, 0.85f, std::fabs(v));
-                a = Clamp01(along * along * across);
+                a = Clamp01(along * across);
                 w = Clamp01(a * a);
             }
             img.Set(x, y, tint[0] + (1 - tint[0]) * w, tint[1] + (1 - tint[1]) * w, tint[2] + (1 - tint[2]) * w, a);

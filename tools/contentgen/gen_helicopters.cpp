@@ -880,9 +880,42 @@ bool WriteHelicopter(Output& out, const HelicopterType& t, const Shape& s)
     return ok;
 }
 
+// The searchlight's pictures, shared by every helicopter. The beam: warm
+// white, its strength in alpha, brightest at the lamp (the first row, where
+// the cone's texture coordinate along it starts) and gone at the cone's end,
+// a little stronger in a few shafts round it. The dust: a tileable noise in
+// blue (0.6 to 1), flat red and green. The screen pass's map: flat, so that
+// it leaves the dust at one.
+bool WriteSearchlightPictures(Output& out)
+{
+    const int w = 32, h = 128;
+    std::vector<uint8_t> beam((size_t)w * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float t = (y + 0.5f) / h, s = (x + 0.5f) / w;
+            const float along = std::pow(1.0f - t, 1.6f) * std::min(1.0f, t * 40.0f + 0.4f);
+            const float shafts = 0.88f + 0.12f * std::cos(s * 6.2831853f * 5.0f);
+            uint8_t* p = &beam[((size_t)y * w + x) * 4];
+            p[0] = 255, p[1] = 242, p[2] = 214;
+            p[3] = (uint8_t)std::lround(255.0f * std::min(1.0f, along * shafts));
+        }
+    const int n = 64;
+    std::vector<uint8_t> dust((size_t)n * n * 4), flat((size_t)16 * 16 * 4);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            const float d = OctaveTileNoise((x + 0.5f) / n, (y + 0.5f) / n, 4, 3, 91);
+            uint8_t* p = &dust[((size_t)y * n + x) * 4];
+            p[0] = p[1] = 128, p[2] = (uint8_t)std::lround(255.0f * (0.6f + 0.4f * d)), p[3] = 255;
+        }
+    for (size_t i = 0; i < flat.size(); i += 4) flat[i] = flat[i + 1] = 128, flat[i + 2] = flat[i + 3] = 255;
+    bool ok = WritePng(out, "gfx/searchlight.png", beam.data(), w, h, true);
+    ok = WritePng(out, "gfx/searchlightnoise_NRM.png", dust.data(), n, n, true) && ok;
+    return WritePng(out, "gfx/searchlight_NRM.png", flat.data(), 16, 16, true) && ok;
+}
+
 bool WriteHelicopters(Output& out)
 {
-    bool ok = true;
+    bool ok = out.MakeDir("gfx") && WriteSearchlightPictures(out);
     const std::vector<HelicopterType>& types = HelicopterTypes();
     for (size_t i = 0; i < types.size(); i++) ok &= WriteHelicopter(out, types[i], kShapes[i]);
     if (!ok) std::fprintf(stderr, "helicopters: content could not be written\n");
