@@ -25,6 +25,8 @@
 #include "heli_draw.h"
 #include "nearest_vehicle.h"
 #include "active_vehicle.h"
+#include "asset_lists.h"
+#include "searchlight_cone.h"
 #include "screen_fade.h"
 #include "screen_overlays.h"
 #include "vehicle_level.h"
@@ -596,6 +598,19 @@ protected:
                     }
         return n;
     }
+    // The window with the active helicopter's searchlight off, then on.
+    std::array<std::vector<uint8_t>, 2> SearchlightFrames(const char* name)
+    {
+        std::array<std::vector<uint8_t>, 2> px;
+        for (int on = 0; on < 2; ++on) {
+            heli_->searchlightOn = (uint8_t)on;
+            Frame();
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            SaveWindowPng(std::string(name) + (on ? "_on.png" : "_off.png"));
+            px[on] = Window();
+        }
+        return px;
+    }
     VehicleInstance* heli_ = nullptr;
 };
 
@@ -733,6 +748,125 @@ TEST_F(HeliFrameTest, SearchlightBrightensTheTerrainBelowIt)
     }
     EXPECT_GT(lit[1], lit[0] + 20.0f) << "off " << lit[0] << ", on " << lit[1];
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1)) << "the frame switches the light off after each draw";
+}
+
+// The searchlight at night in the whole frame (one suite with the other
+// helicopter frames, which share the island): its beam textures loaded as
+// start-up loads them, GL light 1 and the cone's section installed, the hull
+// itself left out of the picture.
+struct SearchlightScene {
+    VehicleInstance* heli;
+    std::vector<int32_t> slots;
+    explicit SearchlightScene(VehicleInstance* h) : heli(h)
+    {
+        for (int32_t i = 0; i < START_TEXTURE_SLOTS; ++i)
+            if (kStartTexturePaths[i] && std::string(kStartTexturePaths[i]).find("gfx/searchlight") == 0) {
+                gTextureIds[i] = VEK_LoadTexture(kStartTexturePaths[i]);
+                slots.push_back(i);
+            }
+        heli->searchlightJoint = -1;
+        heli->searchlightYaw = 0.0f;
+        gActiveHeli = heli;
+        gSearchlightOnHook = [] { return IsSearchlightOn(gActiveHeli); };
+        gFrameRendererSeams.enableSearchlightLight = EnableSearchlightLight;
+        gFrameRendererSeams.drawSearchlightCone = DrawSearchlightCone;
+        gDarkness = 0.78f;
+        gGraphicsLevel = 1;
+    }
+    ~SearchlightScene()
+    {
+        for (int32_t i : slots) {
+            glDeleteTextures(1, &gTextureIds[i]);
+            gTextureIds[i] = 0;
+        }
+    }
+    bool Loaded() const
+    {
+        for (int32_t i : slots)
+            if (!gTextureIds[i])
+                return false;
+        return slots.size() == 3;
+    }
+    // The hull at (0, height, z) level along +z; the lamp at its origin,
+    // pitched down by `pitch` degrees. One frame with the lamp on places the
+    // light: the terrain takes its direction from the last cone drawn.
+    void PlaceLamp(float height, float z, float pitch, std::vector<std::string> (*frame)())
+    {
+        VEK_Matrix m = VEK_SetMatrixIdentity();
+        m[13] = height;
+        m[14] = z;
+        VEK_SetBodyTransform(heli->hullBody->body, m);
+        heli->searchlightPitch = pitch;
+        heli->searchlightOn = 1;
+        frame();
+    }
+};
+
+// Mean of the three channels over a (2r + 1) square around p.
+float Brightness(const std::vector<uint8_t>& px, std::array<int, 2> p, int r)
+{
+    int sum = 0, n = 0;
+    for (int y = std::max(0, p[1] - r); y <= std::min(kSize - 1, p[1] + r); ++y)
+        for (int x = std::max(0, p[0] - r); x <= std::min(kSize - 1, p[0] + r); ++x, ++n)
+            for (int k = 0; k < 3; ++k) sum += px[(y * kSize + x) * 4 + k];
+    return n ? sum / (3.0f * n) : 0.0f;
+}
+
+// The beam seen from the side against the dark ground: the composite adds
+// light along it, never darkens (it once showed as a dark blue wedge), and
+// leaves the picture away from it alone.
+TEST_F(HeliFrameTest, SearchlightBeamAddsLightAlongTheCone)
+{
+    SearchlightScene scene(heli_);
+    ASSERT_TRUE(scene.Loaded());
+    const float y = GroundY() + 40.0f;
+    scene.PlaceLamp(y, -600.0f, 0.0f, Frame);
+    gCamera = CameraState{14, y + 7.0f, -595, 270, 25, 0};
+    const auto px = SearchlightFrames("frame_searchlight_beam");
+    float gain = 0.0f;
+    int red = 0, blue = 0;
+    for (float along : {2.0f, 4.0f, 6.0f, 8.0f}) {
+        SCOPED_TRACE(along);
+        const std::array<int, 2> at = Project(0.0f, y, -600.0f + along);
+        ASSERT_GE(at[0], 2);
+        ASSERT_LT(at[0], kSize - 2);
+        const float off = Brightness(px[0], at, 1), on = Brightness(px[1], at, 1);
+        EXPECT_GE(on, off - 1.0f) << "the beam never darkens what is behind it";
+        gain += (on - off) / 4.0f;
+        const int i = (at[1] * kSize + at[0]) * 4;
+        red += px[1][i] - px[0][i];
+        blue += px[1][i + 2] - px[0][i + 2];
+    }
+    EXPECT_GT(gain, 12.0f) << "the beam shows as light";
+    EXPECT_GE(red * 3, blue * 2) << "a lamp's warm white, not a blue wedge: red " << red << ", blue " << blue;
+    EXPECT_LE(Changed(px[0], px[1], kSize - 3, kSize - 3, 2), 0) << "the far side away from the beam stays";
+}
+
+// Pitched 15 degrees down from 26 m the beam lands about a hundred metres
+// ahead, at a glancing angle: the ground in the pool is clearly brighter
+// than the ground beside it, and lit in the lamp's near-white, not in the
+// grass's own green.
+TEST_F(HeliFrameTest, SearchlightPoolAHundredMetresAheadIsLitNearWhite)
+{
+    SearchlightScene scene(heli_);
+    ASSERT_TRUE(scene.Loaded());
+    const float y = GroundY() + 26.0f;
+    scene.PlaceLamp(y, -700.0f, 15.0f, Frame);
+    const float reach = 26.0f / std::tan(15.0f * 0.0174532924f);
+    gCamera = CameraState{0, GroundY() + 70.0f, -700.0f + reach, 0, 90, 0};
+    const auto px = SearchlightFrames("frame_searchlight_pool");
+    const std::array<int, 2> pool = Project(0.0f, GroundY(), -700.0f + reach);
+    const std::array<int, 2> beside = Project(30.0f, GroundY(), -700.0f + reach);
+    const float lit = Brightness(px[1], pool, 2), unlit = Brightness(px[1], beside, 2);
+    EXPECT_GT(lit, unlit + 12.0f) << "pool " << lit << ", beside " << unlit;
+    EXPECT_GT(lit, Brightness(px[0], pool, 2) + 12.0f) << "the lamp lights the pool";
+    int channel[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const int i = (pool[1] * kSize + pool[0]) * 4 + k;
+        channel[k] = px[1][i] - px[0][i];
+    }
+    EXPECT_GT(channel[0], channel[1] / 2) << "the light added is near white, not green: " << channel[0] << " "
+                                          << channel[1] << " " << channel[2];
 }
 
 // The first frame after a long stall (a level load) can carry a frame factor
