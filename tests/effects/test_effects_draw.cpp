@@ -325,6 +325,61 @@ TEST_F(EffectsDraw, StreakDrawsLikeTheWholeQuadAtEveryMipLevel)
     glColor4f(1, 1, 1, 1);
     DeleteFlareSpriteBuffers();
 }
+
+// Lights add to the picture whatever blending and alpha test the draws
+// before them left: each inherited state draws the same round glow as
+// additive blending does, and is back in place afterwards.
+TEST_F(EffectsDraw, FlareGlowsAddLightWhateverStateTheyInherit)
+{
+    struct Case {
+        const char* name;
+        bool blend;
+        GLenum src, dst;
+        bool alphaTest;
+    };
+    const Case cases[] = {{"blending off", false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false},
+                          {"a blend that keeps the target", true, GL_ZERO, GL_ONE, false},
+                          {"an alpha test at 0.95", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true},
+                          {"the usual blend", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false}};
+    CreateFlareSpriteBuffers();
+    glAlphaFunc(GL_GREATER, 0.95f);
+    auto draw = [] {
+        glClearColor(0.2f, 0.2f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ResetFlareSpriteCounts();
+        AddFlareSprite(0.5f, 0.0f, 0.0f, 0.0f, 1.2f, 0.0f, 1.0f, 1.0f, 1.0f, 0.3f, 0.2f, 0.8f, 0.0f, 0.125f, 0, 0,
+                       1.0f);
+        DrawFlareSprites();
+    };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    draw();
+    const std::vector<uint8_t> additive = ReadBack("effects_glow_additive");
+    EXPECT_GT(Lit(additive), 20) << "the glow shows";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        glBlendFunc(c.src, c.dst);
+        c.alphaTest ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+        draw();
+        const std::vector<uint8_t> drawn = ReadBack("effects_glow_inherited");
+        int worst = 0;
+        for (size_t i = 0; i < drawn.size(); i += 4)
+            for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(additive[i + ch] - drawn[i + ch]));
+        EXPECT_LE(worst, 1);
+        GLint src = 0, dst = 0;
+        glGetIntegerv(GL_BLEND_SRC, &src);
+        glGetIntegerv(GL_BLEND_DST, &dst);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend ? GL_TRUE : GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alphaTest ? GL_TRUE : GL_FALSE);
+        EXPECT_EQ((GLenum)src, c.src);
+        EXPECT_EQ((GLenum)dst, c.dst);
+    }
+    glDisable(GL_ALPHA_TEST);
+    glClearColor(0, 0, 0, 1);
+    ResetFlareSpriteCounts();
+    DeleteFlareSpriteBuffers();
+}
 }  // namespace
 
 namespace {
