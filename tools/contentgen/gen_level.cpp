@@ -891,12 +891,14 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         m.Box(gd, -8, 0, 10, 8, 6, 10.1f, 16.0f);
         save("hangar", m, "hangar");
     }
-    {  // The helipad's light post: a short mast with a light on top.
+    {  // The helipad's light post: a short mast with a light on top, a steady
+        // white edge light (group 5) as pads are marked at night; blinking
+        // red is for obstacles such as the radio mast.
         Mesh m;
         const int g = m.Group("post", "metal.png"), gl = m.Group("light", "glass.png");
         m.Box(g, -0.1f, 0, -0.1f, 0.1f, 1.2f, 0.1f, 2.0f);
         m.Box(gl, -0.2f, 1.2f, -0.2f, 0.2f, 1.5f, 0.2f, 1.0f);
-        save("helipad_light", m, "helipad light", {{"light", "", {0, 1.4f, 0}, "#flare_group0_num0", false}});
+        save("helipad_light", m, "helipad light", {{"light", "", {0, 1.4f, 0}, "#flare_group5_num0", false}});
     }
     {  // A fence section.
         Mesh m;
@@ -910,12 +912,13 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         Mesh m = House(8, 10, 3, 2.5f, "wall_ochre.png", true, false);
         save("house_chimney", m, "house", {{"#smoke", "", {1.6f, 6.8f, 1.4f}, "1", false}});
     }
-    {  // The radio mast of the base, with its warning lights.
+    {  // The radio mast of the base, with its red obstruction lights
+        // blinking (group 0), not the green of a navigation light.
         Mesh m;
         const int g = m.Group("mast", "metal.png");
         m.Cylinder(g, 0, 0, 0, 30, 0.6f, 0.2f, 6, 4.0f);
         save("radio_mast", m, "radio mast",
-             {{"top", "", {0, 30, 0}, "#flare_group1_num0", false}, {"middle", "", {0, 15, 0}, "#flare_group1_num1", false}});
+             {{"top", "", {0, 30, 0}, "#flare_group0_num0", false}, {"middle", "", {0, 15, 0}, "#flare_group0_num1", false}});
     }
     {  // The farm's windmill: a tower and four sails turning on their hub joint.
         Mesh m;
