@@ -26,6 +26,9 @@
 #include "nearest_vehicle.h"
 #include "active_vehicle.h"
 #include "asset_lists.h"
+#include "buoys.h"
+#include "effect_textures.h"
+#include "flare_groups.h"
 #include "searchlight_cone.h"
 #include "screen_fade.h"
 #include "screen_overlays.h"
@@ -117,7 +120,7 @@ protected:
     {
         sRunDir.reset(new vektest::TempDir());
         const std::string root = sRunDir->path();
-        ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces", "atmosphere", "helicopters"}));
+        ASSERT_TRUE(contentgen::RunSteps(root, {"surfaces", "atmosphere", "helicopters", "models", "effects"}));
         std::error_code ec;
         std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/shader", root + "/shader", ec);
         ASSERT_FALSE(ec) << ec.message();
@@ -867,6 +870,72 @@ TEST_F(HeliFrameTest, SearchlightPoolAHundredMetresAheadIsLitNearWhite)
     }
     EXPECT_GT(channel[0], channel[1] / 2) << "the light added is near white, not green: " << channel[0] << " "
                                           << channel[1] << " " << channel[2];
+}
+
+// Buoys on the sea at night, 12 to 30 m off, left, right and ahead, with the
+// helicopter drawn before the lights as in flight: every lamp in view glows
+// red where it projects (against the same frame with the glows put out).
+TEST_F(HeliFrameTest, EveryBuoyInViewGlowsAtNight)
+{
+    ASSERT_TRUE(VEK_LoadMs3dFile(&gBuoyModel, "models/buoy.ms3d", 1));
+    gLightFlareTexture = VEK_LoadTexture("gfx/lightflare.png");
+    ASSERT_NE(gLightFlareTexture, 0u);
+    InstallHelicopterDrawSeams();
+    gFrameRendererSeams.drawBuoys = DrawBuoys;
+    gDarkness = 0.78f;
+    gLightPosition[1] = -30000.0f;  // the sun under the horizon
+    // The lamps themselves, without the lens's blur over the picture.
+    const uint8_t focus = gDepthOfField, motion = gMotionBlur;
+    gDepthOfField = gMotionBlur = 0;
+    gCamera = CameraState{0, 12, 300, 0, 12, 0};
+    const float places[][2] = {{-3, 288}, {4, 285}, {0, 280}, {-8, 278}, {9, 276}, {-5, 272}, {6, 270}};
+    std::vector<VEK_Vec4> lamps;
+    for (const auto& p : places) {
+        VEK_Matrix m = VEK_SetMatrixIdentity();
+        m[12] = p[0];
+        m[14] = p[1];
+        ASSERT_NE(CreateBuoyBody(m, 0.0f), nullptr);
+        VEK_Vec4 lamp;
+        ASSERT_TRUE(VEK_GetJointRestPositionWorld(&gBuoyModel, 0, m, &lamp));
+        lamps.push_back(lamp);
+    }
+    FlareGroup& group = gFlareGroups.groups[0];
+    const FlareGroup saved = group;
+    group.size = 0.3f;
+    const float red[4] = {2.0f, 0.2f, 0.2f, 1.0f};
+    std::copy(red, red + 4, group.colour);
+    std::array<std::vector<uint8_t>, 2> px;
+    for (int glow = 0; glow < 2; ++glow) {
+        // Brightness alpha x darkness + 0.3: nothing at all at -0.3 / darkness.
+        group.colour[3] = glow ? 1.0f : -0.3f / gDarkness;
+        Frame();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        SaveWindowPng(glow ? "frame_buoys_glow.png" : "frame_buoys_dark.png");
+        px[glow] = Window();
+    }
+    for (size_t b = 0; b < lamps.size(); ++b) {
+        SCOPED_TRACE(b);
+        const std::array<int, 2> at = Project(lamps[b].x, lamps[b].y, lamps[b].z);
+        ASSERT_GE(at[0], 2);
+        ASSERT_LT(at[0], kSize - 2);
+        ASSERT_GE(at[1], 2);
+        ASSERT_LT(at[1], kSize - 2);
+        int best = 0;
+        for (int y = at[1] - 2; y <= at[1] + 2; ++y)
+            for (int x = at[0] - 2; x <= at[0] + 2; ++x) {
+                const int i = (y * kSize + x) * 4;
+                best = std::max(best, (px[1][i] - px[1][i + 1]) - (px[0][i] - px[0][i + 1]));
+            }
+        EXPECT_GT(best, 20) << "the lamp glows red";
+    }
+    group = saved;
+    gDepthOfField = focus;
+    gMotionBlur = motion;
+    for (VEK_PhysicObject* b : gBuoyBodies) delete b;
+    gBuoyBodies.clear();
+    VEK_ReleaseModel(&gBuoyModel, 0);
+    glDeleteTextures(1, &gLightFlareTexture);
+    gLightFlareTexture = 0;
 }
 
 // The first frame after a long stall (a level load) can carry a frame factor
