@@ -314,7 +314,7 @@ Image LightFlareAtlas(int size, const float tint[3])
                 // A glint that falls off fast from the lamp: near lamps get
                 // quads metres long, and a streak bright out to its ends
                 // laid a bar of the lamp's colour across the whole scene.
-                const float along = std::pow(1.0f - std::fabs(s), 4.0f);
+                const float along = std::pow(1.0f - std::fabs(s), 8.0f);
                 const float across = std::exp(-v * v / 0.08f) * SmoothStep(1.0f, 0.85f, std::fabs(v));
                 a = Clamp01(along * across);
                 w = Clamp01(a * a);
