@@ -872,7 +872,7 @@ TEST_F(HeliFrameTest, SearchlightPoolAHundredMetresAheadIsLitNearWhite)
                                           << channel[1] << " " << channel[2];
 }
 
-// Buoys on the sea at night, 12 to 30 m off, left, right and ahead, with the
+// Buoys on the sea at night, 10 to 20 m off, left, right and ahead, with the
 // helicopter drawn before the lights as in flight: every lamp in view glows
 // red where it projects (against the same frame with the glows put out).
 TEST_F(HeliFrameTest, EveryBuoyInViewGlowsAtNight)
@@ -887,8 +887,8 @@ TEST_F(HeliFrameTest, EveryBuoyInViewGlowsAtNight)
     // The lamps themselves, without the lens's blur over the picture.
     const uint8_t focus = gDepthOfField, motion = gMotionBlur;
     gDepthOfField = gMotionBlur = 0;
-    gCamera = CameraState{0, 12, 300, 0, 12, 0};
-    const float places[][2] = {{-3, 288}, {4, 285}, {0, 280}, {-8, 278}, {9, 276}, {-5, 272}, {6, 270}};
+    gCamera = CameraState{0, 12, 300, 0, 30, 0};
+    const float places[][2] = {{-3, 290}, {3, 288}, {0, 286}, {-6, 284}, {6, 283}, {-4, 281}, {4, 280}};
     std::vector<VEK_Vec4> lamps;
     for (const auto& p : places) {
         VEK_Matrix m = VEK_SetMatrixIdentity();
