@@ -59,6 +59,8 @@ float cascadeLight()
 // little over daylight instead of burning the surface to a flat colour.
 float searchlight(vec3 eye, vec3 eyeNormal)
 {
+    if (LightPower <= 0.0)
+        return 0.0;
     vec3 toLight = gl_LightSource[1].position.xyz - eye;
     float d = length(toLight);
     vec3 l = toLight / max(d, 0.001);
