@@ -227,7 +227,7 @@ public:
         WantKey(SDL_SCANCODE_W, e > 0.4f);
         WantKey(SDL_SCANCODE_S, e < -0.4f);
     }
-    void HoldHeight(float y, float maxClimb = 5.0f, float maxSink = 3.0f)
+    void HoldHeight(float y, float maxClimb = 5.0f, float maxSink = 6.0f)
     {
         HoldClimbRate(std::max(-maxSink, std::min(maxClimb, 0.5f * (y - c_.pos.y()))));
     }
@@ -273,6 +273,8 @@ public:
     // Forward speed along the nose and the speed across it, horizontally.
     float ForwardSpeed() const { return Horizontal(c_.nose).dot(Horizontal(c_.vel)); }
     float SideSpeed() const { return Horizontal(c_.side).dot(Horizontal(c_.vel)); }
+    // The speed towards the right of the nose (the side axis points left).
+    float RightSpeed() const { return -SideSpeed(); }
 
     // One frame of flight towards a point at a cruising height: turn to it,
     // fly at a speed that falls off near it, come to a stop over it at
@@ -309,7 +311,7 @@ public:
         const float still = Horizontal(c_.vel).length();
         if (h > 1.0f) {
             SteerTowards(x, z, 2.0f);
-            HoldClimbRate(h > 10.0f ? -2.5f : -0.8f);
+            HoldClimbRate(h > 40.0f ? -6.0f : h > 10.0f ? -2.5f : -0.8f);
             restSince_ = Now();
             return false;
         }
@@ -381,9 +383,14 @@ private:
             return std::max(-3.0f, std::min(most, v));
         };
         const float wantAlong = approach(along, speed), wantAcross = approach(across, 3.0f);
-        const float tilt = d > 300.0f ? 1.5f * maxTilt_ : maxTilt_;
-        const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
-        const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
+        // The nose held down about 0.4 degrees for every metre a second
+        // flown keeps the speed against the drag; the rest closes the gap.
+        const float tilt = d > 300.0f ? 2.0f * maxTilt_ : maxTilt_;
+        const float hold = d > 300.0f ? 0.4f * std::max(0.0f, wantAlong) : 0.0f;
+        const float nose = std::max(-tilt, std::min(tilt, hold + 1.6f * (wantAlong - ForwardSpeed())));
+        // The hull's side axis points left of the nose, and a bank (that side
+        // up) slides it to the right.
+        const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - RightSpeed())));
         HoldAttitude(nose, bank);
     }
 
@@ -436,7 +443,7 @@ private:
     float yawRate_ = 0.0f, pitchRate_ = 0.0f, bankRate_ = 0.0f, climbAccel_ = 0.0f;
     float pedalSign_ = 1.0f, cyclicSign_ = 1.0f, rollSign_ = 1.0f;
     float maxTilt_ = 12.0f;
-    static constexpr float kClimb = 6.0f;  // m/s the pilot climbs at most
+    static constexpr float kClimb = 10.0f;  // m/s the pilot climbs at most
     float padHeight_ = 0.0f;
     int heldPedal_ = 0;
     double pedalFrom_ = 0.0;

@@ -295,8 +295,15 @@ public:
         if (gMission.currentPart != lastPart_) {
             lastPart_ = gMission.currentPart;
             landed_ = false;
+            std::string targets;
+            for (int32_t t = 0; t < part->targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
+                char s[96];
+                const VEK_Vec4& q = part->targets[t].point;
+                std::snprintf(s, sizeof s, " [target %.0f %.0f %.0f r %.0f]", q.x, q.y, q.z, q.w);
+                targets += s;
+            }
             p_.Note("part " + std::to_string(lastPart_) + " type " + std::to_string(part->type) + ": " +
-                    (part->text ? part->text : ""));
+                    (part->text ? part->text : "") + targets);
         }
         VehicleInstance* h = p_.Vehicle();
         switch (part->type) {
@@ -528,8 +535,8 @@ private:
         return landed_;
     }
 
-    static constexpr float kCruise = 35.0f;
-    static constexpr float kWinchOverFeet = 10.0f;  // the rope pays out to 7 m; the hands reach 4 m
+    static constexpr float kCruise = 45.0f;
+    static constexpr float kWinchOverFeet = 12.0f;  // the rope pays out to 7 m; the hands reach 4 m
     int32_t ring_ = 0;
     bool buoyDropped_[MISSION_TARGET_CAPACITY] = {};
     Pilot& p_;
@@ -564,7 +571,10 @@ void WinMission(int fps, int mission, double minutes)
         [&] {
             pilot.Observe();
             pilot.Trace();
-            if (!gMission.active)
+            if (!gMission.active || gMission.failed)
+                return true;
+            // The rotor broke off: nothing flies on.
+            if (const VehicleInstance* h = pilot.Vehicle(); h && h->hullBody && !h->mainRotorHinge)
                 return true;
             if (gIntroCamera == 0)
                 missionPilot.Step();
@@ -573,6 +583,10 @@ void WinMission(int fps, int mission, double minutes)
         minutes * 60.0);
     Shot("mission_" + std::to_string(mission) + "_end_" + std::to_string(fps));
     const MissionPart* part = CurrentMissionPart();
+    const VehicleInstance* heli = pilot.Vehicle();
+    ASSERT_FALSE(heli && heli->hullBody && !heli->mainRotorHinge)
+        << "the helicopter broke its rotor at part " << gMission.currentPart << "\n"
+        << pilot.Log() << Describe(pilot.State());
     ASSERT_TRUE(ended) << "the mission still runs at part " << gMission.currentPart << " of " << gMission.partCount
                        << " (type " << (part ? part->type : -1) << ")\n"
                        << pilot.Log() << Describe(pilot.State());
