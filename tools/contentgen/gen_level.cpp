@@ -1108,7 +1108,7 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
                         {"stone.png", 0.5f, 0.5f, 0.48f, Paint::Stones},
                         {"glass.png", 0.95f, 0.9f, 0.6f, Paint::Plain},
                         {"door.png", 0.3f, 0.32f, 0.36f, Paint::Ribs},
-                        {"hangar_wall.png", 0.62f, 0.68f, 0.72f, Paint::Ribs},  // pale blue-grey steel sheet
+                        {"hangar_wall.png", 0.7f, 0.76f, 0.8f, Paint::Ribs},  // pale blue-grey steel sheet
                         {"hangar_roof.png", 0.34f, 0.37f, 0.37f, Paint::Ribs},
                         {"hangar_door.png", 0.72f, 0.14f, 0.11f, Paint::Ribs},  // the rescue service's red
                         {"mast.png", 0.78f, 0.12f, 0.1f, Paint::Bands},
