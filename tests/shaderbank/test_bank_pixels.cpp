@@ -850,9 +850,9 @@ TEST_F(BankPixels, LensOrbsOnlyBrightenThePicture)
     EXPECT_GT(Sum(p), 150 + 180 + 230 + 10);
 }
 
-// A sphere of radius 0.6 around the origin of its own space, seen along -z
-// through an orthographic view; the GL matrices hold only the camera.
-static void DrawSphere()
+// The eye at z = 5 looking along -z through an orthographic view of -1..1,
+// the window cleared to black; the GL matrices hold only the camera.
+static void BeginObjectView()
 {
     glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
@@ -867,6 +867,12 @@ static void DrawSphere()
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor4f(1, 1, 1, 1);
+}
+
+// A sphere of radius 0.6 around the origin of its own space, in that view.
+static void DrawSphere()
+{
+    BeginObjectView();
     const int rings = 16, segments = 24;
     for (int i = 0; i < rings; ++i) {
         glBegin(GL_QUAD_STRIP);
@@ -1000,23 +1006,12 @@ TEST_F(BankPixels, BlurSpreadsAnEdgeAndTheBrightPassKeepsOnlyLight)
 
 namespace {
 
-// A wall facing the eye (+z) over the middle of the window, through the
-// orthographic view of DrawSphere; texture coordinates 0..1.
+// A wall facing the eye (+z) over the middle of the window, in the object
+// view; texture coordinates 0..1.
 void DrawWall()
 {
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, 0.1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -5);
+    BeginObjectView();
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor4f(1, 1, 1, 1);
     glNormal3f(0, 0, 1);
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
