@@ -516,12 +516,7 @@ protected:
     {
         using namespace ground;
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        glViewport(0, 0, kSize, kSize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60.0, 1.0, 0.05, 200000.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        MainPerspective();
         gluLookAt(kEye[0], kEye[1], kEye[2], kCentre[0], kCentre[1], kCentre[2], 0, 1, 0);
         RenderTerrainShadowMap();
 
@@ -550,12 +545,7 @@ protected:
         const float dl = std::sqrt(heading * heading + pitch * pitch + 400.0f);
         cascadeDirection[0] = -heading / dl, cascadeDirection[1] = -pitch / dl, cascadeDirection[2] = -20.0f / dl;
 
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                  gScreenDepthStencilTexture, 0);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                  gScreenDepthStencilTexture, 0);
+        BindSceneTargets();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
