@@ -143,7 +143,7 @@ void main()
 #else
     float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float lit = min(terrainLight(), mix(1.0, cascadeLight(), fade));
-    lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
+    lit = mix(1.0, lit, clamp(ShadowPower, 0.0, 1.0)) * mix(1.0, cloud, 0.5);
 #endif
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
