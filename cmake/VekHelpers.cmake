@@ -65,9 +65,10 @@ function(vek_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VEK_TEST_ENV}" TIMEOUT ${A_TIMEOUT})
   if(A_OWN_DISPLAY)
-    # The game's frames keep the software renderer's threads busy: counted as
-    # four jobs, two run side by side in an eight-job run and one in a small one.
-    set_tests_properties(${name} PROPERTIES PROCESSORS 4)
+    # The game's frames keep the software renderer's threads busy: two
+    # rasteriser threads each, counted as two jobs, so that four run side by
+    # side in an eight-job run.
+    set_tests_properties(${name} PROPERTIES PROCESSORS 2 ENVIRONMENT "${VEK_TEST_ENV};LP_NUM_THREADS=2")
   endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")

@@ -7,12 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$ROOT/build/test
+PACED=$ROOT/build/paced
 
 bash scripts/deps.sh
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVEK_TESTS=ON -DVEK_SANITIZE=ON -DVEK_FUZZ=ON
 cmake --build "$BUILD"
+# The paced flights (label "paced") run the real program for thousands of
+# frames, up to a mission won at 60 frames a second: they run from a release
+# tree, built for their one test program, on the same generated content.
+cmake -S . -B "$PACED" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEK_TESTS=ON -DVEK_RUN_DIR="$BUILD/run"
+cmake --build "$PACED" --target test_paced_flight_program
 
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
@@ -24,8 +30,15 @@ export OMP_WAIT_POLICY=passive
 "$BUILD/tools/vek_contentgen" "$BUILD/run"
 
 JOBS=$(nproc)
-# The paced runs of many frames (label paced_long: 60 frames a second and the
-# missions won by flying) take about an hour under the sanitizers; they run
-# with `ctest --test-dir build/test -L paced_long`, not here.
+# The paced flights beside the sanitizer tree's tests, each on one processor
+# and an X server of its own.
+ctest --test-dir "$PACED" --output-on-failure -j 3 -L paced "$@" > "$PACED/paced.log" 2>&1 &
+PACED_PID=$!
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -LE paced_long "$@"
+  ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" -LE paced "$@" || status=$?
+paced_status=0
+wait "$PACED_PID" || paced_status=$?
+echo "---- the paced flights (release tree) ----"
+cat "$PACED/paced.log"
+[ "$status" -eq 0 ] && [ "$paced_status" -eq 0 ]

@@ -86,6 +86,26 @@ vec2 sphereUv(vec3 r)
     return r.xy / m + 0.5;
 }
 
+// The normal map's relief turned onto the surface: x across the wall, y up
+// it (along the ground's z on roofs and floors). A model without a normal map
+// samples black, which reads as no relief rather than as a bent normal.
+vec3 surfaceNormal(vec3 n, vec3 texel)
+{
+    if (texel.b < 0.25)
+        return n;
+    vec3 across = abs(n.y) > 0.9 ? vec3(1.0, 0.0, 0.0) : normalize(vec3(n.z, 0.0, -n.x));
+    vec3 up = cross(n, across);
+    vec2 bump = texel.xy * 2.0 - 1.0;
+    return normalize(n + (across * bump.x + up * bump.y) * 0.4);
+}
+
+// Light from the open sky and the ground's bounce: 0.55 facing up, 0.45 on a
+// wall, 0.35 facing down.
+float skyLight(vec3 n)
+{
+    return 0.45 + 0.1 * n.y;
+}
+
 void main()
 {
     vec3 v = normalize(camWorld - world);
@@ -93,19 +113,22 @@ void main()
     float height = texture2D(dispMap, uv).r;
     uv += v.xz * (height - 0.5) * 0.01;
     vec4 t = texture2D(color_texture, uv);
-    vec3 bump = texture2D(normal_texture, uv).rgb * 2.0 - 1.0;
-    vec3 n = normalize(worldNormal + vec3(bump.x, 0.0, bump.y) * 0.4);
+    vec3 n = surfaceNormal(normalize(worldNormal), texture2D(normal_texture, uv).rgb);
     vec3 l = normalize(lpos - world);
     float dist = distance(camWorld, world);
     float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float cloud = texture2D(cShadowMap, world.xz * texscale * 0.04 + windxy).r;
-    float lit = mix(1.0, cascadeLight(), ShadowPower * fade) * mix(1.0, cloud, 0.5);
+    // The shadow power runs past 1 under a cloudy sky: beyond 1 it would
+    // take away more light than the sun gives and paint the walls black.
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower * fade, 0.0, 1.0)) * mix(1.0, cloud, 0.5);
     float variation = 0.9 + 0.2 * texture2D(noise_texture, world.xz * 0.01).r;
     vec3 base = t.rgb * variation;
     // Rain darkens the walls and makes them mirror the street.
     float wet = raindens * texture2D(wet_texture, uv * 2.0).r;
     base *= 1.0 - wet * 0.35;
-    vec3 colour = base * (0.3 * modyf + 0.35 * sunpower * max(dot(n, l), 0.0) * lit);
+    // The sky lights the walls that the sun does not reach, roofs more than
+    // walls, so a wall in its own shade keeps its paint instead of going black.
+    vec3 colour = base * (skyLight(n) * modyf + 0.35 * sunpower * max(dot(n, l), 0.0) * lit);
     colour += specularcolor * pow(max(dot(reflect(-l, n), v), 0.0), 24.0) * (specularpower + wet) * lit;
     vec3 r = reflect(normalize(eye), normalize(eyeNormal));
     colour += texture2D(env_texture, sphereUv(r)).rgb * (1.0 - t.a) * envfix * 0.3 * modyf;

@@ -100,7 +100,7 @@ void main()
     vec3 l = normalize(lightpos.xyz - world);
     vec3 v = normalize(camWorld - world);
     float dist = length(camWorld - world);
-    float lit = mix(1.0, cascadeLight(), ShadowPower);
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower, 0.0, 1.0));
     // The texture's alpha marks glass: glass reflects more, paint less.
     float glass = 1.0 - t.a;
     vec3 base = t.rgb;

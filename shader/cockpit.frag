@@ -71,13 +71,19 @@ void main()
     if (mirror > 0.5 && yy < 0.0)
         discard;
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
-    vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
+    vec3 texel = texture2D(normal_texture, gl_TexCoord[0].st).rgb;
+    // A black texel is a missing normal map: no relief.
+    vec3 bump = texel.b < 0.25 ? vec3(0.0) : texel * 2.0 - 1.0;
     vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.4);
-    float lit = mix(1.0, cascadeLight(), ShadowPower);
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower, 0.0, 1.0));
     vec3 r = reflect(normalize(eye), n);
     vec3 env = texture2D(env_texture2, sphereUv(r)).rgb;
     float sun = sunLight(n);
-    vec3 colour = t.rgb * (0.45 * modyf + 0.5 * sun * lit) + env * bodyenv * 0.1 * glassenv * modyf;
+    // The panels are matte: the sky shows in them only as a sheen at grazing
+    // angles, so a clear sky (glassenv up to 3.6) never washes the cabin white.
+    float grazing = 1.0 - abs(dot(n, normalize(-eye)));
+    float sheen = grazing * grazing * grazing * 0.25;
+    vec3 colour = t.rgb * (0.45 * modyf + 0.5 * sun * lit) + env * bodyenv * 0.1 * glassenv * modyf * sheen;
     vec3 l = normalize(gl_LightSource[0].position.xyz);
     colour += vec3(pow(max(dot(reflect(-l, n), normalize(-eye)), 0.0), spec_h * 16.0) * spec_o * specularpower * lit);
     colour = mix(colour, colour * vec3(0.4, 0.65, 0.7), refr);

@@ -114,7 +114,7 @@ void main()
     float dist = length(eye);
     float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
     float lit = mix(1.0, cascadeLight(), fade);
-    lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
+    lit = mix(1.0, lit, clamp(ShadowPower, 0.0, 1.0)) * mix(1.0, cloud, 0.5);
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
     vec3 colour = ground * (0.3 * modyf + 0.4 * sunpower * ndl * lit);

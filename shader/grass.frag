@@ -40,7 +40,7 @@ void main()
     vec4 t = texture2D(grasstexture, uv);
     if (t.a < acut)
         discard;
-    float lit = mix(1.0, cascadeLight(), ShadowPower);
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower, 0.0, 1.0));
     float cloud = texture2D(cShadowMap, world.xz * tersize).r;
     vec3 colour = t.rgb * (0.25 + sunpower * lit * mix(1.0, cloud, 0.5)) * shade;
     gl_FragColor = vec4(colour, t.a);

@@ -55,7 +55,7 @@ void main()
     // The sun is thousands of metres away: only its direction counts.
     vec3 l = normalize(gl_NormalMatrix * lightpos);
     float atten = 1.0;
-    float lit = mix(1.0, cascadeLight(), ShadowPower);
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower, 0.0, 1.0));
     float grime = 0.85 + 0.3 * texture2D(noise_texture, gl_TexCoord[0].st * 3.0).r;
     vec3 r = reflect(normalize(eye), n);
     vec3 env = texture2D(env_texture2, sphereUv(r)).rgb * (bodyenv + glassenv * (1.0 - t.a)) * envex;

@@ -103,7 +103,7 @@ void main()
 #ifdef NO_SHADOWS
     float lit = 1.0;
 #else
-    float lit = mix(1.0, cascadeLight(), ShadowPower);
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower, 0.0, 1.0));
 #endif
     // The texture's alpha marks glass: glass reflects more, paint less.
     float glass = 1.0 - t.a;

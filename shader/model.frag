@@ -84,7 +84,7 @@ void main()
     vec3 l = normalize(lightpos.xyz - world);
     vec3 v = normalize(camWorld - world);
     float dist = length(camWorld - world);
-    float lit = mix(1.0, cascadeLight(), ShadowPower * clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0));
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower * clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0), 0.0, 1.0));
     // The texture's alpha marks glass: glass reflects more, paint less.
     float glass = 1.0 - t.a;
     vec3 base = t.rgb;

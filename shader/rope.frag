@@ -63,7 +63,7 @@ void main()
     waterClip(world.y);
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
     float dist = distance(camWorld, world);
-    float lit = mix(1.0, cascadeLight(), ShadowPower * step(dist, shadowsize));
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower * step(dist, shadowsize), 0.0, 1.0));
     float side = 0.5 + 0.5 * abs(normalize(eyeNormal).x);
     vec3 colour = t.rgb * (0.3 * modyf + 0.3 * sunpower * side * lit);
     colour = mix(colour, fogcolors, fogAmount(dist));

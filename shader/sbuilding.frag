@@ -28,12 +28,14 @@ float fogAmount(float dist)
 void main()
 {
     vec4 t = texture2D(color_texture, gl_TexCoord[0].st);
-    vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
+    // A model without a normal map samples black: no relief, not a bent normal.
+    vec3 texel = texture2D(normal_texture, gl_TexCoord[0].st).rgb;
+    vec3 bump = texel.b < 0.25 ? vec3(0.0) : texel * 2.0 - 1.0;
     vec3 n = normalize(worldNormal + vec3(bump.x, 0.0, bump.y) * 0.3);
     n.y *= roty;
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);
-    vec3 colour = t.rgb * (0.3 * modyf + 0.35 * sunpower * ndl) + vec3(ndl * specularpower * 0.1);
+    vec3 colour = t.rgb * ((0.45 + 0.1 * n.y) * modyf + 0.35 * sunpower * ndl) + vec3(ndl * specularpower * 0.1);
     colour += texture2D(lightsMap, gl_TexCoord[0].st).rgb * (1.0 - modyf) * 1.5;
     colour = mix(colour, fogcolors, fogAmount(distance(camWorld, world)));
     gl_FragColor = vec4(colour, mix(t.a, 0.0, alphazero));

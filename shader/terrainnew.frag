@@ -52,6 +52,12 @@ float cascadeLight()
     if (z < far_d.w) return pcf(tex3, sc3);
     return 1.0;
 }
+// The ground's own shadow from the single sun map, its reference depth
+// moved toward the light in the vertex program.
+float terrainLight()
+{
+    return shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
+}
 #endif
 
 // The helicopter's searchlight, GL light 1 as a spot in eye space: it
@@ -141,9 +147,8 @@ void main()
     float lit = mix(1.0, cloud, 0.5);
 #else
     float fade = clamp((shadowsize - dist) / shadowdistfade, 0.0, 1.0);
-    float far = shadow2DProj(shadtex, terrainShadow + vec4(0.0, 0.0, shadowproj * gshadowsize, 0.0)).r;
-    float lit = min(far, mix(1.0, cascadeLight(), fade));
-    lit = mix(1.0, lit, ShadowPower) * mix(1.0, cloud, 0.5);
+    float lit = min(terrainLight(), mix(1.0, cascadeLight(), fade));
+    lit = mix(1.0, lit, clamp(ShadowPower, 0.0, 1.0)) * mix(1.0, cloud, 0.5);
 #endif
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0);

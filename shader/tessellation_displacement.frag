@@ -42,7 +42,7 @@ void main()
     else if (z < far_d.y) lit = cascade(tex1, 3);
     else if (z < far_d.z) lit = cascade(tex2, 4);
     else if (z < far_d.w) lit = cascade(tex3, 5);
-    lit = mix(1.0, lit, ShadowPower);
+    lit = mix(1.0, lit, clamp(ShadowPower, 0.0, 1.0));
     float ground = texture(tterrain, gWorld.xz * 0.0001).r * texture(tnormals, gUv).a;
     vec3 l = normalize(lpos - gWorld);
     vec3 colour = t.rgb * (0.35 + 0.8 * max(dot(n, l), 0.0) * lit) * (0.9 + 0.1 * ground);

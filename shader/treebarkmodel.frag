@@ -62,7 +62,7 @@ void main()
     vec3 n = normalize(normal);
     vec3 l = normalize(lpos - world);
     float ndl = max(dot(n, l), 0.0) * smoothstep(-0.05, 0.15, l.y);
-    float lit = mix(1.0, cascadeLight(), ShadowPower * step(dist, shadowsize));
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower * step(dist, shadowsize), 0.0, 1.0));
     float cloud = texture2D(cShadowMap, world.xz * texscale * 0.04 + windxy).r;
     vec3 colour = t.rgb * (0.3 * modyf + 0.35 * sunpower * ndl * lit * mix(1.0, cloud, 0.5));
     colour += specularcolor * pow(max(dot(reflect(-l, n), normalize(cam - world)), 0.0), 16.0) * 0.1 * lit;

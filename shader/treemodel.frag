@@ -63,7 +63,7 @@ void main()
     vec3 l = normalize(lpos - world);
     // Leaves pass light through both faces; it fades with the sun below the horizon.
     float ndl = (0.5 + 0.5 * abs(dot(n, l))) * smoothstep(-0.05, 0.15, l.y);
-    float lit = mix(1.0, cascadeLight(), ShadowPower * step(dist, shadowsize));
+    float lit = mix(1.0, cascadeLight(), clamp(ShadowPower * step(dist, shadowsize), 0.0, 1.0));
     float cloud = texture2D(cShadowMap, world.xz * texscale * 0.04 + windxy).r;
     vec3 colour = t.rgb * (0.3 * modyf + 0.35 * sunpower * ndl * lit * mix(1.0, cloud, 0.5));
     colour += specularcolor * pow(max(dot(reflect(-l, n), normalize(cam - world)), 0.0), 16.0) * 0.1 * lit;

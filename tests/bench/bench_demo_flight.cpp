@@ -37,7 +37,9 @@
 // the player's helicopter (instance 0, standing on the helipad) by lift
 // metres, holds its rotor speed (20 is full speed: the blur disc) and switches
 // its searchlight on (1) as the active helicopter, and VEK_DEMO_DAYTIME holds
-// the time-of-day angle (183.5 is night). VEK_DEMO_CARS=1 runs every ground
+// the time-of-day angle (183.5 is night); VEK_DEMO_COCKPIT="x,y,z" takes each
+// shot in the cockpit view from that eye in the helicopter's hull (the
+// shot's own pitch kept). VEK_DEMO_CARS=1 runs every ground
 // vehicle's engine with its head and back lamps on; VEK_DEMO_WAKE=1 lays a
 // trail of foam rings behind the first ship. VEK_DEMO_BUOYS="x,z x,z ..." puts a
 // buoy on the water at each place.
@@ -83,6 +85,7 @@
 #include "contentgen.h"
 #include "image_writers.h"
 #include "frame_readback.h"
+#include "camera_state.h"
 #include "day_lighting.h"
 #include "active_vehicle.h"
 #include "demo_flight.h"
@@ -742,10 +745,29 @@ void HoldShotHeli()
         gActiveHeli = h;
 }
 
+// VEK_DEMO_COCKPIT="x,y,z": the cockpit view from that eye in helicopter 0's
+// hull, looking along its nose; the shot's pitch is kept.
+void HoldShotCockpit()
+{
+    static const char* eye = getenv("VEK_DEMO_COCKPIT");
+    float local[3];
+    if (!eye || sscanf(eye, "%f,%f,%f", &local[0], &local[1], &local[2]) != 3 || !gVehicleInstances ||
+        gVehicleInstanceCount < 1 || !gVehicleInstances[0].hullBody || !gVehicleInstances[0].hullBody->body)
+        return;
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, gVehicleInstances[0].hullBody->body);
+    gPlayerMode = 2;
+    gCamera.x = m[0] * local[0] + m[4] * local[1] + m[8] * local[2] + m[12];
+    gCamera.y = m[1] * local[0] + m[5] * local[1] + m[9] * local[2] + m[13];
+    gCamera.z = m[2] * local[0] + m[6] * local[1] + m[10] * local[2] + m[14];
+    gCamera.heading = 180.0f - std::atan2(m[8], m[10]) * 57.29578f;
+}
+
 void HoldShotCamera()
 {
     HoldShotHeli();
     ApplyDemoFlightPose(sShotPose);
+    HoldShotCockpit();
 }
 
 // Each shot: the camera held still for a few frames, so that the culls, the

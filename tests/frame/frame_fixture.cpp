@@ -71,6 +71,16 @@ void FrameTest::LookDown()
     glTranslatef(0, -kEyeHeight, 0);
 }
 
+void FrameTest::MainPerspective()
+{
+    glViewport(0, 0, kSize, kSize);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 0.05, 200000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void FrameTest::GroundQuad()
 {
     glNormal3f(0, 1, 0);
@@ -82,7 +92,7 @@ void FrameTest::GroundQuad()
     glEnd();
 }
 
-void FrameTest::DrawSceneGround(float grey)
+void FrameTest::BindSceneTargets()
 {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, gScreenTexture5, 0);
@@ -90,12 +100,12 @@ void FrameTest::DrawSceneGround(float grey)
                               gScreenDepthStencilTexture, 0);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
                               gScreenDepthStencilTexture, 0);
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 0.05, 200000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+}
+
+void FrameTest::DrawSceneGround(float grey)
+{
+    BindSceneTargets();
+    MainPerspective();
     LookDown();
     glClearColor(grey, grey, grey, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -26,6 +26,10 @@ protected:
 
     // The test camera: looks down -y from (0, kEyeHeight, 0).
     static void LookDown();
+    // The frame's main perspective over the whole window, model-view identity.
+    static void MainPerspective();
+    // Binds the scene framebuffer with the scene colour and depth targets.
+    static void BindSceneTargets();
     // Draws the ground (y = 0, 200 x 200) into the scene colour and depth
     // targets over a flat grey, as the main render would have.
     static void DrawSceneGround(float grey);

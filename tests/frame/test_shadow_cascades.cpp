@@ -3,12 +3,22 @@
 // hand-worked values, then the GL render and load against the same arithmetic.
 #include "frame_fixture.h"
 
+#include "day_lighting.h"
+#include "render_state.h"
+#include "screen_textures.h"
 #include "shadow_cascade_config.h"
+#include "shadow_map.h"
+#include "terrain_grid.h"
+#include "terrain_shadow_map.h"
+#include "vek_glutil.h"
 #include "vek_shadow_cascades.h"
+#include "weather_state.h"
+#include "world_programs.h"
 #include "world_render_state.h"
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -372,3 +382,261 @@ TEST_F(ShadowCascades, QualityLevelsSwitchAndSizeTheCascades)
 }
 
 }  // namespace
+
+// The default look over flat ground: a 4 km field at the rescue base's height
+// drawn into the ground's own sun map, a 30 x 30 x 20 m box drawn into the
+// cascades, and the ground seen from 100 m up through the ground program with
+// a flat, plain surface, under the afternoon sun (time-of-day angle 180.5).
+// The ground must come out evenly lit wherever the box cannot shade it (no
+// bands, wedges or grain from the ground shadowing itself), and dark where
+// the box does shade it, so that the check cannot pass with shadows off.
+namespace ground {
+
+const float kGroundY = 6.0f;
+const float kCentre[3] = {8055.0f, kGroundY, 10219.0f};
+const float kEye[3] = {8055.0f, kGroundY + 100.0f, 10279.0f};
+const float kBoxMin[3] = {8020.0f, kGroundY, 10190.0f}, kBoxMax[3] = {8050.0f, kGroundY + 20.0f, 10220.0f};
+
+void Field()
+{
+    glNormal3f(0, 1, 0);
+    glBegin(GL_QUADS);
+    // 25 m cells, as the island's ground has.
+    for (float x = kCentre[0] - 2000.0f; x < kCentre[0] + 2000.0f; x += 25.0f)
+        for (float z = kCentre[2] - 2000.0f; z < kCentre[2] + 2000.0f; z += 25.0f) {
+            glVertex3f(x, kGroundY, z);
+            glVertex3f(x, kGroundY, z + 25.0f);
+            glVertex3f(x + 25.0f, kGroundY, z + 25.0f);
+            glVertex3f(x + 25.0f, kGroundY, z);
+        }
+    glEnd();
+}
+
+void Box(int32_t)
+{
+    const float* a = kBoxMin;
+    const float* b = kBoxMax;
+    const float v[8][3] = {{a[0], a[1], a[2]}, {b[0], a[1], a[2]}, {b[0], b[1], a[2]}, {a[0], b[1], a[2]},
+                           {a[0], a[1], b[2]}, {b[0], a[1], b[2]}, {b[0], b[1], b[2]}, {a[0], b[1], b[2]}};
+    const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
+    glBegin(GL_QUADS);
+    for (const auto& f : faces)
+        for (int k : f)
+            glVertex3fv(v[k]);
+    glEnd();
+}
+
+// Whether the ray from p toward the light (against `dir`) meets the box
+// grown by `grow` on every side.
+bool BoxShades(const double p[3], const float dir[3], float grow)
+{
+    double t0 = 0.0, t1 = 1e9;
+    for (int a = 0; a < 3; ++a) {
+        const double lo = kBoxMin[a] - grow, hi = kBoxMax[a] + grow, d = -dir[a];
+        if (std::fabs(d) < 1e-9) {
+            if (p[a] < lo || p[a] > hi)
+                return false;
+            continue;
+        }
+        double ta = (lo - p[a]) / d, tb = (hi - p[a]) / d;
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    return t0 <= t1;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace ground
+
+class ShadowedGround : public ShadowCascades {
+protected:
+    void SetUp() override
+    {
+        ShadowCascades::SetUp();
+        savedConfig = gShadowCascadeConfig;
+        savedEnabled = gShadowsEnabled;
+        savedColumns = gTerrain.columns;
+        savedPower = gShadowPower;
+        savedDarkness = gDarkness;
+        savedCloudiness = gCloudiness;
+        std::copy(gLightPosition, gLightPosition + 4, savedLight);
+        gFboSupported = 1;
+        VEK_CreateShadowMap();
+        gDrawTerrainDepthSeam = ground::Field;
+        gTerrain.columns = 1000;
+        gShadowPower = 1.0f;
+        gDarkness = 0.0435f;
+        gCloudiness = 0.0f;
+        // The day's sun at angle a, as the game loop places it.
+        const double a = 180.5 + 3.14159265358979;
+        gLightPosition[0] = (float)(80000.0 * std::cos(a));
+        gLightPosition[1] = (float)(80000.0 * std::sin(a) + 28000.0);
+        gLightPosition[2] = (float)(27174.0 * std::sin(a));
+        gLightPosition[3] = 1.0f;
+        // A plain surface facing up (the normal map's blue is up) on every unit.
+        const uint8_t texel[3] = {128, 128, 255};
+        glGenTextures(1, &plain);
+        glBindTexture(GL_TEXTURE_2D, plain);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    void TearDown() override
+    {
+        for (int unit = 0; unit < 20; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glDeleteTextures(1, &plain);
+        gDrawTerrainDepthSeam = nullptr;
+        InvalidateTerrainShadowMap();
+        VEK_DeleteShadowMap();
+        ApplyShadowQuality(0);
+        gShadowCascadeConfig = savedConfig;
+        gShadowsEnabled = savedEnabled;
+        gTerrain.columns = savedColumns;
+        gShadowPower = savedPower;
+        gDarkness = savedDarkness;
+        gCloudiness = savedCloudiness;
+        std::copy(savedLight, savedLight + 4, gLightPosition);
+        ShadowCascades::TearDown();
+    }
+
+    // Draws the frame's shadow passes and the lit ground as the frame does,
+    // and returns the window's luminance (0..1), row 0 at the bottom.
+    std::vector<double> DrawGround(float cascadeDirection[3])
+    {
+        using namespace ground;
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        MainPerspective();
+        gluLookAt(kEye[0], kEye[1], kEye[2], kCentre[0], kCentre[1], kCentre[2], 0, 1, 0);
+        RenderTerrainShadowMap();
+
+        // The cascades at the default level, sliced along the camera's world matrix.
+        ApplyShadowQuality(1);
+        const float g = (kEye[1] - kGroundY) * 1.25f;
+        SetShadowCascadeParameters(1.0f, 60.0f, g);
+        float f[3], r[3], u[3];
+        for (int i = 0; i < 3; ++i)
+            f[i] = kCentre[i] - kEye[i];
+        const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        for (float& c : f)
+            c /= fl;
+        r[0] = -f[2], r[1] = 0, r[2] = f[0];  // f x up
+        const float rl = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+        r[0] /= rl, r[2] /= rl;
+        u[0] = r[1] * f[2] - r[2] * f[1], u[1] = r[2] * f[0] - r[0] * f[2], u[2] = r[0] * f[1] - r[1] * f[0];
+        const float camera[16] = {r[0], r[1], r[2], 0, u[0], u[1], u[2], 0,
+                                  f[0], f[1], f[2], 0, kEye[0], kEye[1], kEye[2], 1};
+        const float heading = VEK_GetHeadingDegrees(kEye[0], kEye[2], gLightPosition[0], gLightPosition[2]);
+        const float pitch = VEK_GetPitchDegrees(kEye[0], kEye[1], kEye[2], gLightPosition[0], gLightPosition[1],
+                                                gLightPosition[2]);
+        VEK_SetShadowCasterCallback(Box);
+        VEK_RenderShadowCascades(heading, pitch, 20.0f, 0.0f, camera);
+        // The light travels from the origin of its view toward (-heading, -pitch, -20).
+        const float dl = std::sqrt(heading * heading + pitch * pitch + 400.0f);
+        cascadeDirection[0] = -heading / dl, cascadeDirection[1] = -pitch / dl, cascadeDirection[2] = -20.0f / dl;
+
+        BindSceneTargets();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        VEK_LoadShadowCascadeMatrices();
+        for (int unit = 0; unit < 16; ++unit) {
+            if (unit == 6)
+                continue;
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, plain);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        UseTerrainnewShader(0.4f);
+        Field();
+        glUseProgram(0);
+        glEnable(GL_CULL_FACE);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+        std::vector<uint8_t> rgb((size_t)kSize * kSize * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        SavePicture("shadowed_ground", gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        std::vector<double> luminance((size_t)kSize * kSize);
+        for (size_t i = 0; i < luminance.size(); ++i)
+            luminance[i] = (0.3 * rgb[i * 3] + 0.59 * rgb[i * 3 + 1] + 0.11 * rgb[i * 3 + 2]) / 255.0;
+        return luminance;
+    }
+
+    ShadowCascadeConfig savedConfig = {};
+    uint8_t savedEnabled = 0;
+    int32_t savedColumns = 0;
+    float savedPower = 0, savedDarkness = 0, savedCloudiness = 0, savedLight[4] = {};
+    GLuint plain = 0;
+};
+
+TEST_F(ShadowedGround, FlatGroundIsEvenlyLitAndTheCasterStillShades)
+{
+    using namespace ground;
+    float dir[3];
+    const std::vector<double> lum = DrawGround(dir);
+
+    // Where each pixel meets the ground, and whether the box shades it
+    // (with 3 m to spare either way).
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<int> kind((size_t)kSize * kSize, 0);  // 1 lit, 2 shaded, 0 undecided
+    std::vector<double> lit, shaded;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            double n[3], f[3];
+            gluUnProject(x + 0.5, y + 0.5, 0.0, model, projection, viewport, &n[0], &n[1], &n[2]);
+            gluUnProject(x + 0.5, y + 0.5, 1.0, model, projection, viewport, &f[0], &f[1], &f[2]);
+            const double t = (kGroundY - n[1]) / (f[1] - n[1]);
+            const double p[3] = {n[0] + t * (f[0] - n[0]), kGroundY, n[2] + t * (f[2] - n[2])};
+            const size_t i = (size_t)y * kSize + x;
+            if (!BoxShades(p, dir, 3.0f)) {
+                kind[i] = 1;
+                lit.push_back(lum[i]);
+            } else if (BoxShades(p, dir, -3.0f)) {
+                kind[i] = 2;
+                shaded.push_back(lum[i]);
+            }
+        }
+    ASSERT_GT(lit.size(), (size_t)(kSize * kSize / 2));
+    ASSERT_GT(shaded.size(), (size_t)(kSize * kSize / 40));
+    const double litMedian = Median(lit);
+    ASSERT_GT(litMedian, 0.1);
+
+    // Evenly lit: no lit pixel falls well below the rest, and no step
+    // between neighbouring lit pixels (the lighting itself changes smoothly).
+    int dark = 0;
+    double worstStep = 0.0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = (size_t)y * kSize + x;
+            if (kind[i] != 1)
+                continue;
+            dark += lum[i] < 0.93 * litMedian;
+            if (x + 1 < kSize && kind[i + 1] == 1)
+                worstStep = std::max(worstStep, std::fabs(lum[i + 1] - lum[i]));
+            if (y + 1 < kSize && kind[i + kSize] == 1)
+                worstStep = std::max(worstStep, std::fabs(lum[i + kSize] - lum[i]));
+        }
+    EXPECT_EQ(dark, 0) << "of " << lit.size() << " lit pixels; median " << litMedian;
+    EXPECT_LT(worstStep, 0.03 * litMedian);
+
+    // The box's shadow is there.
+    EXPECT_LT(Median(shaded), 0.8 * litMedian);
+}

@@ -73,7 +73,7 @@ TEST(MissionMap, TheFrameIsPutBackOverTheMapPicture)
         std::array<uint8_t, 4> left, right;
     } cases[] = {{true, {255, 0, 0, 255}, {0, 0, 255, 255}}, {false, {0, 255, 0, 255}, {0, 255, 0, 255}}};
     for (const Case& c : cases) {
-        gMissionDataSeams.menuBackdropTexture = c.backdrop ? [] { return sBackdrop; } : nullptr;
+        gMissionDataSeams.menuBackdropTexture = c.backdrop ? +[] { return sBackdrop; } : nullptr;
         DrawHalves();
         ASSERT_TRUE(LoadMissionAndMap(1));
         EXPECT_EQ(window.ReadPixel(5, 40), c.left) << "backdrop " << c.backdrop;

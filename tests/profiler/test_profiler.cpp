@@ -164,7 +164,7 @@ TEST_F(Profiler, DetailPointsSplitASectionOnlyWhileAWaitIsSet)
     static int waits = 0;
     waits = 0;
     for (const bool waiting : {false, true}) {
-        SetProfilerSectionWait(waiting ? [] { ++waits; } : nullptr);
+        SetProfilerSectionWait(waiting ? +[] { ++waits; } : nullptr);
         BeginProfilerFrame();
         ProfileSection("start: ");
         sTicks += 10;

@@ -850,9 +850,9 @@ TEST_F(BankPixels, LensOrbsOnlyBrightenThePicture)
     EXPECT_GT(Sum(p), 150 + 180 + 230 + 10);
 }
 
-// A sphere of radius 0.6 around the origin of its own space, seen along -z
-// through an orthographic view; the GL matrices hold only the camera.
-static void DrawSphere()
+// The eye at z = 5 looking along -z through an orthographic view of -1..1,
+// the window cleared to black; the GL matrices hold only the camera.
+static void BeginObjectView()
 {
     glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
@@ -867,6 +867,12 @@ static void DrawSphere()
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor4f(1, 1, 1, 1);
+}
+
+// A sphere of radius 0.6 around the origin of its own space, in that view.
+static void DrawSphere()
+{
+    BeginObjectView();
     const int rings = 16, segments = 24;
     for (int i = 0; i < rings; ++i) {
         glBegin(GL_QUAD_STRIP);
@@ -996,4 +1002,160 @@ TEST_F(BankPixels, BlurSpreadsAnEdgeAndTheBrightPassKeepsOnlyLight)
     const auto light = sWindow->ReadPixel(56, 32);
     EXPECT_EQ(Sum(dark), 0);
     EXPECT_NEAR(light[0], (1.0 - 0.55) * 2.2 * 0.8 * 255, 3);
+}
+
+namespace {
+
+// A wall facing the eye (+z) over the middle of the window, in the object
+// view; texture coordinates 0..1.
+void DrawWall()
+{
+    BeginObjectView();
+    glDisable(GL_DEPTH_TEST);
+    glNormal3f(0, 0, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.8f, -0.8f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(0.8f, -0.8f, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(0.8f, 0.8f, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(-0.8f, 0.8f, 0);
+    glEnd();
+}
+
+// Shadow maps on the four cascade units that put everything in shadow, and
+// the first cascade reaching over the whole window.
+std::vector<GLuint> CascadesAllInShadow()
+{
+    std::vector<GLuint> maps;
+    for (int unit = 16; unit < 20; ++unit)
+        maps.push_back(ShadowTexture(unit, GL_NEVER));
+    for (float& d : VEK_SHADOW_CASCADE_FAR_DEPTHS)
+        d = 1.0f;
+    VEK_SHADOW_AREA_SIZE = 500.0f;
+    gShadowDistanceFade = 50.0f;
+    return maps;
+}
+
+}  // namespace
+
+// A wall in its own shade, or in a cascade's shadow while the shadow power
+// runs past 1 (as it does under clouds), keeps a good part of its paint; a
+// model without a normal map (black on unit 1) is lit as one with a flat map.
+TEST_F(BankPixels, BuildingWallsKeepTheirPaintInShadeAndWithoutANormalMap)
+{
+    for (int unit : {2, 9, 10, 11})
+        Solid(unit, 0, 0, 0);  // no reflections, no lit windows, dry
+    for (int unit : {5, 7})
+        Solid(unit, 128, 128, 128);
+    Solid(3, 255, 255, 255);  // clear of cloud shadows
+    gCamera = {0, 0, 5, 0, 0, 0};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto wall = [&](uint8_t paint, const float sun[3], bool normalMap, bool shadowed, const char* picture) {
+        Solid(0, paint, paint, paint);
+        Solid(1, normalMap ? 128 : 0, normalMap ? 128 : 0, normalMap ? 255 : 0);
+        for (int i = 0; i < 3; ++i)
+            gLightPosition[i] = sun[i];
+        gShadowsEnabled = shadowed ? 1 : 0;
+        gShadowPower = 1.8f;
+        UseBuildingShader(identity, 1.0f, false, 0.0f);
+        DrawWall();
+        glUseProgram(0);
+        Picture(picture);
+        return sWindow->ReadPixel(32, 32)[1];
+    };
+    const std::vector<GLuint> cascades = CascadesAllInShadow();
+    textures_.insert(textures_.end(), cascades.begin(), cascades.end());
+    const float behind[3] = {0, 2000, -5000}, front[3] = {0, 2000, 5000}, frontRight[3] = {5000, 0, 5000};
+    struct Case {
+        const char* what;
+        const float* sun;
+        bool shadowed;
+        const char* picture;
+    } cases[] = {{"the sun behind the wall", behind, false, "building_shade"},
+                 {"in a cascade's shadow", front, true, "building_shadow"}};
+    for (const Case& c : cases) {
+        const int g = wall(200, c.sun, true, c.shadowed, c.picture);
+        EXPECT_GE(g, 80) << c.what << ": at least 40 % of the paint";
+        EXPECT_LE(g, 160) << c.what << ": still darker than in the sun";
+    }
+    const int flat = wall(120, frontRight, true, false, "building_flat_normals");
+    const int none = wall(120, frontRight, false, false, "building_no_normal_map");
+    EXPECT_GT(flat, 100) << "lit by the sun";
+    EXPECT_NEAR(none, flat, 4) << "a missing normal map bends no normal";
+    gShadowsEnabled = 0;
+}
+
+// The cockpit's dark panels seen face on under a clear sky, whatever bright
+// picture the environment unit holds (in the game it is the cloud-shadow
+// map): they keep their own colour and do not wash out towards white.
+TEST_F(BankPixels, CockpitPanelsKeepTheirColourUnderAClearSky)
+{
+    const uint8_t paint[3] = {82, 87, 92};
+    Solid(0, paint[0], paint[1], paint[2]);
+    Solid(1, 128, 128, 255);
+    Solid(3, 255, 255, 255);
+    glActiveTexture(GL_TEXTURE0);
+    gCloudiness = 0.0f;
+    for (float& d : VEK_SHADOW_CASCADE_FAR_DEPTHS)
+        d = 0.0f;  // no cascade
+    const float sun[4] = {3000.0f, 4000.0f, 3000.0f, 0.0f};
+    for (int i = 0; i < 4; ++i)
+        gLightPosition[i] = sun[i];
+    // The sun in front of the panel, then behind it (GL light 0 in eye space).
+    const float lights[2][4] = {{0.5f, 0.5f, 0.7f, 0.0f}, {0.0f, 0.5f, -1.0f, 0.0f}};
+    int shown[2];
+    for (int k = 0; k < 2; ++k) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, lights[k]);
+        UseCockpitShader(0.0f, 10.0f, 0.0f, 0.0f);
+        DrawWall();
+        glUseProgram(0);
+        Picture(k == 0 ? "cockpit_sunlit" : "cockpit_shade");
+        shown[k] = sWindow->ReadPixel(32, 32)[1];
+    }
+    EXPECT_LE(shown[0], paint[1] * 3 / 2) << "sunlit panel, not near white";
+    EXPECT_LE(shown[1], paint[1]) << "panel in its shade";
+    EXPECT_GE(shown[1], paint[1] / 4) << "but not black";
+}
+
+// A cloud puff straight ahead with the sun to its right: lit on the sun's
+// side, so it reads round, and under a clear sky its lower part stays pale.
+TEST_F(BankPixels, CloudPuffIsLitFromTheSunsSideAndPaleUnderneath)
+{
+    Solid(0, 255, 255, 255);                  // the puff picture: white, opaque
+    textures_.push_back(DepthTexture(1, 1.0f));  // nothing in front of the sky
+    glActiveTexture(GL_TEXTURE0);
+    gCloudiness = 0.0f;
+    gDarkness = 0.0f;
+    gLightPosition[0] = 80000.0f;  // far to the right
+    gLightPosition[1] = 1000.0f;
+    gLightPosition[2] = 0.0f;
+    WindowFrustum(1.0, 100000.0);
+    glTranslatef(0, -1000, -250);  // the eye 250 in front of the puff at 1000 up
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    UseCloudsShader(false);
+    const float size = 100.0f, height = 1000.0f;
+    const float corners[4][2] = {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}};
+    glBegin(GL_QUADS);
+    for (const auto& c : corners) {
+        glColor3f(0, 0, 0);                                   // no offset from the group centre
+        glMultiTexCoord4f(GL_TEXTURE0, 0.0f, c[1], 0.0f, height);  // atlas u, corner height, centre x, height
+        glVertex3f(c[0] * size, 0.0f, 0.0f);                  // size with the side, elevation, centre z
+    }
+    glEnd();
+    glUseProgram(0);
+    Picture("cloud_puff");
+    const int left = sWindow->ReadPixel(24, 32)[1], right = sWindow->ReadPixel(40, 32)[1];
+    const int top = sWindow->ReadPixel(32, 40)[1], bottom = sWindow->ReadPixel(32, 24)[1];
+    ASSERT_GT(left, 0) << "the puff covers the middle of the window";
+    EXPECT_GT(right, left * 23 / 20) << "brighter on the sun's side";
+    EXPECT_GE(bottom * 10, top * 7) << "pale underneath under a clear sky";
 }

@@ -17,6 +17,7 @@
 #include "player_state.h"
 #include "screen_fade.h"
 #include "terrain_grid.h"
+#include "text_tables.h"
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
@@ -227,7 +228,7 @@ public:
         WantKey(SDL_SCANCODE_W, e > 0.4f);
         WantKey(SDL_SCANCODE_S, e < -0.4f);
     }
-    void HoldHeight(float y, float maxClimb = 5.0f, float maxSink = 3.0f)
+    void HoldHeight(float y, float maxClimb = 5.0f, float maxSink = 6.0f)
     {
         HoldClimbRate(std::max(-maxSink, std::min(maxClimb, 0.5f * (y - c_.pos.y()))));
     }
@@ -273,6 +274,8 @@ public:
     // Forward speed along the nose and the speed across it, horizontally.
     float ForwardSpeed() const { return Horizontal(c_.nose).dot(Horizontal(c_.vel)); }
     float SideSpeed() const { return Horizontal(c_.side).dot(Horizontal(c_.vel)); }
+    // The speed towards the right of the nose (the side axis points left).
+    float RightSpeed() const { return -SideSpeed(); }
 
     // One frame of flight towards a point at a cruising height: turn to it,
     // fly at a speed that falls off near it, come to a stop over it at
@@ -292,8 +295,11 @@ public:
         // the highest ground ahead.
         float safeSpeed = cruise;
         const float ground = AheadFloor(x, z, &safeSpeed);
+        // 15 m over the ground ahead at the least, or the arrival height
+        // where it asks for less, near the point.
+        const float clearance = d > 60.0f ? 15.0f : std::min(15.0f, arriveHeight);
         const float wanted = std::max(d > 60.0f ? ground + cruiseHeight : Floor(c_.pos.x(), c_.pos.z()) + arriveHeight,
-                                      ground + 15.0f);
+                                      ground + clearance);
         speed = std::min(speed, safeSpeed);
         HoldHeight(wanted, kClimb);
         SteerTowards(x, z, speed);
@@ -309,7 +315,7 @@ public:
         const float still = Horizontal(c_.vel).length();
         if (h > 1.0f) {
             SteerTowards(x, z, 2.0f);
-            HoldClimbRate(h > 10.0f ? -2.5f : -0.8f);
+            HoldClimbRate(h > 40.0f ? -6.0f : h > 10.0f ? -2.5f : -0.8f);
             restSince_ = Now();
             return false;
         }
@@ -343,10 +349,12 @@ public:
         const VehicleInstance* h = Vehicle();
         std::fprintf(stderr,
                      "%7.1f pos %.0f %.1f %.0f h %.1f v %.1f %.1f %.1f hd %.0f yr %.1f nose %.1f bank %.1f tilt %.0f "
-                     "col %.1f ped %.1f hover %d part %d\n",
+                     "col %.1f ped %.1f hover %d part %d rope %.1f fade %d:%d:%.2f  %s\n",
                      Now(), c_.pos.x(), c_.pos.y(), c_.pos.z(), c_.height, c_.vel.x(), c_.vel.y(), c_.vel.z(),
                      c_.heading, yawRate_, c_.nosePitch, c_.bank, c_.tilt, h ? h->controlState[0] : 0.0f,
-                     h ? h->controlState[2] : 0.0f, h ? h->hoverMode : 0, gMission.currentPart);
+                     h ? h->controlState[2] : 0.0f, h ? h->hoverMode : 0, gMission.currentPart,
+                     h ? h->ropeLength : 0.0f, gScreenFade.state, gScreenFade.action, gScreenFade.level,
+                     gHudMessages[0].text);
     }
 
 private:
@@ -381,9 +389,25 @@ private:
             return std::max(-3.0f, std::min(most, v));
         };
         const float wantAlong = approach(along, speed), wantAcross = approach(across, 3.0f);
-        const float tilt = d > 300.0f ? 1.5f * maxTilt_ : maxTilt_;
-        const float nose = std::max(-tilt, std::min(tilt, 1.6f * (wantAlong - ForwardSpeed())));
-        const float bank = std::max(-8.0f, std::min(8.0f, 1.2f * (wantAcross - SideSpeed())));
+        // The nose held down about 0.4 degrees for every metre a second
+        // flown keeps the speed against the drag; the rest closes the gap.
+        const float tilt = d > 300.0f ? 2.0f * maxTilt_ : maxTilt_;
+        const float hold = d > 300.0f ? 0.4f * std::max(0.0f, wantAlong) : 0.0f;
+        // Near the point the hover's damping eats a small tilt: what is left
+        // of the speed asked for builds up more tilt, as a pilot leans on
+        // the stick when nothing moves.
+        const float dt = 1.0f / (float)pacedflight::Fps();
+        if (d < 20.0f) {
+            leanAlong_ = std::max(-6.0f, std::min(6.0f, leanAlong_ + 1.5f * (wantAlong - ForwardSpeed()) * dt));
+            leanAcross_ = std::max(-6.0f, std::min(6.0f, leanAcross_ + 1.5f * (wantAcross - RightSpeed()) * dt));
+        } else {
+            leanAlong_ = leanAcross_ = 0.0f;
+        }
+        const float nose =
+            std::max(-tilt, std::min(tilt, hold + leanAlong_ + 1.6f * (wantAlong - ForwardSpeed())));
+        // The hull's side axis points left of the nose, and a bank (that side
+        // up) slides it to the right.
+        const float bank = std::max(-8.0f, std::min(8.0f, leanAcross_ + 1.2f * (wantAcross - RightSpeed())));
         HoldAttitude(nose, bank);
     }
 
@@ -436,7 +460,8 @@ private:
     float yawRate_ = 0.0f, pitchRate_ = 0.0f, bankRate_ = 0.0f, climbAccel_ = 0.0f;
     float pedalSign_ = 1.0f, cyclicSign_ = 1.0f, rollSign_ = 1.0f;
     float maxTilt_ = 12.0f;
-    static constexpr float kClimb = 6.0f;  // m/s the pilot climbs at most
+    float leanAlong_ = 0.0f, leanAcross_ = 0.0f;
+    static constexpr float kClimb = 10.0f;  // m/s the pilot climbs at most
     float padHeight_ = 0.0f;
     int heldPedal_ = 0;
     double pedalFrom_ = 0.0;

@@ -25,6 +25,9 @@
 #include "screen_fade.h"
 #include "test_util.h"
 #include "vehicle_instance.h"
+#include "vehicle_physics.h"
+#include "bucket_rope.h"
+#include "vek_physics_body.h"
 
 #include <gtest/gtest.h>
 
@@ -295,8 +298,15 @@ public:
         if (gMission.currentPart != lastPart_) {
             lastPart_ = gMission.currentPart;
             landed_ = false;
+            std::string targets;
+            for (int32_t t = 0; t < part->targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
+                char s[96];
+                const VEK_Vec4& q = part->targets[t].point;
+                std::snprintf(s, sizeof s, " [target %.0f %.0f %.0f r %.0f]", q.x, q.y, q.z, q.w);
+                targets += s;
+            }
             p_.Note("part " + std::to_string(lastPart_) + " type " + std::to_string(part->type) + ": " +
-                    (part->text ? part->text : ""));
+                    (part->text ? part->text : "") + targets);
         }
         VehicleInstance* h = p_.Vehicle();
         switch (part->type) {
@@ -492,6 +502,19 @@ private:
             p_.SetHover(true);
         const float over = feet + kWinchOverFeet - autopilot::Floor(x, z);
         p_.FlyTo(x, z, over, kCruise, 60.0f);
+        if (gCargoHookBody && gCargoHookBody->body && gMission.ropePerson && std::getenv("VEK_AUTOPILOT_TRACE") &&
+            pacedflight::ThePace().frames % pacedflight::Fps() == 0) {
+            VEK_Matrix hook;
+            VEK_GetBodyTransform(&hook, gCargoHookBody->body);
+            const VEK_Vec4 r = VEK_MulMatrixVector(
+                hook, VEK_Vec4(gRopeAttachBottom[0], gRopeAttachBottom[1], gRopeAttachBottom[2]));
+            const MissionPerson* q = gMission.ropePerson;
+            char s[200];
+            std::snprintf(s, sizeof s, "rope end %.1f %.1f %.1f, person %.1f %.1f %.1f, apart %.1f", r.x, r.y, r.z,
+                          q->x, q->y, q->z, std::sqrt((r.x - q->x) * (r.x - q->x) + (r.y - q->y) * (r.y - q->y) +
+                                                      (r.z - q->z) * (r.z - q->z)));
+            p_.Note(s);
+        }
     }
 
     // Over each ring of the part in turn, slow and low, E drops a buoy.
@@ -507,7 +530,9 @@ private:
         holdX_ = x;
         holdZ_ = z;
         const float away = std::hypot(x - p_.State().pos.x(), z - p_.State().pos.z());
-        if (away < 60.0f && p_.ForwardSpeed() < 5.0f)
+        if (away > 300.0f)
+            p_.SetHover(false);
+        else if (away < 60.0f && p_.ForwardSpeed() < 5.0f)
             p_.SetHover(true);
         const bool over = p_.FlyTo(x, z, 15.0f, kCruise, 60.0f);
         if (over && away < 4.0f) {
@@ -528,8 +553,11 @@ private:
         return landed_;
     }
 
-    static constexpr float kCruise = 35.0f;
-    static constexpr float kWinchOverFeet = 10.0f;  // the rope pays out to 7 m; the hands reach 4 m
+    static constexpr float kCruise = 45.0f;
+    // The hull over the person's feet: the rope's end hangs some 8 m below the
+    // hull and the hands reach 4 m, while the winch must stay 9 m clear of
+    // the rock below it for the rope to go down.
+    static constexpr float kWinchOverFeet = 11.0f;
     int32_t ring_ = 0;
     bool buoyDropped_[MISSION_TARGET_CAPACITY] = {};
     Pilot& p_;
@@ -564,7 +592,10 @@ void WinMission(int fps, int mission, double minutes)
         [&] {
             pilot.Observe();
             pilot.Trace();
-            if (!gMission.active)
+            if (!gMission.active || gMission.failed)
+                return true;
+            // The rotor broke off: nothing flies on.
+            if (const VehicleInstance* h = pilot.Vehicle(); h && h->hullBody && !h->mainRotorHinge)
                 return true;
             if (gIntroCamera == 0)
                 missionPilot.Step();
@@ -573,6 +604,10 @@ void WinMission(int fps, int mission, double minutes)
         minutes * 60.0);
     Shot("mission_" + std::to_string(mission) + "_end_" + std::to_string(fps));
     const MissionPart* part = CurrentMissionPart();
+    const VehicleInstance* heli = pilot.Vehicle();
+    ASSERT_FALSE(heli && heli->hullBody && !heli->mainRotorHinge)
+        << "the helicopter broke its rotor at part " << gMission.currentPart << "\n"
+        << pilot.Log() << Describe(pilot.State());
     ASSERT_TRUE(ended) << "the mission still runs at part " << gMission.currentPart << " of " << gMission.partCount
                        << " (type " << (part ? part->type : -1) << ")\n"
                        << pilot.Log() << Describe(pilot.State());

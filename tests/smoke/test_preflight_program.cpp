@@ -5,8 +5,9 @@
 // offset from the window centre) and a click. On the way, at 320 x 180, the
 // room's frames are read back: the glow target stays black with no spot in
 // view and is lit with one, the occlusion blur target is left alone while
-// the blur is off, the television screen shows the television picture, and
-// GL reports no error. The player then visits the pages by mouse: the
+// the blur is off, the television screen shows the television picture, each
+// screen (monitor, television, wall) shows a known page the right way round,
+// and GL reports no error. The player then visits the pages by mouse: the
 // monitor's sheet (two missions on, the helicopter tab with a helicopter the
 // mission leaves out, two helicopters on, Esc), the television's weather
 // page (two presets on, the clock held, back) and the statistics board
@@ -75,6 +76,10 @@ struct RoomRecord {
     bool blurTargetKept = false; // occlusion B untouched while the blur is off
     bool blurTargetUsed = false; // and written once it is on again
     bool tvShowsPicture = false;
+    // Each screen (monitor, television, wall) with a known page: whether it
+    // read left to right and upright, and what was seen of it.
+    bool screenReadsRight[3] = {false, false, false};
+    std::string screenSeen[3];
     int result = -1;
     // The pages.
     int sheetMission = 0;         // the mission the sheet's arrow reached
@@ -142,14 +147,53 @@ void Shot(const std::string& name, const std::vector<uint8_t>& bottomUp, int w =
 
 void AimAt(const float p[3], float* yaw, float* pitch) { vektest::RoomAnglesTowards(p, yaw, pitch); }
 
-// The television picture: plain magenta, so its screen is easy to find.
-void MagentaTvPicture(bool, bool)
+// A page that cannot be read the wrong way unnoticed: magenta on the left,
+// green on the right, a blue band across the top (rows from the bottom, as
+// the rendered pages lie in their textures); or all black.
+void FillScreenPage(uint32_t texture, bool page)
 {
-    std::vector<uint8_t> px((size_t)gScreenWidth * gScreenHeight * 3);
-    for (size_t i = 0; i < px.size(); i += 3)
-        px[i] = 255, px[i + 1] = 0, px[i + 2] = 255;
-    glBindTexture(GL_TEXTURE_2D, gScreenCopyTexture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gScreenWidth, gScreenHeight, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    const int w = gScreenWidth, h = gScreenHeight;
+    std::vector<uint8_t> px((size_t)w * h * 3, 0);
+    for (int y = 0; page && y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[((size_t)y * w + x) * 3];
+            if (y >= h * 3 / 4)
+                p[2] = 255;
+            else if (x < w / 2)
+                p[0] = p[2] = 255;
+            else
+                p[1] = 255;
+        }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+}
+
+// The screen being checked: 0 monitor, 1 television, 2 the wall screen.
+int sPageScreen = -1;
+void PageTvPicture(bool, bool) { FillScreenPage(gScreenCopyTexture, sPageScreen == 1); }
+
+// Where the page's three colours show in the window picture; true when
+// magenta lies left of green and blue above both.
+bool PageReadsRight(const std::vector<uint8_t>& shown, std::string* seen)
+{
+    double sum[3][2] = {}, n[3] = {};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = &shown[((size_t)y * kW + x) * 4];
+            const int r = p[0], g = p[1], b = p[2];
+            const int k = (r > g + 60 && b > g + 60) ? 0 : (g > r + 60 && g > b + 60) ? 1 : (b > r + 60 && b > g + 60) ? 2 : -1;
+            if (k < 0)
+                continue;
+            sum[k][0] += x, sum[k][1] += y, n[k] += 1;
+        }
+    char line[160];
+    snprintf(line, sizeof line, "magenta %.0f px at x %.0f, green %.0f px at x %.0f, blue %.0f px at y %.0f (rows up)",
+             n[0], n[0] ? sum[0][0] / n[0] : -1, n[1], n[1] ? sum[1][0] / n[1] : -1, n[2], n[2] ? sum[2][1] / n[2] : -1);
+    *seen = line;
+    if (n[0] < 20 || n[1] < 20 || n[2] < 10)
+        return false;
+    const double lowerY = (sum[0][1] + sum[1][1]) / (n[0] + n[1]);
+    return sum[0][0] / n[0] < sum[1][0] / n[1] && sum[2][1] / n[2] > lowerY;
 }
 
 // Which page runs: the room's hook is called from every page's input poll.
@@ -360,20 +404,37 @@ void RoomFrame()
                 next();
         }
         break;
-    case 2: {  // the television with a picture of its own, turned a little
-        // off the centre so that no glow lies over it
-        gPreflightPageSeams.drawTvPicture = MagentaTvPicture;
-        AimAt(kPreflightSpots[SPOT_TELEVISION].anchor, &gPreflightCamera.yaw, &gPreflightCamera.pitch);
-        gPreflightCamera.yaw += 18.0f;
-        if (sStageFrame == 3) {
+    case 2: {  // each screen in turn with the known page, the others black,
+        // turned a little off the centre so that no glow lies over it
+        const int screen = (sStageFrame - 1) / 3, step = (sStageFrame - 1) % 3;
+        static const float kWallScreen[3] = {-16.4f, 1.7f, 3.655f};
+        const float* aim[3] = {kPreflightSpots[SPOT_MONITOR].anchor, kPreflightSpots[SPOT_TELEVISION].anchor,
+                               kWallScreen};
+        const float aside[3] = {12.0f, 18.0f, 0.0f};
+        if (step == 0) {
+            sPageScreen = screen;
+            gPreflightPageSeams.drawTvPicture = PageTvPicture;
+            FillScreenPage(gScreenTexture10, screen == 0);
+            FillScreenPage(gScreenTexture9, screen == 2);
+        }
+        AimAt(aim[screen], &gPreflightCamera.yaw, &gPreflightCamera.pitch);
+        gPreflightCamera.yaw += aside[screen];
+        if (step == 2) {
+            static const char* const kNames[3] = {"room_monitor_page", "room_television_page", "room_wall_page"};
             const std::vector<uint8_t> shown = ReadShown();
-            size_t magenta = 0;
-            for (size_t i = 0; i + 3 < shown.size(); i += 4)
-                magenta += shown[i] > shown[i + 1] + 60 && shown[i + 2] > shown[i + 1] + 60;
-            sRoom.tvShowsPicture = magenta > 200;
-            Shot("room_television_picture", shown);
-            gPreflightPageSeams.drawTvPicture = sRealPages.drawTvPicture;
-            next();
+            sRoom.screenReadsRight[screen] = PageReadsRight(shown, &sRoom.screenSeen[screen]);
+            if (screen == 1) {
+                size_t lit = 0;
+                for (size_t i = 0; i + 3 < shown.size(); i += 4)
+                    lit += shown[i] > shown[i + 1] + 60 || shown[i + 1] > shown[i] + 60;
+                sRoom.tvShowsPicture = lit > 200;
+            }
+            Shot(kNames[screen], shown);
+            if (screen == 2) {
+                gPreflightPageSeams.drawTvPicture = sRealPages.drawTvPicture;
+                sPageScreen = -1;
+                next();
+            }
         }
         break;
     }
@@ -485,6 +546,10 @@ TEST(PreflightProgram, MenuRoomAndFreeFlightByPushedInput)
     EXPECT_TRUE(sRoom.glowBlackWithoutSpot);
     EXPECT_EQ(sRoom.litSpots, SPOT_COUNT);
     EXPECT_TRUE(sRoom.tvShowsPicture);
+    static const char* const kScreens[3] = {"monitor", "television", "wall screen"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(sRoom.screenReadsRight[k]) << "the " << kScreens[k] << " shows its page mirrored or not at all: "
+                                               << sRoom.screenSeen[k];
     EXPECT_TRUE(sRoom.blurTargetKept);
     EXPECT_TRUE(sRoom.blurTargetUsed);
     EXPECT_EQ(sRoom.sheetMission, 3) << "the next-mission arrow, twice";

@@ -170,6 +170,49 @@ TEST_F(Pictures, SkyDomeTexturesRunUpFromTheHorizon)
     }
 }
 
+// The rescue base stands out from the sheds around it: the radio mast in red
+// and white bands, the hangar's big door in a strong colour on light walls.
+TEST_F(Pictures, RescueBaseHangarAndMastWearTheirOwnPaint)
+{
+    // The picture of each group of a building model, by group name.
+    auto pictures = [](const std::string& model) {
+        std::vector<std::pair<std::string, Rgba>> out;
+        VEK_Ms3d_model m;
+        VEK_InitModel(&m);
+        if (!VEK_LoadMs3dFile(&m, dir_->file("models/buildings/" + model).c_str(), 1))
+            return out;
+        for (uint32_t g = 0; g < m.groupCount; ++g) {
+            const VEK_ModelGroup& group = m.groups[g];
+            const char* name = group.materialIndex >= 0 ? m.materials[group.materialIndex].textureNames[0] : nullptr;
+            out.push_back({group.name, name ? Read("models/buildings/" + std::string(name)) : Rgba()});
+        }
+        VEK_FreeModel(&m);
+        return out;
+    };
+    auto share = [](const Rgba& p, bool (*test)(const uint8_t*)) {
+        size_t n = 0;
+        for (size_t i = 0; i + 3 < p.px.size(); i += 4) n += test(&p.px[i]);
+        return p.px.empty() ? 0.0 : (double)n / (double)(p.px.size() / 4);
+    };
+    const auto mast = pictures("radio_mast.ms3d");
+    ASSERT_EQ(mast.size(), 1u);
+    EXPECT_GT(share(mast[0].second, [](const uint8_t* c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }), 0.3)
+        << "white bands";
+    EXPECT_GT(share(mast[0].second, [](const uint8_t* c) { return c[0] > c[1] + 90 && c[0] > c[2] + 90; }), 0.3)
+        << "red bands";
+    const auto hangar = pictures("hangar.ms3d");
+    ASSERT_EQ(hangar.size(), 3u);
+    for (const auto& [group, picture] : hangar) {
+        ASSERT_FALSE(picture.px.empty()) << group;
+        const double r = picture.Mean(0), g = picture.Mean(1), b = picture.Mean(2);
+        const double spread = std::max({r, g, b}) - std::min({r, g, b}), light = (r + g + b) / 3;
+        if (group == "door")
+            EXPECT_GT(spread, 80) << "the door in a strong colour";
+        if (group == "walls")
+            EXPECT_GT(light, 130) << "light walls";
+    }
+}
+
 TEST(PanelIcon, AWhiteHelicopterOnARoundBadge)
 {
     vektest::TempDir dir;

@@ -660,6 +660,21 @@ Picture Interior(int size)
     });
 }
 
+// The interior's normal map: flat panels with the seams of Interior() as
+// shallow grooves (each seam's left or lower edge faces back, the other
+// forward).
+Picture InteriorNormals(int size)
+{
+    return Painted(size, [](float u, float v) {
+        auto groove = [](float f) {
+            const float k = std::fmod(f * 8, 1.0f);
+            return k < 0.015f ? -0.35f : k < 0.03f ? 0.35f : 0.0f;
+        };
+        const float nx = groove(u), ny = groove(v), nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
+        return Rgb{0.5f + 0.5f * nx, 0.5f + 0.5f * ny, 0.5f + 0.5f * nz};
+    });
+}
+
 // Six round gauges and a screen on a dark panel.
 Picture Instruments(int size)
 {
@@ -866,13 +881,14 @@ bool WriteHelicopter(Output& out, const HelicopterType& t, const Shape& s)
     const Picture interior = Interior(256);
     ok &= Dds(out, rel + "interior.dds", interior);
     ok &= Dds(out, rel + "interiorlow.dds", Downscaled(interior, 64));
-    ok &= Dds(out, rel + "interior_spec.dds", Downscaled(interior, 32));
+    const Picture interiorNormals = InteriorNormals(128);
+    ok &= Dds(out, rel + "interior_spec.dds", interiorNormals);
     const Picture instruments = Instruments(256);
     ok &= Dds(out, rel + "instruments.dds", instruments);
     // The cockpit at reduced resolution: the names with "_low" that the
     // texture loader tries first while its name-suffix option is on.
     ok &= Dds(out, rel + "interior_low.dds", Downscaled(interior, 64));
-    ok &= Dds(out, rel + "interior_spec_low.dds", Downscaled(interior, 16));
+    ok &= Dds(out, rel + "interior_spec_low.dds", Downscaled(interiorNormals, 32));
     ok &= Dds(out, rel + "instruments_low.dds", Downscaled(instruments, 64));
     ok &= Dds(out, rel + "rotor.dds", RotorPaint(64));
     ok &= DdsWithAlpha(out, rel + "rotor_fast.dds", FastRotorPaint(64));

@@ -704,6 +704,7 @@ enum class Paint {
     Plain,       // the colour with a little grain
     Rock,        // weathered granite: cracks, pale lichen
     Weed,        // wet rock under bladder wrack at the waterline
+    Bands,       // the colour and white in turn, half a picture each (a radio mast's marking)
 };
 
 // One pixel of a building picture at (u, v) in 0..1 (v 0 at the top), n a
@@ -782,6 +783,9 @@ void PaintBuilding(Paint kind, const float colour[3], float u, float v, float n,
             l *= 0.8f + 0.2f * std::sin(u * 2 * kPi * 24);
             break;
         case Paint::Plain:
+            break;
+        case Paint::Bands:
+            if (v < 0.5f) { set(0.93f * l, 0.92f * l, 0.9f * l); return; }
             break;
         case Paint::Rock: {
             // Broad light and dark patches, thin dark cracks where a second
@@ -885,7 +889,8 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
     }
     {  // The rescue base's hangar: a wide shed with a low roof and a big door.
         Mesh m;
-        const int gw = m.Group("walls", "metal.png"), gr = m.Group("roof", "roof.png"), gd = m.Group("door", "door.png");
+        const int gw = m.Group("walls", "hangar_wall.png"), gr = m.Group("roof", "hangar_roof.png"),
+                  gd = m.Group("door", "hangar_door.png");
         m.Box(gw, -12, 0, -10, 12, 7, 10, 4.0f);
         m.Roof(gr, -12, -10, 12, 10, 7, 9.5f, 0.3f);
         m.Box(gd, -8, 0, 10, 8, 6, 10.1f, 16.0f);
@@ -912,10 +917,10 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
         Mesh m = House(8, 10, 3, 2.5f, "wall_ochre.png", true, false);
         save("house_chimney", m, "house", {{"#smoke", "", {1.6f, 6.8f, 1.4f}, "1", false}});
     }
-    {  // The radio mast of the base, with its red obstruction lights
-        // blinking (group 0), not the green of a navigation light.
+    {  // The radio mast of the base, in red and white bands of 2 m, with its red
+        // obstruction lights blinking (group 0), not a navigation light's green.
         Mesh m;
-        const int g = m.Group("mast", "metal.png");
+        const int g = m.Group("mast", "mast.png");
         m.Cylinder(g, 0, 0, 0, 30, 0.6f, 0.2f, 6, 4.0f);
         save("radio_mast", m, "radio mast",
              {{"top", "", {0, 30, 0}, "#flare_group0_num0", false}, {"middle", "", {0, 15, 0}, "#flare_group0_num1", false}});
@@ -1106,6 +1111,10 @@ bool WriteBuildings(Output& out, const contentgen::IslandLayout& isl) {
                         {"stone.png", 0.5f, 0.5f, 0.48f, Paint::Stones},
                         {"glass.png", 0.95f, 0.9f, 0.6f, Paint::Plain},
                         {"door.png", 0.3f, 0.32f, 0.36f, Paint::Ribs},
+                        {"hangar_wall.png", 0.7f, 0.76f, 0.8f, Paint::Ribs},  // pale blue-grey steel sheet
+                        {"hangar_roof.png", 0.34f, 0.37f, 0.37f, Paint::Ribs},
+                        {"hangar_door.png", 0.72f, 0.14f, 0.11f, Paint::Ribs},  // the rescue service's red
+                        {"mast.png", 0.78f, 0.12f, 0.1f, Paint::Bands},
                         {"sail.png", 0.85f, 0.82f, 0.75f, Paint::Ribs},
                         {"hay.png", 0.8f, 0.7f, 0.35f, Paint::Plain},
                         {"crane.png", 0.85f, 0.6f, 0.1f, Paint::Ribs},
