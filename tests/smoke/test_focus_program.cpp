@@ -1,0 +1,214 @@
+// What the player looks at stays sharp at the settings a new player gets: the
+// real program on the generated content, the pilot seated in his helicopter
+// on the harbour helipad, and each view drawn twice, once as it is and once
+// with depth of field and motion blur switched off. The sharpness of a part
+// of the picture is the variance of its Laplacian; the helicopter (its hull's
+// box projected onto the screen) and the pad beside it must keep at
+// least 80 % of the sharpness they have without the two effects.
+//
+// VEK_FOCUS_SHOTS names a folder for the pictures; VEK_STEPPED_SIZE
+// ("1280x720") asks for another window size.
+#include "camera_state.h"
+#include "day_lighting.h"
+#include "flight_start.h"
+#include "game_hooks.h"
+#include "image_writers.h"
+#include "player_state.h"
+#include "program_start.h"
+#include "settings.h"
+#include "startup.h"
+#include "stepped_flight.h"
+#include "test_util.h"
+#include "vehicle_instance.h"
+#include "frame_view.h"
+#include "screen_fade.h"
+#include "vek_hooks.h"
+#include "vek_model.h"
+#include "vek_physic_object.h"
+#include "vek_physics_body.h"
+#include "vek_physics_utils.h"
+#include "walk_to.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using steppedflight::Key;
+
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        steppedflight::StepFrame();
+}
+
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+
+struct Box {
+    int x0, y0, x1, y1;  // pixels, top row 0, x1 and y1 past the end
+    bool Empty() const { return x1 - x0 < 8 || y1 - y0 < 8; }
+};
+
+// The helicopter hull's bounding box as the camera puts it on the screen.
+Box HullOnScreen()
+{
+    VehicleInstance* h = Heli();
+    Box box = {0, 0, 0, 0};
+    if (!h || !h->hullBody || !h->hullBody->body || !gApplyCameraViewSeam)
+        return box;
+    const int w = gScreenWidth, hgt = gScreenHeight;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(gViewProjection.fieldOfView, (double)w / hgt, gViewProjection.nearPlane, gViewProjection.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    gApplyCameraViewSeam();
+    GLdouble mv[16], pr[16];
+    GLint vp[4] = {0, 0, w, hgt};
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, h->hullBody->body);
+    float corners[24];
+    VEK_GetBoundingBoxCorners(&h->hullModel, corners);
+    double x0 = w, y0 = hgt, x1 = 0, y1 = 0;
+    for (int i = 0; i < 8; ++i) {
+        const float* c = &corners[3 * i];
+        const double p[3] = {m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
+                             m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]};
+        GLdouble sx, sy, sz;
+        if (gluProject(p[0], p[1], p[2], mv, pr, vp, &sx, &sy, &sz) != GL_TRUE || sz <= 0.0 || sz >= 1.0)
+            return box;
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx);
+        y0 = std::min(y0, hgt - sy), y1 = std::max(y1, hgt - sy);
+    }
+    box = {std::max(0, (int)x0), std::max(0, (int)y0), std::min(w, (int)std::ceil(x1)), std::min(hgt, (int)std::ceil(y1))};
+    return box;
+}
+
+// The variance of the Laplacian of the picture's luminance inside the box
+// (RGBA, top row first).
+double Sharpness(const std::vector<uint8_t>& rgba, int w, const Box& b)
+{
+    auto lum = [&](int x, int y) {
+        const uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+        return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    };
+    double sum = 0.0, sq = 0.0;
+    long n = 0;
+    for (int y = b.y0 + 1; y < b.y1 - 1; ++y)
+        for (int x = b.x0 + 1; x < b.x1 - 1; ++x) {
+            const double l = lum(x - 1, y) + lum(x + 1, y) + lum(x, y - 1) + lum(x, y + 1) - 4.0 * lum(x, y);
+            sum += l;
+            sq += l * l;
+            ++n;
+        }
+    if (n == 0)
+        return 0.0;
+    const double mean = sum / n;
+    return sq / n - mean * mean;
+}
+
+void Shot(const std::string& name, const std::vector<uint8_t>& frame)
+{
+    if (const char* dir = getenv("VEK_FOCUS_SHOTS"))
+        contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
+}
+
+// The day-time angle of a bright early afternoon, the pictures' light.
+const double kEarlyAfternoon = 181.0;
+
+// The picture after a few frames with the two effects as given: the camera
+// and the frame's own history (the motion blur's last view) settle first.
+std::vector<uint8_t> FrameWith(uint8_t depthOfField, uint8_t motionBlur)
+{
+    gDepthOfField = depthOfField;
+    gMotionBlur = motionBlur;
+    for (int i = 0; i < 4; ++i) {
+        gStartPoint[0] = kEarlyAfternoon;
+        steppedflight::StepFrame();
+    }
+    return steppedflight::ReadFrame();
+}
+
+TEST(FocusProgram, TheHelicopterAndThePadStaySharpAtTheDefaultSettings)
+{
+    vektest::TempDir home;
+    SetDefaultSettings();
+    gScreenWidth = 640;
+    gScreenHeight = 360;
+    if (const char* size = std::getenv("VEK_STEPPED_SIZE"))
+        std::sscanf(size, "%dx%d", &gScreenWidth, &gScreenHeight);
+    gWindowMode = 0;
+    const uint8_t dof = gDepthOfField, blur = gMotionBlur;
+    ASSERT_EQ(dof, 1) << "depth of field is on for a new player";
+    ASSERT_EQ(blur, 1) << "motion blur is on for a new player";
+    std::string why;
+    ASSERT_TRUE(steppedflight::StartSteppedFlight(home.path(), vektest::RunDir(), &why)) << why;
+    Frames(25);
+
+    // The pilot walks to the door and gets in: the chase camera behind the
+    // helicopter on the pad.
+    float x = 0, z = 0;
+    ASSERT_TRUE(vektest::HeliDoorPoint(Heli(), &x, &z)) << "the helicopter has a door joint";
+    ASSERT_TRUE(vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); },
+                                steppedflight::StepFrame));
+    Key(SDL_SCANCODE_RETURN, true);
+    steppedflight::StepFrame();
+    Key(SDL_SCANCODE_RETURN, false);
+    ASSERT_TRUE(steppedflight::FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200,
+                                        steppedflight::StepFrame))
+        << "the pilot is seated";
+    ASSERT_EQ(gPlayerMode, 0) << "the chase camera";
+    Frames(10);
+
+    const Box hull = HullOnScreen();
+    ASSERT_FALSE(hull.Empty()) << hull.x0 << " " << hull.y0 << " " << hull.x1 << " " << hull.y1;
+    // The pad and the ground at the helicopter's distance, left and right of
+    // it, above the map and the instruments in the lower corners.
+    const int w = gScreenWidth, h = gScreenHeight;
+    const int top = hull.y0, bottom = std::min(hull.y1, 7 * h / 10);
+    const Box left = {w / 10, top, hull.x0, bottom}, right = {hull.x1, top, w - w / 10, bottom};
+
+    const std::vector<uint8_t> plain = FrameWith(0, 0);
+    const std::vector<uint8_t> given = FrameWith(dof, blur);
+    Shot("chase_pad_plain", plain);
+    Shot("chase_pad_default", given);
+    struct Part {
+        const char* name;
+        Box box;
+    };
+    for (const Part& part : {Part{"helicopter", hull}, Part{"ground on its left", left}, Part{"ground on its right", right}}) {
+        SCOPED_TRACE(part.name);
+        if (part.box.Empty())
+            continue;
+        const double without = Sharpness(plain, w, part.box), with = Sharpness(given, w, part.box);
+        ASSERT_GT(without, 1.0) << "the part has detail to lose";
+        printf("%s keeps %.0f %% of its sharpness\n", part.name, 100.0 * with / without);
+        EXPECT_GE(with / without, 0.8) << "sharpness " << with << " against " << without << " without the effects, box "
+                                       << part.box.x0 << "," << part.box.y0 << " - " << part.box.x1 << "," << part.box.y1;
+    }
+
+    gGameLoopSeams.clockMs = nullptr;
+    VEK_SetExitHook([](int) {});
+    ShutdownGame();
+    VEK_SetExitHook(nullptr);
+}
+
+}  // namespace
