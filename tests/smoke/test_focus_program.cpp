@@ -134,16 +134,16 @@ void Shot(const std::string& name, const std::vector<uint8_t>& frame)
 // The day-time angle of a bright early afternoon, the pictures' light.
 const double kEarlyAfternoon = 181.0;
 
-// The picture after a few frames with the two effects as given: the camera
-// and the frame's own history (the motion blur's last view) settle first.
+// The picture a few frames after the two effects are set as given, the game
+// paused (the frame draws, the world stands): both pictures show one moment,
+// and what differs between them is what the effects did.
 std::vector<uint8_t> FrameWith(uint8_t depthOfField, uint8_t motionBlur)
 {
     gDepthOfField = depthOfField;
     gMotionBlur = motionBlur;
-    for (int i = 0; i < 4; ++i) {
-        gStartPoint[0] = kEarlyAfternoon;
-        steppedflight::StepFrame();
-    }
+    gPaused = 1;
+    Frames(3);
+    gPaused = 0;
     return steppedflight::ReadFrame();
 }
 
@@ -176,14 +176,19 @@ TEST(FocusProgram, TheHelicopterAndThePadStaySharpAtTheDefaultSettings)
                                         steppedflight::StepFrame))
         << "the pilot is seated";
     ASSERT_EQ(gPlayerMode, 0) << "the chase camera";
-    Frames(10);
+    // The helicopter settles on its skids and the camera behind it comes to
+    // rest, in the light of an early afternoon.
+    for (int i = 0; i < 40; ++i) {
+        gStartPoint[0] = kEarlyAfternoon;
+        steppedflight::StepFrame();
+    }
 
     const Box hull = HullOnScreen();
     ASSERT_FALSE(hull.Empty()) << hull.x0 << " " << hull.y0 << " " << hull.x1 << " " << hull.y1;
-    // The pad and the ground at the helicopter's distance, left and right of
-    // it, above the map and the instruments in the lower corners.
+    // The pad at the helicopter's distance, left and right of it, below the
+    // rotor and above the map and the instruments in the lower corners.
     const int w = gScreenWidth, h = gScreenHeight;
-    const int top = hull.y0, bottom = std::min(hull.y1, 7 * h / 10);
+    const int top = (3 * hull.y0 + hull.y1) / 4, bottom = std::min(hull.y1, 7 * h / 10);
     const Box left = {w / 10, top, hull.x0, bottom}, right = {hull.x1, top, w - w / 10, bottom};
 
     const std::vector<uint8_t> plain = FrameWith(0, 0);
