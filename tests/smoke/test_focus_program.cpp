@@ -4,7 +4,9 @@
 // with depth of field and motion blur switched off. The sharpness of a part
 // of the picture is the variance of its Laplacian; the helicopter (its hull's
 // box projected onto the screen) and the pad beside it must keep at
-// least 80 % of the sharpness they have without the two effects.
+// least 80 % of the sharpness they have without the two effects. Before the
+// flight, the menu's backdrop helicopter keeps as much of the sharpness it
+// has when its picture is composited without the soft-focus program.
 //
 // VEK_FOCUS_SHOTS names a folder for the pictures; VEK_STEPPED_SIZE
 // ("1280x720") asks for another window size.
@@ -13,6 +15,9 @@
 #include "flight_start.h"
 #include "game_hooks.h"
 #include "image_writers.h"
+#include "menu_backdrop.h"
+#include "shader_bank.h"
+#include "vehicle_def.h"
 #include "player_state.h"
 #include "program_start.h"
 #include "settings.h"
@@ -38,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,13 +64,38 @@ struct Box {
     bool Empty() const { return x1 - x0 < 8 || y1 - y0 < 8; }
 };
 
-// The helicopter hull's bounding box as the camera puts it on the screen.
+// A model's bounding box, placed by `place` (column-major), as the current
+// projection and model-view put it on a w x h screen; empty when a corner is
+// behind the eye.
+Box ModelOnScreen(const VEK_Ms3d_model* model, const float place[16], int w, int hgt)
+{
+    GLdouble mv[16], pr[16];
+    GLint vp[4] = {0, 0, w, hgt};
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    float corners[24];
+    VEK_GetBoundingBoxCorners(model, corners);
+    double x0 = w, y0 = hgt, x1 = 0, y1 = 0;
+    const float* m = place;
+    for (int i = 0; i < 8; ++i) {
+        const float* c = &corners[3 * i];
+        const double p[3] = {m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
+                             m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]};
+        GLdouble sx, sy, sz;
+        if (gluProject(p[0], p[1], p[2], mv, pr, vp, &sx, &sy, &sz) != GL_TRUE || sz <= 0.0 || sz >= 1.0)
+            return {0, 0, 0, 0};
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx);
+        y0 = std::min(y0, hgt - sy), y1 = std::max(y1, hgt - sy);
+    }
+    return {std::max(0, (int)x0), std::max(0, (int)y0), std::min(w, (int)std::ceil(x1)), std::min(hgt, (int)std::ceil(y1))};
+}
+
+// The helicopter hull's bounding box as the game camera puts it on the screen.
 Box HullOnScreen()
 {
     VehicleInstance* h = Heli();
-    Box box = {0, 0, 0, 0};
     if (!h || !h->hullBody || !h->hullBody->body || !gApplyCameraViewSeam)
-        return box;
+        return {0, 0, 0, 0};
     const int w = gScreenWidth, hgt = gScreenHeight;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -74,32 +105,59 @@ Box HullOnScreen()
     glPushMatrix();
     glLoadIdentity();
     gApplyCameraViewSeam();
-    GLdouble mv[16], pr[16];
-    GLint vp[4] = {0, 0, w, hgt};
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    VEK_Matrix m;
+    VEK_GetBodyTransform(&m, h->hullBody->body);
+    const Box box = ModelOnScreen(&h->hullModel, m.m, w, hgt);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-
-    VEK_Matrix m;
-    VEK_GetBodyTransform(&m, h->hullBody->body);
-    float corners[24];
-    VEK_GetBoundingBoxCorners(&h->hullModel, corners);
-    double x0 = w, y0 = hgt, x1 = 0, y1 = 0;
-    for (int i = 0; i < 8; ++i) {
-        const float* c = &corners[3 * i];
-        const double p[3] = {m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
-                             m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]};
-        GLdouble sx, sy, sz;
-        if (gluProject(p[0], p[1], p[2], mv, pr, vp, &sx, &sy, &sz) != GL_TRUE || sz <= 0.0 || sz >= 1.0)
-            return box;
-        x0 = std::min(x0, sx), x1 = std::max(x1, sx);
-        y0 = std::min(y0, hgt - sy), y1 = std::max(y1, hgt - sy);
-    }
-    box = {std::max(0, (int)x0), std::max(0, (int)y0), std::min(w, (int)std::ceil(x1)), std::min(hgt, (int)std::ceil(y1))};
     return box;
+}
+
+// The menu helicopter's hull as the backdrop's view puts it on the screen.
+Box MenuHullOnScreen()
+{
+    const int w = gScreenWidth, hgt = gScreenHeight;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(65.0, (double)w / hgt, 0.01, 500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    ApplyMenuHelicopterTransform();
+    const Box box = ModelOnScreen(&gMenuHeliDef.hullModel, identity, w, hgt);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return box;
+}
+
+// The backdrop drawn n times as the front-end screens draw it, at a frame
+// factor so small that the helicopter stands still and the trail, weighing
+// half, settles on the picture; then the window read back.
+std::vector<uint8_t> Backdrop(int n)
+{
+    gFrameFactor = 0.01f;
+    for (int i = 0; i < n; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, gScreenWidth, 0, gScreenHeight, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        RenderMenuBackdrop();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    }
+    return steppedflight::ReadFrame();
 }
 
 // The variance of the Laplacian of the picture's luminance inside the box
@@ -131,6 +189,27 @@ void Shot(const std::string& name, const std::vector<uint8_t>& frame)
         contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
 }
 
+struct Part {
+    const char* name;
+    Box box;
+};
+
+// Each part of the picture keeps at least 80 % of its sharpness in `given`
+// against `plain`.
+void ExpectSharp(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& given, std::initializer_list<Part> parts)
+{
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        if (part.box.Empty())
+            continue;
+        const double without = Sharpness(plain, gScreenWidth, part.box), with = Sharpness(given, gScreenWidth, part.box);
+        ASSERT_GT(without, 1.0) << "the part has detail to lose";
+        printf("%s keeps %.0f %% of its sharpness\n", part.name, 100.0 * with / without);
+        EXPECT_GE(with / without, 0.8) << "sharpness " << with << " against " << without << " without the effects, box "
+                                       << part.box.x0 << "," << part.box.y0 << " - " << part.box.x1 << "," << part.box.y1;
+    }
+}
+
 // The day-time angle of a bright early afternoon, the pictures' light.
 const double kEarlyAfternoon = 181.0;
 
@@ -147,7 +226,7 @@ std::vector<uint8_t> FrameWith(uint8_t depthOfField, uint8_t motionBlur)
     return steppedflight::ReadFrame();
 }
 
-TEST(FocusProgram, TheHelicopterAndThePadStaySharpAtTheDefaultSettings)
+TEST(FocusProgram, TheHelicoptersAndThePadStaySharpAtTheDefaultSettings)
 {
     vektest::TempDir home;
     SetDefaultSettings();
@@ -160,7 +239,28 @@ TEST(FocusProgram, TheHelicopterAndThePadStaySharpAtTheDefaultSettings)
     ASSERT_EQ(dof, 1) << "depth of field is on for a new player";
     ASSERT_EQ(blur, 1) << "motion blur is on for a new player";
     std::string why;
-    ASSERT_TRUE(steppedflight::StartSteppedFlight(home.path(), vektest::RunDir(), &why)) << why;
+    ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), vektest::RunDir(), &why))
+        << why << "\n"
+        << vektest::ReadText(home.path() + "/RFL/debug.txt");
+
+    // The menu's backdrop: the helicopter on its stand against the same
+    // picture composited without the soft-focus program.
+    {
+        const Box stand = MenuHullOnScreen();
+        ASSERT_FALSE(stand.Empty()) << "the menu helicopter is on the screen";
+        const std::vector<uint8_t> given = Backdrop(30);
+        const uint32_t program = gBokmenuProgram;
+        gBokmenuProgram = 0;
+        const std::vector<uint8_t> plain = Backdrop(30);
+        gBokmenuProgram = program;
+        Shot("menu_backdrop_plain", plain);
+        Shot("menu_backdrop_default", given);
+        ExpectSharp(plain, given, {{"menu helicopter", stand}});
+    }
+
+    srand(1);
+    StartFlight();
+    steppedflight::StartSteppedClock();
     Frames(25);
 
     // The pilot walks to the door and gets in: the chase camera behind the
@@ -195,20 +295,7 @@ TEST(FocusProgram, TheHelicopterAndThePadStaySharpAtTheDefaultSettings)
     const std::vector<uint8_t> given = FrameWith(dof, blur);
     Shot("chase_pad_plain", plain);
     Shot("chase_pad_default", given);
-    struct Part {
-        const char* name;
-        Box box;
-    };
-    for (const Part& part : {Part{"helicopter", hull}, Part{"ground on its left", left}, Part{"ground on its right", right}}) {
-        SCOPED_TRACE(part.name);
-        if (part.box.Empty())
-            continue;
-        const double without = Sharpness(plain, w, part.box), with = Sharpness(given, w, part.box);
-        ASSERT_GT(without, 1.0) << "the part has detail to lose";
-        printf("%s keeps %.0f %% of its sharpness\n", part.name, 100.0 * with / without);
-        EXPECT_GE(with / without, 0.8) << "sharpness " << with << " against " << without << " without the effects, box "
-                                       << part.box.x0 << "," << part.box.y0 << " - " << part.box.x1 << "," << part.box.y1;
-    }
+    ExpectSharp(plain, given, {{"helicopter", hull}, {"ground on its left", left}, {"ground on its right", right}});
 
     gGameLoopSeams.clockMs = nullptr;
     VEK_SetExitHook([](int) {});
