@@ -3,9 +3,12 @@
 // Depth of field with a bokeh ring, for the far distance only. The lens is
 // focused on the nearest thing in the middle of the view (the helicopter in
 // the chase and orbit views, the panel in the cockpit): everything from the
-// lens out to a few times that distance, and never less than 150 m, stays
-// sharp; beyond it the ring opens with the thin lens's 1 - d / z towards its
-// widest, reached only at the horizon.
+// lens out to several times that distance, and never less than 300 m, stays
+// sharp; beyond it the ring opens with the square of the thin lens's 1 - d / z
+// towards its widest, reached only at the horizon. A pixel where no depth was
+// written (the far plane: the cockpit view clears the depth before it draws
+// the cockpit, so the world seen through the glass has none) keeps its own
+// colour.
 uniform sampler2D btexture;
 uniform sampler2D dtexture;
 uniform vec2 texel;
@@ -26,10 +29,10 @@ void main()
 {
     vec2 uv = gl_TexCoord[0].st;
     vec4 here = texture2D(btexture, uv);
-    float z = Metres(uv);
+    float z = texture2D(dtexture, uv).r < 1.0 ? Metres(uv) : 0.0;
     float focus = min(min(Metres(vec2(0.5, 0.5)), Metres(vec2(0.5, 0.4))),
                       min(Metres(vec2(0.42, 0.45)), Metres(vec2(0.58, 0.45))));
-    float sharpTo = clamp(4.0 * focus, 150.0, 2000.0);
+    float sharpTo = clamp(8.0 * focus, 300.0, 3000.0);
     float open = clamp(1.0 - sharpTo / z, 0.0, 1.0);
     // The widest ring in pixels: the lens's focal length over its f-stop.
     float coc = open * open * 2.0 * focalLength / fstop;

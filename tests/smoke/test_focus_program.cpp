@@ -1,10 +1,11 @@
 // What the player looks at stays sharp at the settings a new player gets: the
 // real program on the generated content, the pilot seated in his helicopter
-// on the harbour helipad, and each view drawn twice, once as it is and once
-// with depth of field and motion blur switched off. The sharpness of a part
-// of the picture is the variance of its Laplacian; the helicopter (its hull's
-// box projected onto the screen) and the pad beside it must keep at
-// least 80 % of the sharpness they have without the two effects. Before the
+// on the harbour helipad, and each view (chase, orbit, cockpit) drawn twice,
+// once as it is and once with depth of field and motion blur switched off.
+// The sharpness of a part of the picture is the variance of its Laplacian;
+// the helicopter (its hull's box projected onto the screen), the pad beside
+// it and the world seen from the cockpit must keep at least 80 % of the
+// sharpness they have without the two effects. Before the
 // flight, the menu's backdrop helicopter keeps as much of the sharpness it
 // has when its picture is composited without the soft-focus program.
 //
@@ -275,7 +276,6 @@ TEST(FocusProgram, TheHelicoptersAndThePadStaySharpAtTheDefaultSettings)
     ASSERT_TRUE(steppedflight::FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200,
                                         steppedflight::StepFrame))
         << "the pilot is seated";
-    ASSERT_EQ(gPlayerMode, 0) << "the chase camera";
     // The helicopter settles on its skids and the camera behind it comes to
     // rest, in the light of an early afternoon.
     for (int i = 0; i < 40; ++i) {
@@ -283,19 +283,38 @@ TEST(FocusProgram, TheHelicoptersAndThePadStaySharpAtTheDefaultSettings)
         steppedflight::StepFrame();
     }
 
-    const Box hull = HullOnScreen();
-    ASSERT_FALSE(hull.Empty()) << hull.x0 << " " << hull.y0 << " " << hull.x1 << " " << hull.y1;
-    // The pad at the helicopter's distance, left and right of it, below the
-    // rotor and above the map and the instruments in the lower corners.
+    // The chase camera behind the helicopter, the orbit camera above it and
+    // the cockpit. Outside, the helicopter and the pad at its distance, left
+    // and right of it (below the rotor, above the map and the instruments in
+    // the lower corners); inside, the world seen through the glass.
+    struct View {
+        const char* name;
+        SDL_Scancode key;
+        int32_t mode;
+    };
     const int w = gScreenWidth, h = gScreenHeight;
-    const int top = (3 * hull.y0 + hull.y1) / 4, bottom = std::min(hull.y1, 7 * h / 10);
-    const Box left = {w / 10, top, hull.x0, bottom}, right = {hull.x1, top, w - w / 10, bottom};
-
-    const std::vector<uint8_t> plain = FrameWith(0, 0);
-    const std::vector<uint8_t> given = FrameWith(dof, blur);
-    Shot("chase_pad_plain", plain);
-    Shot("chase_pad_default", given);
-    ExpectSharp(plain, given, {{"helicopter", hull}, {"ground on its left", left}, {"ground on its right", right}});
+    for (const View& v : {View{"chase", SDL_SCANCODE_F2, 0}, View{"orbit", SDL_SCANCODE_F3, 1},
+                          View{"cockpit", SDL_SCANCODE_F4, 2}}) {
+        SCOPED_TRACE(v.name);
+        Key(v.key, true);
+        steppedflight::StepFrame();
+        Key(v.key, false);
+        Frames(10);
+        ASSERT_EQ(gPlayerMode, v.mode);
+        const std::vector<uint8_t> plain = FrameWith(0, 0);
+        const std::vector<uint8_t> given = FrameWith(dof, blur);
+        Shot(std::string(v.name) + "_pad_plain", plain);
+        Shot(std::string(v.name) + "_pad_default", given);
+        if (v.mode == 2) {
+            ExpectSharp(plain, given, {{"view through the glass", {w / 4, h / 6, 3 * w / 4, h / 2}}});
+            continue;
+        }
+        const Box hull = HullOnScreen();
+        ASSERT_FALSE(hull.Empty()) << hull.x0 << " " << hull.y0 << " " << hull.x1 << " " << hull.y1;
+        const int top = (3 * hull.y0 + hull.y1) / 4, bottom = std::min(hull.y1, 7 * h / 10);
+        const Box left = {w / 10, top, hull.x0, bottom}, right = {hull.x1, top, w - w / 10, bottom};
+        ExpectSharp(plain, given, {{"helicopter", hull}, {"pad on its left", left}, {"pad on its right", right}});
+    }
 
     gGameLoopSeams.clockMs = nullptr;
     VEK_SetExitHook([](int) {});
