@@ -2,7 +2,7 @@
 
 // The menu backdrop's soft focus: the helicopter on its stand, some 15 to 35 m
 // from the lens, stays sharp; the picture behind it (nothing drawn there: the
-// far plane) is softened over a five-texel reach. The background's blur
+// far plane) is softened over some six texels. The background's blur
 // leaves out the taps that fall on the helicopter, so its paint does not
 // bleed into a halo around it.
 uniform sampler2D bgl_RenderedTexture;
@@ -29,14 +29,16 @@ void main()
         gl_FragColor = here;
         return;
     }
-    vec4 sum = vec4(0.0);
-    float n = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) {
-            vec2 p = uv + vec2(float(x), float(y)) * 2.0 * texel * blur;
-            float behind = step(kSharpTo, Metres(p));
-            sum += texture2D(bgl_RenderedTexture, p) * behind;
-            n += behind;
-        }
-    gl_FragColor = n > 0.0 ? sum / n : here;
+    // Four filtered taps on the diagonals and the pixel itself: as many
+    // fetches as a plain nine-tap blur without the depth test.
+    vec4 sum = here;
+    float n = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 corner = vec2(i < 2 ? -1.0 : 1.0, mod(float(i), 2.0) < 0.5 ? -1.0 : 1.0);
+        vec2 p = uv + corner * 1.4 * texel * blur;
+        float behind = step(kSharpTo, Metres(p));
+        sum += texture2D(bgl_RenderedTexture, p) * behind;
+        n += behind;
+    }
+    gl_FragColor = sum / n;
 }
