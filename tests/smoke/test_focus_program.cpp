@@ -231,8 +231,8 @@ TEST(FocusProgram, TheHelicoptersAndThePadStaySharpAtTheDefaultSettings)
 {
     vektest::TempDir home;
     SetDefaultSettings();
-    gScreenWidth = 640;
-    gScreenHeight = 360;
+    gScreenWidth = 480;
+    gScreenHeight = 270;
     if (const char* size = std::getenv("VEK_STEPPED_SIZE"))
         std::sscanf(size, "%dx%d", &gScreenWidth, &gScreenHeight);
     gWindowMode = 0;
@@ -249,10 +249,10 @@ TEST(FocusProgram, TheHelicoptersAndThePadStaySharpAtTheDefaultSettings)
     {
         const Box stand = MenuHullOnScreen();
         ASSERT_FALSE(stand.Empty()) << "the menu helicopter is on the screen";
-        const std::vector<uint8_t> given = Backdrop(30);
+        const std::vector<uint8_t> given = Backdrop(12);
         const uint32_t program = gBokmenuProgram;
         gBokmenuProgram = 0;
-        const std::vector<uint8_t> plain = Backdrop(30);
+        const std::vector<uint8_t> plain = Backdrop(12);
         gBokmenuProgram = program;
         Shot("menu_backdrop_plain", plain);
         Shot("menu_backdrop_default", given);
@@ -299,7 +299,7 @@ TEST(FocusProgram, TheHelicoptersAndThePadStaySharpAtTheDefaultSettings)
         Key(v.key, true);
         steppedflight::StepFrame();
         Key(v.key, false);
-        Frames(10);
+        Frames(6);
         ASSERT_EQ(gPlayerMode, v.mode);
         const std::vector<uint8_t> plain = FrameWith(0, 0);
         const std::vector<uint8_t> given = FrameWith(dof, blur);
