@@ -30,8 +30,7 @@ void main()
     vec2 uv = gl_TexCoord[0].st;
     vec4 here = texture2D(btexture, uv);
     float z = texture2D(dtexture, uv).r < 1.0 ? Metres(uv) : 0.0;
-    float focus = min(min(Metres(vec2(0.5, 0.5)), Metres(vec2(0.5, 0.4))),
-                      min(Metres(vec2(0.42, 0.45)), Metres(vec2(0.58, 0.45))));
+    float focus = min(Metres(vec2(0.5, 0.5)), Metres(vec2(0.5, 0.42)));
     float sharpTo = clamp(8.0 * focus, 300.0, 3000.0);
     float open = clamp(1.0 - sharpTo / z, 0.0, 1.0);
     // The widest ring in pixels: the lens's focal length over its f-stop.
@@ -42,8 +41,8 @@ void main()
     }
     vec4 sum = here;
     float weight = 1.0;
-    for (int i = 0; i < 12; ++i) {
-        float a = float(i) * 0.5235988;
+    for (int i = 0; i < 8; ++i) {
+        float a = float(i) * 0.7853982;
         // Every other tap on a ring half as wide: a disc, not a ring's ghosts.
         float r = mod(float(i), 2.0) < 0.5 ? coc : 0.5 * coc;
         vec4 c = texture2D(btexture, uv + vec2(cos(a), sin(a)) * texel * r);
