@@ -8,6 +8,7 @@
 #include "log.h"
 #include "menu.h"
 #include "menu_backdrop.h"
+#include "menu_backdrop_frames.h"
 #include "render_state.h"
 #include "screen_fade.h"
 #include "screen_size.h"
@@ -230,22 +231,7 @@ TEST_F(MenuGl, TheTrailOfAStillPictureSettlesOnItsColours)
         const GLuint goal = SolidTexture(c.to, 255 - c.to, c.to / 2, 255);
         auto frames = [&](GLuint background, float frameFactor, int n) {
             gTextureIds[90] = background;
-            gFrameFactor = frameFactor;
-            for (int i = 0; i < n; ++i) {
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                glMatrixMode(GL_PROJECTION);
-                glPushMatrix();
-                glLoadIdentity();
-                glOrtho(0, kW, 0, kH, -1, 1);
-                glMatrixMode(GL_MODELVIEW);
-                glPushMatrix();
-                glLoadIdentity();
-                RenderMenuBackdrop();
-                glMatrixMode(GL_PROJECTION);
-                glPopMatrix();
-                glMatrixMode(GL_MODELVIEW);
-                glPopMatrix();
-            }
+            DrawMenuBackdropFrames(n, frameFactor);
         };
         frames(start, 0.1f, 20);  // weight 0.5: the trail holds the first picture
         frames(goal, 3.0f, 200);  // weight 0.95 for 200 frames

@@ -17,6 +17,7 @@
 #include "game_hooks.h"
 #include "image_writers.h"
 #include "menu_backdrop.h"
+#include "menu_backdrop_frames.h"
 #include "shader_bank.h"
 #include "vehicle_def.h"
 #include "player_state.h"
@@ -142,22 +143,7 @@ Box MenuHullOnScreen()
 // half, settles on the picture; then the window read back.
 std::vector<uint8_t> Backdrop(int n)
 {
-    gFrameFactor = 0.01f;
-    for (int i = 0; i < n; ++i) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, gScreenWidth, 0, gScreenHeight, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        RenderMenuBackdrop();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-    }
+    vektest::DrawMenuBackdropFrames(n, 0.01f);
     return steppedflight::ReadFrame();
 }
 
