@@ -15,7 +15,7 @@ uint32_t gScreenCopyTexture = 0, gScreenDepthStencilTexture = 0;
 uint32_t gReducedTexture1 = 0, gReducedTexture2 = 0, gReducedTexture3 = 0, gReducedTexture4 = 0,
          gReducedTexture5 = 0, gReducedTexture6 = 0;
 uint32_t gQuarterTexture1 = 0, gQuarterTexture2 = 0, gQuarterTexture3 = 0, gQuarterTexture4 = 0;
-uint32_t gMenuPrevFrameTexture = 0;
+uint32_t gMenuPrevFrameTexture = 0, gMenuTrailTexture = 0;
 
 void ComputeRenderTargetSizes()
 {
@@ -32,6 +32,7 @@ namespace {
 enum Size { SCREEN, REDUCED, QUARTER };
 const int PLAIN_RGB = -1;
 const int PLAIN_RGBA = -2;
+const int PLAIN_RGBA16 = -3;  // 16 bits a channel: a picture blended into itself frame after frame
 
 struct TargetRow {
     uint32_t* texture;
@@ -51,10 +52,10 @@ const TargetRow kRows[] = {
     {&gReducedTexture6, REDUCED, VEK_RT_RGB},       {&gScreenDepthStencilTexture, SCREEN, VEK_RT_DEPTH_STENCIL},
     {&gQuarterTexture1, QUARTER, VEK_RT_RGB},       {&gQuarterTexture2, QUARTER, VEK_RT_RGB},
     {&gQuarterTexture3, QUARTER, VEK_RT_FLOAT_RGBA}, {&gQuarterTexture4, QUARTER, VEK_RT_DEPTH},
-    {&gMenuPrevFrameTexture, SCREEN, PLAIN_RGB},
+    {&gMenuPrevFrameTexture, SCREEN, PLAIN_RGBA16}, {&gMenuTrailTexture, SCREEN, PLAIN_RGBA16},
 };
 
-uint32_t PlainTexture(int width, int height, GLenum format)
+uint32_t PlainTexture(int width, int height, GLenum format, GLint internal, GLenum type)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -63,7 +64,7 @@ uint32_t PlainTexture(int width, int height, GLenum format)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, type, nullptr);
     return texture;
 }
 
@@ -91,8 +92,12 @@ void CreateRenderTargetTextures()
         const int w = r.size == SCREEN ? gScreenWidth : r.size == REDUCED ? gReducedTargetWidth : gQuarterTargetWidth;
         const int h =
             r.size == SCREEN ? gScreenHeight : r.size == REDUCED ? gReducedTargetHeight : gQuarterTargetHeight;
-        if (r.kind == PLAIN_RGB || r.kind == PLAIN_RGBA)
-            *r.texture = PlainTexture(w, h, r.kind == PLAIN_RGB ? GL_RGB : GL_RGBA);
+        if (r.kind == PLAIN_RGB)
+            *r.texture = PlainTexture(w, h, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE);
+        else if (r.kind == PLAIN_RGBA)
+            *r.texture = PlainTexture(w, h, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE);
+        else if (r.kind == PLAIN_RGBA16)
+            *r.texture = PlainTexture(w, h, GL_RGBA, GL_RGBA16, GL_UNSIGNED_SHORT);
         else
             *r.texture = VEK_CreateRenderTargetTexture(w, h, r.kind);
         ++row;

@@ -37,14 +37,15 @@
 // | 20  | gQuarterTexture2            | ambient occlusion blur                    | QW x QH | RGB, lin, repeat     |
 // | 21  | gQuarterTexture3            | normals and depth for the occlusion pass  | QW x QH | RGBA32F              |
 // | 22  | gQuarterTexture4            | depth of the occlusion geometry pass      | QW x QH | DEPTH_COMPONENT      |
-// | 23  | gMenuPrevFrameTexture       | the menu backdrop's last frame (its trail)| W x H | RGB, lin               |
+// | 23  | gMenuPrevFrameTexture       | the menu backdrop's last frame (its trail)| W x H | RGBA16, lin            |
+// | 24  | gMenuTrailTexture           | the menu backdrop's frame being composited| W x H | RGBA16, lin            |
 //
 // Framebuffers (render_state.h), each with a depth renderbuffer of its own;
 // passes attach colour textures of the same size as colour attachment 0:
 //
 // | framebuffer                    | size    | own depth attachment      | colour attached per pass   |
 // |--------------------------------|---------|---------------------------|----------------------------|
-// | gSceneFramebuffers.screen      | W x H   | DEPTH_COMPONENT renderbuffer | rows 1-10, 14; row 18 as depth + stencil in the main render |
+// | gSceneFramebuffers.screen      | W x H   | DEPTH_COMPONENT renderbuffer | rows 1-10, 14, 23, 24; row 18 as depth + stencil in the main render |
 // | gSceneFramebuffers.reduced     | RW x RH | DEPTH_COMPONENT renderbuffer | rows 11-13, 15-17          |
 // | gQuarterFramebuffer            | QW x QH | DEPTH_COMPONENT24 renderbuffer | rows 19-21; row 22 as depth in the occlusion pass |
 // | gMenuFramebuffer (settings)    | W x H   | none                      | row 3 (or row 4 for the map) |
@@ -64,7 +65,10 @@ extern uint32_t gScreenCopyTexture, gScreenDepthStencilTexture;
 extern uint32_t gReducedTexture1, gReducedTexture2, gReducedTexture3, gReducedTexture4, gReducedTexture5,
     gReducedTexture6;
 extern uint32_t gQuarterTexture1, gQuarterTexture2, gQuarterTexture3, gQuarterTexture4;
-extern uint32_t gMenuPrevFrameTexture;
+// The backdrop's trail lays the last frame over the new one at up to 0.95
+// each frame: in 8 bits a channel each pixel would stick up to ten levels
+// short of its colour, in bands; 16 bits keep the blend true.
+extern uint32_t gMenuPrevFrameTexture, gMenuTrailTexture;
 
 // The reduced and quarter sizes from gScreenWidth x gScreenHeight.
 void ComputeRenderTargetSizes();

@@ -15,6 +15,8 @@
 
 #include <GL/glew.h>
 
+#include <utility>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -186,7 +188,14 @@ void RenderMenuBackdrop()
 
     // The scene framebuffer gets its own depth buffer back for the frame renderer.
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gSceneFramebuffers.screenDepth);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The composite and the trail are blended in the 16-bit trail target when
+    // the framebuffer takes it, then shown; else in the window itself.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gMenuTrailTexture, 0);
+    const bool deep = gMenuTrailTexture && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!deep) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gScreenTexture5, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     Begin2D((float)w, (float)h);
@@ -205,11 +214,25 @@ void RenderMenuBackdrop()
 
     // The trail: the last frame over the new one, then this frame kept.
     glEnable(GL_BLEND);
+    // The target's own alpha stays 1, as the window copy's does, so that the
+    // next frame's trail weighs what the trail alpha says.
+    if (deep)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, MenuTrailAlpha(ff));
     DrawTexturedQuad2D(gMenuPrevFrameTexture, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, (float)w, 0.0f, (float)h);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, gMenuPrevFrameTexture);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (deep) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gScreenTexture5, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_BLEND);
+        DrawTexturedQuad2D(gMenuTrailTexture, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, (float)w, 0.0f, (float)h);
+        glEnable(GL_BLEND);
+        std::swap(gMenuPrevFrameTexture, gMenuTrailTexture);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, gMenuPrevFrameTexture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+    }
 
     if (VEK_IsKeyDown(35))
         ReloadShaders();

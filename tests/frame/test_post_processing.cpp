@@ -328,6 +328,7 @@ TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
     struct Case {
         const char* name;
         std::function<void()> pass, steps;
+        float depth = 1.0f;  // of the whole scene
     } cases[] = {
         {"final filter", ApplyFinalFilter,
          [&] {
@@ -371,7 +372,8 @@ TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
              UseDepthShader(1.1f);
              full(QUAD_KEEP_TEXTURE);
              glUseProgram(0);
-         }},
+         },
+         0.9999999f},  // the far land and the sky, which it softens
     };
     // A bright, varied picture, so that the bright pass and every blur work.
     const Painter bright = [](int x, int y, uint8_t* p) {
@@ -381,6 +383,7 @@ TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> pictures[2];
+        FillDepth(c.depth);
         for (int run = 0; run < 2; ++run) {
             Fill(gScreenTexture5, kSize, kSize, bright);
             FillReducedLevels(gReducedTexture3, Noise);
@@ -787,7 +790,10 @@ TEST_F(PostProcessing, DepthOfFieldBlursTheFarPicture)
         float depth;
         bool blurred;
     };
-    const Case cases[] = {{"near", 0.0f, false}, {"far", 1.0f, true}};
+    // The far plane itself is where nothing was drawn: the cockpit view
+    // clears the depth before its panel, and the world through the glass
+    // must not blur as if it lay at the horizon.
+    const Case cases[] = {{"near", 0.0f, false}, {"far", 0.9999999f, true}, {"nothing drawn", 1.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BeginPost();
@@ -801,6 +807,67 @@ TEST_F(PostProcessing, DepthOfFieldBlursTheFarPicture)
             EXPECT_LT(ratio, 0.5);
         else
             EXPECT_GT(ratio, 0.95);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The frame pass's bokeh opens only for the far distance: the lens focuses
+// on the nearest thing in the middle of the view (a block of the given
+// distance there) and keeps sharp everything out to several times that
+// distance, never less than 300 m; the land far behind a near helicopter
+// softens; where nothing was drawn (the cockpit view clears the depth) the
+// picture stays.
+TEST_F(PostProcessing, BokehSoftensOnlyTheFarDistance)
+{
+    struct Case {
+        const char* name;
+        double middle, around;  // metres; 0 for the far plane, nothing drawn
+        bool blurred;
+    };
+    const Case cases[] = {
+        {"a helicopter in the middle, the pad around it", 12.0, 40.0, false},
+        {"a helicopter in the middle, hills at 250 m", 12.0, 250.0, false},
+        {"a helicopter in the middle, land at 8 km", 12.0, 8000.0, true},
+        {"land at 2 km all over", 2000.0, 2000.0, false},
+        {"a cockpit in the middle, nothing drawn around it", 1.2, 0.0, false},
+    };
+    // Window depth of the main view (near 0.05, far 200000) at z metres.
+    auto window = [](double z) {
+        const double n = 0.05, f = 200000.0;
+        return z <= 0.0 ? 1.0 : (1.0 / n - 1.0 / z) / (1.0 / n - 1.0 / f);
+    };
+    gFrameOverlayTexture = overlay;  // clear: the frame pass's own blur stays out
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> depth((size_t)kSize * kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool middle = x >= 20 && x < 44 && y >= 20 && y < 40;
+                depth[(size_t)y * kSize + x] = (uint32_t)(window(middle ? c.middle : c.around) * 16777215.0 + 0.5) << 8;
+            }
+        glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT,
+                        depth.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        BeginPost();
+        Fill(gScreenTexture5, kSize, kSize, Checker);
+        const auto before = Scene();
+        gDepthOfField = 1;
+        ApplyFramePass();
+        const auto after = Scene();
+        // The checker's contrast in the band left of the middle block.
+        auto contrast = [](const std::vector<uint8_t>& px) {
+            double sum = 0;
+            for (int y = 8; y < kSize - 8; ++y)
+                for (int x = 4; x < 16; ++x)
+                    sum += std::abs(At(px, x + 1, y) - At(px, x, y));
+            return sum;
+        };
+        const double ratio = contrast(after) / contrast(before);
+        if (c.blurred)
+            EXPECT_LT(ratio, 0.8);
+        else
+            EXPECT_GT(ratio, 0.98);
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

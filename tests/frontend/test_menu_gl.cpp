@@ -8,6 +8,7 @@
 #include "log.h"
 #include "menu.h"
 #include "menu_backdrop.h"
+#include "menu_backdrop_frames.h"
 #include "render_state.h"
 #include "screen_fade.h"
 #include "screen_size.h"
@@ -209,6 +210,41 @@ TEST_F(MenuGl, BackdropLeavesItsStateAndSkipsAnUnreadyHelicopter)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+// The trail lays the last frame over the new one at 0.95 when frames are
+// slow: a still picture must come through it in its own colours. Kept in 8
+// bits a channel, each blend rounds and a channel stops up to ten levels
+// short of its colour, a different level for each colour, in bands.
+TEST_F(MenuGl, TheTrailOfAStillPictureSettlesOnItsColours)
+{
+    struct Case {
+        const char* name;
+        uint8_t from, to;  // the trail's picture, then the background's colour
+    };
+    const Case cases[] = {{"rising", 0, 120}, {"falling", 250, 120}, {"dark", 200, 7}};
+    const GLuint before = gTextureIds[90];
+    gMenuDriftX = gMenuDriftY = gMenuDriftTargetX = gMenuDriftTargetY = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GLuint start = SolidTexture(c.from, c.from, c.from, 255);
+        const GLuint goal = SolidTexture(c.to, 255 - c.to, c.to / 2, 255);
+        auto frames = [&](GLuint background, float frameFactor, int n) {
+            gTextureIds[90] = background;
+            DrawMenuBackdropFrames(n, frameFactor);
+        };
+        frames(start, 0.1f, 20);  // weight 0.5: the trail holds the first picture
+        frames(goal, 3.0f, 200);  // weight 0.95 for 200 frames
+        const auto p = sGl.window->ReadPixel(kW / 2, kH / 2);
+        const int want[3] = {c.to, 255 - c.to, c.to / 2};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[k], want[k], 2) << "channel " << k;
+        glDeleteTextures(1, &start);
+        glDeleteTextures(1, &goal);
+    }
+    gTextureIds[90] = before;
+    gFrameFactor = 1.0f;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST(MenuBackdropSteps, DriftTurnScaleAndTrail)
