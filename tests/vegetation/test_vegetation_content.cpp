@@ -1,8 +1,10 @@
 // The generated vegetation content through the real readers: the four tree
 // models with their levels of detail, the atlases, the normal map and the
 // mask, which marks forest over part of the island only.
+#include <cmath>
 #include <string>
 
+#include "island_layout.h"
 #include "test_util.h"
 #include "veg_fixture.h"
 #include "vegetation.h"
@@ -74,4 +76,18 @@ TEST_F(VegetationContent, AtlasesAndMapsLoad) {
     EXPECT_LT(forest, 1000 * 1000 / 2);
     EXPECT_EQ(gTerrain.cells[0][0].vegetation, 0);      // open sea in the corner
     EXPECT_EQ(gTerrain.cells[999][999].vegetation, 0);
+
+    // No trees on the settlements nor on the lighthouse's point, whose tower
+    // a player must find: cells of 25 m, a cell's width short of each clearing.
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    const struct {
+        const float* at;
+        float clear;
+    } sites[] = {{isl.town, 320}, {isl.farm, 320}, {isl.helipad, 320}, {isl.lighthouse, 120}};
+    for (const auto& site : sites)
+        for (int c = 0; c < 1000; c++)
+            for (int r = 0; r < 1000; r++)
+                if (std::hypot(c * 25.0f + 12.5f - site.at[0], r * 25.0f + 12.5f - site.at[2]) < site.clear)
+                    ASSERT_EQ(gTerrain.cells[c][r].vegetation, 0)
+                        << "trees at " << c * 25 << " " << r * 25 << ", near " << site.at[0] << " " << site.at[2];
 }

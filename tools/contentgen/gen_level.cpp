@@ -1365,18 +1365,22 @@ bool WriteMapParts(Output& out, const contentgen::IslandLayout& isl) {
 
 // The vegetation mask: red where forest and meadow may grow (lowland and
 // slopes above the shore, below the bare rock, away from the settlements).
+const float kLighthouseClearing = 150.0f;
 bool WriteVegetationMask(Output& out, const contentgen::IslandLayout& isl) {
     const int n = 1024;
     Image im(n, n);
-    const float* sites[3] = {isl.town, isl.farm, isl.helipad};
+    // The lighthouse's point is kept clear too, so that the tower stands out
+    // over the meadow instead of hiding among trees of its own height.
+    const float* sites[4] = {isl.town, isl.farm, isl.helipad, isl.lighthouse};
+    const float clearings[4] = {350, 350, 350, kLighthouseClearing};
     for (int py = 0; py < n; py++)
         for (int px = 0; px < n; px++) {
             const float x = px / 1.024f * 25.0f, z = (n - 1 - py) / 1.024f * 25.0f;
             const int i = std::min(isl.verts - 1, (int)(x / isl.spacing)), j = std::min(isl.verts - 1, (int)(z / isl.spacing));
             const float h = isl.heights[(size_t)j * isl.verts + i];
             bool veg = h > 12 && h < 600 && Fbm(x / 25000, z / 25000, 77, 5) > 0.42f;
-            for (const float* s : sites)
-                if (std::hypot(x - s[0], z - s[2]) < 350) veg = false;
+            for (int k = 0; k < 4; k++)
+                if (std::hypot(x - sites[k][0], z - sites[k][2]) < clearings[k]) veg = false;
             im.Set(px, py, veg ? 0.9f : 0.1f, veg ? 0.6f : 0.3f, 0.1f);
         }
     return contentgen::WritePng(out, "models/map/addtex.png", im.px.data(), n, n, false);
