@@ -49,7 +49,9 @@ TEST(EffectsContent, AtlasesAndFlaresLoadWithSoftShapesOnClearGround)
             EXPECT_EQ(AlphaAt(img, c.width - 1, 0), 0);
             EXPECT_GT(AlphaAt(img, c.width / 16, c.height / 2), 240) << "the round glow's centre";
             EXPECT_LT(AlphaAt(img, c.width / 16, c.height / 8), 60) << "the round glow is round";
-            EXPECT_GT(AlphaAt(img, c.width / 8 + (c.width - c.width / 8) / 2, c.height / 2), 240) << "the streak's centre";
+            // The streak falls off steeply along its length, so its middle
+            // pixel, half a texel off the centre, is a little below full.
+            EXPECT_GT(AlphaAt(img, c.width / 8 + (c.width - c.width / 8) / 2, c.height / 2), 220) << "the streak's centre";
             EXPECT_LT(AlphaAt(img, c.width / 8 + (c.width - c.width / 8) / 2, c.height / 4), 60) << "the streak is thin";
         } else if (std::string(c.file) != "gfx/volumetric1.png") {
             EXPECT_EQ(AlphaAt(img, 0, 0), 0) << c.file;
