@@ -467,4 +467,29 @@ TEST_F(MissionContent, EveryTimeLimitCanBeMetAtCruiseSpeedWithHalfAgainToSpare)
     EXPECT_GT(limits, 0) << "some mission keeps time";
 }
 
+// The first flight's ring round the lighthouse: a pilot hovering over it,
+// anywhere from just over the meadow to well above the tower and out to most
+// of the ring's radius, is inside its target.
+TEST_F(MissionContent, HoveringOverTheLighthouseRingIsInsideItsTarget)
+{
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    sTexts.assign(30, "text");
+    ASSERT_TRUE(ReadMissionFile(MissionFilePath(1, 1).c_str()));
+    const MissionPart* ring = nullptr;
+    for (int p = 0; p < gMission.partCount && !ring; ++p)
+        if (gMission.parts[p].pointTimeMs && gMission.parts[p].targetCount == 1)
+            ring = &gMission.parts[p];
+    ASSERT_NE(ring, nullptr) << "the part that holds in the ring";
+    const VEK_Vec4& t = ring->targets[0].point;
+    EXPECT_LT(std::hypot(t.x - isl.lighthouse[0], t.z - isl.lighthouse[2]), 1.0f) << "over the lighthouse";
+    const float ground = isl.lighthouse[1];
+    for (float above : {8.0f, 20.0f, 40.0f, 55.0f})
+        for (float out : {0.0f, 15.0f, 25.0f}) {
+            const float d = std::hypot(out, ground + above - t.y);
+            EXPECT_LT(d, t.w + 5.0f) << above << " m over the meadow, " << out << " m from the middle";
+        }
+    EXPECT_GT(t.y - ground, 18.5f + 8.0f) << "its middle well above the tower's lamp";
+    FreeMissionParts();
+}
+
 }  // namespace

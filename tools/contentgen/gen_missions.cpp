@@ -209,7 +209,10 @@ Mission FirstFlight(const Places& p)
             // 6.5 km out: five minutes leave a new pilot time to find the way.
             f += Format("#search_point %.1f %.1f\n#time 300\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
                         p.lighthouse[0], p.lighthouse[2]);
-            f += Target(0, p.lighthouse[0], p.lighthouse[1] + 40, p.lighthouse[2], 30);
+            // The ring's sphere reaches from the meadow to 65 m over it, so
+            // that a pilot hovering anywhere over the ring is inside it; its
+            // centre stands 11 m above the tower's lamp.
+            f += Target(0, p.lighthouse[0], p.lighthouse[1] + 30, p.lighthouse[2], 35);
         }
         if (i == 4)
             f += "#target_max 1\n" + Target(0, p.helipad[0], -1, p.helipad[2], 15);
