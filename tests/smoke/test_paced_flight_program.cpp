@@ -283,7 +283,10 @@ TEST(PacedFlight, ClimbPathsAgreeAt10And60)
 // ---- Missions won by flying: the pilot reads the mission's part and its
 // targets and does what the part asks, with keys alone.
 
-bool OnTheGround(const MissionTarget& t) { return t.point.y - autopilot::Floor(t.point.x, t.point.z) < t.point.w; }
+// A place on the ground: the mission files give such a target a height
+// below zero (a ring whose sphere reaches down to the ground is still a
+// place to hover in).
+bool OnTheGround(const MissionTarget& t) { return t.point.y < 0.0f; }
 
 class MissionPilot {
 public:
@@ -297,7 +300,7 @@ public:
             return;
         if (gMission.currentPart != lastPart_) {
             lastPart_ = gMission.currentPart;
-            landed_ = false;
+            landed_ = landing_ = false;
             std::string targets;
             for (int32_t t = 0; t < part->targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
                 char s[96];
@@ -458,7 +461,8 @@ private:
         else if (away < 60.0f && p_.ForwardSpeed() < 5.0f && !landing_)
             p_.SetHover(true);
         if (!OnTheGround(*target)) {
-            const float over = target->point.y - autopilot::Floor(x, z);
+            // A ring on the sea or the meadow is held 10 m over it at the least.
+            const float over = std::max(10.0f, target->point.y - autopilot::Floor(x, z));
             p_.FlyTo(x, z, over, kCruise, std::max(over, 60.0f));
             return;
         }
