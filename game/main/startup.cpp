@@ -79,6 +79,7 @@
 #include "car_instance.h"
 
 #include <GL/glew.h>
+#include <SDL.h>
 #include <GL/glu.h>
 
 #include <cstdlib>
@@ -324,7 +325,18 @@ bool StartGame(int argc, char** argv)
         return true;
     };
 
-    const GLenum glewStatus = glewInit();
+    // The game window's context was made current on this thread at creation;
+    // asking again costs nothing and makes a lost binding show in the log.
+    if (SDL_GL_MakeCurrent(VEK_WIN_HWND, VEK_WIN_HRC) != 0)
+        LogText((std::string("Error: the game window's context is not current: ") + SDL_GetError()).c_str());
+    GLenum glewStatus = glewInit();
+    // The GL entry points are loaded before the window system's display is
+    // asked for; without that display only GLX's own extensions are missing,
+    // and the game calls none of them (SDL swaps and sets the interval).
+    if (glewStatus == GLEW_ERROR_NO_GLX_DISPLAY && glGetString(GL_VERSION)) {
+        LogText("Status: the window system's display was not reported; the GL entry points are loaded");
+        glewStatus = GLEW_OK;
+    }
     if (glewStatus != GLEW_OK) {
         LogText((std::string("Error: ") + (const char*)glewGetErrorString(glewStatus)).c_str());
         FatalStartup(nullptr);

@@ -246,23 +246,46 @@ TEST(FlightProgram, StartsOnThePadFliesTurnsAndLands)
     EXPECT_TRUE(turned) << "turned by " << HeadingChange(heading, Heading());
     EXPECT_GT(HeadingChange(heading, Heading()), 0.0f) << "left pedal turns towards +x";
 
-    // The recorded descent: collective down to about -12, sinking; near the
-    // ground back to about -3; on the ground down, until it rests.
-    Key(SDL_SCANCODE_S, true);
-    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= -12.0f; }, 100);
-    Key(SDL_SCANCODE_S, false);
+    // The descent as a pilot flies it: the collective is eased so that the
+    // sink slows from 6 m/s high up to half a metre a second at the pad. A
+    // fixed key sequence sank at 13 m/s and touched down close to the speed
+    // that breaks the rotor, so a small change in the air decided the run.
     // Clearance: the hull's height over the ground below it, against its height on the pad.
     const float padClearance = pad[13] - GetGroundHeight(pad[12], pad[14]);
     auto clearance = [&] {
         const VEK_Matrix m = HullMatrix();
         return m[13] - GetGroundHeight(m[12], m[14]) - padClearance;
     };
-    ASSERT_TRUE(FlyUntil([&] { return clearance() < 8.0f; }, 600)) << "still at " << clearance();
-    Key(SDL_SCANCODE_W, true);
-    FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] >= -3.0f; }, 50);
-    Key(SDL_SCANCODE_W, false);
-    const bool touched = FlyUntil([&] { return clearance() < 1.0f; }, 600);
+    // Short taps, one frame each, 0.6 s apart: two taps within half a second
+    // would run the collective to its end on their own.
+    bool up = false, sinkMore = false;
+    auto press = [](SDL_Scancode key, bool want, bool* held) {
+        if (want != *held)
+            Key(key, want);
+        *held = want;
+    };
+    float touchSink = 0.0f;
+    int frame = 0;
+    const bool touched = FlyUntil(
+        [&] {
+            const float c = clearance();
+            const float sink = -VEK_GetBodyLinearVelocity(Hull()).y();
+            // The hull answers the collective a second or two late: the pilot
+            // judges the sink it is heading for, not the sink it has.
+            const float ahead = sink + 1.5f * (sink - touchSink) / 0.1f;
+            touchSink = sink;
+            const float want = std::min(5.0f, std::max(0.5f, 0.15f * c));
+            const bool tap = frame++ % 6 == 0;
+            press(SDL_SCANCODE_W, tap && ahead > want + 0.3f, &up);
+            press(SDL_SCANCODE_S, tap && ahead < want - 0.3f, &sinkMore);
+            return c < 1.0f;
+        },
+        1500);
+    press(SDL_SCANCODE_W, false, &up);
+    press(SDL_SCANCODE_S, false, &sinkMore);
     EXPECT_TRUE(touched) << "clearance " << clearance();
+    EXPECT_LT(touchSink, 2.0f) << "sink at touchdown, m/s";
+    EXPECT_NE(Heli()->mainRotorHinge, nullptr) << "the rotor came off in the descent";
     // On the ground the collective goes down, so the weight rests on the skids.
     Key(SDL_SCANCODE_S, true);
     FlyUntil([] { return Heli()->controlState[CONTROL_COLLECTIVE] <= -20.0f; }, 100);
