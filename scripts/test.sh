@@ -31,8 +31,8 @@ export OMP_WAIT_POLICY=passive
 
 JOBS=$(nproc)
 # The paced flights beside the sanitizer tree's tests, each on one processor
-# and an X server of its own.
-ctest --test-dir "$PACED" --output-on-failure -j 3 -L paced "$@" > "$PACED/paced.log" 2>&1 &
+# (the longest on two) and an X server of its own.
+ctest --test-dir "$PACED" --output-on-failure -j 4 -L paced "$@" > "$PACED/paced.log" 2>&1 &
 PACED_PID=$!
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -62,8 +62,17 @@ inline uint32_t ClockMs() { return ThePace().baseMs + (uint32_t)(ThePace().ticks
 inline double Now() { return (double)(ThePace().ticks - 1) / (double)kTicksPerSecond; }
 inline int Fps() { return (int)(kTicksPerSecond / ThePace().ticksPerFrame); }
 
-// A small window at the lowest graphics level, without post effects.
-inline void UseSmallSettings() { steppedflight::UseSmallSettings(); }
+// A 160 x 120 window at the lowest graphics level, without post effects: the
+// runs read the flight, not the picture, and most of a frame's cost is per
+// pixel. VEK_STEPPED_SIZE still asks for another size.
+inline void UseSmallSettings()
+{
+    steppedflight::UseSmallSettings();
+    if (!std::getenv("VEK_STEPPED_SIZE")) {
+        gScreenWidth = 160;
+        gScreenHeight = 120;
+    }
+}
 
 // The frame timer and the game clock on the paced clock at `fps`.
 inline void StartPacedClock(int fps)
