@@ -66,6 +66,10 @@ void DestroyHelicopter(VehicleInstance* heli)
     DetachVehicleRotors(heli);
     BreakVehicleApart(heli, 0);
     ExplodeHelicopter(heli);
+    // The burning ground and the lava wreck it too, not only a strike: a
+    // running mission fails for each and says why.
+    if (gCrashHooks.helicopterWrecked)
+        gCrashHooks.helicopterWrecked(heli);
 }
 
 // Steps shared by both vehicle explosions once the engine is off: crash
