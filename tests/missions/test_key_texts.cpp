@@ -223,6 +223,35 @@ TEST_F(KeyTexts, EveryKeyAMissionNamesIsTheKeyOfTheActionItSpeaksOf)
     }
 }
 
+// An engine part ends the moment the engine key is pressed, some seconds
+// before the rotor turns at all: the part after it, whose text shows while
+// the rotor spins up, tells the pilot to wait for it before lifting off, and
+// names the collective key that lifts.
+TEST_F(KeyTexts, ThePartAfterTheEngineStartWaitsForTheRotor)
+{
+    int checked = 0;
+    for (const char* code : kLanguageCodes) {
+        UseLanguage(code);
+        for (int n = 1; VEK_FileExists(MissionFilePath(1, n).c_str()); ++n) {
+            SCOPED_TRACE(std::string(code) + " mission " + std::to_string(n));
+            ASSERT_TRUE(LoadMission(n));
+            for (int p = 0; p + 1 < gMission.partCount; ++p) {
+                const MissionPart& next = gMission.parts[p + 1];
+                if (gMission.parts[p].type != 20 || !next.text)
+                    continue;
+                const std::string text = Lower(next.text);
+                EXPECT_NE(text.find("rotor"), std::string::npos) << "part " << p + 1 << ": " << next.text;
+                bool collective = false;
+                for (int32_t i = 0; i < next.textInputCount && i < MISSION_TEXT_INPUT_CAPACITY; ++i)
+                    collective |= next.textInputs[i] == 0;
+                EXPECT_TRUE(collective) << "part " << p + 1 << " names the collective key: " << next.text;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 2) << "the first flight starts its engine in both languages";
+}
+
 TEST_F(KeyTexts, TheBindingPageNamesWhatEachActionDoes)
 {
     // What the game does with each action's key; the page lists the
