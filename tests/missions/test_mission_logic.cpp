@@ -76,6 +76,19 @@ public:
             for (int r = 0; r < gTerrain.rows + 2; ++r)
                 gTerrain.cells[c][r].height = h;
     }
+    // A fresh world with two parts, the first of the type, its goal on the
+    // vehicle, with one target of radius 3 at the origin.
+    MissionPart& FreshPartOfType(int type)
+    {
+        TearDown();
+        SetUp();
+        Parts(2);
+        MissionPart& p = Part(0);
+        p.type = type;
+        p.actorGoal = 1;
+        Target(p, 0, 0, 0, 0, 3);
+        return p;
+    }
     void WalkerAt(float x, float y, float z)
     {
         gPlayerOnFoot = 1;
@@ -228,13 +241,7 @@ TEST_F(MissionLogic, EveryGoalTypeCompletesOnItsCondition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        Parts(2);
-        MissionPart& p = Part(0);
-        p.type = c.type;
-        p.actorGoal = 1;
-        Target(p, 0, 0, 0, 0, 3);
+        MissionPart& p = FreshPartOfType(c.type);
         c.setup(this, p);
         After(1001);
         EXPECT_EQ(c.fade, TakeFade());
@@ -664,15 +671,9 @@ TEST_F(MissionLogic, OnlyAPartWhoseEndChangesTheViewFadesToBlack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        MissionPart& p = FreshPartOfType(c.type);
         gMissionActorSeams.advanceMissionPart = [] { ++advanced; };
         advanced = 0;
-        Parts(2);
-        MissionPart& p = Part(0);
-        p.type = c.type;
-        p.actorGoal = 1;
-        Target(p, 0, 0, 0, 0, 3);
         c.setup(this, p);
         After(1001);
         ASSERT_EQ(gScreenFade.state, 1);
