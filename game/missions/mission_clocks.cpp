@@ -172,10 +172,14 @@ void DrawMissionTimeLeft()
     const float W = (float)gScreenWidth, H = (float)gScreenHeight;
     const float scale = 0.38f;
     const float width = gDrawRecording ? 0.0f : (float)MeasureTextWidth(text.c_str(), 1);
+    const int32_t x = (int32_t)(0.5f * W - 0.5f * scale * width), y = (int32_t)(0.85f * H);
+    // A shadow keeps it readable over a white cloud.
+    DrawOpColour(0.0f, 0.0f, 0.0f, 0.6f);
+    DrawOpText(text.c_str(), x + 2, y - 2, scale, false);
     if (ms < 30000u)
         DrawOpColour(1.0f, 0.35f, 0.25f, 1.0f);
     else
         DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
-    DrawOpText(text.c_str(), (int32_t)(0.5f * W - 0.5f * scale * width), (int32_t)(0.85f * H), scale, false);
+    DrawOpText(text.c_str(), x, y, scale, false);
     DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
 }

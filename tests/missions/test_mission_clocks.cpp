@@ -225,12 +225,14 @@ TEST_F(MissionClocks, TheTimeLeftIsDrawnUnderTheTopClockAndTurnsRedAtTheEnd)
     gMission.partStartMs = gGameTimeMs - 290000;
     DrawMissionTimeLeft();
     const std::vector<DrawOp> texts = rec.Of(DRAW_OP_TEXT);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(rec.texts[texts[0].value], "Time left 3:20");
-    EXPECT_EQ(rec.texts[texts[1].value], "Time left 0:10");
-    EXPECT_EQ(texts[0].values[1], 850.0f) << "below the clock plate at 0.91 of the height";
-    EXPECT_FLOAT_EQ(texts[0].colour[1], 1.0f);
-    EXPECT_LT(texts[1].colour[1], 0.5f) << "the last seconds in red";
+    ASSERT_EQ(texts.size(), 4u) << "each with its shadow first";
+    EXPECT_EQ(rec.texts[texts[1].value], "Time left 3:20");
+    EXPECT_EQ(rec.texts[texts[3].value], "Time left 0:10");
+    EXPECT_EQ(texts[1].values[1], 850.0f) << "below the clock plate at 0.91 of the height";
+    EXPECT_EQ(texts[0].values[1], 848.0f);
+    EXPECT_FLOAT_EQ(texts[0].colour[0], 0.0f);
+    EXPECT_FLOAT_EQ(texts[1].colour[1], 1.0f);
+    EXPECT_LT(texts[3].colour[1], 0.5f) << "the last seconds in red";
 }
 
 }  // namespace
