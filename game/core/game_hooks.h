@@ -219,6 +219,8 @@ struct CrashHooks {
     float (*scanVehicleContacts)(VehicleInstance* heli, btRigidBody* target, uint8_t contacts[5]);
     void (*triggerMissionFail)();
     bool (*missionFailed)();
+    // A helicopter was wrecked (its rotors off, blown up), whatever did it.
+    void (*helicopterWrecked)(const VehicleInstance* heli);
     // The current target's building body and its "#strength", while a hooked
     // object hangs on the cargo load; false when there is none.
     bool (*crashTarget)(btRigidBody** body, float* strength);

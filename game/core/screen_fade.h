@@ -25,6 +25,21 @@ inline void StartScreenFade(int32_t action)
     gScreenFade.action = action;
 }
 
+// For an action that changes nothing the player could see happen (a part of
+// the flying lesson done): it runs at the fade's next step, the screen stays
+// clear. A fade already running goes on as a normal one.
+inline void StartClearScreenFade(int32_t action)
+{
+    if (gScreenFade.state != 0) {
+        StartScreenFade(action);
+        return;
+    }
+    gScreenFade.state = 1;
+    gScreenFade.phaseDone = 1;  // as if at full black, without going there
+    gScreenFade.step = 0.05f;
+    gScreenFade.action = action;
+}
+
 // The fade back from a full cover (a picture, or black with 0) to the game,
 // running `action` when it has cleared.
 inline void StartScreenFadeBack(uint32_t texture, int32_t action)

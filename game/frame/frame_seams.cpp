@@ -294,12 +294,14 @@ void InstallMissionRunSeams()
     gMissionActorSeams.advanceMissionPart = AdvanceMissionPart;
     gCrashHooks.triggerMissionFail = TriggerMissionFail;
     gCrashHooks.missionFailed = [] { return gMission.failed != 0; };
+    gCrashHooks.helicopterWrecked = FailMissionHelicopterWrecked;
     gCrashHooks.crashTarget = CrashTarget;
     gPlayerSeams.triggerMissionFail = TriggerMissionFail;
     gFrameRendererSeams.drawRescueHud = DrawHoistAndRescueGuides;
     gFrameRendererSeams.drawMissionMarkers = DrawMissionMarkers;
     gFrameRendererSeams.drawHoistRope = DrawMissionDebugSpheres;
     gScreenTextSeams.drawPointTimeProgress = DrawPointTimeProgress;
+    gScreenTextSeams.drawMissionTimeLeft = DrawMissionTimeLeft;
     gDeveloperViewSeams.drawMissionClocks = DrawMissionClocks;
     gScreenTextSeams.drawDirectionIndicators = DrawDirectionIndicators;
     gScreenTextSeams.drawMissionText = [](const char* text, float timer, int32_t) { DrawMissionText(text, timer); };

@@ -291,6 +291,9 @@ void RunScreenTextsAndGameSteps()
         KeyHelpStep(w, h);
     if (!gPaused && !intro)
         ClockStep(ff);
+    // A timed part fails when its clock runs out: the player sees it running.
+    if (!gPaused && !intro && !gFreeFlightMode)
+        Seam(gScreenTextSeams.drawMissionTimeLeft);
     Seam(gScreenTextSeams.updateEvents);
     VehicleHintStep(ff);
     if (!gFreeFlightMode)

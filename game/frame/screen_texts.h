@@ -64,6 +64,7 @@ struct ScreenTextSeams {
     bool (*proximityHint)(ProximityHintInput* in, float point[2]);
     void (*drawDirectionIndicators)();
     void (*drawPointTimeProgress)();
+    void (*drawMissionTimeLeft)();  // under the top clock while a time limit runs
     void (*drawMissionClock)(float heading, int32_t h, int32_t m, int32_t s);
     void (*drawHud)(uint8_t cockpit, int32_t h, int32_t m, int32_t s);
     void (*drawMapView)(int32_t mode);

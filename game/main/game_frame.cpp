@@ -269,11 +269,8 @@ void SelfDestruct()
     if (!Pressed(&sLatch.deleteKey, VEK_IsKeyDown(KEY_DELETE) != 0))
         return;
     if (VehicleInstance* heli = ControlledHeliInstance()) {
-        if (heli->mainRotorHinge) {
-            DetachVehicleRotors(heli);
-            BreakVehicleApart(heli, 0);
-            ExplodeHelicopter(heli);
-        }
+        if (heli->mainRotorHinge)
+            DestroyHelicopter(heli);
     } else if (CarInstance* car = ControlledCarInstance()) {
         if (!car->wrecked) {
             BreakCarApart(car, 0);

@@ -105,6 +105,9 @@ struct CreatedObject {
 
 typedef void (*MissionLogicFunction)();
 
+// Why a mission failed, so that its failure text can say it.
+enum MissionFailReason : uint8_t { MISSION_FAIL_OTHER = 0, MISSION_FAIL_TIME_UP = 1, MISSION_FAIL_CRASHED = 2 };
+
 struct Mission {
     uint8_t nextMissionAvailable;
     uint8_t active;
@@ -113,6 +116,7 @@ struct Mission {
     int32_t hookedTarget;  // the current part's target hanging on the cargo hook
     char messageText[MISSION_MESSAGE_SIZE];
     uint8_t failed;
+    uint8_t failReason;  // MissionFailReason of the last failure
     uint32_t heliSupport;
     int32_t missionNumber;
     int32_t partCount;

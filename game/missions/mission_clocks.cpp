@@ -4,7 +4,9 @@
 
 #include "active_vehicle.h"
 #include "bucket_rope.h"
+#include "bitmap_font.h"
 #include "draw_ops.h"
+#include "game_texts.h"
 #include "game_clock.h"
 #include "key_latches.h"
 #include "mission_block.h"
@@ -15,6 +17,7 @@
 #include "asset_lists.h"
 #include "vehicle_instance.h"
 #include "vehicle_physics.h"
+#include "text_tables.h"
 #include "vek_utils.h"
 
 namespace {
@@ -121,5 +124,62 @@ void DrawMissionClocks()
     const std::vector<std::string> rows = MissionClockRows();
     for (size_t i = 0; i < rows.size() && i < 3; ++i)
         DrawOpText(rows[i].c_str(), (int32_t)(0.7f * W), (int32_t)(rowY[i] * H), 0.3f, false);
+    DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool MissionTimeLeft(uint32_t* ms)
+{
+    if (!gMission.active || gMission.failed)
+        return false;
+    const MissionPart* part = CurrentMissionPart();
+    bool any = false;
+    uint32_t least = 0;
+    auto take = [&](uint32_t left) {
+        least = any ? (left < least ? left : least) : left;
+        any = true;
+    };
+    // A part whose start is still pending has its whole time ahead.
+    if (part && part->timeLimitMs != 0)
+        take(gMission.partStartPending ? part->timeLimitMs : Left(part->timeLimitMs, gMission.partStartMs));
+    if (gMission.missionTimeMs != 0)
+        take(gMission.partStartPending && gMission.currentPart <= 1 ? gMission.missionTimeMs
+                                                                     : Left(gMission.missionTimeMs, gMission.missionStartMs));
+    if (any)
+        *ms = least;
+    return any;
+}
+
+std::string MissionTimeLeftText(uint32_t ms)
+{
+    const uint32_t seconds = ms / 1000u + (ms % 1000u != 0 ? 1u : 0u);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%u:%02u", seconds / 60u, seconds % 60u);
+    std::string line = GameText(GAME_TEXT_TIME_LEFT);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    // Content older than this line still shows the time.
+    if (line.find("%s") == std::string::npos)
+        line = "Time left %s";
+    return FormatGameText(line.c_str(), {clock});
+}
+
+void DrawMissionTimeLeft()
+{
+    uint32_t ms = 0;
+    if (!MissionTimeLeft(&ms))
+        return;
+    const std::string text = MissionTimeLeftText(ms);
+    const float W = (float)gScreenWidth, H = (float)gScreenHeight;
+    const float scale = 0.38f;
+    const float width = gDrawRecording ? 0.0f : (float)MeasureTextWidth(text.c_str(), 1);
+    const int32_t x = (int32_t)(0.5f * W - 0.5f * scale * width), y = (int32_t)(0.85f * H);
+    // A shadow keeps it readable over a white cloud.
+    DrawOpColour(0.0f, 0.0f, 0.0f, 0.6f);
+    DrawOpText(text.c_str(), x + 2, y - 2, scale, false);
+    if (ms < 30000u)
+        DrawOpColour(1.0f, 0.35f, 0.25f, 1.0f);
+    else
+        DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawOpText(text.c_str(), x, y, scale, false);
     DrawOpColour(1.0f, 1.0f, 1.0f, 1.0f);
 }

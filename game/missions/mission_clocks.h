@@ -21,3 +21,14 @@ std::string MissionClockText(char tag, uint32_t ms);
 std::vector<std::string> MissionClockRows();
 // The rows at 0.7 x the width from 0.95 x the height down; debug overlay only.
 void DrawMissionClocks();
+
+// The time a player has left while a timed part (or a mission with a time
+// limit) runs: the smaller of the part's and the mission's; false when
+// neither limit runs (no active mission, a failed one, no limit).
+bool MissionTimeLeft(uint32_t* ms);
+// "Time left 4:05" from the language's line, whole seconds rounded up so
+// that 0:00 shows only once the time has run out.
+std::string MissionTimeLeftText(uint32_t ms);
+// Under the clock at the top of the screen while a time limit runs; red in
+// the last 30 seconds.
+void DrawMissionTimeLeft();

@@ -172,6 +172,7 @@ void SetupMissionParts()
     RemoveAllObjectFires();
 
     gMission.failed = 0;
+    gMission.failReason = MISSION_FAIL_OTHER;
     gMission.currentPart = 0;
     gMission.messageTimer = 100.0f;
     gMission.partStartPending = 1;

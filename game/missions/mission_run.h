@@ -25,8 +25,17 @@ void SetupMissionParts();
 void UpdateMissionOverlay();
 // The per-frame logic of a running mission (the mission's stored function).
 void RunMissionLogic();
-// Ends the mission in failure.
+// Ends the mission in failure; a reason already given to the same failure
+// stays.
 void TriggerMissionFail();
+// Ends the mission in failure for a reason the failure text names.
+void FailMissionFor(uint8_t reason);
+// The controlled helicopter was wrecked: a running mission fails for it.
+void FailMissionHelicopterWrecked(const VehicleInstance* heli);
+
+// Lines of "texts.gam" that say why a mission failed and how long a timed
+// part has left (one "%s": the time).
+enum { GAME_TEXT_TIME_UP = 26, GAME_TEXT_CRASHED = 27, GAME_TEXT_TIME_LEFT = 28 };
 // Completes the current part (fade action 8 at full black).
 void AdvanceMissionPart();
 
@@ -38,7 +47,8 @@ void StopTargetPeopleWalking();
 // The part text as shown: the "%s" marks of a part with text inputs take the
 // binding names of those actions in order; every other '%' stays as it is.
 // The failure text without a part failure text is game text 24 with the
-// restart binding and "ESCAPE".
+// restart binding and "ESCAPE"; a failure for a known reason (the time ran
+// out, the helicopter was wrecked) says it first.
 std::string MissionMessageText();
 
 // The vehicle the player controls, by kind; null for none.

@@ -90,6 +90,7 @@ namespace {
 
 enum { FADE_PART_DONE = 8, FADE_TARGET_DONE = 10, FADE_LANDING = 18, ACTION_DROP = 11, ACTION_RESTART = 19 };
 constexpr float kMoverRadius = 5.0f;
+constexpr float kFailedTextTimer = 20.0f;  // the text box's full strength
 
 uint32_t Now() { return gGameTimeMs; }
 
@@ -158,11 +159,33 @@ void AdvanceDirectly()
     PlayMissionVoice(false);
 }
 
+// Whether finishing the part changes something the player would see happen:
+// people boarding or leaving, objects removed or put back, a rope or a load
+// taken off. Only then does the part-done fade go to black; a pilot in the
+// middle of a climb or a hover keeps the view.
+bool PartDoneNeedsCover(const MissionPart* part)
+{
+    switch (part->type) {
+    case 3: case 4: case 5: case 6: case 9: case 10: case 25: case 30: return true;
+    default: break;
+    }
+    return part->targetActorAction != 0 || part->removeRope || part->removeObjects || part->unreplaceIndex >= 0 ||
+           gMission.ropePerson != nullptr || gCargoHookJoint != nullptr;
+}
+
+void StartPartDoneFade(const MissionPart* part)
+{
+    if (PartDoneNeedsCover(part))
+        StartScreenFade(FADE_PART_DONE);
+    else
+        StartClearScreenFade(FADE_PART_DONE);
+}
+
 void CompleteTarget(MissionPart* part, int32_t t)
 {
     part->targets[t].done = 1;
     if (!part->targetOnce) {
-        StartScreenFade(FADE_PART_DONE);
+        StartPartDoneFade(part);
         return;
     }
     for (int32_t k = 0; k < TargetCount(part); ++k)
@@ -170,7 +193,7 @@ void CompleteTarget(MissionPart* part, int32_t t)
             StartScreenFade(FADE_TARGET_DONE);
             return;
         }
-    StartScreenFade(FADE_PART_DONE);
+    StartPartDoneFade(part);
 }
 
 void ResetHold()
@@ -329,13 +352,13 @@ void HookedObjectSinks(MissionPart* part)
     }
 }
 
-void WalkerReachesHelicopter()
+bool WalkerReachesHelicopter()
 {
     if (!gPlayerOnFoot || !gPlayerBody)
-        return;
+        return false;
     VEK_Vec4 player;
     if (!ObjectPosition(gPlayerBody, &player))
-        return;
+        return false;
     const float playerRadius = 2.0f * gPlayerModel.boundRadius;
     for (int32_t i = 0; gVehicleInstances && i < gVehicleInstanceCount; ++i) {
         VehicleInstance& heli = gVehicleInstances[i];
@@ -343,11 +366,10 @@ void WalkerReachesHelicopter()
         if (!ObjectPosition(heli.hullBody, &hull))
             continue;
         if (SpheresOverlap(player.x, player.y, player.z, playerRadius, hull.x, hull.y, hull.z,
-                           0.75f * heli.hullModel.boundRadius)) {
-            StartScreenFade(FADE_PART_DONE);
-            return;
-        }
+                           0.75f * heli.hullModel.boundRadius))
+            return true;
     }
+    return false;
 }
 
 void LandingTarget(MissionPart* part, const VEK_Vec4& mover)
@@ -406,15 +428,15 @@ void GoalTest(MissionPart* part)
     case 5: SubmergeHookedObject(part); break;
     case 6: PutFireOut(); break;
     case 10: HookedObjectSinks(part); break;
-    case 11: WalkerReachesHelicopter(); break;
-    case 14: if (heli) StartScreenFade(FADE_PART_DONE); break;
-    case 15: if (ControlledCarInstance()) StartScreenFade(FADE_PART_DONE); break;
-    case 16: if (ControlledShipInstance()) StartScreenFade(FADE_PART_DONE); break;
-    case 17: if (!heli) StartScreenFade(FADE_PART_DONE); break;
-    case 20: if (heli && heli->engineOn) StartScreenFade(FADE_PART_DONE); break;
-    case 21: if (heli && !heli->engineOn) StartScreenFade(FADE_PART_DONE); break;
-    case 22: if (heli && heli->engineOn && HeliHighAbove(heli)) StartScreenFade(FADE_PART_DONE); break;
-    case 23: if (heli && heli->engineOn && heli->hoverMode) StartScreenFade(FADE_PART_DONE); break;
+    case 11: if (WalkerReachesHelicopter()) StartPartDoneFade(part); break;
+    case 14: if (heli) StartPartDoneFade(part); break;
+    case 15: if (ControlledCarInstance()) StartPartDoneFade(part); break;
+    case 16: if (ControlledShipInstance()) StartPartDoneFade(part); break;
+    case 17: if (!heli) StartPartDoneFade(part); break;
+    case 20: if (heli && heli->engineOn) StartPartDoneFade(part); break;
+    case 21: if (heli && !heli->engineOn) StartPartDoneFade(part); break;
+    case 22: if (heli && heli->engineOn && HeliHighAbove(heli)) StartPartDoneFade(part); break;
+    case 23: if (heli && heli->engineOn && heli->hoverMode) StartPartDoneFade(part); break;
     case 25: LandingTarget(part, mover); break;
     case 30: DropBuoysGoal(part); break;
     default: break;
@@ -463,6 +485,27 @@ void DropKey()
     DropBuoy();
 }
 
+// "Time is up. " before the failure text of a time limit, and the like.
+std::string FailReasonLine()
+{
+    int32_t line = -1;
+    const char* fallback = "";
+    if (gMission.failReason == MISSION_FAIL_TIME_UP) {
+        line = GAME_TEXT_TIME_UP;
+        fallback = "Time is up.";
+    } else if (gMission.failReason == MISSION_FAIL_CRASHED) {
+        line = GAME_TEXT_CRASHED;
+        fallback = "The helicopter crashed.";
+    }
+    if (line < 0)
+        return std::string();
+    std::string reason = FormatGameText(GameText(line), {});
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    // Content older than these lines still says why.
+    return (reason.empty() ? std::string(fallback) : reason) + " ";
+}
+
 void DrawText(const std::string& text)
 {
     if (gMissionRunSeams.drawMissionText && !text.empty())
@@ -477,7 +520,7 @@ std::string MissionMessageText()
     if (gMission.failed) {
         // A part's own failure text may name the same keys as the game's prompt.
         const char* text = part && part->failText ? part->failText : GameText(24);
-        return FormatGameText(text, {GetActionBindingName(ACTION_RESTART), "ESCAPE"});
+        return FailReasonLine() + FormatGameText(text, {GetActionBindingName(ACTION_RESTART), "ESCAPE"});
     }
     if (part && gMission.partBackCount > 0 && part->partBackText)
         return FormatGameText(part->partBackText, {});
@@ -498,6 +541,10 @@ void UpdateMissionOverlay()
 {
     if (gMission.messageTimer > 0.0f)
         gMission.messageTimer = std::fmax(0.0f, gMission.messageTimer - 0.2f * gFrameFactor);
+    // A failed mission waits for the restart or the menu: its text stays up
+    // (at full strength) until then, not for a few seconds only.
+    if (gMission.active && gMission.failed)
+        gMission.messageTimer = std::fmax(gMission.messageTimer, kFailedTextTimer);
     if (gMission.active) {
         if (gMission.logic)
             gMission.logic();
@@ -526,21 +573,30 @@ void RunMissionLogic()
     if (gMission.failed)
         return;
     if (gMission.missionTimeMs != 0 && (uint32_t)(now - gMission.missionStartMs) > gMission.missionTimeMs)
-        TriggerMissionFail();
+        FailMissionFor(MISSION_FAIL_TIME_UP);
     if (!part)
         return;  // no current part: nothing of a part runs
     if (part->timeLimitMs != 0 && (uint32_t)(now - gMission.partStartMs) > part->timeLimitMs)
-        TriggerMissionFail();
+        FailMissionFor(MISSION_FAIL_TIME_UP);
     Explosions(part);
     if (!gMission.failed)
         GoalTest(part);
 }
 
-void TriggerMissionFail()
+void TriggerMissionFail() { FailMissionFor(gMission.failed ? gMission.failReason : (uint8_t)MISSION_FAIL_OTHER); }
+
+void FailMissionFor(uint8_t reason)
 {
     gMission.failed = 1;
+    gMission.failReason = reason;
     gMission.messageTimer = 100.0f;
     CueMissionFailedMusic();
+}
+
+void FailMissionHelicopterWrecked(const VehicleInstance* heli)
+{
+    if (gMission.active && heli && heli == ControlledHeliInstance())
+        FailMissionFor(MISSION_FAIL_CRASHED);
 }
 
 namespace {

@@ -238,6 +238,7 @@ void RespawnPlayer()
     if (!s.valid)
         return;
     gMission.failed = 0;
+    gMission.failReason = MISSION_FAIL_OTHER;
     gCrashState = 0;
     ClearWaterDecals();
     RemoveAllObjectFires();

@@ -59,14 +59,6 @@ void KillPlayer()
         gCrashHooks.killPlayerToRagdoll();
 }
 
-// Rotors off, the helicopter in pieces and blown up: what a rotor strike, a
-// hard touchdown, the lava and the burning ground do.
-void DestroyHelicopter(VehicleInstance* heli)
-{
-    DetachVehicleRotors(heli);
-    BreakVehicleApart(heli, 0);
-    ExplodeHelicopter(heli);
-}
 
 // Steps shared by both vehicle explosions once the engine is off: crash
 // sound, music, statistic, fire sound, smoke and debris, the object fire and
@@ -92,6 +84,17 @@ void WreckExplosion(const VEK_Matrix& m, uint8_t* searchlight)
 }
 
 }  // namespace
+
+void DestroyHelicopter(VehicleInstance* heli)
+{
+    DetachVehicleRotors(heli);
+    BreakVehicleApart(heli, 0);
+    ExplodeHelicopter(heli);
+    // The burning ground, the lava and the self-destruct key wreck it too,
+    // not only a strike: a running mission fails for each and says why.
+    if (gCrashHooks.helicopterWrecked)
+        gCrashHooks.helicopterWrecked(heli);
+}
 
 // ---- Break-up ---------------------------------------------------------------------
 

@@ -19,6 +19,10 @@ enum { CONTACT_ROTOR_FREE, CONTACT_HULL, CONTACT_TARGET, CONTACT_WALKER, CONTACT
 // helicopters in the physics world.
 enum { CRASH_NONE = 0, CRASH_ROTOR_HIT = 1, CRASH_HANDLED = 2 };
 
+// Rotors off, the helicopter in pieces and blown up: what a rotor strike, a
+// hard touchdown, the lava, the burning ground and the self-destruct key do;
+// the missions hear of the wreck.
+void DestroyHelicopter(VehicleInstance* heli);
 // Loose main rotor, broken-off tail rotor, torn-off doors and sometimes the
 // player thrown out. With all set every chance is taken.
 void BreakVehicleApart(VehicleInstance* heli, uint8_t all);

@@ -170,47 +170,56 @@ protected:
         LoadMenuTexts();
         LoadGameTexts();
     }
+    // Every generated mission of level 1 in every language, loaded (its
+    // texts in the language, then the file), given to fn.
+    template <typename Fn>
+    void ForEveryMission(Fn fn)
+    {
+        for (const char* code : kLanguageCodes) {
+            UseLanguage(code);
+            for (int n = 1; VEK_FileExists(MissionFilePath(1, n).c_str()); ++n) {
+                SCOPED_TRACE(std::string(code) + " mission " + std::to_string(n));
+                ASSERT_TRUE(LoadMission(n));
+                fn();
+            }
+        }
+    }
     char old_[4096];
 };
 
 TEST_F(KeyTexts, EveryKeyAMissionNamesIsTheKeyOfTheActionItSpeaksOf)
 {
     int named = 0;
-    for (const char* code : kLanguageCodes) {
-        UseLanguage(code);
-        for (int n = 1; VEK_FileExists(MissionFilePath(1, n).c_str()); ++n) {
-            SCOPED_TRACE(std::string(code) + " mission " + std::to_string(n));
-            ASSERT_TRUE(LoadMission(n));  // its texts in the language, then the file
-            for (int p = 0; p < gMission.partCount; ++p) {
-                const MissionPart& part = gMission.parts[p];
-                for (const char* t : {part.text, part.partBackText, part.failText})
-                    if (t)
-                        EXPECT_EQ(SpelledKey(t), "") << "part " << p << " spells a key out: " << t;
-                if (!part.text)
-                    continue;
-                const std::string text = part.text;
-                const std::vector<size_t> marks = Marks(text);
-                ASSERT_EQ((int)marks.size(), part.textInputCount) << "part " << p << ": a key mark per action: " << text;
-                gMission.currentPart = p;
-                gMission.failed = 0;
-                gMission.partBackCount = 0;
-                for (size_t i = 0; i < marks.size(); ++i) {
-                    const int32_t action = part.textInputs[i];
-                    ASSERT_TRUE(action >= 0 && action < INPUT_ACTION_COUNT) << text;
-                    EXPECT_TRUE(SpeaksOf(SentenceAt(text, marks[i]), action))
-                        << "part " << p << " \"" << text << "\" names the key of action " << action << " ("
-                        << Trimmed(gMenuTexts[action].actionName) << ")";
-                    // The name comes from the binding: moved to F12, the text says F12.
-                    const int32_t before = VEK_GetActionBinding(gInputManager, action, INPUT_COLUMN_KEYBOARD);
-                    VEK_SetActionBinding(gInputManager, action, INPUT_COLUMN_KEYBOARD, 123);
-                    EXPECT_NE(MissionMessageText().find(Trimmed(gKeyNames[123])), std::string::npos) << text;
-                    VEK_SetActionBinding(gInputManager, action, INPUT_COLUMN_KEYBOARD, before);
-                    ++named;
-                }
+    ForEveryMission([&] {
+        for (int p = 0; p < gMission.partCount; ++p) {
+            const MissionPart& part = gMission.parts[p];
+            for (const char* t : {part.text, part.partBackText, part.failText})
+                if (t)
+                    EXPECT_EQ(SpelledKey(t), "") << "part " << p << " spells a key out: " << t;
+            if (!part.text)
+                continue;
+            const std::string text = part.text;
+            const std::vector<size_t> marks = Marks(text);
+            ASSERT_EQ((int)marks.size(), part.textInputCount) << "part " << p << ": a key mark per action: " << text;
+            gMission.currentPart = p;
+            gMission.failed = 0;
+            gMission.partBackCount = 0;
+            for (size_t i = 0; i < marks.size(); ++i) {
+                const int32_t action = part.textInputs[i];
+                ASSERT_TRUE(action >= 0 && action < INPUT_ACTION_COUNT) << text;
+                EXPECT_TRUE(SpeaksOf(SentenceAt(text, marks[i]), action))
+                    << "part " << p << " \"" << text << "\" names the key of action " << action << " ("
+                    << Trimmed(gMenuTexts[action].actionName) << ")";
+                // The name comes from the binding: moved to F12, the text says F12.
+                const int32_t before = VEK_GetActionBinding(gInputManager, action, INPUT_COLUMN_KEYBOARD);
+                VEK_SetActionBinding(gInputManager, action, INPUT_COLUMN_KEYBOARD, 123);
+                EXPECT_NE(MissionMessageText().find(Trimmed(gKeyNames[123])), std::string::npos) << text;
+                VEK_SetActionBinding(gInputManager, action, INPUT_COLUMN_KEYBOARD, before);
+                ++named;
             }
-            gMission.currentPart = 0;
         }
-    }
+        gMission.currentPart = 0;
+    });
     EXPECT_GE(named, 4) << "the first flight names the engine and the hover keys in both languages";
 
     // The hint of a stuck ground vehicle names the key that puts it back
@@ -221,6 +230,30 @@ TEST_F(KeyTexts, EveryKeyAMissionNamesIsTheKeyOfTheActionItSpeaksOf)
         ASSERT_EQ(Marks(hint).size(), 1u) << code;
         EXPECT_TRUE(SpeaksOf(SentenceAt(hint, Marks(hint)[0]), 12)) << code << ": " << hint;
     }
+}
+
+// An engine part ends the moment the engine key is pressed, some seconds
+// before the rotor turns at all: the part after it, whose text shows while
+// the rotor spins up, tells the pilot to wait for it before lifting off, and
+// names the collective key that lifts.
+TEST_F(KeyTexts, ThePartAfterTheEngineStartWaitsForTheRotor)
+{
+    int checked = 0;
+    ForEveryMission([&] {
+        for (int p = 0; p + 1 < gMission.partCount; ++p) {
+            const MissionPart& next = gMission.parts[p + 1];
+            if (gMission.parts[p].type != 20 || !next.text)
+                continue;
+            const std::string text = Lower(next.text);
+            EXPECT_NE(text.find("rotor"), std::string::npos) << "part " << p + 1 << ": " << next.text;
+            bool collective = false;
+            for (int32_t i = 0; i < next.textInputCount && i < MISSION_TEXT_INPUT_CAPACITY; ++i)
+                collective |= next.textInputs[i] == 0;
+            EXPECT_TRUE(collective) << "part " << p + 1 << " names the collective key: " << next.text;
+        ++checked;
+        }
+    });
+    EXPECT_GE(checked, 2) << "the first flight starts its engine in both languages";
 }
 
 TEST_F(KeyTexts, TheBindingPageNamesWhatEachActionDoes)

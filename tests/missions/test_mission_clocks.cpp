@@ -1,10 +1,12 @@
 // The hold bar and the mission clocks of a running mission with the game
 // clock in the test's hands: when the bar shows and how far it is filled,
-// the release bar of a container, and the clock rows.
+// the release bar of a container, the clock rows, and the time left that a
+// player sees while a time limit runs.
 #include "mission_clocks.h"
 #include "mission_run_fixture.h"
 
 #include "draw_ops.h"
+#include "game_texts.h"
 #include "key_latches.h"
 #include "screen_size.h"
 
@@ -152,6 +154,85 @@ TEST_F(MissionClocks, TheClockRowsCountUpOrDownAndMoveUp)
     EXPECT_EQ(texts[2].values[1], 900.0f);
     EXPECT_EQ(texts[0].values[0], 700.0f);
     EXPECT_FLOAT_EQ(texts[0].colour[3], 0.5f);
+}
+
+// A part that fails when its time runs out shows the player how long is left:
+// the smaller of the part's and the mission's limits, from their own starts.
+TEST_F(MissionClocks, ATimeLimitShowsTheTimeLeftOfTheNearerLimit)
+{
+    struct Case {
+        const char* name;
+        uint32_t partLimit, missionLimit;  // 0: none
+        uint32_t partAgo, missionAgo;      // since each clock started
+        uint8_t pending, failed;
+        bool shown;
+        uint32_t left;
+    };
+    const Case cases[] = {
+        {"no limit", 0, 0, 1000, 1000, 0, 0, false, 0},
+        {"the part's limit", 300000, 0, 45500, 90000, 0, 0, true, 254500},
+        {"the mission's limit", 0, 600000, 45500, 90000, 0, 0, true, 510000},
+        {"both: the part's is nearer", 300000, 600000, 45500, 90000, 0, 0, true, 254500},
+        {"both: the mission's is nearer", 300000, 100000, 45500, 90000, 0, 0, true, 10000},
+        {"run out: 0, not a wrapped count", 300000, 0, 301000, 301000, 0, 0, true, 0},
+        {"the part not started yet: all of it", 300000, 0, 999999, 0, 1, 0, true, 300000},
+        {"failed: the clock has stopped mattering", 300000, 0, 1000, 1000, 0, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Part(0).timeLimitMs = c.partLimit;
+        gMission.missionTimeMs = c.missionLimit;
+        gMission.partStartMs = gGameTimeMs - c.partAgo;
+        gMission.missionStartMs = gGameTimeMs - c.missionAgo;
+        gMission.partStartPending = c.pending;
+        gMission.failed = c.failed;
+        uint32_t left = 12345;
+        EXPECT_EQ(MissionTimeLeft(&left), c.shown);
+        if (c.shown)
+            EXPECT_EQ(left, c.left);
+    }
+    gMission.failed = 0;
+    gMission.partStartPending = 0;
+    gMission.active = 0;
+    uint32_t left = 0;
+    EXPECT_FALSE(MissionTimeLeft(&left)) << "no running mission, no clock";
+}
+
+TEST_F(MissionClocks, TheTimeLeftReadsInMinutesAndWholeSecondsRoundedUp)
+{
+    gGameTexts.assign(30, std::string());
+    gGameTexts[28] = "Verbleibende Zeit %s\n";
+    const std::pair<uint32_t, const char*> cases[] = {
+        {254500, "Verbleibende Zeit 4:15"}, {60000, "Verbleibende Zeit 1:00"},
+        {59001, "Verbleibende Zeit 1:00"},  {999, "Verbleibende Zeit 0:01"},
+        {0, "Verbleibende Zeit 0:00"},      {3600000, "Verbleibende Zeit 60:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MissionTimeLeftText(c.first), c.second) << c.first;
+    gGameTexts.clear();
+    EXPECT_EQ(MissionTimeLeftText(5000), "Time left 0:05") << "content without the line still shows the time";
+}
+
+TEST_F(MissionClocks, TheTimeLeftIsDrawnUnderTheTopClockAndTurnsRedAtTheEnd)
+{
+    DrawRecording rec;
+    gDrawRecording = &rec;
+    DrawMissionTimeLeft();
+    EXPECT_TRUE(rec.Of(DRAW_OP_TEXT).empty()) << "no limit, nothing drawn";
+    Part(0).timeLimitMs = 300000;
+    gMission.partStartMs = gGameTimeMs - 100000;
+    DrawMissionTimeLeft();
+    gMission.partStartMs = gGameTimeMs - 290000;
+    DrawMissionTimeLeft();
+    const std::vector<DrawOp> texts = rec.Of(DRAW_OP_TEXT);
+    ASSERT_EQ(texts.size(), 4u) << "each with its shadow first";
+    EXPECT_EQ(rec.texts[texts[1].value], "Time left 3:20");
+    EXPECT_EQ(rec.texts[texts[3].value], "Time left 0:10");
+    EXPECT_EQ(texts[1].values[1], 850.0f) << "below the clock plate at 0.91 of the height";
+    EXPECT_EQ(texts[0].values[1], 848.0f);
+    EXPECT_FLOAT_EQ(texts[0].colour[0], 0.0f);
+    EXPECT_FLOAT_EQ(texts[1].colour[1], 1.0f);
+    EXPECT_LT(texts[3].colour[1], 0.5f) << "the last seconds in red";
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "car_instance.h"
 #include "game_texts.h"
 #include "input_manager.h"
+#include "mission_actors.h"
 #include "mission_run_fixture.h"
 #include "ship_instance.h"
 #include "terrain_grid.h"
 #include "vek_actionmap.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +75,19 @@ public:
         for (int c = 0; c < gTerrain.columns; ++c)
             for (int r = 0; r < gTerrain.rows + 2; ++r)
                 gTerrain.cells[c][r].height = h;
+    }
+    // A fresh world with two parts, the first of the type, its goal on the
+    // vehicle, with one target of radius 3 at the origin.
+    MissionPart& FreshPartOfType(int type)
+    {
+        TearDown();
+        SetUp();
+        Parts(2);
+        MissionPart& p = Part(0);
+        p.type = type;
+        p.actorGoal = 1;
+        Target(p, 0, 0, 0, 0, 3);
+        return p;
     }
     void WalkerAt(float x, float y, float z)
     {
@@ -226,13 +241,7 @@ TEST_F(MissionLogic, EveryGoalTypeCompletesOnItsCondition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        Parts(2);
-        MissionPart& p = Part(0);
-        p.type = c.type;
-        p.actorGoal = 1;
-        Target(p, 0, 0, 0, 0, 3);
+        MissionPart& p = FreshPartOfType(c.type);
         c.setup(this, p);
         After(1001);
         EXPECT_EQ(c.fade, TakeFade());
@@ -526,6 +535,160 @@ TEST_F(MissionLogic, TheOverlayRunsTheLogicWhileActiveAndTheEndTextAfter)
     UpdateMissionOverlay();
     ASSERT_EQ(2u, shown.size());
     EXPECT_EQ("All done", shown[1].first);
+}
+
+// A failure for a reason the player could not see coming says it: the time
+// ran out, or the helicopter was wrecked; others keep the plain failure text.
+TEST_F(MissionLogic, AFailureSaysWhyItFailed)
+{
+    gGameTexts.assign(30, std::string());
+    gGameTexts[24] = "Mission failed.\n";
+    gGameTexts[26] = "Time is up.\n";
+    gGameTexts[27] = "The helicopter crashed.\n";
+    struct Case {
+        const char* what;
+        std::function<void(MissionLogic*)> fail;
+        const char* text;  // null: not failed
+    };
+    const Case cases[] = {
+        {"the part's time ran out",
+         [](MissionLogic* t) {
+             t->Part(0).timeLimitMs = 5000;
+             t->After(6001);
+         },
+         "Time is up. Mission failed."},
+        {"the mission's time ran out",
+         [](MissionLogic*) {
+             gMission.missionTimeMs = 5000;
+             After(6001);
+         },
+         "Time is up. Mission failed."},
+        {"the controlled helicopter wrecked",
+         [](MissionLogic* t) { FailMissionHelicopterWrecked(&t->FlyHeli(0, 1, 0, true)); },
+         "The helicopter crashed. Mission failed."},
+        {"wrecked, then the crash's own failure call keeps the reason",
+         [](MissionLogic* t) {
+             FailMissionHelicopterWrecked(&t->FlyHeli(0, 1, 0, true));
+             TriggerMissionFail();
+         },
+         "The helicopter crashed. Mission failed."},
+        {"the time ran out, then the wreck: the latest reason",
+         [](MissionLogic* t) {
+             t->Part(0).timeLimitMs = 5000;
+             t->After(6001);
+             FailMissionHelicopterWrecked(&t->FlyHeli(0, 1, 0, true));
+         },
+         "The helicopter crashed. Mission failed."},
+        {"a helicopter nobody flies", [](MissionLogic* t) { FailMissionHelicopterWrecked(&t->Heli()); }, nullptr},
+        {"any other failure", [](MissionLogic*) { TriggerMissionFail(); }, "Mission failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parts(1);
+        ClearControlledVehicles();
+        gMission.failed = 0;
+        gMission.failReason = MISSION_FAIL_OTHER;
+        gMission.missionTimeMs = 0;
+        Part(0).type = 7;
+        gMission.partStartPending = 1;
+        After(0);
+        c.fail(this);
+        EXPECT_EQ(gMission.failed, c.text ? 1 : 0);
+        if (c.text)
+            EXPECT_EQ(MissionMessageText(), std::string(c.text) + "\n");
+    }
+    // A restart forgets the reason.
+    SetupMissionParts();
+    EXPECT_EQ(MISSION_FAIL_OTHER, gMission.failReason);
+}
+
+// A failed mission only waits for the restart or the menu: its text stays on
+// the screen at full strength, not for some seconds only.
+TEST_F(MissionLogic, TheFailureTextStaysUpUntilTheRestart)
+{
+    static int shown;
+    static float lastTimer;
+    shown = 0;
+    gMissionRunSeams.drawMissionText = [](const char*, float timer, int32_t) {
+        ++shown;
+        lastTimer = timer;
+    };
+    gGameTexts.assign(30, std::string());
+    gGameTexts[24] = "Mission failed.\n";
+    Parts(1);
+    Part(0).type = 7;
+    TriggerMissionFail();
+    gFrameFactor = 3.0f;  // 20 frames a second
+    for (int frame = 0; frame < 20 * 60; ++frame)  // a minute
+        UpdateMissionOverlay();
+    EXPECT_EQ(shown, 20 * 60);
+    EXPECT_GE(0.05f * lastTimer, 1.0f) << "drawn at full strength";
+    gMission.failed = 0;  // a respawn takes the failure back: the timer runs down again
+    for (int frame = 0; frame < 100; ++frame)
+        UpdateMissionOverlay();
+    EXPECT_EQ(0.0f, gMission.messageTimer);
+}
+
+// The end of a part that changes nothing in view (an engine started, a
+// height reached, the hover on, the pilot in or out) is not hidden behind a
+// black screen: the pilot flying at that moment keeps the view. A part that
+// boards people or removes objects still goes through black.
+TEST_F(MissionLogic, OnlyAPartWhoseEndChangesTheViewFadesToBlack)
+{
+    static int advanced;
+    gMissionActorSeams.advanceMissionPart = [] { ++advanced; };
+    struct Case {
+        const char* what;
+        int type;
+        std::function<void(MissionLogic*, MissionPart&)> setup;
+        bool black;
+    };
+    const Case cases[] = {
+        {"20 engine on", 20, [](MissionLogic* t, MissionPart&) { t->FlyHeli(50, 1, 0, true); }, false},
+        {"22 above 50", 22, [](MissionLogic* t, MissionPart&) { t->FlyHeli(50, 51, 0, true); }, false},
+        {"23 hovering", 23, [](MissionLogic* t, MissionPart&) { t->FlyHeli(50, 10, 0, true).hoverMode = 1; }, false},
+        {"14 in a helicopter", 14, [](MissionLogic* t, MissionPart&) { t->FlyHeli(50, 1, 0, false); }, false},
+        {"1 in the ring", 1, [](MissionLogic* t, MissionPart&) { t->FlyHeli(0, 1, 0, true); }, false},
+        {"1 in the ring, people board", 1,
+         [](MissionLogic* t, MissionPart& p) {
+             t->FlyHeli(0, 1, 0, true);
+             p.targetActorAction = 1;
+         },
+         true},
+        {"22 above 50, objects removed", 22,
+         [](MissionLogic* t, MissionPart& p) {
+             t->FlyHeli(50, 51, 0, true);
+             p.removeObjects = 1;
+         },
+         true},
+        {"22 above 50, a replaced object put back", 22,
+         [](MissionLogic* t, MissionPart& p) {
+             t->FlyHeli(50, 51, 0, true);
+             p.unreplaceIndex = 0;
+         },
+         true},
+        {"3 a load on the hook", 3, [](MissionLogic* t, MissionPart&) { gCargoHookJoint = t->someJoint_; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MissionPart& p = FreshPartOfType(c.type);
+        gMissionActorSeams.advanceMissionPart = [] { ++advanced; };
+        advanced = 0;
+        c.setup(this, p);
+        After(1001);
+        ASSERT_EQ(gScreenFade.state, 1);
+        ASSERT_EQ(gScreenFade.action, 8);
+        gCargoHookJoint = nullptr;
+        float darkest = 0.0f;
+        for (int frame = 0; frame < 100 && gScreenFade.state != 0; ++frame) {
+            UpdateMissionActors(1.0f / 60.0f, false);
+            darkest = std::max(darkest, gScreenFade.level);
+        }
+        EXPECT_EQ(gScreenFade.state, 0) << "the fade ends";
+        EXPECT_EQ(advanced, 1) << "the part is done either way";
+        EXPECT_EQ(darkest, c.black ? 1.0f : 0.0f);
+    }
+    gMissionActorSeams.advanceMissionPart = nullptr;
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // a box that names the walk and the door keys, and its first part ends when
 // he is aboard. A crash and a tap of the restart key put the helicopter back
 // where he got in, upright, at rest, intact and in view with its HUD. A part
-// that runs out of time fails the mission: the box names the keys that start
-// it again or leave it, and holding the restart key starts it again.
+// that runs out of time shows its time left while it runs, then fails the
+// mission: the box says the time is up and names the keys that start it
+// again or leave it, and holding the restart key starts it again. A crash
+// fails it too, and its box stays up while the wreck lies there.
 //
-// VEK_MISSION_SHOTS names a folder for pictures: the start, the respawn and
-// the failure.
+// VEK_MISSION_SHOTS names a folder for pictures: the start, the crash, the
+// respawn, the time left and the failure.
 #include "active_vehicle.h"
 #include "camera_state.h"
 #include "flight_start.h"
@@ -15,6 +17,7 @@
 #include "image_writers.h"
 #include "input_manager.h"
 #include "mission_block.h"
+#include "mission_clocks.h"
 #include "mission_run.h"
 #include "player_state.h"
 #include "program_start.h"
@@ -32,6 +35,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -44,6 +48,8 @@ using steppedflight::Key;
 std::vector<std::string> sBoxes;  // the message box's texts of the last frame
 std::vector<float> sBoxTimers;
 int sHudDrawn = 0;                // frames that drew the HUD
+int sTimeLeftDrawn = 0;           // frames that drew the time left of a limit
+void (*sDrawTimeLeft)() = nullptr;
 void (*sDrawText)(const char*, float, int32_t) = nullptr;
 void (*sDrawHud)(uint8_t, int32_t, int32_t, int32_t) = nullptr;
 
@@ -57,6 +63,12 @@ void WatchTheScreen()
         sBoxTimers.push_back(timer);
         if (sDrawText)
             sDrawText(text, timer, flags);
+    };
+    sDrawTimeLeft = gScreenTextSeams.drawMissionTimeLeft;
+    gScreenTextSeams.drawMissionTimeLeft = [] {
+        ++sTimeLeftDrawn;
+        if (sDrawTimeLeft)
+            sDrawTimeLeft();
     };
     gScreenTextSeams.drawHud = [](uint8_t cockpit, int32_t h, int32_t m, int32_t s) {
         ++sHudDrawn;
@@ -151,9 +163,24 @@ TEST(MissionPlayProgram, OnFootToTheDoorThenRespawnAfterACrashAndAFailureThatNam
     VEK_Matrix aboard;
     VEK_GetBodyTransform(&aboard, Hull());
 
-    // Engine on, then a crash: the helicopter thrown on its side from 25 m.
+    // Engine on: the part ends at once, without the screen going dark, and
+    // the climb's text tells the pilot to wait for the rotor.
     Tap(SDL_SCANCODE_R);
-    Frames(20);
+    static float darkest;
+    darkest = 0.0f;
+    ASSERT_TRUE(Until(
+        [] {
+            darkest = std::max(darkest, gScreenFade.level);
+            return gMission.currentPart == 2 && gScreenFade.state == 0;
+        },
+        40))
+        << "the engine part ends";
+    EXPECT_EQ(darkest, 0.0f) << "no black screen for a part whose end changes nothing in view";
+    Frame();
+    EXPECT_TRUE(BoxSays("rotor")) << Boxes();
+    Frames(5);
+
+    // Then a crash: the helicopter thrown on its side from 25 m.
     VEK_Matrix thrown = VEK_MakeRotationZ(1.6f);
     thrown[12] = aboard[12] + 20.0f, thrown[13] = aboard[13] + 25.0f, thrown[14] = aboard[14];
     VEK_SetBodyTransform(Hull(), thrown);
@@ -166,6 +193,16 @@ TEST(MissionPlayProgram, OnFootToTheDoorThenRespawnAfterACrashAndAFailureThatNam
     sHudDrawn = 0;
     Frames(5);
     EXPECT_EQ(sHudDrawn, 0) << "no HUD for a wreck";
+    // The mission failed for the crash, and the box says so for as long as
+    // the wreck is left lying (here 15 s, twice the box's own time).
+    EXPECT_EQ(gMission.failed, 1);
+    int crashShown = 0;
+    for (int i = 0; i < 150; ++i) {
+        Frame();
+        crashShown += BoxSays("The helicopter crashed.") && BoxSays("Hold " + restart);
+    }
+    EXPECT_EQ(crashShown, 150) << Boxes();
+    Shot("crashed");
 
     // A tap of the restart key: back where he got in, intact, upright, at
     // rest, in view and with the HUD.
@@ -194,21 +231,33 @@ TEST(MissionPlayProgram, OnFootToTheDoorThenRespawnAfterACrashAndAFailureThatNam
     gMission.currentPart = lighthouse;
     gMission.partStartPending = 1;
     gMission.messageTimer = 100.0f;
+    sTimeLeftDrawn = 0;
     Frames(2);
+    // While it runs the player sees the time it has left.
+    uint32_t left = 0;
+    ASSERT_TRUE(MissionTimeLeft(&left));
+    EXPECT_GT(left, gMission.parts[lighthouse].timeLimitMs - 1000u);
+    EXPECT_EQ(MissionTimeLeftText(gMission.parts[lighthouse].timeLimitMs), "Time left 5:00");
+    EXPECT_EQ(sTimeLeftDrawn, 2) << "drawn in every frame";
+    Shot("time_left");
     gMission.partStartMs -= gMission.parts[lighthouse].timeLimitMs;
     ASSERT_TRUE(Until([] { return gMission.failed != 0; }, 30));
     Frame();
-    EXPECT_TRUE(BoxSays("failed")) << Boxes();
+    EXPECT_TRUE(BoxSays("Time is up. Mission failed.")) << Boxes();
     EXPECT_TRUE(BoxSays("Hold " + restart)) << Boxes();
     EXPECT_TRUE(BoxSays("ESCAPE")) << Boxes();
     Shot("failed");
-    // It stays up, fully opaque, for several seconds.
+    // It stays up, fully opaque, past the box's own 8 s.
     int shown = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
         Frame();
         shown += BoxSays("failed") && !sBoxTimers.empty() && sBoxTimers[0] >= 20.0f;
     }
-    EXPECT_EQ(shown, 40) << "4 s of the failure";
+    EXPECT_EQ(shown, 120) << "12 s of the failure";
+    sTimeLeftDrawn = 0;
+    Frames(2);
+    EXPECT_EQ(sTimeLeftDrawn, 2);
+    EXPECT_FALSE(MissionTimeLeft(&left)) << "a failed mission's clock no longer shows";
 
     // Held for more than three seconds: the mission starts again, on foot.
     Key(SDL_SCANCODE_BACKSPACE, true);

@@ -263,7 +263,7 @@ TEST(GameText, GeneratedTextsHoldTheirMarks)
             lines.push_back(text.substr(at, end - at));
             at = end + 2;
         }
-        ASSERT_EQ(lines.size(), 27u);
+        ASSERT_EQ(lines.size(), 30u);
         EXPECT_EQ(lines.back(), "-");
         auto marks = [](const std::string& s) {
             size_t n = 0;
@@ -274,7 +274,7 @@ TEST(GameText, GeneratedTextsHoldTheirMarks)
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
             EXPECT_EQ(lines[i].find('-'), std::string::npos) << i;
             EXPECT_FALSE(lines[i].empty()) << i;
-            EXPECT_EQ(marks(lines[i]), i == 22 ? 1u : (i >= 23 && i <= 25 ? 2u : 0u)) << i;
+            EXPECT_EQ(marks(lines[i]), (i == 22 || i == 28) ? 1u : (i >= 23 && i <= 25 ? 2u : 0u)) << i;
         }
         // Free flight restarts and a failed mission starts again only on a
         // held restart key: the prompts say so.

@@ -553,6 +553,36 @@ TEST_F(BurningGround, WithoutSpreadingTheCellsAreTestedEveryTenSecondsAndAWalker
     EXPECT_EQ(gFake.kills, 1);
 }
 
+// However a helicopter is wrecked (a rotor strike, a hard touchdown, the
+// lava, the burning ground), the missions hear of it once, with the wreck,
+// so that a running mission can fail and say why; sinking only takes the
+// rotors off and is no wreck.
+TEST_F(VehicleCrash, EveryWreckIsReportedOnceWithTheHelicopter)
+{
+    static std::vector<const VehicleInstance*> wrecked;
+    wrecked.clear();
+    gCrashHooks.helicopterWrecked = [](const VehicleInstance* h) { wrecked.push_back(h); };
+    std::unique_ptr<VEK_PhysicObject> lava(phystest::GroundBox(50, 1, 50, 0, 0, 0, 0x800 | 0x4000));
+    gFake.timedEvents = true;
+    VehicleInstance* low = Spawn(Translation(0, 8, 0));
+    TestVehicleLava(low);
+    ASSERT_EQ(wrecked.size(), 1u);
+    EXPECT_EQ(wrecked[0], low);
+    TestVehicleLava(low);  // without its rotors, not again
+    EXPECT_EQ(wrecked.size(), 1u);
+
+    VehicleInstance* struck = Spawn(Translation(200, 50, 0));
+    gFake.contacts[CONTACT_ROTOR] = 1;
+    TestVehicleContacts(struck);
+    ASSERT_EQ(wrecked.size(), 2u);
+    EXPECT_EQ(wrecked[1], struck);
+
+    gFake.contacts[CONTACT_ROTOR] = 0;
+    VehicleInstance* sunk = Spawn(Translation(400, -0.5f, 0));
+    TestVehicleSinking(sunk);
+    EXPECT_EQ(wrecked.size(), 2u);
+}
+
 TEST_F(BurningGround, AHelicopterInTheFireIsDestroyedOnceAndACarExplodesOnce)
 {
     Burn(3, 4);

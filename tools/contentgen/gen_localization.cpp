@@ -293,7 +293,9 @@ const Language* const kLanguages[] = {&kEnglish, &kGerman};
 // rope's: going down, why it cannot, why it comes up; 22 names the key that
 // puts a stuck ground vehicle back on its wheels (one %s), 23 offers free
 // flight's restart (two %s), 24 is the failure message (two %s), 25 tells
-// free flight's walking pilot the keys to the helicopter (two %s). No line
+// free flight's walking pilot the keys to the helicopter (two %s); 26 and 27
+// say why a mission failed (its time ran out, the helicopter was wrecked) and
+// 28 shows the time a timed part has left (one %s). No line
 // may hold a '-': it ends the file. Free flight restarts only on a held
 // restart key (a tap does nothing there), a failed mission starts again on a
 // held one.
@@ -324,6 +326,9 @@ const char* const kGameTextsEn[] = {
     "Hold %s to try again or press %s to leave free flight.",    // 23
     "Mission failed. Hold %s to start again or press %s for the menu.", // 24
     "Walk to the helicopter with %s and enter it with %s.",        // 25
+    "Time is up.",                                               // 26
+    "The helicopter crashed.",                                   // 27
+    "Time left %s",                                              // 28
 };
 const char* const kGameTextsDe[] = {
     "Lande neben den Wartenden.",                                // 0
@@ -352,6 +357,9 @@ const char* const kGameTextsDe[] = {
     "Halte %s für einen neuen Versuch oder drücke %s zum Verlassen.", // 23
     "Einsatz gescheitert. Halte %s für einen Neustart oder drücke %s für das Menü.", // 24
     "Mit %s zum Hubschrauber gehen und mit %s einsteigen.",       // 25
+    "Die Zeit ist abgelaufen.",                                  // 26
+    "Der Hubschrauber ist abgestürzt.",                          // 27
+    "Verbleibende Zeit %s",                                      // 28
 };
 
 std::string GameTexts(const char* code)

@@ -185,7 +185,11 @@ Mission FirstFlight(const Places& p)
     CommonTexts(m, "Rescue base: first flight", "Rettungsbasis: erster Flug", "Well flown. Welcome to the crew.",
                 "Gut geflogen. Willkommen in der Mannschaft.");
     m.texts.push_back({4, "Start the engine with %s.", "Starte den Motor mit %s.", true});
-    m.texts.push_back({5, "Climb above fifty metres.", "Steige über fünfzig Meter.", true});
+    // The engine part ends as R is pressed, while the rotor has yet to start
+    // turning: the climb's text says to wait for it.
+    m.texts.push_back({5, "Wait until the rotor runs at full speed, then raise the collective with %s and climb above fifty metres.",
+                       "Warte, bis der Rotor mit voller Drehzahl läuft, dann hebe den Kollektiv mit %s und steige über fünfzig Meter.",
+                       true});
     m.texts.push_back({6, "Switch the hover mode on with %s.", "Schalte den Schwebemodus mit %s ein.", true});
     m.texts.push_back({7, "Fly to the lighthouse and hold inside the ring for five seconds.",
                        "Fliege zum Leuchtturm und halte dich fünf Sekunden im Ring.", true});
@@ -203,8 +207,8 @@ Mission FirstFlight(const Places& p)
     const int types[9] = {20, 22, 23, 1, 1, 21, 17, 11, 14};
     for (int i = 0; i < 9; ++i) {
         f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i + 1, types[i], 4 + i, i == 7 ? 0 : 1);
-        if (i == 0 || i == 2)
-            f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : 2);  // engine, hover
+        if (i <= 2)  // engine, collective up, hover
+            f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : i == 1 ? 0 : 2);
         if (i == 3) {
             // 6.5 km out: five minutes leave a new pilot time to find the way.
             f += Format("#search_point %.1f %.1f\n#time 300\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
