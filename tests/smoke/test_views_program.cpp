@@ -83,16 +83,6 @@ private:
     Display* display_;
 };
 
-float Turned(float from, float to)
-{
-    float d = to - from;
-    while (d > 180.0f)
-        d -= 360.0f;
-    while (d < -180.0f)
-        d += 360.0f;
-    return d;
-}
-
 // The in-game menu, as a player goes through it: the options page by a click
 // on its row, Esc back to the main page, Esc back to the flight. The clock
 // runs on while the menu shows.
@@ -154,7 +144,7 @@ TEST(ViewsProgram, LookKeysMenuRoundTripSpaceInEachModeAndTheCockpitLabel)
         gLookPitch = gCamera.pitch = 10.0f;
         const float heading = gLookHeading, pitch = gLookPitch;
         keys.Hold(l.key, 2);
-        const float turned = Turned(heading, gLookHeading), tilted = Turned(pitch, gLookPitch);
+        const float turned = vektest::HeadingChange(heading, gLookHeading), tilted = vektest::HeadingChange(pitch, gLookPitch);
         EXPECT_EQ(turned > 5.0f ? 1 : turned < -5.0f ? -1 : 0, l.turn) << turned << " degrees";
         EXPECT_EQ(tilted > 5.0f ? 1 : tilted < -5.0f ? -1 : 0, l.tilt) << tilted << " degrees";
         EXPECT_NEAR(gCamera.heading, gLookHeading, 0.01f) << "the view turns with the look";
