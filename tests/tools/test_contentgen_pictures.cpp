@@ -421,6 +421,58 @@ TEST(HelicopterCabin, TheCockpitStaysInsideTheHullAndItsPanelsKeepTheirSquares)
     }
 }
 
+TEST(SpeedDials, TheirFacesNameMetresASecondAsTheirNeedlesShow)
+{
+    // The needles and readouts show the speed in world units (metres) a
+    // second, as the altimeter shows metres; the faces said "KM". Each face's
+    // amber unit is three characters, the middle one a slanting stroke.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"hud"}));
+    for (const char* face : {"gfx/meters/spd.png", "gfx/meters/cspd.png"}) {
+        SCOPED_TRACE(face);
+        VEK_Image* im = VEK_LoadImage(dir.file(face).c_str());
+        ASSERT_NE(im, nullptr);
+        std::unique_ptr<VEK_Image, void (*)(VEK_Image*)> held(im, VEK_FreeImage);
+        ASSERT_GE(im->bytesPerPixel, 3);
+        auto amber = [&](int x, int y) {
+            const uint8_t* p = &im->pixels[((size_t)y * im->width + x) * im->bytesPerPixel];
+            return p[0] > 180 && p[1] > 110 && p[1] < 220 && p[2] < 100 && p[0] > p[1] + 30;
+        };
+        // Columns holding amber, grouped into runs: one run a character.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < im->width; ++x) {
+            bool any = false;
+            for (int y = 0; y < im->height && !any; ++y)
+                any = amber(x, y);
+            if (!any)
+                continue;
+            if (!runs.empty() && runs.back().second >= x - 1)
+                runs.back().second = x;
+            else
+                runs.push_back({x, x});
+        }
+        ASSERT_EQ(runs.size(), 3u) << "three characters";
+        // The middle one slants: its upper pixels stand off its lower ones sideways.
+        double top = 0, bottom = 0;
+        int nTop = 0, nBottom = 0, y0 = im->height, y1 = -1;
+        for (int x = runs[1].first; x <= runs[1].second; ++x)
+            for (int y = 0; y < im->height; ++y)
+                if (amber(x, y))
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+        for (int x = runs[1].first; x <= runs[1].second; ++x)
+            for (int y = y0; y <= y1; ++y)
+                if (amber(x, y)) {
+                    if (y < (y0 + y1) / 2)
+                        top += x, ++nTop;
+                    else if (y > (y0 + y1) / 2)
+                        bottom += x, ++nBottom;
+                }
+        ASSERT_GT(nTop, 0);
+        ASSERT_GT(nBottom, 0);
+        EXPECT_GT(std::fabs(top / nTop - bottom / nBottom), 0.3 * (runs[1].second - runs[1].first + 1)) << "a slash";
+    }
+}
+
 TEST(PreflightRoom, EachScreenReadsLeftToRightSeenFromItsFront)
 {
     // The room's three screens show rendered pages (texture t = 0 at the
