@@ -166,6 +166,26 @@ void PushHudMessage(const char* text)
     RefreshHudTimers();
 }
 
+void WithdrawHudMessage(const char* text)
+{
+    if (!text)
+        return;
+    char line[HUD_MESSAGE_TEXT_SIZE];
+    snprintf(line, sizeof line, "%s", text);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < HUD_MESSAGE_COUNT; ++i) {
+        if (strcmp(gHudMessages[i].text, line) == 0)
+            continue;
+        if (kept != i)
+            memcpy(gHudMessages[kept].text, gHudMessages[i].text, HUD_MESSAGE_TEXT_SIZE);
+        ++kept;
+    }
+    for (int32_t i = kept; i < HUD_MESSAGE_COUNT; ++i)
+        gHudMessages[i].text[0] = 0;
+    if (gHudMessages[0].text[0] == 0)
+        gHudMessages[0].timer = gHudMessages[1].timer = 0.0f;
+}
+
 void ClearHudMessages()
 {
     for (HudMessage& m : gHudMessages)

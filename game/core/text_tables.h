@@ -55,6 +55,11 @@ extern float gHudMessageRepeatTimer;  // 100 before the first message; the game 
 // has spun up. The same text again only refreshes the timers, and only once
 // the repeat timer has run out.
 void PushHudMessage(const char* text);
+// Takes every line that reads as the text would (cut as posting cuts it) out
+// of the history, the older lines moving up: a line that no longer holds,
+// such as the name of a view the player has just left, does not stay shown.
+// The timers stay while a line is left; without one the history is hidden.
+void WithdrawHudMessage(const char* text);
 // The level loaders' and the mission start's reset: every text empty, entry
 // 0's timer 0.
 void ClearHudMessages();

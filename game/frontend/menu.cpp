@@ -32,14 +32,13 @@ const int8_t kRowKinds[MENU_PAGE_COUNT][MENU_ROW_COUNT] = {
     {0, 0, 1, 1, 1, 0, 2, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0},  // 1 main
     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0},  // 2 bindings
     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0},  // 3
-    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0},  // 4
+    // The last page binds actions 26 to 31 only: no bars below them.
+    {1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0},  // 4
     {2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0},  // 5 controller
 };
 
 // The sounds the menu pauses while it shows over a flight (effect slots).
 const int32_t kPausedEffects[17] = {22, 23, 3, 17, 12, 2, 18, 13, 19, 0, 1, 4, 29, 30, 31, 32, 33};
-
-bool IsKeysPage(int32_t page) { return page >= MENU_PAGE_KEYS_FIRST && page <= MENU_PAGE_KEYS_LAST; }
 
 std::string Format(const char* format, const std::string& a)
 {
@@ -282,14 +281,16 @@ void StepKeysPage(MenuState* s, const MenuInput& in)
         if (!wait.waiting) {
             static const int32_t kButtons[3][2] = {{MENU_PAGE_MAIN, 3}, {2, 4}, {3, MENU_PAGE_MAIN}};
             const int32_t base = (s->page - MENU_PAGE_KEYS_FIRST) * 13;
-            if (s->item == 13 || s->item == 14) {
-                LeavePage(s, kButtons[s->page - MENU_PAGE_KEYS_FIRST][s->item - 13]);
+            // By row: the last page's buttons follow fewer binding rows.
+            const int32_t row = s->item >= 0 ? s->row : -1;
+            if (row == 14 || row == 15) {
+                LeavePage(s, kButtons[s->page - MENU_PAGE_KEYS_FIRST][row - 14]);
                 return;
             }
-            if (s->item >= 0 && s->item <= 12) {
+            if (row >= 0 && row <= 12 && base + row < INPUT_ACTION_COUNT) {
                 wait.waiting = 1;
                 wait.releaseLatch = 1;
-                wait.action = base + s->item;
+                wait.action = base + row;
             }
         }
     }

@@ -143,6 +143,10 @@ bool RunMenu(bool inGame)
     MenuState state;
     OpenMenuState(&state, inGame, w, h);
     OpenMenuSounds();
+    // The menu looks from heading and pitch 0; the flight it interrupts gets
+    // its own back on resuming, since the walking look takes the camera's
+    // angles as its own and would otherwise face north after every menu.
+    const float flightHeading = gCamera.heading, flightPitch = gCamera.pitch;
     gCamera.heading = 0.0f;
     gCamera.pitch = 0.0f;
     glCullFace(GL_FRONT);
@@ -160,6 +164,8 @@ bool RunMenu(bool inGame)
         const MenuOutcome outcome = StepMenuFrame(&state, ReadMenuInput(), gFrameFactor);
         switch (outcome) {
         case MENU_RESUME:
+            gCamera.heading = flightHeading;
+            gCamera.pitch = flightPitch;
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             SelectMenuFont(1);
             ResumeFlightSounds();

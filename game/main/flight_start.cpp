@@ -122,6 +122,10 @@ void InstallFlightControls()
         if (const char* text = GameText(line))
             PushHudMessage(text);
     };
+    gGameKeySeams.withdrawHudGameText = [](int32_t line) {
+        if (const char* text = GameText(line))
+            WithdrawHudMessage(text);
+    };
     gGameKeySeams.showTestPanel = [](bool show) {
         ShowTestPanel(show);
         if (show)

@@ -84,6 +84,16 @@ bool ActionHeld(int32_t action) { return gInputManager && VEK_GetActionValue(gIn
 bool Down(int32_t vk) { return VEK_IsKeyDown(vk) != 0; }
 bool Pressed(int32_t latch, bool held) { return sLatches[latch].Edge(held); }
 
+// Game text 14 names the cockpit view; the view keys that leave it take the
+// name off the screen.
+const int32_t kCockpitViewText = 14;
+
+void LeaveCockpitView()
+{
+    if (gGameKeySeams.withdrawHudGameText)
+        gGameKeySeams.withdrawHudGameText(kCockpitViewText);
+}
+
 void OutsideEngineSound()
 {
     if (!gCockpitSounds)
@@ -405,6 +415,7 @@ bool CameraKeys()
             StepAircraftView(-1);
         else
             gPlayerMode = 0;
+        LeaveCockpitView();
         OutsideEngineSound();
     }
     if (Pressed(kLatchF3, ActionHeld(17))) {
@@ -415,11 +426,12 @@ bool CameraKeys()
             ControlledChaseHeading(&gLookHeading);
             gLookPitch = gCamera.pitch - 35.0f;
         }
+        LeaveCockpitView();
         OutsideEngineSound();
     }
     if (Pressed(kLatchF4, ActionHeld(16))) {
         if (gPlayerMode != 2 && gGameKeySeams.pushHudGameText)
-            gGameKeySeams.pushHudGameText(14);
+            gGameKeySeams.pushHudGameText(kCockpitViewText);
         if (!gAircraftMode)
             gPlayerMode = 2;
         if (!gCockpitSounds) {

@@ -21,6 +21,7 @@ extern uint8_t gLightRaysEnabled;
 // Things other parts own; each does nothing (or answers "none") while null.
 struct GameKeySeams {
     void (*pushHudGameText)(int32_t line);    // a HUD message with a line of the game texts
+    void (*withdrawHudGameText)(int32_t line);  // that line taken out of the HUD messages again
     void (*showTestPanel)(bool show);         // the test panel window and its lists
     void (*runMenu)(int32_t inGame);          // the in-game menu; returns when it closes
     void (*saveMatrixBackup)();               // the editor's matrix kept around a placement

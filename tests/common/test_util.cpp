@@ -72,6 +72,16 @@ std::string ReadText(const std::string& path)
     return std::string(b.begin(), b.end());
 }
 
+float HeadingChange(float from, float to)
+{
+    float d = to - from;
+    while (d > 180.0f)
+        d -= 360.0f;
+    while (d < -180.0f)
+        d += 360.0f;
+    return d;
+}
+
 std::string FirstUnprintableLine(const std::string& log, size_t maxLine)
 {
     size_t start = 0;

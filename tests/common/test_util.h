@@ -43,6 +43,9 @@ bool MakeDirs(const std::string& path);
 // than maxLine; empty when every line is fine.
 std::string FirstUnprintableLine(const std::string& log, size_t maxLine);
 
+// The turn from one heading to another in degrees, the short way: -180..180.
+float HeadingChange(float from, float to);
+
 std::string SourceDir();  // the repository
 std::string RunDir();     // the run folder with the generated content
 

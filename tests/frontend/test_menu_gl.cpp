@@ -2,6 +2,7 @@
 // programs and plain pictures: a frame draws without GL error, the resting
 // panel and a hovered row read back, and the backdrop leaves the state it
 // promises whether or not the helicopter is ready.
+#include "camera_state.h"
 #include "day_lighting.h"
 #include "front_end_gl.h"
 #include "gl_test_window.h"
@@ -308,6 +309,41 @@ TEST_F(MenuGl, BackToTheFlightFadesInFromTheMenusLastPicture)
     EXPECT_FLOAT_EQ(gScreenFade.level, 1.0f);
     EXPECT_EQ(gScreenFade.action, 7);
     EXPECT_EQ(gScreenFade.texture, gScreenTexture9) << "the copy the menu takes of each frame";
+    gScreenFade = ScreenFade{0, 0, 0.0f, 0.05f, 0, 0};
+}
+
+TEST_F(MenuGl, BackToTheFlightTheCameraLooksWhereItLookedBefore)
+{
+    // The menu shows its page from heading and pitch 0; the walking look
+    // takes the camera's angles as its own, so a flight that resumed with
+    // them would face north, whichever way the pilot looked.
+    gScreenWidth = kW;
+    gScreenHeight = kH;
+    static const float kAngles[][2] = {{213.5f, 12.0f}, {0.0f, 0.0f}, {359.0f, 300.0f}, {90.0f, -45.0f}};
+    for (const auto& a : kAngles) {
+        gCamera.heading = a[0];
+        gCamera.pitch = a[1];
+        static float sSeenHeading, sSeenPitch;
+        static int sFrames;
+        sFrames = 0;
+        sSeenHeading = sSeenPitch = -1.0f;
+        gEscLatch = 1;  // the press that opened it is still down in the first frame
+        gMenuQuitRequestSeam = [] {
+            if (++sFrames == 1) {
+                sSeenHeading = gCamera.heading;
+                sSeenPitch = gCamera.pitch;
+            }
+            VEK_KEY_DOWN[27] = sFrames > 3 ? 1 : 0;
+            return sFrames > 50;
+        };
+        EXPECT_FALSE(RunMenu(true)) << "the flight resumes";
+        gMenuQuitRequestSeam = nullptr;
+        VEK_KEY_DOWN[27] = 0;
+        EXPECT_EQ(sSeenHeading, 0.0f) << "the menu's own view";
+        EXPECT_EQ(sSeenPitch, 0.0f);
+        EXPECT_EQ(gCamera.heading, a[0]) << "heading " << a[0];
+        EXPECT_EQ(gCamera.pitch, a[1]) << "pitch " << a[1];
+    }
     gScreenFade = ScreenFade{0, 0, 0.0f, 0.05f, 0, 0};
 }
 

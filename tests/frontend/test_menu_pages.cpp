@@ -596,20 +596,39 @@ TEST_F(MenuPages, EscWhileWaitingLeavesAndBindsNothing)
     EXPECT_EQ(VEK_GetActionBinding(gInputManager, 7, 0), kDefaultKeyBindings[7]);
 }
 
-TEST_F(MenuPages, EmptyRowOfTheLastPageRewritesKeysUnchanged)
+TEST_F(MenuPages, TheLastPageHasNoRowsBelowItsBindings)
 {
+    // Actions 26 to 31 fill six rows; the seven below them are neither drawn
+    // nor chosen, so no empty bar shows between the bindings and the buttons,
+    // and Enter there starts no wait for an action that does not exist.
     state.page = 4;
-    MenuInput in = At(8);  // action 34: none
-    EXPECT_EQ(Caption(8), "");
+    for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
+        const bool binding = row <= 5, button = row == 14 || row == 15;
+        EXPECT_EQ(MenuRowKind(4, row), binding || button ? MENU_ROW_BUTTON : MENU_ROW_NONE) << "row " << row;
+        EXPECT_EQ(Caption(row).empty(), !binding && !button) << "row " << row;
+    }
+    for (int32_t row : {6, 8, 12}) {
+        MenuInput in = At(row);
+        Press(in, &MenuInput::enterDown);
+        Release(in);
+        EXPECT_EQ(state.item, -1) << "row " << row;
+        EXPECT_EQ(gBindWait[2].waiting, 0) << "row " << row;
+        in.bindingInput = 65;
+        Step(in);
+        EXPECT_TRUE(Keys().empty()) << "row " << row;
+    }
+    // The rows that are there still bind, and the buttons still lead on.
+    MenuInput in = At(5);  // action 31
     Press(in, &MenuInput::enterDown);
     Release(in);
     ASSERT_EQ(gBindWait[2].waiting, 1);
-    const std::string before = EncodeKeybinds();
-    in.bindingInput = 65;
+    EXPECT_EQ(gBindWait[2].action, 31);
+    in.bindingInput = 66;
     Step(in);
-    EXPECT_EQ(gBindWait[2].waiting, 0);
-    const std::vector<uint8_t> keys = Keys();
-    EXPECT_EQ(std::string(keys.begin(), keys.end()), before);
+    EXPECT_EQ(VEK_GetActionBinding(gInputManager, 31, 0), 66);
+    gEnterLatch = 0;
+    Press(At(14), &MenuInput::enterDown);
+    EXPECT_EQ(state.page, 3) << "the previous page";
 }
 
 TEST_F(MenuPages, ControllerModeWithoutAPadBindsNothingAndShowsNoNames)

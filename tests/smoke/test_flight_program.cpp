@@ -91,15 +91,7 @@ float Heading()
     return e.x();
 }
 
-float HeadingChange(float from, float to)
-{
-    float d = to - from;
-    while (d > 180.0f)
-        d -= 360.0f;
-    while (d < -180.0f)
-        d += 360.0f;
-    return d;
-}
+using vektest::HeadingChange;
 
 template <typename Fn>
 bool FlyUntil(Fn done, int limit)

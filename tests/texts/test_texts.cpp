@@ -171,6 +171,39 @@ TEST_F(HudHistory, NothingIsPostedUnlessFlyingASpunUpHelicopter)
     EXPECT_EQ(Lines()[0], "");
 }
 
+TEST_F(HudHistory, AWithdrawnLineLeavesTheHistoryAndTheOlderOnesMoveUp)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> posted;  // oldest first
+        std::string withdrawn;
+        std::vector<std::string> left;  // newest first
+        bool shown;
+    } cases[] = {
+        {"the newest", {"a", "b", "view"}, "view", {"b", "a"}, true},
+        {"an older one", {"view", "b", "c"}, "view", {"c", "b"}, true},
+        {"every copy", {"view", "b", "view"}, "view", {"b"}, true},
+        {"the only one", {"view"}, "view", {}, false},
+        {"one not there", {"a", "b"}, "view", {"b", "a"}, true},
+        {"cut as posted", {"a", std::string(150, 'v')}, std::string(120, 'v'), {"a"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearHudMessages();
+        for (const std::string& text : c.posted)
+            PushHudMessage(text.c_str());
+        gHudMessages[0].timer = 60.0f;
+        gHudMessages[1].timer = 3.0f;
+        WithdrawHudMessage(c.withdrawn.c_str());
+        std::vector<std::string> want = c.left;
+        want.resize(HUD_MESSAGE_COUNT);
+        EXPECT_EQ(Lines(), want);
+        EXPECT_FLOAT_EQ(gHudMessages[0].timer, c.shown ? 60.0f : 0.0f);
+        EXPECT_FLOAT_EQ(gHudMessages[1].timer, c.shown ? 3.0f : 0.0f);
+    }
+    WithdrawHudMessage(nullptr);  // nothing to take
+}
+
 TEST_F(HudHistory, LongTextIsCutTo99Characters)
 {
     const std::string text(150, 'x');

@@ -5,12 +5,14 @@
 #include <squish.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "contentgen.h"
+#include "gen_helicopters.h"
 #include "test_util.h"
 #include "vek_image.h"
 #include "vek_model.h"
@@ -309,6 +311,165 @@ TEST(CarPaint, TheTintedPaintIsNeutralGreyAndTheOtherPartsKeepTheirColours)
             EXPECT_EQ(grey, c.tinted) << path << " " << c.material;
             VEK_FreeModel(&m);
         }
+    }
+}
+
+// The triangles of a model as corner positions, for rays against them.
+std::vector<std::array<float, 9>> Triangles(const VEK_Ms3d_model& m)
+{
+    std::vector<std::array<float, 9>> out;
+    for (uint32_t i = 0; i < m.triangleCount; ++i) {
+        std::array<float, 9> t;
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                t[c * 3 + k] = m.vertices[m.triangles[i].vertexIndices[c]].position[k];
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Whether the ray from o along d meets one of the triangles (Moeller-Trumbore).
+bool RayHits(const float o[3], const float d[3], const std::vector<std::array<float, 9>>& triangles)
+{
+    auto sub = [](const float* a, const float* b, float* r) { r[0] = a[0] - b[0], r[1] = a[1] - b[1], r[2] = a[2] - b[2]; };
+    auto cross = [](const float* a, const float* b, float* r) {
+        r[0] = a[1] * b[2] - a[2] * b[1], r[1] = a[2] * b[0] - a[0] * b[2], r[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    for (const auto& t : triangles) {
+        float e1[3], e2[3], p[3], q[3], s[3];
+        sub(&t[3], &t[0], e1);
+        sub(&t[6], &t[0], e2);
+        cross(d, e2, p);
+        const float det = dot(e1, p);
+        if (std::fabs(det) < 1e-9f)
+            continue;
+        sub(o, &t[0], s);
+        const float u = dot(s, p) / det;
+        if (u < 0 || u > 1)
+            continue;
+        cross(s, e1, q);
+        const float v = dot(d, q) / det;
+        if (v < 0 || u + v > 1)
+            continue;
+        if (dot(e2, q) / det > 0)
+            return true;
+    }
+    return false;
+}
+
+TEST(HelicopterCabin, TheCockpitStaysInsideTheHullAndItsPanelsKeepTheirSquares)
+{
+    // The cockpit's boxes stood out through the rounded hull (a frame round
+    // the cabin seen from outside), and every face took the same texture
+    // square, so that a long roof or a thin post showed its panel lines
+    // stretched. Every cockpit corner has the skin (hull, glass or a door)
+    // beside it, above and below it; every face maps the texture at one
+    // scale across and along.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"helicopters"}));
+    for (const contentgen::HelicopterType& type : contentgen::HelicopterTypes()) {
+        SCOPED_TRACE(type.folder);
+        std::vector<std::string> skins = {"vehicle.ms3d", "vehicle_glass.ms3d"};
+        for (int d = 0; d < type.doors; ++d)
+            skins.push_back("vehicle_door" + std::to_string(d) + ".ms3d");
+        std::vector<std::array<float, 9>> skin;
+        for (const std::string& name : skins) {
+            VEK_Ms3d_model m;
+            VEK_InitModel(&m);
+            ASSERT_TRUE(VEK_LoadMs3dFile(&m, dir.file(type.folder + "/" + name).c_str(), 1)) << name;
+            const auto t = Triangles(m);
+            skin.insert(skin.end(), t.begin(), t.end());
+            VEK_FreeModel(&m);
+        }
+        VEK_Ms3d_model cockpit;
+        VEK_InitModel(&cockpit);
+        ASSERT_TRUE(VEK_LoadMs3dFile(&cockpit, dir.file(type.folder + "/vehicle_add3.ms3d").c_str(), 1));
+        ASSERT_GT(cockpit.vertexCount, 24u);
+        int outside = 0;
+        for (uint32_t i = 0; i < cockpit.vertexCount; ++i) {
+            const float* p = cockpit.vertices[i].position;
+            static const float kDirections[4][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+            for (const auto& d : kDirections)
+                if (!RayHits(p, d, skin)) {
+                    ++outside;
+                    ADD_FAILURE() << "corner (" << p[0] << ", " << p[1] << ", " << p[2] << ") shows outside along ("
+                                  << d[0] << ", " << d[1] << ", " << d[2] << ")";
+                    break;
+                }
+            if (outside > 5)
+                break;
+        }
+        // The cabin group (0): texture over world length the same along both sides of each face.
+        const VEK_ModelGroup& cabin = cockpit.groups[0];
+        for (uint32_t i = 0; i < cabin.triangleCount; ++i) {
+            const VEK_ModelTriangle& tri = cockpit.triangles[cabin.triangleIndices[i]];
+            const float* a = cockpit.vertices[tri.vertexIndices[0]].position;
+            const float* b = cockpit.vertices[tri.vertexIndices[1]].position;
+            const float* c = cockpit.vertices[tri.vertexIndices[2]].position;
+            // Texture per metre along b - a and along c - b, each side running along one texture axis.
+            const float ab = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+            const float bc = std::hypot(c[0] - b[0], c[1] - b[1], c[2] - b[2]);
+            const float tab = std::hypot(tri.s[1] - tri.s[0], tri.t[1] - tri.t[0]);
+            const float tbc = std::hypot(tri.s[2] - tri.s[1], tri.t[2] - tri.t[1]);
+            if (ab < 1e-4f || bc < 1e-4f || tab < 1e-6f || tbc < 1e-6f)
+                continue;
+            const float ratio = (tab / ab) / (tbc / bc);
+            ASSERT_NEAR(ratio, 1.0f, 0.05f) << "triangle " << i << ": sides " << ab << " m and " << bc << " m";
+        }
+        VEK_FreeModel(&cockpit);
+    }
+}
+
+TEST(SpeedDials, TheirFacesNameMetresASecondAsTheirNeedlesShow)
+{
+    // The needles and readouts show the speed in world units (metres) a
+    // second, as the altimeter shows metres; the faces said "KM". Each face's
+    // amber unit is three characters, the middle one a slanting stroke.
+    vektest::TempDir dir;
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"hud"}));
+    for (const char* face : {"gfx/meters/spd.png", "gfx/meters/cspd.png"}) {
+        SCOPED_TRACE(face);
+        VEK_Image* im = VEK_LoadImage(dir.file(face).c_str());
+        ASSERT_NE(im, nullptr);
+        std::unique_ptr<VEK_Image, void (*)(VEK_Image*)> held(im, VEK_FreeImage);
+        ASSERT_GE(im->bytesPerPixel, 3);
+        auto amber = [&](int x, int y) {
+            const uint8_t* p = &im->pixels[((size_t)y * im->width + x) * im->bytesPerPixel];
+            return p[0] > 180 && p[1] > 110 && p[1] < 220 && p[2] < 100 && p[0] > p[1] + 30;
+        };
+        // Columns holding amber, grouped into runs: one run a character.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < im->width; ++x) {
+            bool any = false;
+            for (int y = 0; y < im->height && !any; ++y)
+                any = amber(x, y);
+            if (!any)
+                continue;
+            if (!runs.empty() && runs.back().second >= x - 1)
+                runs.back().second = x;
+            else
+                runs.push_back({x, x});
+        }
+        ASSERT_EQ(runs.size(), 3u) << "three characters";
+        // The middle one slants: its upper pixels stand off its lower ones sideways.
+        double top = 0, bottom = 0;
+        int nTop = 0, nBottom = 0, y0 = im->height, y1 = -1;
+        for (int x = runs[1].first; x <= runs[1].second; ++x)
+            for (int y = 0; y < im->height; ++y)
+                if (amber(x, y))
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+        for (int x = runs[1].first; x <= runs[1].second; ++x)
+            for (int y = y0; y <= y1; ++y)
+                if (amber(x, y)) {
+                    if (y < (y0 + y1) / 2)
+                        top += x, ++nTop;
+                    else if (y > (y0 + y1) / 2)
+                        bottom += x, ++nBottom;
+                }
+        ASSERT_GT(nTop, 0);
+        ASSERT_GT(nBottom, 0);
+        EXPECT_GT(std::fabs(top / nTop - bottom / nBottom), 0.3 * (runs[1].second - runs[1].first + 1)) << "a slash";
     }
 }
 

@@ -288,6 +288,43 @@ TEST_F(FlightCameras, F3OrbitsOnceF4GoesToTheCockpitSound)
     EXPECT_EQ(lines.size(), 2u);
 }
 
+TEST_F(FlightCameras, LeavingTheCockpitViewTakesItsNameOffTheScreen)
+{
+    // F4 shows "Cockpit view" among the HUD messages; F2 and F3 go to views
+    // that are not the cockpit, so the name goes with them.
+    VehicleInstance* h = Heli(0);
+    gControlledHeli = h->index;
+    static std::vector<int32_t> shown, withdrawn;
+    gGameKeySeams.pushHudGameText = [](int32_t line) { shown.push_back(line); };
+    gGameKeySeams.withdrawHudGameText = [](int32_t line) { withdrawn.push_back(line); };
+    struct Case {
+        const char* what;
+        int32_t key;
+        int32_t mode;
+    } cases[] = {{"F2, chase", 0x71, 0}, {"F3, orbit", 0x72, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        withdrawn.clear();
+        gPlayerMode = 0;
+        Key(0x73, true);  // F4
+        CameraKeys();
+        Key(0x73, false);
+        CameraKeys();
+        EXPECT_EQ(shown, std::vector<int32_t>{14});
+        EXPECT_TRUE(withdrawn.empty());
+        Key(c.key, true);
+        EXPECT_TRUE(CameraKeys());
+        EXPECT_EQ(gPlayerMode, c.mode);
+        EXPECT_EQ(withdrawn, std::vector<int32_t>{14}) << "the cockpit's name goes";
+        Key(c.key, false);
+        CameraKeys();
+        EXPECT_EQ(withdrawn.size(), 1u) << "once per press";
+    }
+    gGameKeySeams.pushHudGameText = nullptr;
+    gGameKeySeams.withdrawHudGameText = nullptr;
+}
+
 float sHover = 0.0f;
 void HoverReader(VEK_ActionCell* cell) { cell->value = sHover; }
 

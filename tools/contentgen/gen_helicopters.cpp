@@ -505,6 +505,86 @@ bool WriteBladeElement(const std::string& path, float radius, int blades, int b)
     return m.Save(path);
 }
 
+// ---- The cockpit -----------------------------------------------------------------
+//
+// Its panels are boxes kept inside the fuselage's skin and textured at one
+// scale in both directions, so that the panel lines keep their squares on a
+// long roof as on a narrow post.
+
+// A region of the interior picture (u0, v0, u1, v1).
+struct Region {
+    float u0, v0, u1, v1;
+};
+const Region kPanelGrey = {0, 0.5f, 0.5f, 1.0f};
+const Region kConsoleGrey = {0, 0, 0.5f, 0.5f};
+const Region kSeatBlue = {0.5f, 0, 1, 0.5f};
+const float kPanelTexturePerMetre = 0.25f;  // a 32-texel panel line every half metre
+
+// A quad a, b, c, d whose sides a-b and b-c take the region at one scale:
+// the largest up to kPanelTexturePerMetre at which both fit.
+void PanelQuad(Mesh& m, int g, const float a[3], const float b[3], const float c[3], const float d[3], const Region& r)
+{
+    auto length = [](const float* p, const float* q) {
+        return std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) + (q[2] - p[2]) * (q[2] - p[2]));
+    };
+    const float la = std::max(length(a, b), 1e-4f), lb = std::max(length(b, c), 1e-4f);
+    const float k = std::min({kPanelTexturePerMetre, (r.u1 - r.u0) / la, (r.v1 - r.v0) / lb});
+    m.Quad(g, a, b, c, d, r.u0, r.v0, r.u0 + la * k, r.v0 + lb * k);
+}
+
+void PanelBox(Mesh& m, int g, float x0, float y0, float z0, float x1, float y1, float z1, const Region& r)
+{
+    const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                           {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    PanelQuad(m, g, p[0], p[3], p[2], p[1], r);
+    PanelQuad(m, g, p[4], p[5], p[6], p[7], r);
+    PanelQuad(m, g, p[0], p[4], p[7], p[3], r);
+    PanelQuad(m, g, p[1], p[2], p[6], p[5], r);
+    PanelQuad(m, g, p[3], p[7], p[6], p[2], r);
+    PanelQuad(m, g, p[0], p[1], p[5], p[4], r);
+}
+
+// The skin's section is |x / w|^q + |(y - yc) / h|^q = 1 (q = 1 / 0.55, as
+// Fuselage::Point draws it). The cabin keeps 0.9 of it, so that nothing of
+// it shows through the hull.
+const float kCabinInside = 0.9f;
+const float kSectionPower = 1.0f / 0.55f;
+
+// The half width the cabin has at height y over z0..z1 (0 where it has none).
+float CabinHalfWidth(const Fuselage& f, float y, float z0, float z1)
+{
+    float half = 1e9f;
+    for (int i = 0; i <= 8; i++) {
+        const Station st = f.At(z0 + (z1 - z0) * i / 8);
+        const float w = st.halfWidth * kCabinInside, h = (st.top - st.bottom) / 2 * kCabinInside;
+        const float yc = (st.top + st.bottom) / 2;
+        const float e = std::pow(std::min(std::fabs(y - yc) / std::max(h, 1e-4f), 1.0f), kSectionPower);
+        half = std::min(half, w * std::pow(std::max(1.0f - e, 0.0f), 1.0f / kSectionPower));
+    }
+    return half;
+}
+
+// A cabin box fitted inside the skin: narrowed where it is wider than the
+// section allows at its top and bottom; a narrow box off the middle (a post,
+// a seat) moves in instead. Nothing is added when no room is left.
+void CabinBox(Mesh& m, int g, const Fuselage& f, float x0, float y0, float z0, float x1, float y1, float z1,
+              const Region& r)
+{
+    const float half = std::min(CabinHalfWidth(f, y0, z0, z1), CabinHalfWidth(f, y1, z0, z1));
+    const float width = x1 - x0;
+    if (width >= 2 * half) {
+        x0 = std::max(x0, -half);
+        x1 = std::min(x1, half);
+    } else if (x1 > half) {
+        x0 -= x1 - half, x1 = half;
+    } else if (x0 < -half) {
+        x1 += -half - x0, x0 = -half;
+    }
+    if (x1 - x0 < 0.01f)
+        return;
+    PanelBox(m, g, x0, y0, z0, x1, y1, z1, r);
+}
+
 // The cockpit: group 0 the cabin inside (floor, seats, console), group 1 the
 // instrument panel's face, which the game draws with its live instruments.
 bool WriteCockpit(const std::string& dir, const Shape& s)
@@ -513,26 +593,31 @@ bool WriteCockpit(const std::string& dir, const Shape& s)
     const int inside = m.Group("cockpit", m.AddMaterial({"interior", {1, 1, 1}, "interior.dds",
                                                           "#TextureUnit4 interior_spec.dds", 1.0f}));
     const int panel = m.Group("instruments", m.AddMaterial({"instruments", {1, 1, 1}, "instruments.dds", "", 1.0f}));
-    const float w = s.halfWidth * 0.85f, floorY = s.bottom + 0.08f, f = s.cabinFront;
-    m.Box(inside, -w, floorY - 0.05f, s.cabinBack + 0.3f, w, floorY, f + 0.3f, 0, 0.5f, 0.5f, 1.0f);
+    const Fuselage fu = MakeFuselage(s);
+    // The cabin's height where the skin leaves room for a floor and a roof.
+    const float yc = (s.top + s.bottom) / 2, hh = (s.top - s.bottom) / 2;
+    const float floorY = yc - 0.82f * hh, roofY = yc + 0.8f * hh;
+    const float w = s.halfWidth * 0.85f, f = s.cabinFront, back = s.cabinBack + 0.3f;
+    CabinBox(m, inside, fu, -w, floorY - 0.05f, back, w, floorY, f, kPanelGrey);
     for (int side = -1; side <= 1; side += 2) {
         const float x = side * 0.4f;
-        m.Box(inside, x - 0.25f, floorY, f - 1.3f, x + 0.25f, floorY + 0.4f, f - 0.8f, 0.5f, 0, 1, 0.5f);     // seat
-        m.Box(inside, x - 0.25f, floorY + 0.4f, f - 1.35f, x + 0.25f, floorY + 1.1f, f - 1.25f, 0.5f, 0, 1, 0.5f);  // back
+        CabinBox(m, inside, fu, x - 0.25f, floorY, f - 1.3f, x + 0.25f, floorY + 0.4f, f - 0.8f, kSeatBlue);  // seat
+        CabinBox(m, inside, fu, x - 0.25f, floorY + 0.4f, f - 1.35f, x + 0.25f, std::min(floorY + 1.1f, roofY - 0.1f),
+                 f - 1.25f, kSeatBlue);  // back
     }
-    const float py0 = floorY + 0.55f, py1 = floorY + 0.95f, pz = f + 0.05f;
-    m.Box(inside, -w * 0.8f, floorY, pz, w * 0.8f, py0, pz + 0.3f, 0, 0, 0.5f, 0.5f);  // console
-    const float a[3] = {w * 0.8f, py0, pz}, b[3] = {-w * 0.8f, py0, pz}, c[3] = {-w * 0.8f, py1, pz},
-                d[3] = {w * 0.8f, py1, pz};
+    const float py0 = floorY + 0.55f, py1 = std::min(floorY + 0.95f, roofY - 0.3f), pz = f - 0.2f;
+    CabinBox(m, inside, fu, -w * 0.8f, floorY, pz, w * 0.8f, py0, pz + 0.3f, kConsoleGrey);  // console
+    const float pw = std::min(w * 0.8f, CabinHalfWidth(fu, py1, pz, pz));
+    const float a[3] = {pw, py0, pz}, b[3] = {-pw, py0, pz}, c[3] = {-pw, py1, pz}, d[3] = {pw, py1, pz};
     m.Quad(panel, a, b, c, d, 0, 1, 1, 0);  // faces the pilots (-z)
     // What the pilots see of the cabin: the glare shield over the panel, the
     // windscreen posts, the roof and the bulkhead behind the seats.
-    m.Box(inside, -w * 0.85f, py1, pz - 0.05f, w * 0.85f, py1 + 0.06f, pz + 0.35f, 0, 0, 0.5f, 0.5f);
+    CabinBox(m, inside, fu, -w * 0.85f, py1, pz - 0.05f, w * 0.85f, py1 + 0.06f, pz + 0.3f, kConsoleGrey);
     for (int side = -1; side <= 1; side += 2)
-        m.Box(inside, side * w * 0.9f - 0.04f, py1, f + 0.25f, side * w * 0.9f + 0.04f, s.top - 0.08f, f + 0.33f, 0, 0,
-              0.5f, 0.5f);
-    m.Box(inside, -w, s.top - 0.12f, s.cabinBack + 0.3f, w, s.top - 0.06f, f + 0.3f, 0, 0.5f, 0.5f, 1.0f);
-    m.Box(inside, -w, floorY, s.cabinBack + 0.3f, w, s.top - 0.12f, s.cabinBack + 0.36f, 0, 0.5f, 0.5f, 1.0f);
+        CabinBox(m, inside, fu, side * w * 0.9f - 0.04f, py1, pz + 0.22f, side * w * 0.9f + 0.04f, roofY, pz + 0.3f,
+                 kConsoleGrey);
+    CabinBox(m, inside, fu, -w, roofY - 0.06f, back, w, roofY, pz + 0.3f, kPanelGrey);
+    CabinBox(m, inside, fu, -w, floorY, back, w, roofY - 0.06f, back + 0.06f, kPanelGrey);
     return m.Save(dir + "/vehicle_add3.ms3d");
 }
 

@@ -181,6 +181,7 @@ const char* Glyph(char c)
     case 'M': return "10001110111010110101100011000110001";
     case '+': return "00000001000010011111001000010000000";
     case '-': return "00000000000000011111000000000000000";
+    case '/': return "00001000100001000100010000100010000";
     default: return nullptr;
     }
 }
@@ -754,8 +755,10 @@ bool WriteHudPictures(Output& out)
     ok &= HorizonBezel().Write(out, "gfx/meters/ang.png");
     ok &= HorizonBand().Write(out, "gfx/meters/ang2.png");
     ok &= HeadingRing().Write(out, "gfx/meters/comarr.png");
-    ok &= SpeedFace(1.79998f, 180, 20, "KM").Write(out, "gfx/meters/spd.png");
-    ok &= SpeedFace(5.39994f, 60, 10, "KM").Write(out, "gfx/meters/cspd.png");
+    // The dials read world units (metres) a second, as the altimeter reads
+    // metres: their faces say so rather than kilometres an hour.
+    ok &= SpeedFace(1.79998f, 180, 20, "M/S").Write(out, "gfx/meters/spd.png");
+    ok &= SpeedFace(5.39994f, 60, 10, "M/S").Write(out, "gfx/meters/cspd.png");
     ok &= Needle().Write(out, "gfx/meters/arrow.png");
     ok &= Altimeter().Write(out, "gfx/meters/alt.png");
     ok &= HeadingCard().Write(out, "gfx/meters/heading.png");
