@@ -1,6 +1,7 @@
 #include "post_processing.h"
 
 #include "day_lighting.h"
+#include "log.h"
 #include "frame_view.h"
 #include "profiler.h"
 #include "quad_draw.h"
@@ -24,8 +25,17 @@ float gLightRaysStrength = 0.5f;
 float gTvTimer = 0.0f;
 uint32_t gFrameOverlayTexture = 0;
 uint32_t gWaterEyeNormalTexture = 0;
+bool gPostFullSize = false;
 
 namespace {
+
+// A target of half the screen's size (rounded up) with its own framebuffer,
+// made when first asked for and again when the screen's size changes.
+struct HalfTarget {
+    uint32_t framebuffer = 0, texture = 0;
+    int32_t width = 0, height = 0;
+};
+HalfTarget sHalf;
 
 // Roles of the render-target rows (screen_textures.h).
 uint32_t SceneColor() { return gScreenTexture5; }
@@ -246,6 +256,54 @@ void DrawFramePassSplit()
 
 }  // namespace
 
+bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height)
+{
+    const int32_t w = (gScreenWidth + 1) / 2, h = (gScreenHeight + 1) / 2;
+    if (w <= 0 || h <= 0)
+        return false;
+    if (!sHalf.framebuffer || sHalf.width != w || sHalf.height != h) {
+        DeleteHalfSizeTarget();
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGenTextures(1, &sHalf.texture);
+        glBindTexture(GL_TEXTURE_2D, sHalf.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+        glGenFramebuffersEXT(1, &sHalf.framebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sHalf.framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, sHalf.texture, 0);
+        sHalf.width = w;
+        sHalf.height = h;
+        if (glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT) {
+            LogText("half-size target: framebuffer incomplete, the passes run at full size");
+            DeleteHalfSizeTarget();
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+            return false;
+        }
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, sHalf.framebuffer);
+    glViewport(0, 0, w, h);
+    *texture = sHalf.texture;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}
+
+void DeleteHalfSizeTarget()
+{
+    if (sHalf.framebuffer)
+        glDeleteFramebuffersEXT(1, &sHalf.framebuffer);
+    if (sHalf.texture)
+        glDeleteTextures(1, &sHalf.texture);
+    sHalf = HalfTarget{};
+}
+
 void DrawFullScreenWhereAlpha(uint32_t mask)
 {
     const FrameOverlaySplit split = SplitByOverlay(mask, ScreenPlace());
@@ -382,11 +440,28 @@ void ApplyFramePass()
         TakeScratchAsScene();
         return;
     }
-    Attach(SceneColor());
     BindUnit(1, SceneDepth());
     glActiveTexture(GL_TEXTURE0);
-    UseBokehShader();
-    FullScreenOpaque(PostScratch());
+    // The ring is a blur of the far land, at most a few pixels wide: drawn at
+    // half size, and laid over the sharp picture by each pixel's own depth.
+    uint32_t half = 0;
+    if (!gPostFullSize && BindHalfSizeTarget(&half, nullptr, nullptr)) {
+        UseBokehShader();
+        FullScreenOpaque(PostScratch());
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+        glViewport(0, 0, gScreenWidth, gScreenHeight);
+        Attach(SceneColor());
+        BindUnit(2, half);
+        glActiveTexture(GL_TEXTURE0);
+        UseBokehupShader();
+        FullScreenOpaque(PostScratch());
+        BindUnit(2, 0);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        Attach(SceneColor());
+        UseBokehShader();
+        FullScreenOpaque(PostScratch());
+    }
     Unbind();
 }
 

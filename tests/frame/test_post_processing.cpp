@@ -98,6 +98,39 @@ GLuint PaintedTexture(int n, const Painter& paint)
     return texture;
 }
 
+// Window depth of the main view (near 0.05, far 200000) at z metres; 0 for
+// the far plane, where nothing was drawn.
+double MainViewDepth(double z)
+{
+    const double n = 0.05, f = 200000.0;
+    return z <= 0.0 ? 1.0 : (1.0 / n - 1.0 / z) / (1.0 / n - 1.0 / f);
+}
+
+void FillDepthMetres(const std::function<double(int x, int y)>& metres)
+{
+    std::vector<uint32_t> depth((size_t)kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            depth[(size_t)y * kSize + x] = (uint32_t)(MainViewDepth(metres(x, y)) * 16777215.0 + 0.5) << 8;
+    glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, depth.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Peak signal to noise ratio of two RGB(A) pictures over their colour, in dB
+// (99 where they are the same).
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        for (int c = 0; c < 3; ++c, ++n)
+            sum += ((double)a[i + c] - b[i + c]) * ((double)a[i + c] - b[i + c]);
+    if (n == 0 || sum == 0.0)
+        return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / (double)n));
+}
+
 // Pixels whose colour is not the same in the two pictures.
 int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
@@ -869,6 +902,76 @@ TEST_F(PostProcessing, BokehSoftensOnlyTheFarDistance)
         else
             EXPECT_GT(ratio, 0.98);
     }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The bokeh runs at half size and is laid over the sharp picture by each
+// pixel's depth. Against the full-size bokeh of the same run it stays above a
+// PSNR floor for each picture (stated with it: the finer the picture's detail
+// in the far land, the more the half size shows), over the demo flight's kinds
+// of view: land running out to the horizon under the sky with a helicopter
+// near in the middle, and land all at the horizon. A pixel nearer than the
+// ring's reach is the sharp picture's own, the edge to the far land included.
+TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
+{
+    struct View {
+        const char* name;
+        std::function<double(int x, int y)> metres;
+    };
+    const auto helicopter = [](int x, int y) { return x >= 20 && x < 44 && y >= 12 && y < 30; };
+    const View views[] = {
+        {"land from 200 m at the bottom to the horizon, sky above, a helicopter at 12 m",
+         [&](int x, int y) {
+             if (helicopter(x, y))
+                 return 12.0;
+             return y >= 48 ? 0.0 : 200.0 * std::pow(100.0, y / 47.0);
+         }},
+        {"land at 8 km all over", [](int, int) { return 8000.0; }},
+    };
+    struct Picture {
+        const char* name;
+        Painter paint;
+        double floorDb;
+    };
+    const auto land = [](int x, int y, uint8_t* p, int detail) {
+        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
+        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
+        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+    };
+    const Picture pictures[] = {
+        {"smooth land", [&](int x, int y, uint8_t* p) { land(x, y, p, 0); }, 48.0},
+        {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 43.0},
+        {"4-pixel checker of 40 and 200", Checker, 24.0},
+        {"noise", Noise, 26.0},
+    };
+    gFrameOverlayTexture = overlay;  // clear: the frame pass's own blur stays out
+    gDepthOfField = 1;
+    for (const View& v : views)
+        for (const Picture& pic : pictures) {
+            SCOPED_TRACE(std::string(v.name) + ", " + pic.name);
+            FillDepthMetres(v.metres);
+            std::vector<uint8_t> full, half;
+            for (bool fullSize : {true, false}) {
+                gPostFullSize = fullSize;
+                BeginPost();
+                Fill(gScreenTexture5, kSize, kSize, pic.paint);
+                ApplyFramePass();
+                (fullSize ? full : half) = Scene();
+            }
+            gPostFullSize = false;
+            const double psnr = Psnr(full, half);
+            EXPECT_GE(psnr, pic.floorDb);
+            EXPECT_LT(psnr, 99.0);  // the far land differs a little: the half path ran
+            std::vector<uint8_t> sharp((size_t)kSize * kSize * 4);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    pic.paint(x, y, &sharp[((size_t)y * kSize + x) * 4]);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    if (v.metres(x, y) > 0.0 && v.metres(x, y) < 300.0)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(At(half, x, y, c), At(sharp, x, y, c)) << x << "," << y;
+        }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
