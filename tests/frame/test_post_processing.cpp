@@ -202,6 +202,7 @@ protected:
         gMotionPrevMatrix = VEK_SetMatrixIdentity();
         gMotionBlurViewMatrix = VEK_SetMatrixIdentity();
         gMotionBlurInverseView = VEK_SetMatrixIdentity();
+        gPostFullSize = false;
         if (!overlay) {
             glGenTextures(1, &overlay);
             glBindTexture(GL_TEXTURE_2D, overlay);
@@ -332,9 +333,11 @@ TEST_F(PostProcessing, FinalFilterSharpensAndTheEdgeProgramSmooths)
 // the same texels (the blur targets and the rays drawn at or above their
 // size from their base level, the final filter's texel-centre taps nearest):
 // pixel for pixel the picture of the steps drawn with the targets' own
-// filters, and the targets keep their filters.
+// filters, and the targets keep their filters. The full-size path, whose blur
+// chains run in the reduced targets.
 TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
 {
+    gPostFullSize = true;
     const GLuint screen = gSceneFramebuffers.screen, reduced = gSceneFramebuffers.reduced;
     const float rw = (float)gReducedTargetWidth, rh = (float)gReducedTargetHeight;
     auto attach = [](GLuint framebuffer, GLuint texture) {
@@ -972,6 +975,74 @@ TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
                         for (int c = 0; c < 3; ++c)
                             ASSERT_EQ(At(half, x, y, c), At(sharp, x, y, c)) << x << "," << y;
         }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The blurs of bloom and depth of field run in quarter-size targets (their
+// first picture, the bright pass or the plain copy, at the reduced size).
+// Against the reduced targets' chains of the same run each pass stays above a
+// PSNR floor per picture (stated with it), on pictures of the demo flight's
+// kinds: smooth land under a bright sky, land with a grain, bright glints on
+// a dark sea, and noise (the worst case). Depth of field leaves the near
+// picture as it is on either path.
+TEST_F(PostProcessing, QuarterSizeBlurChainsMatchTheReducedOnes)
+{
+    const auto land = [](int x, int y, uint8_t* p, int detail) {
+        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
+        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
+        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+        if (y >= 44)  // the sky, bright enough to glow near the sun
+            p[0] = p[1] = p[2] = (uint8_t)(std::min(255, 200 + (y - 44) * 3));
+    };
+    const Painter glints = [](int x, int y, uint8_t* p) {
+        const bool glint = (x + 3 * (y / 7)) % 13 < 3 && y % 7 < 2;  // 3 x 2 pixels, scattered
+        p[0] = glint ? 255 : 30, p[1] = glint ? 255 : 50, p[2] = glint ? 250 : 80, p[3] = 255;
+    };
+    struct Case {
+        const char* name;
+        void (*pass)();
+        Painter paint;
+        float depth;  // of the whole scene
+        double floorDb;
+    };
+    const Case cases[] = {
+        {"bloom, smooth land under a bright sky", ApplyBloom, [&](int x, int y, uint8_t* p) { land(x, y, p, 0); },
+         1.0f, 48.0},
+        {"bloom, land with a grain", ApplyBloom, [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 1.0f, 48.0},
+        {"bloom, glints on a dark sea", ApplyBloom, glints, 1.0f, 36.0},
+        {"bloom, noise", ApplyBloom, Noise, 1.0f, 42.0},
+        {"depth of field, smooth far land", ApplyDepthOfField, [&](int x, int y, uint8_t* p) { land(x, y, p, 0); },
+         0.9999999f, 44.0},
+        {"depth of field, far land with a grain", ApplyDepthOfField,
+         [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 0.9999999f, 44.0},
+        {"depth of field, far noise", ApplyDepthOfField, Noise, 0.9999999f, 32.0},
+        {"depth of field, near noise", ApplyDepthOfField, Noise, 0.99f, 99.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillDepth(c.depth);
+        std::vector<uint8_t> pictures[2];
+        for (bool fullSize : {true, false}) {
+            gPostFullSize = fullSize;
+            BeginPost();
+            BlendOn();
+            Fill(gScreenTexture5, kSize, kSize, c.paint);
+            c.pass();
+            BeginPost();
+            pictures[fullSize ? 0 : 1] = Scene();
+        }
+        gPostFullSize = false;
+        const double psnr = Psnr(pictures[0], pictures[1]);
+        EXPECT_GE(psnr, c.floorDb);
+        Fill(gScreenTexture5, kSize, kSize, c.paint);
+        const auto before = Scene();
+        if (c.floorDb < 99.0) {  // the pass changed the picture on both paths
+            EXPECT_GT(DifferingPixels(before, pictures[0]), kSize * kSize / 4);
+            EXPECT_GT(DifferingPixels(before, pictures[1]), kSize * kSize / 4);
+        } else {
+            EXPECT_EQ(DifferingPixels(before, pictures[1]), 0);
+        }
+    }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
