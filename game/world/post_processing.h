@@ -54,7 +54,9 @@ void DrawQuadWhereAlpha(uint32_t texture, float x0, float x1, float y0, float y1
 // rounded up, and sets the viewport to it: under the passes' projection a
 // full-screen quad covers it. Made at the first call and again when the
 // screen's size changes; false (and the screen framebuffer bound) when the
-// framebuffer cannot be made. For passes whose result is a blur or a glow.
+// framebuffer cannot be made. For passes whose result is a blur or a glow;
+// one target for all of them, so its picture lasts until the next user (the
+// frame pass's bokeh uses it).
 bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height);
 void DeleteHalfSizeTarget();
 
