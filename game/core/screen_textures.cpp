@@ -55,19 +55,6 @@ const TargetRow kRows[] = {
     {&gMenuPrevFrameTexture, SCREEN, PLAIN_RGBA16}, {&gMenuTrailTexture, SCREEN, PLAIN_RGBA16},
 };
 
-uint32_t PlainTexture(int width, int height, GLenum format, GLint internal, GLenum type)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, type, nullptr);
-    return texture;
-}
-
 void MipmappedClamped()
 {
     VEK_EnableTextureOption(VEK_TEXOPT_MIPMAPS);
@@ -76,6 +63,19 @@ void MipmappedClamped()
 }
 
 }  // namespace
+
+uint32_t PlainTexture(int width, int height, uint32_t format, int32_t internal, uint32_t type)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, (GLenum)format, (GLenum)type, nullptr);
+    return texture;
+}
 
 void CreateRenderTargetTextures()
 {

@@ -65,6 +65,9 @@ extern uint32_t gScreenCopyTexture, gScreenDepthStencilTexture;
 extern uint32_t gReducedTexture1, gReducedTexture2, gReducedTexture3, gReducedTexture4, gReducedTexture5,
     gReducedTexture6;
 extern uint32_t gQuarterTexture1, gQuarterTexture2, gQuarterTexture3, gQuarterTexture4;
+// A new texture of the size and formats given (GL enums), linear and clamped
+// to the edge, left bound on the active unit.
+uint32_t PlainTexture(int width, int height, uint32_t format, int32_t internal, uint32_t type);
 // The backdrop's trail lays the last frame over the new one at up to 0.95
 // each frame: in 8 bits a channel each pixel would stick up to ten levels
 // short of its colour, in bands; 16 bits keep the blend true.

@@ -31,6 +31,7 @@
 #include "loading_screen.h"
 #include "localisation.h"
 #include "physics_start.h"
+#include "post_processing.h"
 #include "log.h"
 #include "profile.h"
 #include "render_state.h"
@@ -154,6 +155,7 @@ void StopWorldRendering()
     VEK_DeleteShadowMap();
     ReleaseGameShadowCascades();
     DeleteFramebuffers();
+    DeleteHalfSizeTarget();
     DeleteMenuFramebuffer();
     DeleteRenderTargetTextures();
 }

@@ -1,6 +1,7 @@
 #include "post_processing.h"
 
 #include "day_lighting.h"
+#include "log.h"
 #include "frame_view.h"
 #include "profiler.h"
 #include "quad_draw.h"
@@ -24,15 +25,64 @@ float gLightRaysStrength = 0.5f;
 float gTvTimer = 0.0f;
 uint32_t gFrameOverlayTexture = 0;
 uint32_t gWaterEyeNormalTexture = 0;
+bool gPostFullSize = false;
 
 namespace {
+
+// A framebuffer of its own with colour textures of one size (linear, clamped
+// to the edge), made when first asked for and again when the size changes.
+struct OwnTarget {
+    uint32_t framebuffer = 0;
+    uint32_t textures[2] = {0, 0};
+    int32_t width = 0, height = 0;
+};
+OwnTarget sHalf;         // the bokeh's
+OwnTarget sQuarterBlur;  // the blur chains of bloom and depth of field
+
+void FreeOwnTarget(OwnTarget* t)
+{
+    if (t->framebuffer)
+        glDeleteFramebuffersEXT(1, &t->framebuffer);
+    for (uint32_t& texture : t->textures)
+        if (texture)
+            glDeleteTextures(1, &texture);
+    *t = OwnTarget{};
+}
+
+// Binds the target's framebuffer with its first texture attached; false (and
+// the screen framebuffer bound) when it cannot be made.
+bool BindOwnTarget(OwnTarget* t, int32_t w, int32_t h, int count)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    if (t->framebuffer && t->width == w && t->height == h) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, t->framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t->textures[0], 0);
+        return true;
+    }
+    FreeOwnTarget(t);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (int i = 0; i < count && i < 2; ++i)
+        t->textures[i] = PlainTexture(w, h, GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    glGenFramebuffersEXT(1, &t->framebuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, t->framebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t->textures[0], 0);
+    t->width = w;
+    t->height = h;
+    if (glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT)
+        return true;
+    LogText("post-processing target: framebuffer incomplete, the passes run at their full size");
+    FreeOwnTarget(t);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+    return false;
+}
 
 // Roles of the render-target rows (screen_textures.h).
 uint32_t SceneColor() { return gScreenTexture5; }
 uint32_t PostScratch() { return gScreenTexture6; }
 uint32_t GlassMask() { return gScreenTexture7; }
-uint32_t BlurA() { return gReducedTexture3; }
-uint32_t BlurB() { return gReducedTexture4; }
 uint32_t LightRays() { return gReducedTexture1; }
 uint32_t Ssao() { return gQuarterTexture1; }
 uint32_t SceneDepth() { return gScreenDepthStencilTexture; }
@@ -66,12 +116,62 @@ void FullScreenOpaque(uint32_t texture)
         glEnable(GL_BLEND);
 }
 
-void Reduced(uint32_t texture)
+void Unbind() { glUseProgram(0); }
+
+// The ping-pong pair of a blur chain, bound; its draws cover (0, 0) to
+// (width, height) under the screen's projection and viewport. The chain's
+// first picture is drawn into the reduced target A as ever (a bright pass
+// must see a small glint as that size does); its blurs, a glow or the far
+// land's softening, run at a quarter of the screen, the first of them carrying
+// the picture there. The reduced pair at the full-size setting.
+struct BlurChain {
+    uint32_t a, b;
+    int32_t width, height;
+};
+
+BlurChain BeginBlurChain()
+{
+    if (!gPostFullSize && BindOwnTarget(&sQuarterBlur, gQuarterTargetWidth, gQuarterTargetHeight, 2))
+        return {sQuarterBlur.textures[0], sQuarterBlur.textures[1], gQuarterTargetWidth, gQuarterTargetHeight};
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+    return {gReducedTexture3, gReducedTexture4, gReducedTargetWidth, gReducedTargetHeight};
+}
+
+void ReducedDraw(uint32_t texture)
 {
     DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)gReducedTargetWidth, 0, (float)gReducedTargetHeight);
 }
 
-void Unbind() { glUseProgram(0); }
+void ChainDraw(const BlurChain& c, uint32_t texture)
+{
+    DrawTexturedQuad2D(texture, 0, 1, 0, 1, 0, (float)c.width, 0, (float)c.height);
+}
+
+// The scene colour into the reduced target A, through the bloom's bright pass
+// or plainly; then a horizontal and a vertical blur of the spread `first`,
+// and of `second`, the horizontal ones scaled by `aspect`. Returns the
+// texture that holds the result, program 0 selected.
+uint32_t RunBlurChain(bool brightPass, float first, float second, float aspect)
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+    Attach(gReducedTexture3);
+    if (brightPass)
+        UseToglowShader(0.8f);
+    ReducedDraw(SceneColor());
+    const BlurChain c = BeginBlurChain();
+    uint32_t source = gReducedTexture3;
+    for (const float spread : {first, second}) {
+        Attach(c.b);
+        UseBlur1Shader(spread * aspect, 1.0f);
+        ChainDraw(c, source);
+        Attach(c.a);
+        UseBlur2Shader(spread, 1.0f);
+        ChainDraw(c, c.b);
+        source = c.a;
+    }
+    Unbind();
+    return c.a;
+}
 
 // The scratch holds a pass's finished picture. Copying it back into the scene
 // colour would be one more full-screen draw: the two targets, of one size and
@@ -101,12 +201,6 @@ void MotionBlurSteps()
     Unbind();
     TakeScratchAsScene();
 }
-
-
-// The blur target A's base level, linear (see TexelFilters).
-struct BlurABaseLevel : TexelFilters {
-    BlurABaseLevel() : TexelFilters(BlurA(), GL_LINEAR, GL_LINEAR) {}
-};
 
 // The frame pass blurs by the overlay's alpha; where that is zero its result
 // is the scene's own pixel. Between the centres of four clear texels the
@@ -246,6 +340,26 @@ void DrawFramePassSplit()
 
 }  // namespace
 
+bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height)
+{
+    const int32_t w = (gScreenWidth + 1) / 2, h = (gScreenHeight + 1) / 2;
+    if (!BindOwnTarget(&sHalf, w, h, 1))
+        return false;
+    glViewport(0, 0, w, h);
+    *texture = sHalf.textures[0];
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}
+
+void DeleteHalfSizeTarget()
+{
+    FreeOwnTarget(&sHalf);
+    FreeOwnTarget(&sQuarterBlur);
+}
+
 void DrawFullScreenWhereAlpha(uint32_t mask)
 {
     const FrameOverlaySplit split = SplitByOverlay(mask, ScreenPlace());
@@ -329,30 +443,14 @@ void ApplyBloom()
 {
     if (!gBloom)
         return;
-    const BlurABaseLevel base;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
-    Attach(BlurA());
-    UseToglowShader(0.8f);
-    Reduced(SceneColor());
-    Attach(BlurB());
-    UseBlur1Shader(3.0f, 1.0f);
-    Reduced(BlurA());
-    Attach(BlurA());
-    UseBlur2Shader(3.0f, 1.0f);
-    Reduced(BlurB());
-    Attach(BlurB());
-    UseBlur1Shader(10.0f, 1.0f);
-    Reduced(BlurA());
-    Attach(BlurA());
-    UseBlur2Shader(10.0f, 1.0f);
-    Reduced(BlurB());
-    Unbind();
+    const TexelFilters base(gReducedTexture3, GL_LINEAR, GL_LINEAR);  // its base level, not its smaller ones
+    const uint32_t glow = RunBlurChain(true, 3.0f, 10.0f, 1.0f);
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
     Attach(SceneColor());
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_ALPHA_TEST);
-    FullScreen(BlurA());
+    FullScreen(glow);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -382,11 +480,28 @@ void ApplyFramePass()
         TakeScratchAsScene();
         return;
     }
-    Attach(SceneColor());
     BindUnit(1, SceneDepth());
     glActiveTexture(GL_TEXTURE0);
-    UseBokehShader();
-    FullScreenOpaque(PostScratch());
+    // The ring is a blur of the far land, at most a few pixels wide: drawn at
+    // half size, and laid over the sharp picture by each pixel's own depth.
+    uint32_t half = 0;
+    if (!gPostFullSize && BindHalfSizeTarget(&half, nullptr, nullptr)) {
+        UseBokehShader();
+        FullScreenOpaque(PostScratch());
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+        glViewport(0, 0, gScreenWidth, gScreenHeight);
+        Attach(SceneColor());
+        BindUnit(2, half);
+        glActiveTexture(GL_TEXTURE0);
+        UseBokehupShader();
+        FullScreenOpaque(PostScratch());
+        BindUnit(2, 0);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        Attach(SceneColor());
+        UseBokehShader();
+        FullScreenOpaque(PostScratch());
+    }
     Unbind();
 }
 
@@ -472,29 +587,14 @@ void ApplyDepthOfField()
     if (!gDepthOfField)
         return;
     const float aspect = gScreenWidth > 0 ? (float)gScreenHeight / (float)gScreenWidth : 1.0f;
-    const BlurABaseLevel base;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
-    Attach(BlurA());
-    Reduced(SceneColor());
-    Attach(BlurB());
-    UseBlur1Shader(3.0f * aspect, 1.0f);
-    Reduced(BlurA());
-    Attach(BlurA());
-    UseBlur2Shader(3.0f, 1.0f);
-    Reduced(BlurB());
-    Attach(BlurB());
-    UseBlur1Shader(6.0f * aspect, 1.0f);
-    Reduced(BlurA());
-    Attach(BlurA());
-    UseBlur2Shader(6.0f, 1.0f);
-    Reduced(BlurB());
-    Unbind();
+    const TexelFilters base(gReducedTexture3, GL_LINEAR, GL_LINEAR);
+    const uint32_t blurred = RunBlurChain(false, 3.0f, 6.0f, aspect);
     ProfileDetail("P dof blur: ");
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
     Attach(SceneColor());
     BindUnit(1, SceneDepth());
-    BindUnit(0, BlurA());
+    BindUnit(0, blurred);
     UseDepthShader(1.1f);
     FullScreen(QUAD_KEEP_TEXTURE);
     Unbind();

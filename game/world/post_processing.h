@@ -16,6 +16,9 @@ extern float gLightRaysStrength;    // 0.5
 extern float gTvTimer;              // phase of the opening camera's tv program
 extern uint32_t gFrameOverlayTexture;    // "gfx/frame.png", loaded with the start-up graphics
 extern uint32_t gWaterEyeNormalTexture;  // "gfx/watereye_NRM.png"
+// The blur and glow passes that may run at half size do so unless this is
+// set (false): the full-size path, for a side-by-side look or comparison.
+extern bool gPostFullSize;
 
 #include "game_hooks.h"  // the free and opening cameras, the glass masks
 
@@ -46,6 +49,16 @@ void DrawFullScreenWhereAlpha(uint32_t mask);
 // y0 < y1, left out where the texture's alpha is zero: for a draw blended by
 // source alpha, whose pixel there is the target's own.
 void DrawQuadWhereAlpha(uint32_t texture, float x0, float x1, float y0, float y1);
+
+// Binds a framebuffer whose colour is a texture of half the screen's size,
+// rounded up, and sets the viewport to it: under the passes' projection a
+// full-screen quad covers it. Made at the first call and again when the
+// screen's size changes; false (and the screen framebuffer bound) when the
+// framebuffer cannot be made. For passes whose result is a blur or a glow;
+// one target for all of them, so its picture lasts until the next user (the
+// frame pass's bokeh uses it).
+bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height);
+void DeleteHalfSizeTarget();
 
 // One step of the tv phase: += 0.001 x frameFactor, and past 1.3 back by 1.6.
 void AdvanceTvTimer(float frameFactor);

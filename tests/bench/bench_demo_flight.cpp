@@ -30,6 +30,9 @@
 // the demo flight, or "x,y,z,heading,pitch" for a camera of its own; each frame
 // goes to VEK_DEMO_SHOT_DIR (else the current folder) as shot_<entry>.png.
 //
+// VEK_DEMO_FULLSIZE=1 runs the blur and glow passes at full size, as they
+// were before they ran at half size.
+//
 // VEK_DEMO_GRAB="n m ..." writes the measured frames n, m, ... as they were
 // drawn (grab_<n>.png, same folder), pictures of what the benchmark times.
 //
@@ -103,6 +106,7 @@
 #include "menu_start.h"
 #include "program_start.h"
 #include "startup.h"
+#include "post_processing.h"
 #include "heli_controls.h"
 #include "buoys.h"
 #include "car_def.h"
@@ -434,6 +438,9 @@ bool StartDemoGame(bool lowest, const vektest::TempDir& run, std::string* why)
         return false;
     }
     ChooseSettings(lowest);
+    // The full-size path of the passes that run at half size, for a side-by-side look.
+    if (const char* full = getenv("VEK_DEMO_FULLSIZE"))
+        gPostFullSize = atoi(full) != 0;
     // Shutdown ends the process; each benchmark still reports after it.
     VEK_SetExitHook([](int) {});
     gStartupSeams.runMenu = [](int32_t) -> uint8_t {

@@ -98,6 +98,39 @@ GLuint PaintedTexture(int n, const Painter& paint)
     return texture;
 }
 
+// Window depth of the main view (near 0.05, far 200000) at z metres; 0 for
+// the far plane, where nothing was drawn.
+double MainViewDepth(double z)
+{
+    const double n = 0.05, f = 200000.0;
+    return z <= 0.0 ? 1.0 : (1.0 / n - 1.0 / z) / (1.0 / n - 1.0 / f);
+}
+
+void FillDepthMetres(const std::function<double(int x, int y)>& metres)
+{
+    std::vector<uint32_t> depth((size_t)kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            depth[(size_t)y * kSize + x] = (uint32_t)(MainViewDepth(metres(x, y)) * 16777215.0 + 0.5) << 8;
+    glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, depth.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Peak signal to noise ratio of two RGB(A) pictures over their colour, in dB
+// (99 where they are the same).
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        for (int c = 0; c < 3; ++c, ++n)
+            sum += ((double)a[i + c] - b[i + c]) * ((double)a[i + c] - b[i + c]);
+    if (n == 0 || sum == 0.0)
+        return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / (double)n));
+}
+
 // Pixels whose colour is not the same in the two pictures.
 int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
@@ -169,6 +202,7 @@ protected:
         gMotionPrevMatrix = VEK_SetMatrixIdentity();
         gMotionBlurViewMatrix = VEK_SetMatrixIdentity();
         gMotionBlurInverseView = VEK_SetMatrixIdentity();
+        gPostFullSize = false;
         if (!overlay) {
             glGenTextures(1, &overlay);
             glBindTexture(GL_TEXTURE_2D, overlay);
@@ -299,9 +333,11 @@ TEST_F(PostProcessing, FinalFilterSharpensAndTheEdgeProgramSmooths)
 // the same texels (the blur targets and the rays drawn at or above their
 // size from their base level, the final filter's texel-centre taps nearest):
 // pixel for pixel the picture of the steps drawn with the targets' own
-// filters, and the targets keep their filters.
+// filters, and the targets keep their filters. The full-size path, whose blur
+// chains run in the reduced targets.
 TEST_F(PostProcessing, PassesReadTheirTargetsAsTheTargetsOwnFiltersDo)
 {
+    gPostFullSize = true;
     const GLuint screen = gSceneFramebuffers.screen, reduced = gSceneFramebuffers.reduced;
     const float rw = (float)gReducedTargetWidth, rh = (float)gReducedTargetHeight;
     auto attach = [](GLuint framebuffer, GLuint texture) {
@@ -868,6 +904,144 @@ TEST_F(PostProcessing, BokehSoftensOnlyTheFarDistance)
             EXPECT_LT(ratio, 0.8);
         else
             EXPECT_GT(ratio, 0.98);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The bokeh runs at half size and is laid over the sharp picture by each
+// pixel's depth. Against the full-size bokeh of the same run it stays above a
+// PSNR floor for each picture (stated with it: the finer the picture's detail
+// in the far land, the more the half size shows), over the demo flight's kinds
+// of view: land running out to the horizon under the sky with a helicopter
+// near in the middle, and land all at the horizon. A pixel nearer than the
+// ring's reach is the sharp picture's own, the edge to the far land included.
+TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
+{
+    struct View {
+        const char* name;
+        std::function<double(int x, int y)> metres;
+    };
+    const auto helicopter = [](int x, int y) { return x >= 20 && x < 44 && y >= 12 && y < 30; };
+    const View views[] = {
+        {"land from 200 m at the bottom to the horizon, sky above, a helicopter at 12 m",
+         [&](int x, int y) {
+             if (helicopter(x, y))
+                 return 12.0;
+             return y >= 48 ? 0.0 : 200.0 * std::pow(100.0, y / 47.0);
+         }},
+        {"land at 8 km all over", [](int, int) { return 8000.0; }},
+    };
+    struct Picture {
+        const char* name;
+        Painter paint;
+        double floorDb;
+    };
+    const auto land = [](int x, int y, uint8_t* p, int detail) {
+        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
+        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
+        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+    };
+    const Picture pictures[] = {
+        {"smooth land", [&](int x, int y, uint8_t* p) { land(x, y, p, 0); }, 48.0},
+        {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 43.0},
+        {"4-pixel checker of 40 and 200", Checker, 24.0},
+        {"noise", Noise, 26.0},
+    };
+    gFrameOverlayTexture = overlay;  // clear: the frame pass's own blur stays out
+    gDepthOfField = 1;
+    for (const View& v : views)
+        for (const Picture& pic : pictures) {
+            SCOPED_TRACE(std::string(v.name) + ", " + pic.name);
+            FillDepthMetres(v.metres);
+            std::vector<uint8_t> full, half;
+            for (bool fullSize : {true, false}) {
+                gPostFullSize = fullSize;
+                BeginPost();
+                Fill(gScreenTexture5, kSize, kSize, pic.paint);
+                ApplyFramePass();
+                (fullSize ? full : half) = Scene();
+            }
+            gPostFullSize = false;
+            const double psnr = Psnr(full, half);
+            EXPECT_GE(psnr, pic.floorDb);
+            EXPECT_LT(psnr, 99.0);  // the far land differs a little: the half path ran
+            std::vector<uint8_t> sharp((size_t)kSize * kSize * 4);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    pic.paint(x, y, &sharp[((size_t)y * kSize + x) * 4]);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    if (v.metres(x, y) > 0.0 && v.metres(x, y) < 300.0)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(At(half, x, y, c), At(sharp, x, y, c)) << x << "," << y;
+        }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The blurs of bloom and depth of field run in quarter-size targets (their
+// first picture, the bright pass or the plain copy, at the reduced size).
+// Against the reduced targets' chains of the same run each pass stays above a
+// PSNR floor per picture (stated with it), on pictures of the demo flight's
+// kinds: smooth land under a bright sky, land with a grain, bright glints on
+// a dark sea, and noise (the worst case). Depth of field leaves the near
+// picture as it is on either path.
+TEST_F(PostProcessing, QuarterSizeBlurChainsMatchTheReducedOnes)
+{
+    const auto land = [](int x, int y, uint8_t* p, int detail) {
+        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
+        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
+        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+        if (y >= 44)  // the sky, bright enough to glow near the sun
+            p[0] = p[1] = p[2] = (uint8_t)(std::min(255, 200 + (y - 44) * 3));
+    };
+    const Painter glints = [](int x, int y, uint8_t* p) {
+        const bool glint = (x + 3 * (y / 7)) % 13 < 3 && y % 7 < 2;  // 3 x 2 pixels, scattered
+        p[0] = glint ? 255 : 30, p[1] = glint ? 255 : 50, p[2] = glint ? 250 : 80, p[3] = 255;
+    };
+    struct Case {
+        const char* name;
+        void (*pass)();
+        Painter paint;
+        float depth;  // of the whole scene
+        double floorDb;
+    };
+    const Case cases[] = {
+        {"bloom, smooth land under a bright sky", ApplyBloom, [&](int x, int y, uint8_t* p) { land(x, y, p, 0); },
+         1.0f, 48.0},
+        {"bloom, land with a grain", ApplyBloom, [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 1.0f, 48.0},
+        {"bloom, glints on a dark sea", ApplyBloom, glints, 1.0f, 36.0},
+        {"bloom, noise", ApplyBloom, Noise, 1.0f, 42.0},
+        {"depth of field, smooth far land", ApplyDepthOfField, [&](int x, int y, uint8_t* p) { land(x, y, p, 0); },
+         0.9999999f, 44.0},
+        {"depth of field, far land with a grain", ApplyDepthOfField,
+         [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 0.9999999f, 44.0},
+        {"depth of field, far noise", ApplyDepthOfField, Noise, 0.9999999f, 32.0},
+        {"depth of field, near noise", ApplyDepthOfField, Noise, 0.99f, 99.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillDepth(c.depth);
+        std::vector<uint8_t> pictures[2];
+        for (bool fullSize : {true, false}) {
+            gPostFullSize = fullSize;
+            BeginPost();
+            BlendOn();
+            Fill(gScreenTexture5, kSize, kSize, c.paint);
+            c.pass();
+            BeginPost();
+            pictures[fullSize ? 0 : 1] = Scene();
+        }
+        gPostFullSize = false;
+        const double psnr = Psnr(pictures[0], pictures[1]);
+        EXPECT_GE(psnr, c.floorDb);
+        Fill(gScreenTexture5, kSize, kSize, c.paint);
+        const auto before = Scene();
+        if (c.floorDb < 99.0) {  // the pass changed the picture on both paths
+            EXPECT_GT(DifferingPixels(before, pictures[0]), kSize * kSize / 4);
+            EXPECT_GT(DifferingPixels(before, pictures[1]), kSize * kSize / 4);
+        } else {
+            EXPECT_EQ(DifferingPixels(before, pictures[1]), 0);
+        }
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }

@@ -145,14 +145,14 @@ class BankTable : public BankTest {};
 
 TEST_F(BankTable, HoldsTheWholeBank)
 {
-    // 82 programs of the bank and the four deferred-lighting ones; 371 load-time
+    // 83 programs of the bank and the four deferred-lighting ones; 376 load-time
     // values; 363 per-draw locations.
-    EXPECT_EQ(Programs().size(), 86u);
+    EXPECT_EQ(Programs().size(), 87u);
     size_t consts = 0, locs = 0;
 #define BANK_CONST(Stem, name, TYPE, ...) ++consts;
 #define BANK_LOC(Stem, Suffix, name, TYPE, SET) ++locs;
 #include "shader_table.def"
-    EXPECT_EQ(consts, 371u);
+    EXPECT_EQ(consts, 376u);
     EXPECT_EQ(locs, 363u);
 }
 

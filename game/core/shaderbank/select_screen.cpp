@@ -28,6 +28,7 @@ void UseBokmenuShader() { glUseProgram(gBokmenuProgram); }
 void UseRainglassShader() { glUseProgram(gRainglassProgram); }
 void UseAlphaminimapShader() { glUseProgram(gAlphaminimapProgram); }
 void UseBokehShader() { glUseProgram(gBokehProgram); }
+void UseBokehupShader() { glUseProgram(gBokehupProgram); }
 void UseRedShader() { glUseProgram(gRedProgram); }
 void UseBirdsShader() { glUseProgram(gBirdsProgram); }
 void UseSearchlightShader() { glUseProgram(gSearchlightProgram); }

@@ -74,6 +74,7 @@ void UseBokmenuShader();
 void UseRainglassShader();
 void UseAlphaminimapShader();
 void UseBokehShader();
+void UseBokehupShader();
 void UseRedShader();
 void UseOrbsShader(float col, float cut);
 void UseOrbsdShader(float col, float cut);
