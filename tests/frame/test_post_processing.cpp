@@ -867,24 +867,13 @@ TEST_F(PostProcessing, BokehSoftensOnlyTheFarDistance)
         {"land at 2 km all over", 2000.0, 2000.0, false},
         {"a cockpit in the middle, nothing drawn around it", 1.2, 0.0, false},
     };
-    // Window depth of the main view (near 0.05, far 200000) at z metres.
-    auto window = [](double z) {
-        const double n = 0.05, f = 200000.0;
-        return z <= 0.0 ? 1.0 : (1.0 / n - 1.0 / z) / (1.0 / n - 1.0 / f);
-    };
     gFrameOverlayTexture = overlay;  // clear: the frame pass's own blur stays out
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint32_t> depth((size_t)kSize * kSize);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const bool middle = x >= 20 && x < 44 && y >= 20 && y < 40;
-                depth[(size_t)y * kSize + x] = (uint32_t)(window(middle ? c.middle : c.around) * 16777215.0 + 0.5) << 8;
-            }
-        glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT,
-                        depth.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
+        FillDepthMetres([&](int x, int y) {
+            const bool middle = x >= 20 && x < 44 && y >= 20 && y < 40;
+            return middle ? c.middle : c.around;
+        });
         BeginPost();
         Fill(gScreenTexture5, kSize, kSize, Checker);
         const auto before = Scene();
