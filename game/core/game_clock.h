@@ -4,3 +4,6 @@
 #include <cstdint>
 
 extern uint32_t gGameTimeMs;
+// The frame clock: the milliseconds the game loop read this frame. It runs on
+// while the game is paused, for what the player does during a pause.
+extern uint32_t gFrameTickMs;

@@ -44,11 +44,13 @@ float ResetRingSweep(uint32_t nowMs, uint32_t startMs, uint32_t holdMs)
     return (float)(uint32_t)(nowMs - startMs) / (float)holdMs * 360.0f;
 }
 
+float CurrentResetRingSweep() { return ResetRingSweep(gFrameTickMs, gResetStartMs, gResetHoldMs); }
+
 void DrawResetRing()
 {
     gResetRingPhase += 0.2f * gFrameFactor;
     const float s = std::sin(gResetRingPhase);
-    const float sweep = ResetRingSweep(gGameTimeMs, gResetStartMs, gResetHoldMs);
+    const float sweep = CurrentResetRingSweep();
     const float h = (float)gScreenHeight;
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);

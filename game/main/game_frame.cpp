@@ -79,7 +79,6 @@ enum {
     SOUND_ENGINE_LOOP_LOW = 17,
 };
 
-const uint32_t kRestartHoldMs = 3000;
 const float kMouseTurn = 0.06f;
 const float kFieldOfViewStep = 1.0f;
 
@@ -154,18 +153,20 @@ void Respawn()
 }
 
 // Held past 3 s the mission restarts once; a shorter press respawns on release.
+// The hold is timed on the frame clock: the game clock stands still while the
+// game is paused, and a paused player must be able to restart too.
 void RestartAndRespawn()
 {
     const float value = Action(ACTION_RESTART);
     if (value > 0.0f && !sLatch.restartFired) {
         sLatch.restartHeld = 1;
-        if (static_cast<uint32_t>(gGameTimeMs - gResetStartMs) > kRestartHoldMs) {
+        if (static_cast<uint32_t>(gFrameTickMs - gResetStartMs) > gResetHoldMs) {
             sLatch.restartFired = 1;
-            gResetStartMs = gGameTimeMs;
+            gResetStartMs = gFrameTickMs;
             RestartMission();
         }
     } else {
-        gResetStartMs = gGameTimeMs;
+        gResetStartMs = gFrameTickMs;
     }
     if (value != 0.0f)
         return;

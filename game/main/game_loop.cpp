@@ -36,7 +36,6 @@
 #include "weather_state.h"
 #include "wind.h"
 
-uint32_t gFrameTickMs = 0;
 uint32_t gPausedTotalMs = 0;
 uint32_t gPauseStartMs = 0;
 uint8_t gEndKeyLatch = 0;

@@ -7,8 +7,8 @@
 
 #include "day_lighting.h"  // gStartPoint
 #include "frame_rate.h"
+#include "game_clock.h"  // gFrameTickMs
 
-extern uint32_t gFrameTickMs;
 extern uint32_t gPausedTotalMs;
 extern uint32_t gPauseStartMs;
 extern uint8_t gEndKeyLatch;

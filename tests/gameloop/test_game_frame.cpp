@@ -10,6 +10,7 @@
 #include "frame_view.h"
 #include "game_clock.h"
 #include "game_frame.h"
+#include "game_loop.h"
 #include "game_hooks.h"
 #include "game_texts.h"
 #include "heli_controls.h"
@@ -71,8 +72,9 @@ protected:
         ResetGameFrame();
         ResetMissionActors();
         gScreenFade = {0, 0, 0.0f, 0.05f, 0, 0};
-        gGameTimeMs = 50000;
-        gResetStartMs = gGameTimeMs;
+        ResetGameLoop();
+        StepGameClock(50000, false);
+        gResetStartMs = gFrameTickMs;
         gFrameFactor = 1.0f;
         gFps = gFpsAverage = 60.0f;
         gPaused = 0;
@@ -98,12 +100,13 @@ protected:
         gHeliSpinUpHook = nullptr;
         gPaused = 0;
     }
-    // Frames of 100 ms of game time with the restart action at value.
+    // Frames of 100 ms with the restart action at value; the clocks step as
+    // the game loop steps them (the game clock stands while paused).
     static void HoldRestart(float value, int frames)
     {
         sActions[19] = value;
         for (int i = 0; i < frames; ++i) {
-            gGameTimeMs += 100;
+            StepGameClock(gFrameTickMs + 100, false);
             UpdateGameFrame();
         }
     }
@@ -135,19 +138,35 @@ TEST_F(GameFrame, TheRestartActionRespawnsOnAShortPressAndRestartsPastThreeSecon
         {"held 3.5 s", 35, 1, 0},
         {"held 10 s", 100, 1, 0},
     };
-    ControlledHelicopter();
-    gPaused = 1;  // the restart works while paused; nothing else runs
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sStarts = sRespawns = gRestartCount = 0;
-        HoldRestart(0.0f, 1);
-        HoldRestart(1.0f, c.heldFrames);
-        EXPECT_EQ(sStarts, c.starts) << "while held";
-        HoldRestart(0.0f, 2);
-        EXPECT_EQ(sStarts, c.starts) << "the release adds nothing";
-        EXPECT_EQ(sRespawns, c.respawns);
-        EXPECT_EQ(gRestartCount, c.respawns);
+    VehicleInstance* h = ControlledHelicopter();
+    // Running, the helicopter steps through a flight model that does nothing.
+    VEK_FlightParams params = {};
+    VEK_FlightModel model;
+    VEK_InitFlightModel(&model, nullptr, &params);
+    h->flightModel = &model;
+    gHeliFlightOps = kEngineHeliFlightOps;
+    gHeliFlightOps.update = [](VEK_FlightModel*) {};
+    // The restart works the same while paused, when the game clock stands.
+    for (uint8_t paused : {1, 0}) {
+        gPaused = paused;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (paused ? ", paused" : ", running"));
+            sStarts = sRespawns = gRestartCount = 0;
+            HoldRestart(0.0f, 1);
+            const uint32_t gameTime = gGameTimeMs;
+            HoldRestart(1.0f, 15);
+            EXPECT_FLOAT_EQ(CurrentResetRingSweep(), 180.0f) << "the ring shows half the hold";
+            HoldRestart(1.0f, c.heldFrames - 15);
+            EXPECT_EQ(gGameTimeMs != gameTime, !paused);
+            EXPECT_EQ(sStarts, c.starts) << "while held";
+            HoldRestart(0.0f, 2);
+            EXPECT_EQ(sStarts, c.starts) << "the release adds nothing";
+            EXPECT_EQ(sRespawns, c.respawns);
+            EXPECT_EQ(gRestartCount, c.respawns);
+        }
     }
+    gHeliFlightOps = kEngineHeliFlightOps;
+    h->flightModel = nullptr;
 }
 
 TEST_F(GameFrame, InFreeFlightATapRespawnsNobodyAndWithoutAHelicopterItRestartsTheMusicAtOnce)
