@@ -1,6 +1,7 @@
 // The menu's pages as pure steps: injected input and frame factor, a
 // recording sound layer and a temporary user folder for "ini.gam" and
 // "keys.txt".
+#include "contentgen.h"
 #include "input_manager.h"
 #include "key_latches.h"
 #include "language.h"
@@ -491,6 +492,49 @@ TEST_F(MenuPages, PageTransitionsSwingSoundAndSave)
         EXPECT_EQ(sound.Count("play fx11"), 1) << name;
         EXPECT_EQ(Ini().size(), (size_t)SETTINGS_FILE_SIZE) << name;
     }
+}
+
+// A button's caption in the generated texts says where it leads: every button
+// that names the options (as the main page's entry to them does) goes to the
+// options page, in each language.
+TEST_F(MenuPages, AButtonNamingTheOptionsLeadsToThem)
+{
+    TempDir content;
+    ASSERT_TRUE(contentgen::RunSteps(content.path(), {"localization"}));
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(content.path());
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = (char)(c - 'A' + 'a');
+        return s;
+    };
+    const int32_t oldLanguage = gLanguage;
+    LoadLanguageList();
+    EXPECT_GE(gLanguageCount, 2);
+    for (int32_t language = 0; language < gLanguageCount; ++language) {
+        gLanguage = language;
+        LoadMenuTexts();
+        const std::string options = lower(MenuText(2));
+        SCOPED_TRACE(options);
+        ASSERT_FALSE(options.empty());
+        int32_t naming = 0;
+        for (int32_t page = 0; page < MENU_PAGE_COUNT; ++page)
+            for (int32_t row = 0; row < MENU_ROW_COUNT; ++row) {
+                state.page = page;
+                const std::string caption = Caption(row);
+                if (MenuRowKind(page, row) != MENU_ROW_BUTTON || lower(caption).find(options) == std::string::npos)
+                    continue;
+                ++naming;
+                gEnterLatch = gEscLatch = 0;
+                Press(At(row), &MenuInput::enterDown);
+                Release(At(row));
+                EXPECT_EQ(state.page, MENU_PAGE_OPTIONS) << "page " << page << " row " << row << ": " << caption;
+            }
+        EXPECT_GE(naming, 1) << "the main page's entry";
+    }
+    gLanguage = oldLanguage;
+    std::filesystem::current_path(oldDir);
 }
 
 TEST_F(MenuPages, IniGamBytesAfterChanges)

@@ -88,7 +88,7 @@ const Language kEnglish = {
         "Empty slot",                                // 53
         "Saved",                                     // 54
         "Previous page",                             // 55
-        "Back to the options",                       // 56
+        "Back to the main menu",                     // 56
         "Time and weather",                          // 57
         "Helicopter",                                // 58
         "Mission",                                   // 59
@@ -217,7 +217,7 @@ const Language kGerman = {
         "Freier Platz",                              // 53
         "Gespeichert",                               // 54
         "Vorige Seite",                              // 55
-        "Zurück zu den Optionen",                   // 56
+        "Zurück zum Hauptmenü",                     // 56
         "Zeit und Wetter",                           // 57
         "Hubschrauber",                              // 58
         "Mission",                                   // 59
