@@ -90,6 +90,10 @@ protected:
     }
     void TearDown() override
     {
+        gHeliFlightOps = kEngineHeliFlightOps;
+        for (int32_t i = 0; gVehicleInstances && i < gVehicleInstanceCount; ++i)
+            if (gVehicleInstances[i].flightModel == &flightModel_)
+                gVehicleInstances[i].flightModel = nullptr;  // the fixture's, not the pool's to free
         gSoundLayer = kEngineSoundLayer;
         gGameFrameSeams = {};
         gInputManager = nullptr;
@@ -122,7 +126,18 @@ protected:
         gActiveHeli = h;
         return h;
     }
+    // The helicopter's flight model, whose step is `update` (no physics).
+    void StepsThrough(VehicleInstance* h, void (*update)(VEK_FlightModel*))
+    {
+        flightParams_ = {};
+        VEK_InitFlightModel(&flightModel_, nullptr, &flightParams_);
+        h->flightModel = &flightModel_;
+        gHeliFlightOps = kEngineHeliFlightOps;
+        gHeliFlightOps.update = update;
+    }
     VEK_ActionMap* map_ = nullptr;
+    VEK_FlightParams flightParams_ = {};
+    VEK_FlightModel flightModel_;
 };
 
 TEST_F(GameFrame, TheRestartActionRespawnsOnAShortPressAndRestartsPastThreeSeconds)
@@ -138,14 +153,8 @@ TEST_F(GameFrame, TheRestartActionRespawnsOnAShortPressAndRestartsPastThreeSecon
         {"held 3.5 s", 35, 1, 0},
         {"held 10 s", 100, 1, 0},
     };
-    VehicleInstance* h = ControlledHelicopter();
     // Running, the helicopter steps through a flight model that does nothing.
-    VEK_FlightParams params = {};
-    VEK_FlightModel model;
-    VEK_InitFlightModel(&model, nullptr, &params);
-    h->flightModel = &model;
-    gHeliFlightOps = kEngineHeliFlightOps;
-    gHeliFlightOps.update = [](VEK_FlightModel*) {};
+    StepsThrough(ControlledHelicopter(), [](VEK_FlightModel*) {});
     // The restart works the same while paused, when the game clock stands.
     for (uint8_t paused : {1, 0}) {
         gPaused = paused;
@@ -165,8 +174,6 @@ TEST_F(GameFrame, TheRestartActionRespawnsOnAShortPressAndRestartsPastThreeSecon
             EXPECT_EQ(gRestartCount, c.respawns);
         }
     }
-    gHeliFlightOps = kEngineHeliFlightOps;
-    h->flightModel = nullptr;
 }
 
 TEST_F(GameFrame, InFreeFlightATapRespawnsNobodyAndWithoutAHelicopterItRestartsTheMusicAtOnce)
@@ -378,16 +385,10 @@ float sStepFactors;
 
 TEST_F(GameFrame, ALongFrameStepsTheHelicopterOnceEverySixtiethAtTheFactorOfASixtieth)
 {
-    VehicleInstance* h = ControlledHelicopter();
-    VEK_FlightParams params = {};
-    VEK_FlightModel model;
-    VEK_InitFlightModel(&model, nullptr, &params);
-    h->flightModel = &model;
-    gHeliFlightOps = kEngineHeliFlightOps;
-    gHeliFlightOps.update = [](VEK_FlightModel*) {
+    StepsThrough(ControlledHelicopter(), [](VEK_FlightModel*) {
         ++sFlightSteps;
         sStepFactors += gFrameFactor;
-    };
+    });
     struct Case {
         float fps;
         int steps;
@@ -406,8 +407,6 @@ TEST_F(GameFrame, ALongFrameStepsTheHelicopterOnceEverySixtiethAtTheFactorOfASix
         EXPECT_FLOAT_EQ(sStepFactors, c.factorSum);
         EXPECT_FLOAT_EQ(gFrameFactor, 60.0f / c.fps) << "the rest of the frame runs at its own factor";
     }
-    gHeliFlightOps = kEngineHeliFlightOps;
-    h->flightModel = nullptr;
 }
 
 }  // namespace
