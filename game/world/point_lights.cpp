@@ -1,4 +1,5 @@
 #include "point_lights.h"
+#include "profiler.h"
 
 #include "deferred_lighting.h"
 #include "game_hooks.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 PointLight gPointLights[POINT_LIGHT_CAPACITY];
 int32_t gPointLightCount = 0;
@@ -110,6 +112,7 @@ struct LightBounds {
     bool valid = false;  // set by the last pass that had the camera's matrices
     bool any = false;    // some volume is in front of the eye
     float x0 = -1, y0 = -1, x1 = 1, y1 = 1;
+    std::vector<LightScreenBox> boxes;  // each volume's own, the union's parts
 };
 LightBounds sLightBounds;
 
@@ -155,9 +158,17 @@ LightBounds ComputeLightBounds()
                 b.any = true;
                 b.x0 = b.y0 = -1;
                 b.x1 = b.y1 = 1;
+                b.boxes.assign(1, LightScreenBox{-1, -1, 1, 1});
                 return b;
             }
             const float x = clip[0] / clip[3], y = clip[1] / clip[3];
+            if (c == 0)
+                b.boxes.push_back(LightScreenBox{x, y, x, y});
+            LightScreenBox& own = b.boxes.back();
+            own.x0 = std::min(own.x0, x);
+            own.x1 = std::max(own.x1, x);
+            own.y0 = std::min(own.y0, y);
+            own.y1 = std::max(own.y1, y);
             b.any = true;
             b.x0 = std::min(b.x0, x);
             b.x1 = std::max(b.x1, x);
@@ -191,6 +202,9 @@ bool ScissorBox(const LightBounds& b, int w, int h, int margin, int box[4])
     return true;
 }
 
+// The composite's tile, in screen pixels.
+const int kCompositeTile = 16;
+
 // Scissors to the box when there is one, else to nothing; restores on leaving.
 class LightScissor {
 public:
@@ -218,6 +232,65 @@ private:
 };
 
 }  // namespace
+
+std::vector<LightScreenRect> CoverLightBoxes(const std::vector<LightScreenBox>& boxes, int w, int h, int margin,
+                                             int tile)
+{
+    std::vector<LightScreenRect> rects;
+    if (w <= 0 || h <= 0 || tile <= 0)
+        return rects;
+    const int columns = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    std::vector<uint8_t> covered((size_t)columns * rows, 0);
+    for (const LightScreenBox& box : boxes) {
+        LightBounds one;
+        one.any = true;
+        one.x0 = box.x0;
+        one.y0 = box.y0;
+        one.x1 = box.x1;
+        one.y1 = box.y1;
+        int px[4];
+        if (!ScissorBox(one, w, h, margin, px))
+            continue;
+        for (int ty = px[1] / tile; ty <= (px[1] + px[3] - 1) / tile; ++ty)
+            for (int tx = px[0] / tile; tx <= (px[0] + px[2] - 1) / tile; ++tx)
+                covered[(size_t)ty * columns + tx] = 1;
+    }
+    // Runs of covered tiles along each row; a run that repeats on the next
+    // row grows downwards instead of starting a rectangle of its own.
+    struct Open {
+        int tx0, tx1, ty0, ty1;
+    };
+    std::vector<Open> open, next;
+    const auto close = [&](const Open& o) {
+        const int x = o.tx0 * tile, y = o.ty0 * tile;
+        rects.push_back(LightScreenRect{x, y, std::min(w, o.tx1 * tile) - x, std::min(h, o.ty1 * tile) - y});
+    };
+    for (int ty = 0; ty <= rows; ++ty) {
+        next.clear();
+        for (int tx = 0; ty < rows && tx < columns;) {
+            if (!covered[(size_t)ty * columns + tx]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < columns && covered[(size_t)ty * columns + tx])
+                ++tx;
+            next.push_back(Open{start, tx, ty, ty + 1});
+        }
+        for (const Open& o : open) {
+            bool continued = false;
+            for (Open& n : next)
+                if (n.tx0 == o.tx0 && n.tx1 == o.tx1) {
+                    n.ty0 = o.ty0;
+                    continued = true;
+                }
+            if (!continued)
+                close(o);
+        }
+        open.swap(next);
+    }
+    return rects;
+}
 
 void ClearLightAccumulation()
 {
@@ -250,6 +323,7 @@ void RenderDeferredNormals()
             UseTerrainnormalShader();
             CallFrameSeam(gDrawTerrainNormalsSeam);
             UnbindShader();
+            ProfileDetail("I ground normals: ");
             CallFrameSeam(gDrawShipNormalsSeam);
             CallFrameSeam(gDrawActorsNormalPassSeam);
 
@@ -261,6 +335,7 @@ void RenderDeferredNormals()
             CallFrameSeam(gDrawCarsNormalsSeam);
             CallFrameSeam(gDrawShipsNormalsSeam);
             CallFrameSeam(gDrawVehiclesNormalsSeam);
+            ProfileDetail("I object normals: ");
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -358,13 +433,21 @@ void CompositeDeferredLights()
         UseFinalShader((float)gScreenWidth, (float)gScreenHeight);
     {
         // Black light adds nothing: only the screen over the volumes, grown by
-        // the filter's reach (a light texel and a screen pixel each way), is drawn.
+        // the filter's reach (a light texel and a screen pixel each way), is
+        // drawn, in tiles, so that the gaps between far-apart lights are not.
+        // Each tile takes the whole quad's pixels under a scissor.
         LightBounds all;
         all.any = true;
+        all.boxes.assign(1, LightScreenBox{-1, -1, 1, 1});
         const int reach = 2 + (gDeferredWidth > 0 ? 2 * gScreenWidth / gDeferredWidth + 2 : 0);
-        const LightScissor scissor(sLightBounds.valid ? sLightBounds : all, gScreenWidth, gScreenHeight, reach);
-        if (scissor.Any() || !sLightBounds.valid)
-            DrawTexturedQuad2D(gLightAccumTexture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
+        const LightBounds& bounds = sLightBounds.valid ? sLightBounds : all;
+        const LightScissor scissor(bounds, gScreenWidth, gScreenHeight, reach);
+        if (scissor.Any())
+            for (const LightScreenRect& r :
+                 CoverLightBoxes(bounds.boxes, gScreenWidth, gScreenHeight, reach, kCompositeTile)) {
+                glScissor(r.x, r.y, r.w, r.h);
+                DrawTexturedQuad2D(gLightAccumTexture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
+            }
     }
     sLightBounds = LightBounds();
     glUseProgram(0);

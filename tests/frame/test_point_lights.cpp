@@ -14,8 +14,10 @@
 #include "vek_model.h"
 #include "vek_model_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace frametest;
@@ -228,6 +230,7 @@ TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
         {"off the centre", {{2.5f, -1.5f, 2.0f}}},
         {"over a corner, partly off screen", {{5.5f, 5.5f, 2.5f}}},
         {"two far apart", {{-4.0f, 3.5f, 1.5f}, {3.0f, -4.0f, 2.0f}}},
+        {"two overlapping and one apart", {{-4.0f, 3.5f, 1.5f}, {-3.2f, 2.8f, 1.5f}, {3.0f, -4.0f, 2.0f}}},
         {"wholly off screen", {{60.0f, 0.0f, 2.0f}}},
     };
     auto readAll = [](GLuint framebuffer, GLuint texture, int w, int h) {
@@ -266,6 +269,71 @@ TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
             EXPECT_EQ(lit, 0);
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+}
+
+// The composite's tiles: disjoint (a pixel drawn twice would add its light
+// twice), covering every pixel of every box grown by the margin, cut at the
+// screen's edges, and leaving out the tiles that no box reaches, such as the
+// gap between two lights far apart.
+TEST(LightTiles, TilesCoverTheGrownBoxesOnceAndLeaveTheGapsOut)
+{
+    const int w = 200, h = 120, tile = 16, margin = 3;
+    struct Case {
+        const char* name;
+        std::vector<LightScreenBox> boxes;
+        int rects;  // -1: any number
+    };
+    const Case cases[] = {
+        {"none", {}, 0},
+        {"one in the middle", {{-0.1f, -0.1f, 0.1f, 0.1f}}, 1},
+        {"two far apart", {{-0.9f, -0.9f, -0.7f, -0.6f}, {0.6f, 0.5f, 0.8f, 0.9f}}, 2},
+        {"overlapping", {{-0.5f, -0.5f, 0.2f, 0.1f}, {0.0f, -0.2f, 0.5f, 0.6f}}, -1},
+        {"partly off screen", {{0.8f, 0.7f, 1.6f, 1.9f}}, 1},
+        {"wholly off screen", {{1.2f, -0.5f, 1.6f, 0.5f}}, 0},
+        {"the whole screen", {{-1.0f, -1.0f, 1.0f, 1.0f}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<LightScreenRect> rects = CoverLightBoxes(c.boxes, w, h, margin, tile);
+        if (c.rects >= 0)
+            EXPECT_EQ((int)rects.size(), c.rects);
+        std::vector<int> count((size_t)w * h, 0);
+        for (const LightScreenRect& r : rects) {
+            ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= w && r.y + r.h <= h);
+            EXPECT_EQ(r.x % tile, 0);
+            EXPECT_EQ(r.y % tile, 0);
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    ++count[(size_t)y * w + x];
+        }
+        // Each box's pixels as the scissor takes them, grown by the margin.
+        std::vector<uint8_t> reached((size_t)(w / tile + 1) * (h / tile + 1), 0);
+        std::vector<uint8_t> inBox((size_t)w * h, 0);
+        for (const LightScreenBox& b : c.boxes) {
+            const int x0 = std::max(0, (int)std::floor((std::max(b.x0, -1.0f) * 0.5f + 0.5f) * w) - margin);
+            const int x1 = std::min(w, (int)std::ceil((std::min(b.x1, 1.0f) * 0.5f + 0.5f) * w) + margin);
+            const int y0 = std::max(0, (int)std::floor((std::max(b.y0, -1.0f) * 0.5f + 0.5f) * h) - margin);
+            const int y1 = std::min(h, (int)std::ceil((std::min(b.y1, 1.0f) * 0.5f + 0.5f) * h) + margin);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    inBox[(size_t)y * w + x] = 1;
+                    reached[(size_t)(y / tile) * (w / tile + 1) + x / tile] = 1;
+                }
+        }
+        int drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (size_t)y * w + x;
+                ASSERT_LE(count[i], 1) << x << "," << y;
+                if (inBox[i])
+                    ASSERT_EQ(count[i], 1) << x << "," << y;
+                drawn += count[i];
+                if (count[i])
+                    ASSERT_TRUE(reached[(size_t)(y / tile) * (w / tile + 1) + x / tile]) << x << "," << y;
+            }
+        if (std::string(c.name) == "two far apart")
+            EXPECT_LT(drawn, w * h / 4);  // the union's box would take most of the screen
     }
 }
 
