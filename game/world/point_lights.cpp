@@ -9,6 +9,7 @@
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "settings.h"
+#include "terrain_grid.h"
 #include "world_programs.h"
 #include "vek_math.h"
 #include "vek_model.h"
@@ -202,6 +203,10 @@ bool ScissorBox(const LightBounds& b, int w, int h, int margin, int box[4])
     return true;
 }
 
+// Above the ground's highest point round a light, the room its tallest
+// trees take, with some to spare.
+const float kGroundClearance = 50.0f;
+
 // The composite's tile, in screen pixels.
 const int kCompositeTile = 16;
 
@@ -232,6 +237,38 @@ private:
 };
 
 }  // namespace
+
+bool LightsReachGround(const PointLight* lights, int32_t count, const VEK_TerrainData& grid, float clearance)
+{
+    if (!grid.cells || grid.columns < 2 || grid.rows < 2 || !(grid.cellSizeX > 0.0f) || !(grid.cellSizeZ > 0.0f))
+        return count > 0;
+    float lo[3], hi[3];
+    VolumeBox(lo, hi);
+    float extent = 1.0f;
+    for (int a = 0; a < 3; ++a)
+        extent = std::max(extent, std::max(std::fabs(lo[a]), std::fabs(hi[a])));
+    for (int32_t i = 0; i < count; ++i) {
+        const PointLight& light = lights[i];
+        if (!light.active)
+            continue;
+        const float x = light.matrix[12], y = light.matrix[13], z = light.matrix[14];
+        const float reach = std::fabs(light.range) * extent;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(reach))
+            return true;
+        // The grid points round the volume's footprint, a square further each way.
+        const float c0 = std::floor((x - reach) / grid.cellSizeX) - 1.0f, c1 = std::ceil((x + reach) / grid.cellSizeX) + 1.0f;
+        const float r0 = std::floor((z - reach) / grid.cellSizeZ) - 1.0f, r1 = std::ceil((z + reach) / grid.cellSizeZ) + 1.0f;
+        if (c0 < 0.0f || r0 < 0.0f || c1 > (float)(grid.columns - 1) || r1 > (float)(grid.rows - 1))
+            return true;  // off the grid: no heights to go by
+        float top = 0.0f;  // the sea
+        for (int c = (int)c0; c <= (int)c1; ++c)
+            for (int r = (int)r0; r <= (int)r1; ++r)
+                top = std::max(top, grid.cells[c][r].height);
+        if (!(y - reach > top + clearance))
+            return true;
+    }
+    return false;
+}
 
 std::vector<LightScreenRect> CoverLightBoxes(const std::vector<LightScreenBox>& boxes, int w, int h, int margin,
                                              int tile)
@@ -320,9 +357,16 @@ void RenderDeferredNormals()
         if (scissor.Any()) {
             glPolygonOffset(1, 1);
             glEnable(GL_POLYGON_OFFSET_FILL);
-            UseTerrainnormalShader();
-            CallFrameSeam(gDrawTerrainNormalsSeam);
-            UnbindShader();
+            // Lights that hang high over the ground and the sea reach neither,
+            // nor the trees and grass, whose pixels take the ground's normals:
+            // under their volumes the ground's pixels get no light whatever
+            // their normals, so the ground is left out.
+            const int32_t count = std::min(gPointLightCount, POINT_LIGHT_CAPACITY);
+            if (LightsReachGround(gPointLights, count, gTerrain, kGroundClearance)) {
+                UseTerrainnormalShader();
+                CallFrameSeam(gDrawTerrainNormalsSeam);
+                UnbindShader();
+            }
             ProfileDetail("I ground normals: ");
             CallFrameSeam(gDrawShipNormalsSeam);
             CallFrameSeam(gDrawActorsNormalPassSeam);

@@ -56,6 +56,13 @@ struct LightScreenRect {
 std::vector<LightScreenRect> CoverLightBoxes(const std::vector<LightScreenBox>& boxes, int w, int h, int margin,
                                              int tile);
 
+// Whether some active light of the table reaches within clearance of the
+// ground, or of the sea at height 0, under its volume: the grid's highest
+// point round the volume's footprint. True where the grid cannot tell (no
+// grid, a light off it or with no finite place).
+class VEK_TerrainData;
+bool LightsReachGround(const PointLight* lights, int32_t count, const VEK_TerrainData& grid, float clearance);
+
 void ClearLightAccumulation();
 void RenderDeferredNormals();
 void RenderDeferredLights();
