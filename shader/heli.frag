@@ -32,14 +32,25 @@ float pcf(sampler2DShadow map, vec4 c)
     return s * 0.25;
 }
 // 1 in light, 0 in shadow: the cascade is picked by the window depth.
+// FIRST_CASCADE / FIRST_TWO_CASCADES: built for a draw that lies wholly
+// before the first (second) cascade's far end, so the farther maps are
+// never chosen and need no look-ups.
 float cascadeLight()
 {
+#if defined(FIRST_CASCADE)
+    return pcf(tex0, sc0);
+#else
     float z = gl_FragCoord.z;
     if (z < far_d.x) return pcf(tex0, sc0);
+#if defined(FIRST_TWO_CASCADES)
+    return pcf(tex1, sc1);
+#else
     if (z < far_d.y) return pcf(tex1, sc1);
     if (z < far_d.z) return pcf(tex2, sc2);
     if (z < far_d.w) return pcf(tex3, sc3);
     return 1.0;
+#endif
+#endif
 }
 uniform vec4 lightpos;
 uniform float LightPower;

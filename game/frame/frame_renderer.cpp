@@ -478,6 +478,7 @@ void ProjectLights(bool withCars)
     Seam(gFrameRendererSeams.projectPlacedObjectLights);
     Seam(gFrameRendererSeams.projectProgramLights);
     Seam(gFrameRendererSeams.projectActiveHeliLights);
+    ProfileDetail("F projections: ");
     DrawFlareSprites();
 }
 
@@ -486,6 +487,7 @@ void DeferredLights()
     if (gGraphicsLevel > 0 && gFboSupported) {
         RenderDeferredNormals();
         RenderDeferredLights();
+        ProfileDetail("I lights: ");
         CompositeDeferredLights();
     }
 }

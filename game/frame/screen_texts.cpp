@@ -16,6 +16,7 @@
 #include "mission_block.h"
 #include "player_state.h"
 #include "profile.h"
+#include "profiler.h"
 #include "quad_draw.h"
 #include "screen_size.h"
 #include "screen_textures.h"
@@ -157,8 +158,10 @@ void ClockStep(float ff)
     }
     if (headingBody)
         Seam(gScreenTextSeams.drawMissionClock, FirstEulerAngle(headingBody) + turn, c.h, c.m, c.s);
+    ProfileDetail("E clock: ");
     if (!gEditorMode && !gPlayerOnFoot && !Ask(gIntroCameraOnSeam)) {
         Seam(gScreenTextSeams.drawHud, (uint8_t)(gPlayerMode != 0), c.h, c.m, c.s);
+        ProfileDetail("E hud: ");
         btRigidBody* flying = gAircraftMode && gScreenTextSeams.aircraftBody
                                   ? gScreenTextSeams.aircraftBody()
                                   : (gActiveHeli && gActiveHeli->hullBody ? gActiveHeli->hullBody->body : nullptr);
@@ -170,6 +173,7 @@ void ClockStep(float ff)
     }
     gStartPoint[0] -= 1.2e-6 * ff;
     Seam(gScreenTextSeams.drawMapView, 1);
+    ProfileDetail("E map: ");
 }
 
 void VehicleHintStep(float ff)

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "active_vehicle.h"
 #include "asset_lists.h"
@@ -16,6 +17,7 @@
 #include "terrain_grid.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "vek_shadow_cascades.h"
 #include "world_programs.h"
 
 namespace {
@@ -60,7 +62,44 @@ void Bind(int unit, const HeliTextureBind& b)
         BindUnit(unit, Resolve(b));
 }
 
-void Select(const HeliDrawItem& it, const HeliDrawScene& s)
+// The view a list is walked from: the model-view before an item's own
+// matrix, and the projection; read once, at the first hull draw.
+struct ListView {
+    bool read = false;
+    float modelview[16];
+    float projection[16];
+};
+
+// How many of the nearest shadow cascades the item's model reaches from the
+// view: its bounding sphere's farthest eye distance.
+int32_t ItemCascades(const HeliDrawItem& it, ListView* view)
+{
+    const VEK_Ms3d_model* m = it.model;
+    if (!m || !(m->boundRadius >= 0.0f))
+        return 4;
+    if (!view->read) {
+        glGetFloatv(GL_MODELVIEW_MATRIX, view->modelview);
+        glGetFloatv(GL_PROJECTION_MATRIX, view->projection);
+        view->read = true;
+    }
+    const float* a = it.matrix.m;
+    const float* c = m->boundCentre;
+    float w[3];
+    float scale = 0.0f;
+    for (int r = 0; r < 3; ++r) {
+        w[r] = a[r] * c[0] + a[4 + r] * c[1] + a[8 + r] * c[2] + a[12 + r];
+        scale = std::max(scale, std::sqrt(a[4 * r] * a[4 * r] + a[4 * r + 1] * a[4 * r + 1] + a[4 * r + 2] * a[4 * r + 2]));
+    }
+    const float* v = view->modelview;
+    float viewScale = 0.0f;
+    for (int r = 0; r < 3; ++r)
+        viewScale = std::max(viewScale, std::sqrt(v[4 * r] * v[4 * r] + v[4 * r + 1] * v[4 * r + 1] + v[4 * r + 2] * v[4 * r + 2]));
+    const float eyeZ = v[2] * w[0] + v[6] * w[1] + v[10] * w[2] + v[14];
+    const float depth = -eyeZ + m->boundRadius * scale * viewScale;
+    return VEK_CascadesReached(view->projection, VEK_SHADOW_CASCADE_FAR_DEPTHS, VEK_SHADOW_CASCADE_COUNT, depth);
+}
+
+void Select(const HeliDrawItem& it, const HeliDrawScene& s, ListView* view)
 {
     const float y = it.programMatrix.m[13];
     switch (it.program) {
@@ -70,7 +109,7 @@ void Select(const HeliDrawItem& it, const HeliDrawScene& s)
         glUseProgram(0);
         break;
     case HELI_PROGRAM_HELI:
-        UseHeliShader(it.programMatrix.m, s.mirror, s.shadow, s.b4r, s.refr);
+        UseHeliShader(it.programMatrix.m, s.mirror, s.shadow, s.b4r, s.refr, ItemCascades(it, view));
         break;
     case HELI_PROGRAM_ROTOR:
         UseRotorShader(it.programMatrix.m);
@@ -222,11 +261,12 @@ HeliDrawScene CurrentHeliDrawScene(float mirror, float shadow, float b4r, float 
 
 void WalkHeliDrawList(const std::vector<HeliDrawItem>& list, const HeliDrawScene& scene)
 {
+    ListView view;
     for (const HeliDrawItem& it : list) {
         Bind(1, it.unit1);
         Bind(0, it.unit0);
         glActiveTexture(GL_TEXTURE0);
-        Select(it, scene);
+        Select(it, scene, &view);
         if (!it.depthWrite)
             glDepthMask(GL_FALSE);
         if (it.blendAlpha) {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "atmosphere_common.h"
@@ -12,6 +13,7 @@
 #include "shader_bank.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
+#include "vek_glutil.h"
 
 Bird gBirds[BIRD_COUNT];
 int32_t gBirdCount = 0;
@@ -141,17 +143,59 @@ void UpdateBirds()
         }
     }
     buf.vertexCount = (int32_t)(buf.positions.size() / 4);
-    if (!buf.buffers[0])
-        return;
-    UploadStream(buf.buffers[0], buf.positions.data(), buf.positions.size());
-    UploadStream(buf.buffers[1], gBirdTexCoords, (size_t)buf.vertexCount / 4 * 8);
-    UploadStream(buf.buffers[2], buf.corners.data(), buf.corners.size());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+float BirdReach(const float corners[12])
+{
+    float reach = 0.0f;
+    for (int v = 0; v < 4; v++) {
+        const float* c = corners + 3 * v;
+        reach = std::max(reach, std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
+    }
+    return reach;
+}
+
+int32_t UploadVisibleBirds(const VEK_Frustum& view)
+{
+    BirdBuffers& buf = gBirdBuffers;
+    const size_t count = std::min(buf.positions.size() / 16, buf.corners.size() / 12);
+    buf.shownPositions.clear();
+    buf.shownTexCoords.clear();
+    buf.shownCorners.clear();
+    for (size_t i = 0; i < count && i < (size_t)BIRD_COUNT; i++) {
+        const float* p = &buf.positions[i * 16];
+        const float* c = &buf.corners[i * 12];
+        // A little over the quad's reach: the turn by the heading keeps lengths.
+        if (!VEK_SphereInFrustum(&view, VEK_Vec4(p[0], p[1], p[2], 1.0f), BirdReach(c) * 1.01f + 0.01f))
+            continue;
+        buf.shownPositions.insert(buf.shownPositions.end(), p, p + 16);
+        buf.shownTexCoords.insert(buf.shownTexCoords.end(), &gBirdTexCoords[i * 8], &gBirdTexCoords[i * 8 + 8]);
+        buf.shownCorners.insert(buf.shownCorners.end(), c, c + 12);
+    }
+    if (buf.buffers[0] && !buf.shownPositions.empty()) {
+        UploadStream(buf.buffers[0], buf.shownPositions.data(), buf.shownPositions.size());
+        UploadStream(buf.buffers[1], buf.shownTexCoords.data(), buf.shownTexCoords.size());
+        UploadStream(buf.buffers[2], buf.shownCorners.data(), buf.shownCorners.size());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    return (int32_t)(buf.shownPositions.size() / 4);
 }
 
 void DrawBirds()
 {
+    // Only the birds in the view go to the driver: one outside it gives no
+    // pixel, and the ones left keep their order for the blending.
+    VEK_Frustum view;
+    VEK_ExtractFrustum(&view);
+    DrawBirdsWithin(view);
+}
+
+void DrawBirdsWithin(const VEK_Frustum& view)
+{
     if (gBirdBuffers.vertexCount <= 0 || !gBirdBuffers.buffers[0])
+        return;
+    const int32_t vertices = UploadVisibleBirds(view);
+    if (vertices <= 0)
         return;
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
@@ -167,7 +211,7 @@ void DrawBirds()
     glBindBuffer(GL_ARRAY_BUFFER, gBirdBuffers.buffers[2]);
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(3, GL_FLOAT, 0, nullptr);
-    glDrawArrays(GL_QUADS, 0, gBirdBuffers.vertexCount);
+    glDrawArrays(GL_QUADS, 0, vertices);
     glUseProgram(0);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

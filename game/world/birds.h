@@ -27,7 +27,9 @@ enum {
 struct BirdBuffers {
     uint32_t buffers[3];  // positions, texture coordinates, corners
     int32_t vertexCount;
-    std::vector<float> positions, corners;  // this frame's batch as uploaded
+    std::vector<float> positions, corners;  // this frame's batch, every bird
+    // The birds of the batch in the view, in batch order, as last uploaded.
+    std::vector<float> shownPositions, shownTexCoords, shownCorners;
 };
 
 extern Bird gBirds[BIRD_COUNT];
@@ -40,7 +42,16 @@ extern float gBirdTexCoords[BIRD_COUNT * 8];
 // Places all birds over gTerrain; a grid without extent places none.
 void PlaceBirds();
 void UpdateBirds();
+// Uploads the batch's birds in the current view and draws them.
 void DrawBirds();
+// The same for the birds whose quads can reach into `view`.
+struct VEK_Frustum;
+void DrawBirdsWithin(const VEK_Frustum& view);
+// The farthest corner of a bird's quad from its centre, whatever its heading.
+float BirdReach(const float corners[12]);
+// Puts the batch's birds whose quads can reach into the view into the
+// buffers, in batch order; the vertices uploaded.
+int32_t UploadVisibleBirds(const VEK_Frustum& view);
 void CreateBirdBuffers();
 void DeleteBirdBuffers();
 // The travellers' left half and the circlers' right half of the sprite.

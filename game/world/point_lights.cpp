@@ -1,4 +1,5 @@
 #include "point_lights.h"
+#include "profiler.h"
 
 #include "deferred_lighting.h"
 #include "game_hooks.h"
@@ -8,6 +9,7 @@
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "settings.h"
+#include "terrain_grid.h"
 #include "world_programs.h"
 #include "vek_math.h"
 #include "vek_model.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 PointLight gPointLights[POINT_LIGHT_CAPACITY];
 int32_t gPointLightCount = 0;
@@ -110,6 +113,7 @@ struct LightBounds {
     bool valid = false;  // set by the last pass that had the camera's matrices
     bool any = false;    // some volume is in front of the eye
     float x0 = -1, y0 = -1, x1 = 1, y1 = 1;
+    std::vector<LightScreenBox> boxes;  // each volume's own, the union's parts
 };
 LightBounds sLightBounds;
 
@@ -155,9 +159,17 @@ LightBounds ComputeLightBounds()
                 b.any = true;
                 b.x0 = b.y0 = -1;
                 b.x1 = b.y1 = 1;
+                b.boxes.assign(1, LightScreenBox{-1, -1, 1, 1});
                 return b;
             }
             const float x = clip[0] / clip[3], y = clip[1] / clip[3];
+            if (c == 0)
+                b.boxes.push_back(LightScreenBox{x, y, x, y});
+            LightScreenBox& own = b.boxes.back();
+            own.x0 = std::min(own.x0, x);
+            own.x1 = std::max(own.x1, x);
+            own.y0 = std::min(own.y0, y);
+            own.y1 = std::max(own.y1, y);
             b.any = true;
             b.x0 = std::min(b.x0, x);
             b.x1 = std::max(b.x1, x);
@@ -191,6 +203,13 @@ bool ScissorBox(const LightBounds& b, int w, int h, int margin, int box[4])
     return true;
 }
 
+// Above the ground's highest point round a light, the room its tallest
+// trees take, with some to spare.
+const float kGroundClearance = 50.0f;
+
+// The composite's tile, in screen pixels.
+const int kCompositeTile = 16;
+
 // Scissors to the box when there is one, else to nothing; restores on leaving.
 class LightScissor {
 public:
@@ -218,6 +237,97 @@ private:
 };
 
 }  // namespace
+
+bool LightsReachGround(const PointLight* lights, int32_t count, const VEK_TerrainData& grid, float clearance)
+{
+    if (!grid.cells || grid.columns < 2 || grid.rows < 2 || !(grid.cellSizeX > 0.0f) || !(grid.cellSizeZ > 0.0f))
+        return count > 0;
+    float lo[3], hi[3];
+    VolumeBox(lo, hi);
+    float extent = 1.0f;
+    for (int a = 0; a < 3; ++a)
+        extent = std::max(extent, std::max(std::fabs(lo[a]), std::fabs(hi[a])));
+    for (int32_t i = 0; i < count; ++i) {
+        const PointLight& light = lights[i];
+        if (!light.active)
+            continue;
+        const float x = light.matrix[12], y = light.matrix[13], z = light.matrix[14];
+        const float reach = std::fabs(light.range) * extent;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(reach))
+            return true;
+        // The grid points round the volume's footprint, a square further each way.
+        const float c0 = std::floor((x - reach) / grid.cellSizeX) - 1.0f, c1 = std::ceil((x + reach) / grid.cellSizeX) + 1.0f;
+        const float r0 = std::floor((z - reach) / grid.cellSizeZ) - 1.0f, r1 = std::ceil((z + reach) / grid.cellSizeZ) + 1.0f;
+        if (c0 < 0.0f || r0 < 0.0f || c1 > (float)(grid.columns - 1) || r1 > (float)(grid.rows - 1))
+            return true;  // off the grid: no heights to go by
+        float top = 0.0f;  // the sea
+        for (int c = (int)c0; c <= (int)c1; ++c)
+            for (int r = (int)r0; r <= (int)r1; ++r)
+                top = std::max(top, grid.cells[c][r].height);
+        if (!(y - reach > top + clearance))
+            return true;
+    }
+    return false;
+}
+
+std::vector<LightScreenRect> CoverLightBoxes(const std::vector<LightScreenBox>& boxes, int w, int h, int margin,
+                                             int tile)
+{
+    std::vector<LightScreenRect> rects;
+    if (w <= 0 || h <= 0 || tile <= 0)
+        return rects;
+    const int columns = (w + tile - 1) / tile, rows = (h + tile - 1) / tile;
+    std::vector<uint8_t> covered((size_t)columns * rows, 0);
+    for (const LightScreenBox& box : boxes) {
+        LightBounds one;
+        one.any = true;
+        one.x0 = box.x0;
+        one.y0 = box.y0;
+        one.x1 = box.x1;
+        one.y1 = box.y1;
+        int px[4];
+        if (!ScissorBox(one, w, h, margin, px))
+            continue;
+        for (int ty = px[1] / tile; ty <= (px[1] + px[3] - 1) / tile; ++ty)
+            for (int tx = px[0] / tile; tx <= (px[0] + px[2] - 1) / tile; ++tx)
+                covered[(size_t)ty * columns + tx] = 1;
+    }
+    // Runs of covered tiles along each row; a run that repeats on the next
+    // row grows downwards instead of starting a rectangle of its own.
+    struct Open {
+        int tx0, tx1, ty0, ty1;
+    };
+    std::vector<Open> open, next;
+    const auto close = [&](const Open& o) {
+        const int x = o.tx0 * tile, y = o.ty0 * tile;
+        rects.push_back(LightScreenRect{x, y, std::min(w, o.tx1 * tile) - x, std::min(h, o.ty1 * tile) - y});
+    };
+    for (int ty = 0; ty <= rows; ++ty) {
+        next.clear();
+        for (int tx = 0; ty < rows && tx < columns;) {
+            if (!covered[(size_t)ty * columns + tx]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < columns && covered[(size_t)ty * columns + tx])
+                ++tx;
+            next.push_back(Open{start, tx, ty, ty + 1});
+        }
+        for (const Open& o : open) {
+            bool continued = false;
+            for (Open& n : next)
+                if (n.tx0 == o.tx0 && n.tx1 == o.tx1) {
+                    n.ty0 = o.ty0;
+                    continued = true;
+                }
+            if (!continued)
+                close(o);
+        }
+        open.swap(next);
+    }
+    return rects;
+}
 
 void ClearLightAccumulation()
 {
@@ -247,9 +357,17 @@ void RenderDeferredNormals()
         if (scissor.Any()) {
             glPolygonOffset(1, 1);
             glEnable(GL_POLYGON_OFFSET_FILL);
-            UseTerrainnormalShader();
-            CallFrameSeam(gDrawTerrainNormalsSeam);
-            UnbindShader();
+            // Lights that hang high over the ground and the sea reach neither,
+            // nor the trees and grass, whose pixels take the ground's normals:
+            // under their volumes the ground's pixels get no light whatever
+            // their normals, so the ground is left out.
+            const int32_t count = std::min(gPointLightCount, POINT_LIGHT_CAPACITY);
+            if (LightsReachGround(gPointLights, count, gTerrain, kGroundClearance)) {
+                UseTerrainnormalShader();
+                CallFrameSeam(gDrawTerrainNormalsSeam);
+                UnbindShader();
+            }
+            ProfileDetail("I ground normals: ");
             CallFrameSeam(gDrawShipNormalsSeam);
             CallFrameSeam(gDrawActorsNormalPassSeam);
 
@@ -261,6 +379,7 @@ void RenderDeferredNormals()
             CallFrameSeam(gDrawCarsNormalsSeam);
             CallFrameSeam(gDrawShipsNormalsSeam);
             CallFrameSeam(gDrawVehiclesNormalsSeam);
+            ProfileDetail("I object normals: ");
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -358,13 +477,21 @@ void CompositeDeferredLights()
         UseFinalShader((float)gScreenWidth, (float)gScreenHeight);
     {
         // Black light adds nothing: only the screen over the volumes, grown by
-        // the filter's reach (a light texel and a screen pixel each way), is drawn.
+        // the filter's reach (a light texel and a screen pixel each way), is
+        // drawn, in tiles, so that the gaps between far-apart lights are not.
+        // Each tile takes the whole quad's pixels under a scissor.
         LightBounds all;
         all.any = true;
+        all.boxes.assign(1, LightScreenBox{-1, -1, 1, 1});
         const int reach = 2 + (gDeferredWidth > 0 ? 2 * gScreenWidth / gDeferredWidth + 2 : 0);
-        const LightScissor scissor(sLightBounds.valid ? sLightBounds : all, gScreenWidth, gScreenHeight, reach);
-        if (scissor.Any() || !sLightBounds.valid)
-            DrawTexturedQuad2D(gLightAccumTexture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
+        const LightBounds& bounds = sLightBounds.valid ? sLightBounds : all;
+        const LightScissor scissor(bounds, gScreenWidth, gScreenHeight, reach);
+        if (scissor.Any())
+            for (const LightScreenRect& r :
+                 CoverLightBoxes(bounds.boxes, gScreenWidth, gScreenHeight, reach, kCompositeTile)) {
+                glScissor(r.x, r.y, r.w, r.h);
+                DrawTexturedQuad2D(gLightAccumTexture, 0, 1, 0, 1, 0, (float)gScreenWidth, 0, (float)gScreenHeight);
+            }
     }
     sLightBounds = LightBounds();
     glUseProgram(0);

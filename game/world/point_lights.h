@@ -4,6 +4,7 @@
 // accumulated additively into the light target, the light target added over
 // the scene. The targets and programs are deferred_lighting.h's.
 #include <cstdint>
+#include <vector>
 
 struct VEK_Ms3d_model;
 
@@ -40,6 +41,27 @@ void ResetPointLights();
 // power and matrix. Null when all records of the frame are taken: the light
 // is dropped rather than written past the table.
 PointLight* AddPointLight();
+
+// A light volume's screen bounds in normalised device x and y, and a
+// rectangle of screen pixels (origin bottom left).
+struct LightScreenBox {
+    float x0, y0, x1, y1;
+};
+struct LightScreenRect {
+    int x, y, w, h;
+};
+// Disjoint rectangles of whole tiles (cut at the screen's edges) that
+// together cover every box grown by margin pixels on a w x h screen, and no
+// tile that none of them reaches.
+std::vector<LightScreenRect> CoverLightBoxes(const std::vector<LightScreenBox>& boxes, int w, int h, int margin,
+                                             int tile);
+
+// Whether some active light of the table reaches within clearance of the
+// ground, or of the sea at height 0, under its volume: the grid's highest
+// point round the volume's footprint. True where the grid cannot tell (no
+// grid, a light off it or with no finite place).
+class VEK_TerrainData;
+bool LightsReachGround(const PointLight* lights, int32_t count, const VEK_TerrainData& grid, float clearance);
 
 void ClearLightAccumulation();
 void RenderDeferredNormals();

@@ -442,20 +442,31 @@ void UseModelShaderAlt(float, float mirror, float envex, const float light[3])
 }
 
 // The hull's builds that leave out the shadow cascades (at a shadow power of
-// 0) or the searchlight (at its power 0); with both on, the full build (a
-// variant selected off puts its row's full build back).
-static void SelectHeliBuild(bool unshadowed, bool unlit)
+// 0), the cascades past the first one or two (a draw that reaches no
+// farther) or the searchlight (at its power 0); with all on, the full build
+// (a variant selected off puts its row's full build back).
+static void SelectHeliBuild(bool unshadowed, bool unlit, int32_t cascades)
 {
-    const BankVariant build = unshadowed ? (unlit ? BANK_VARIANT_HeliUnshadowedUnlit : BANK_VARIANT_HeliUnshadowed)
-                                         : BANK_VARIANT_HeliUnlit;
-    SelectBankVariant(build, unshadowed || unlit);
+    BankVariant build = BANK_VARIANT_HeliUnlit;
+    bool on = unlit;
+    if (unshadowed) {
+        build = unlit ? BANK_VARIANT_HeliUnshadowedUnlit : BANK_VARIANT_HeliUnshadowed;
+        on = true;
+    } else if (cascades == 1) {
+        build = unlit ? BANK_VARIANT_HeliFirstCascadeUnlit : BANK_VARIANT_HeliFirstCascade;
+        on = true;
+    } else if (cascades == 2) {
+        build = unlit ? BANK_VARIANT_HeliTwoCascadesUnlit : BANK_VARIANT_HeliTwoCascades;
+        on = true;
+    }
+    SelectBankVariant(build, on);
 }
 
-void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr)
+void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr, int32_t cascades)
 {
     const float s = ShadowTerm(shadowStrength);
     const float searchlight = SearchlightPower(3000.0f);
-    SelectHeliBuild(s == 0.0f, searchlight == 0.0f);
+    SelectHeliBuild(s == 0.0f, searchlight == 0.0f, cascades);
     glUseProgram(gHeliProgram);
     ModelviewTransposed(gHeliLocModelview, matrix);
     glUniform2f(gHeliLocScreenwh, (float)gScreenWidth, (float)gScreenHeight);

@@ -40,7 +40,10 @@ void UseBuildingShader(const float* matrix, float shadowStrength, bool alphaZero
 void UseSbuildingShader(float roty);
 void UseModelShader(const float* matrix, float mirror, float envex, float shadowStrength, float b4r, float refr);
 void UseModelShaderAlt(float unused, float mirror, float envex, const float light[3]);
-void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr);
+// cascades: how many of the nearest shadow cascades the draw reaches (1 or 2
+// selects a build that looks up no farther; 4, every cascade).
+void UseHeliShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr,
+                   int32_t cascades = 4);
 void UseCarShader(const float* matrix, float mirror, float shadowStrength, float b4r, float refr);
 void UseRotorShader(const float* matrix);
 void UseRopeShader(const float* matrix, float mirror, float shadowStrength, float refr);

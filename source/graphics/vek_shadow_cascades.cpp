@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -157,6 +158,23 @@ float VEK_ComputeCascadeProjection(const VEK_ShadowCascade* cascade, const float
 float VEK_CascadeFarDepth(const float projection[16], float distance)
 {
     return 0.5f * (projection[14] - projection[10] * distance) / distance + 0.5f;
+}
+
+int32_t VEK_CascadesReached(const float projection[16], const float farDepths[4], int32_t count, float depth)
+{
+    if (!std::isfinite(depth))
+        return 4;
+    const float d = std::max(depth, 0.0f) * 1.01f + 0.05f;
+    const float zc = projection[14] - projection[10] * d;
+    const float wc = projection[15] - projection[11] * d;
+    if (!(wc > 0.0f))
+        return 4;
+    const float z = 0.5f * zc / wc + 0.5f;
+    const int32_t limit = std::min<int32_t>(count, 2);
+    for (int32_t i = 0; i < limit; ++i)
+        if (z < farDepths[i])
+            return i + 1;
+    return 4;
 }
 
 void VEK_ComputeCascadeTextureMatrix(const float cascadeMatrix[16], const float view[16], float out[16])

@@ -58,6 +58,12 @@ float VEK_ComputeCascadeProjection(const VEK_ShadowCascade* cascade, const float
                                    const VEK_ShadowCasterSphere spheres[4], float margin, float projection[16]);
 // Window depth of eye distance d under projection P.
 float VEK_CascadeFarDepth(const float projection[16], float distance);
+// How many of the nearest cascades a draw reaches whose farthest point lies
+// at eye distance depth under projection P, judged as the programs judge a
+// fragment (its window depth against the far depths): 1 or 2 when all of it
+// falls before that cascade's far end, with a margin for the depths the
+// rasterizer interpolates; else 4, every cascade.
+int32_t VEK_CascadesReached(const float projection[16], const float farDepths[4], int32_t count, float depth);
 // bias x cascadeMatrix x rigid inverse of the camera's view.
 void VEK_ComputeCascadeTextureMatrix(const float cascadeMatrix[16], const float cameraView[16], float out[16]);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include "start_textures.h"
 #include "terrain_grid.h"
 #include "test_util.h"
+#include "vek_glutil.h"
 #include "vek_image.h"
 #include "vek_texture.h"
 #include "vek_texture_cache.h"
@@ -396,6 +398,56 @@ TEST_F(AtmospherePixels, BirdsFlapAsOneBatch) {
         }
     EXPECT_GT(pale, 15);
     EXPECT_GT(dark, 15);
+}
+
+// Only the birds whose quads can reach into the view go to the driver, and
+// the picture is the whole batch's pixel for pixel: a flock all round the
+// eye, some ahead, some across the view's edges and its near plane, most
+// beside and behind it.
+TEST_F(AtmospherePixels, BirdsOutsideTheViewAreLeftOutWithoutChangingThePicture) {
+    MakeTerrain(40, 40, 25, 0);
+    PlaceBirds();
+    for (int i = 0; i < BIRD_COUNT; i++) {
+        const float around = 0.7f * (float)i, distance = 1.5f + (float)(i % 50);
+        Bird& b = gBirds[i];
+        b.x = std::sin(around) * distance;
+        b.z = -std::cos(around) * distance;
+        b.y = 0.8f * (float)(i % 7 - 3);
+        b.heading = (float)(i * 37 % 360);
+    }
+    gPaused = 1;
+    ScriptRandom(std::vector<int32_t>(BIRD_COUNT, 1));
+    UpdateBirds();
+    ASSERT_EQ(gBirdBuffers.vertexCount, 16000);
+    const auto draw = [](bool everyBird) {
+        View(1, 100000, 0.35f);
+        if (everyBird) {
+            VEK_Frustum everything;
+            for (auto& plane : everything.planes) {
+                plane[0] = plane[1] = plane[2] = 0.0f;
+                plane[3] = 1.0f;
+            }
+            DrawBirdsWithin(everything);
+        } else {
+            DrawBirds();
+        }
+        CheckGl();
+        std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const auto whole = draw(true);
+    EXPECT_EQ(gBirdBuffers.shownPositions.size(), 16u * BIRD_COUNT);
+    const auto inView = draw(false);
+    Picture("birds_in_view");
+    const size_t shown = gBirdBuffers.shownPositions.size() / 16;
+    EXPECT_GT(shown, 100u);
+    EXPECT_LT(shown, (size_t)BIRD_COUNT / 3);
+    EXPECT_GT(Changed(0.35f, 10), 200);
+    EXPECT_TRUE(whole == inView);
+    // A bird's reach is its farthest corner, whatever the flap.
+    const float corners[12] = {2, 0.5f, -2, 2, 0, 2, -2, 0.5f, 2, -2, 0, -2};
+    EXPECT_FLOAT_EQ(BirdReach(corners), std::sqrt(8.25f));
 }
 
 TEST_F(AtmospherePixels, LeavesDrawOnlyWhileAlive) {

@@ -13,9 +13,12 @@
 #include "terrain_grid.h"
 #include "vek_model.h"
 #include "vek_model_options.h"
+#include "world_programs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace frametest;
@@ -228,6 +231,7 @@ TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
         {"off the centre", {{2.5f, -1.5f, 2.0f}}},
         {"over a corner, partly off screen", {{5.5f, 5.5f, 2.5f}}},
         {"two far apart", {{-4.0f, 3.5f, 1.5f}, {3.0f, -4.0f, 2.0f}}},
+        {"two overlapping and one apart", {{-4.0f, 3.5f, 1.5f}, {-3.2f, 2.8f, 1.5f}, {3.0f, -4.0f, 2.0f}}},
         {"wholly off screen", {{60.0f, 0.0f, 2.0f}}},
     };
     auto readAll = [](GLuint framebuffer, GLuint texture, int w, int h) {
@@ -267,6 +271,258 @@ TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
+}
+
+// The composite's tiles: disjoint (a pixel drawn twice would add its light
+// twice), covering every pixel of every box grown by the margin, cut at the
+// screen's edges, and leaving out the tiles that no box reaches, such as the
+// gap between two lights far apart.
+TEST(LightTiles, TilesCoverTheGrownBoxesOnceAndLeaveTheGapsOut)
+{
+    const int w = 200, h = 120, tile = 16, margin = 3;
+    struct Case {
+        const char* name;
+        std::vector<LightScreenBox> boxes;
+        int rects;  // -1: any number
+    };
+    const Case cases[] = {
+        {"none", {}, 0},
+        {"one in the middle", {{-0.1f, -0.1f, 0.1f, 0.1f}}, 1},
+        {"two far apart", {{-0.9f, -0.9f, -0.7f, -0.6f}, {0.6f, 0.5f, 0.8f, 0.9f}}, 2},
+        {"overlapping", {{-0.5f, -0.5f, 0.2f, 0.1f}, {0.0f, -0.2f, 0.5f, 0.6f}}, -1},
+        {"partly off screen", {{0.8f, 0.7f, 1.6f, 1.9f}}, 1},
+        {"wholly off screen", {{1.2f, -0.5f, 1.6f, 0.5f}}, 0},
+        {"the whole screen", {{-1.0f, -1.0f, 1.0f, 1.0f}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<LightScreenRect> rects = CoverLightBoxes(c.boxes, w, h, margin, tile);
+        if (c.rects >= 0)
+            EXPECT_EQ((int)rects.size(), c.rects);
+        std::vector<int> count((size_t)w * h, 0);
+        for (const LightScreenRect& r : rects) {
+            ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= w && r.y + r.h <= h);
+            EXPECT_EQ(r.x % tile, 0);
+            EXPECT_EQ(r.y % tile, 0);
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    ++count[(size_t)y * w + x];
+        }
+        // Each box's pixels as the scissor takes them, grown by the margin.
+        std::vector<uint8_t> reached((size_t)(w / tile + 1) * (h / tile + 1), 0);
+        std::vector<uint8_t> inBox((size_t)w * h, 0);
+        for (const LightScreenBox& b : c.boxes) {
+            const int x0 = std::max(0, (int)std::floor((std::max(b.x0, -1.0f) * 0.5f + 0.5f) * w) - margin);
+            const int x1 = std::min(w, (int)std::ceil((std::min(b.x1, 1.0f) * 0.5f + 0.5f) * w) + margin);
+            const int y0 = std::max(0, (int)std::floor((std::max(b.y0, -1.0f) * 0.5f + 0.5f) * h) - margin);
+            const int y1 = std::min(h, (int)std::ceil((std::min(b.y1, 1.0f) * 0.5f + 0.5f) * h) + margin);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    inBox[(size_t)y * w + x] = 1;
+                    reached[(size_t)(y / tile) * (w / tile + 1) + x / tile] = 1;
+                }
+        }
+        int drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (size_t)y * w + x;
+                ASSERT_LE(count[i], 1) << x << "," << y;
+                if (inBox[i])
+                    ASSERT_EQ(count[i], 1) << x << "," << y;
+                drawn += count[i];
+                if (count[i])
+                    ASSERT_TRUE(reached[(size_t)(y / tile) * (w / tile + 1) + x / tile]) << x << "," << y;
+            }
+        if (std::string(c.name) == "two far apart")
+            EXPECT_LT(drawn, w * h / 4);  // the union's box would take most of the screen
+    }
+}
+
+// Whether a light reaches within the clearance of the ground or the sea:
+// the grid's highest point round its footprint (a cell further each way)
+// counts, inactive records do not, and where the grid cannot tell the
+// ground is drawn.
+TEST(LightsOverGround, ReachTheGroundByTheGridsHighestPointRoundThem)
+{
+    VEK_TerrainData grid;
+    ASSERT_TRUE(grid.Create(1000.0f, 1000.0f, 100, 100));
+    for (int c = 0; c < 100; ++c)
+        for (int r = 0; r < 100; ++r)
+            grid.cells[c][r].height = 5.0f;
+    grid.cells[52][50].height = 40.0f;  // a hill top at (520, 500)
+    for (int c = 5; c <= 15; ++c)
+        for (int r = 0; r < 100; ++r)
+            grid.cells[c][r].height = -30.0f;  // a trench under the sea round x = 100
+    const auto light = [](float x, float y, float z, float range, bool active) {
+        PointLight l;
+        l.active = active ? 1 : 0;
+        l.range = range;
+        l.matrix[12] = x;
+        l.matrix[13] = y;
+        l.matrix[14] = z;
+        return l;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PointLight> lights;
+        bool reach;
+    };
+    const Case cases[] = {
+        {"high over flat ground", {light(300, 60, 300, 2, true)}, false},
+        {"within the clearance", {light(300, 54, 300, 2, true)}, true},
+        {"over the hill top", {light(520, 80, 500, 2, true)}, true},
+        {"a cell and a footprint from the hill top", {light(500.5f, 80, 500, 2, true)}, true},
+        {"two cells and more from the hill top", {light(480, 80, 500, 2, true)}, false},
+        {"the sea counts over a trench", {light(100, 50, 500, 2, true)}, true},
+        {"an inactive low record", {light(300, 60, 300, 2, true), light(300, 1, 300, 2, false)}, false},
+        {"one of two low", {light(300, 60, 300, 2, true), light(700, 10, 700, 2, true)}, true},
+        {"off the grid", {light(-50, 500, 500, 2, true)}, true},
+        {"no finite place", {light(NAN, 500, 500, 2, true)}, true},
+        {"no lights", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LightsReachGround(c.lights.data(), (int32_t)c.lights.size(), grid, 50.0f), c.reach);
+    }
+    VEK_TerrainData none;
+    const PointLight one = light(300, 500, 300, 2, true);
+    EXPECT_TRUE(LightsReachGround(&one, 1, none, 50.0f));
+    EXPECT_FALSE(LightsReachGround(&one, 0, none, 50.0f));
+}
+
+namespace {
+
+// An eye 100 over the middle of a 1000 x 1000 grid, looking down, a ledge
+// 30 under it with a light over its middle, the ground below.
+const float kMid = 500.0f, kHighEye = 100.0f, kLedge = 70.0f;
+int sGroundNormalDraws = 0;
+float sLedgeHalf = 6.0f;
+void HighView()
+{
+    glRotatef(90.0f, 1, 0, 0);
+    glTranslatef(-kMid, -kHighEye, -kMid);
+}
+void Flat(float y, float half, float dx = 0.0f)
+{
+    const float x = kMid + dx;
+    glNormal3f(0, 1, 0);
+    glBegin(GL_QUADS);
+    glVertex3f(x - half, y, kMid - half);
+    glVertex3f(x + half, y, kMid - half);
+    glVertex3f(x + half, y, kMid + half);
+    glVertex3f(x - half, y, kMid + half);
+    glEnd();
+}
+void HighGroundNormals()
+{
+    ++sGroundNormalDraws;
+    glDisable(GL_CULL_FACE);
+    Flat(0.0f, 400.0f);
+    glEnable(GL_CULL_FACE);
+}
+void LedgeNormals()
+{
+    UseTerrainnormalShader();
+    glDisable(GL_CULL_FACE);
+    Flat(kLedge, sLedgeHalf);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(0);
+}
+
+// Over the colour channels of two RGBA pictures; 99 for equal ones.
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double squares = 0.0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (i % 4 != 3)
+            squares += std::pow((double)a[i] - (double)b[i], 2.0);
+    if (squares == 0.0)
+        return 99.0;
+    return 10.0 * std::log10(255.0 * 255.0 / (squares / (0.75 * (double)a.size())));
+}
+
+}  // namespace
+
+// Lights high over the ground leave the ground out of the normal pass, and
+// the light target and the picture are the ones the pass with the ground
+// gives (the same frame without a grid, which cannot tell): the ledge under
+// the light is lit either way, pixel for pixel while the light's reach
+// stays within the ledge. Where it reaches the ledge's edge, or a part that
+// only the scene's depth holds (as a rotor disc does), the normal target
+// (at its own size, not the screen's) shows the ground's normals there where
+// the ground is drawn and its clear value where it is not: those few pixels
+// change. Floor: 40 dB over the light target and over the picture with the
+// ledge's edge and a part of about 2 x 2 pixels of the 64 x 64 in reach (the
+// demo flight's stills measured 62-73 dB, at most 20 levels, on the
+// helicopter's tail beside its lamp).
+TEST_F(PointLights, GroundLeftOutUnderHighLightsGivesTheSamePixels)
+{
+    gApplyCameraViewSeam = HighView;
+    gDrawTerrainNormalsSeam = HighGroundNormals;
+    gDrawVehiclesNormalsSeam = LedgeNormals;
+    auto readAll = [](GLuint framebuffer, GLuint texture, int w, int h) {
+        std::vector<uint8_t> px((size_t)w * h * 4);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    const auto frame = [&](bool withGrid, bool depthOnlyPart, std::vector<uint8_t>* accum,
+                           std::vector<uint8_t>* scene) {
+        if (withGrid) {
+            ASSERT_TRUE(gTerrain.Create(1000.0f, 1000.0f, 100, 100));
+        } else {
+            gTerrain.Clear();
+            gTerrain.columns = 1000;
+        }
+        BindSceneTargets();
+        MainPerspective();
+        HighView();
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        Flat(0.0f, 400.0f);
+        Flat(kLedge, sLedgeHalf);
+        if (depthOnlyPart)
+            Flat(kLedge + 1.0f, 0.5f, 4.0f);  // beside the ledge, over the ground, within reach
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        ResetPointLights();
+        ASSERT_NE(AddLight(kMid, kLedge + 2.0f, kMid, 5.0f, 3.0f, 1, 0.6f, 0.2f), nullptr);
+        sGroundNormalDraws = 0;
+        RenderDeferredNormals();
+        RenderDeferredLights();
+        CompositeDeferredLights();
+        *accum = readAll(gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
+        *scene = readAll(gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+    };
+    for (bool depthOnlyPart : {false, true}) {
+        SCOPED_TRACE(depthOnlyPart ? "an edge and a part in the depth only in reach" : "the reach within the ledge");
+        sLedgeHalf = depthOnlyPart ? 3.0f : 6.0f;
+        std::vector<uint8_t> accum[2], scene[2];
+        frame(false, depthOnlyPart, &accum[0], &scene[0]);
+        EXPECT_EQ(sGroundNormalDraws, 1);
+        frame(true, depthOnlyPart, &accum[1], &scene[1]);
+        EXPECT_EQ(sGroundNormalDraws, 0);
+        int lit = 0;
+        for (size_t i = 0; i < scene[0].size(); i += 4)
+            lit += scene[0][i] > 51 + 3;
+        EXPECT_GT(lit, 0);
+        if (!depthOnlyPart) {
+            EXPECT_TRUE(accum[0] == accum[1]);
+            EXPECT_TRUE(scene[0] == scene[1]);
+        } else {
+            EXPECT_FALSE(accum[0] == accum[1]);
+            EXPECT_GT(Psnr(accum[0], accum[1]), 40.0);
+            EXPECT_GT(Psnr(scene[0], scene[1]), 40.0);
+        }
+    }
+    gTerrain.Clear();
+    gTerrain.columns = 1000;
+    gDrawVehiclesNormalsSeam = nullptr;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 // A full frame's table takes no more lights: the add past it is dropped, the

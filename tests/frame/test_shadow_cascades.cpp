@@ -145,6 +145,39 @@ TEST(CascadeArithmetic, FarDepthsAndTextureMatrix)
     ExpectMatrixNear(out, want, 1e-6f);
 }
 
+// A draw reaches the first cascade, the first two, or every one, as its
+// farthest point's window depth falls before a cascade's far depth, with a
+// margin for interpolated depths; a point at or behind the eye, or no
+// number at all, keeps the safe answer where one is needed.
+TEST(CascadeArithmetic, CascadesReachedByTheFarthestPoint)
+{
+    const float n = 0.05f, f = 200000.0f;
+    float p[16] = {};
+    p[10] = (f + n) / (n - f);
+    p[14] = 2 * f * n / (n - f);
+    p[11] = -1;
+    float farDepths[4];
+    const float ends[4] = {20.0f, 60.0f, 150.0f, 350.0f};
+    for (int i = 0; i < 4; ++i)
+        farDepths[i] = VEK_CascadeFarDepth(p, ends[i]);
+    struct Case {
+        int32_t count;
+        float depth;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {4, 5.0f, 1},    {4, 19.0f, 1},  {4, 19.9f, 2},  // within the margin of the first end
+        {4, 20.0f, 2},   {4, 59.0f, 2},  {4, 59.9f, 4},  {4, 200.0f, 4},
+        {4, -3.0f, 1},   {4, 0.0f, 1},   // wholly behind the eye: nothing of it is drawn
+        {1, 5.0f, 1},    {1, 30.0f, 4},  // one cascade: past its end nothing is shadowed
+        {0, 5.0f, 4},    {4, NAN, 4},    {4, INFINITY, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << " depth " << c.depth);
+        EXPECT_EQ(VEK_CascadesReached(p, farDepths, c.count, c.depth), c.want);
+    }
+}
+
 // Before each render the module takes the settings, the view's aspect and
 // field of view, and the camera's height term g: the shadowed area reaches
 // twice the far distance plus g and the split leans uniform by 0.0015 g.

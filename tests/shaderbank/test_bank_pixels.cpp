@@ -10,11 +10,13 @@
 #include "vek_math.h"
 #include "world_programs.h"
 #include "terrain_grid.h"
+#include "vek_shadow_cascades.h"
 #include "vek_shadow_params.h"
 #include "water_surface.h"
 #include "weather_state.h"
 #include "world_render_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -403,6 +405,108 @@ TEST_F(BankPixels, HeliBuildsMatchTheFullBuildWithTheirPowersAtZero)
     gShadowsEnabled = enabled;
     gShadowPower = power;
     gSearchlightOnHook = hook;
+}
+
+// A hull that lies wholly before the first (second) cascade's far end is
+// drawn with the build that looks up no farther maps: its picture is the full
+// build's, pixel for pixel, with the searchlight on or off. The shadow maps
+// alternate lit and shadowed, so a map picked wrongly shows; the build for
+// the nearer reach, drawn over the farther floor, does differ.
+TEST_F(BankPixels, HullWithinTheNearCascadesMatchesTheFullBuild)
+{
+    Solid(0, 180, 60, 40);    // paint
+    Solid(1, 128, 128, 255);  // flat normal map
+    Solid(2, 90, 120, 200);   // the environment
+    textures_.push_back(ShadowTexture(16, GL_LEQUAL));
+    textures_.push_back(ShadowTexture(17, GL_NEVER));
+    textures_.push_back(ShadowTexture(18, GL_LEQUAL));
+    textures_.push_back(ShadowTexture(19, GL_NEVER));
+    glActiveTexture(GL_TEXTURE0);
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower;
+    const int32_t count = VEK_SHADOW_CASCADE_COUNT;
+    float farDepths[4];
+    std::copy(VEK_SHADOW_CASCADE_FAR_DEPTHS, VEK_SHADOW_CASCADE_FAR_DEPTHS + 4, farDepths);
+    const SearchlightOnHook hook = gSearchlightOnHook;
+    gShadowsEnabled = 1;
+    gShadowPower = 0.9f;
+    VEK_SHADOW_CASCADE_COUNT = 4;
+    const double n = 0.05, f = 200000.0;
+    WindowFrustum(n, f);
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const float cascadeEnds[4] = {10.0f, 40.0f, 100.0f, 1000.0f};
+    for (int i = 0; i < 4; ++i)
+        VEK_SHADOW_CASCADE_FAR_DEPTHS[i] = VEK_CascadeFarDepth(projection, cascadeEnds[i]);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A floor below the eye from 1 m out to `reach`, the eye looking along it.
+    const auto drawFloor = [&](float reach) {
+        glViewport(0, 0, sWindow->width(), sWindow->height());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glColor4f(1, 1, 1, 1);
+        glNormal3f(0, 1, 0);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex3f(-reach, -0.5f, -1.0f);
+        glTexCoord2f(1, 0);
+        glVertex3f(reach, -0.5f, -1.0f);
+        glTexCoord2f(1, 1);
+        glVertex3f(reach, -0.5f, -reach);
+        glTexCoord2f(0, 1);
+        glVertex3f(-reach, -0.5f, -reach);
+        glEnd();
+        const int w = sWindow->width(), h = sWindow->height();
+        std::vector<uint8_t> rgba((size_t)w * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    const BankVariant nearBuilds[2][2] = {{BANK_VARIANT_HeliFirstCascade, BANK_VARIANT_HeliTwoCascades},
+                                          {BANK_VARIANT_HeliFirstCascadeUnlit, BANK_VARIANT_HeliTwoCascadesUnlit}};
+    struct Case {
+        float reach;
+        int32_t cascades;
+    };
+    const Case cases[] = {{8.0f, 1}, {30.0f, 2}, {90.0f, 4}};
+    for (bool lamp : {true, false}) {
+        gSearchlightOnHook = lamp ? SearchlightOnHook([] { return true; }) : nullptr;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "searchlight " << lamp << " reach " << c.reach);
+            const int32_t reached = VEK_CascadesReached(projection, VEK_SHADOW_CASCADE_FAR_DEPTHS, 4, c.reach);
+            ASSERT_EQ(reached, c.cascades);
+            UseHeliShader(identity, 0.0f, 1.0f, 0.0f, 0.0f, reached);
+            if (reached < 4)
+                ASSERT_EQ(gHeliProgram, BankVariantProgram(nearBuilds[lamp ? 0 : 1][reached - 1]));
+            else
+                for (const auto& row : nearBuilds)
+                    for (BankVariant b : row)
+                        ASSERT_NE(gHeliProgram, BankVariantProgram(b));
+            const auto chosen = drawFloor(c.reach);
+            UseHeliShader(identity, 0.0f, 1.0f, 0.0f, 0.0f);
+            const auto full = drawFloor(c.reach);
+            EXPECT_TRUE(chosen == full);
+            if (c.cascades == 2) {
+                // The first cascade's build on the floor that reaches into the second.
+                UseHeliShader(identity, 0.0f, 1.0f, 0.0f, 0.0f, 1);
+                EXPECT_FALSE(drawFloor(c.reach) == full);
+            }
+            glUseProgram(0);
+        }
+    }
+    // Without shadow power the unshadowed build, whatever the reach.
+    gShadowsEnabled = 0;
+    gSearchlightOnHook = nullptr;
+    UseHeliShader(identity, 0.0f, 1.0f, 0.0f, 0.0f, 1);
+    EXPECT_EQ(gHeliProgram, BankVariantProgram(BANK_VARIANT_HeliUnshadowedUnlit));
+    glUseProgram(0);
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
+    gSearchlightOnHook = hook;
+    VEK_SHADOW_CASCADE_COUNT = count;
+    std::copy(farDepths, farDepths + 4, VEK_SHADOW_CASCADE_FAR_DEPTHS);
 }
 
 // The ground's two parts meet at the detail reach in eye depth: the near
