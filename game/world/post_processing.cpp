@@ -38,6 +38,7 @@ struct OwnTarget {
 };
 OwnTarget sHalf;         // the bokeh's
 OwnTarget sQuarterBlur;  // the blur chains of bloom and depth of field
+OwnTarget sQuarterRays;  // the light rays' passes
 
 void FreeOwnTarget(OwnTarget* t)
 {
@@ -193,11 +194,35 @@ void MotionBlurSteps()
     // pixel's smear is the pixel itself.
     if (std::memcmp(gMotionPrevMatrix.m, gMotionBlurViewMatrix.m, sizeof gMotionPrevMatrix.m) == 0)
         return;
-    Attach(PostScratch());
+    const VEK_Matrix previous = gMotionPrevMatrix;  // the motion program moves it on
     BindUnit(1, SceneDepth());
     BindUnit(0, SceneColor());
-    UseMotionShader();
-    FullScreenOpaque(QUAD_KEEP_TEXTURE);
+    // The smear is drawn at half size and laid over the sharp picture by each
+    // pixel's own smear.
+    GLint viewport[4] = {0, 0, gScreenWidth, gScreenHeight};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    uint32_t half = 0;
+    if (!gPostFullSize && BindHalfSizeTarget(&half, nullptr, nullptr)) {
+        UseMotionShader();
+        FullScreenOpaque(QUAD_KEEP_TEXTURE);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        Attach(PostScratch());
+        BindUnit(2, half);
+        glActiveTexture(GL_TEXTURE0);
+        UseMotionupShader(previous);
+        {
+            // The sharp picture is read at its texel centres.
+            const TexelFilters centres(SceneColor(), GL_NEAREST, GL_NEAREST);
+            FullScreenOpaque(QUAD_KEEP_TEXTURE);
+        }
+        BindUnit(2, 0);
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        Attach(PostScratch());
+        UseMotionShader();
+        FullScreenOpaque(QUAD_KEEP_TEXTURE);
+    }
     Unbind();
     TakeScratchAsScene();
 }
@@ -312,26 +337,17 @@ void DrawFramePassSplit()
     BindUnit(0, SceneColor());
     DrawCells(split.blurCorners, split.blurCoords);
     Unbind();
-    // The copy: the scene's texel as it is, nothing else of the fixed path.
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
-    BindUnit(1, 0);
-    glDisable(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    WithNearestTexels(
-        SceneColor(),
-        [](const void* c) {
-            const FrameOverlaySplit* s = static_cast<const FrameOverlaySplit*>(c);
-            DrawCells(s->clearCorners, s->clearCoords);
-        },
-        &split);
-    glPopAttrib();
+    {
+        // The copy: the scene's texel as it is, nothing else of the fixed path.
+        const PlainCopyState plain;
+        WithNearestTexels(
+            SceneColor(),
+            [](const void* c) {
+                const FrameOverlaySplit* s = static_cast<const FrameOverlaySplit*>(c);
+                DrawCells(s->clearCorners, s->clearCoords);
+            },
+            &split);
+    }
     BindUnit(1, gFrameOverlayTexture);
     glActiveTexture(GL_TEXTURE0);
     if (blending)
@@ -354,11 +370,44 @@ bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height)
     return true;
 }
 
+bool BindQuarterRaysTargets(uint32_t textures[2], int32_t* width, int32_t* height)
+{
+    const int32_t w = gQuarterTargetWidth, h = gQuarterTargetHeight;
+    if (!BindOwnTarget(&sQuarterRays, w, h, 2))
+        return false;
+    glViewport(0, 0, w, h);
+    textures[0] = sQuarterRays.textures[0];
+    textures[1] = sQuarterRays.textures[1];
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}
+
 void DeleteHalfSizeTarget()
 {
     FreeOwnTarget(&sHalf);
     FreeOwnTarget(&sQuarterBlur);
+    FreeOwnTarget(&sQuarterRays);
 }
+
+PlainCopyState::PlainCopyState()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    BindUnit(1, 0);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+PlainCopyState::~PlainCopyState() { glPopAttrib(); }
 
 void DrawFullScreenWhereAlpha(uint32_t mask)
 {

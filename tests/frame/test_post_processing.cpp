@@ -3,6 +3,7 @@
 // switch is off, and each changes the picture as it is meant to when on.
 #include "frame_fixture.h"
 
+#include "camera_state.h"
 #include "day_lighting.h"
 #include "frame_view.h"
 #include "post_processing.h"
@@ -12,6 +13,7 @@
 #include "screen_textures.h"
 #include "settings.h"
 #include "shader_bank.h"
+#include "sun_flare.h"
 #include "weather_state.h"
 
 #include <algorithm>
@@ -115,6 +117,14 @@ void FillDepthMetres(const std::function<double(int x, int y)>& metres)
     glBindTexture(GL_TEXTURE_2D, gScreenDepthStencilTexture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_DEPTH_STENCIL_EXT, GL_UNSIGNED_INT_24_8_EXT, depth.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Land's colours running over the picture, with a grain of -4..4 times `detail`.
+void Land(int x, int y, uint8_t* p, int detail)
+{
+    const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
+    p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
+    p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
 }
 
 // Peak signal to noise ratio of two RGB(A) pictures over their colour, in dB
@@ -925,11 +935,7 @@ TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
         Painter paint;
         double floorDb;
     };
-    const auto land = [](int x, int y, uint8_t* p, int detail) {
-        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
-        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
-        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
-    };
+    const auto land = Land;
     const Picture pictures[] = {
         {"smooth land", [&](int x, int y, uint8_t* p) { land(x, y, p, 0); }, 48.0},
         {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 43.0},
@@ -977,9 +983,7 @@ TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
 TEST_F(PostProcessing, QuarterSizeBlurChainsMatchTheReducedOnes)
 {
     const auto land = [](int x, int y, uint8_t* p, int detail) {
-        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
-        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
-        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+        Land(x, y, p, detail);
         if (y >= 44)  // the sky, bright enough to glow near the sun
             p[0] = p[1] = p[2] = (uint8_t)(std::min(255, 200 + (y - 44) * 3));
     };
@@ -1138,7 +1142,9 @@ TEST_F(PostProcessing, MotionBlurSmearsAsEightFilteredTaps)
         gMotionPrevMatrix = VEK_SetMatrixIdentity();
         gMotionPrevMatrix.m[12] = c.tx;
         gMotionPrevMatrix.m[13] = c.ty;
+        gPostFullSize = true;  // the motion program's own smear, not the half-size one's
         ApplyMotionBlur();
+        gPostFullSize = false;
         const auto after = Scene();
         // Bilinear, clamped to the edge, in texel units.
         auto texel = [&](int x, int y) {
@@ -1170,6 +1176,190 @@ TEST_F(PostProcessing, MotionBlurSmearsAsEightFilteredTaps)
                 moved = std::max(moved, std::abs(At(after, x, y) - (int)source[y * kSize + x]));
         EXPECT_GT(moved, 40);
     }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The motion blur runs at half size and is laid over the sharp picture by each
+// pixel's own smear. Against the full-size smear of the same run it stays
+// above a PSNR floor for each picture (stated with it: the finer the detail
+// across the motion, the more the half size shows), in and out of the scene,
+// over the demo flight's kinds of motion: flying forward over land that runs
+// from near at the bottom to the horizon with the helicopter near in the
+// middle, sliding sideways, and turning. Sliding, the far land moves by less
+// than a pixel and stays the sharp picture's own, right up to the
+// helicopter's edge, while the near helicopter smears.
+TEST_F(PostProcessing, HalfSizeMotionBlurMatchesTheFullSizeOne)
+{
+    const auto helicopter = [](int x, int y) { return x >= 20 && x < 44 && y >= 22 && y < 40; };
+    const std::function<double(int, int)> land = [&](int x, int y) {
+        if (helicopter(x, y))
+            return 3.0;
+        return y >= 48 ? 0.0 : 30.0 * std::pow(300.0, y / 47.0);
+    };
+    struct Motion {
+        const char* name;
+        VEK_Matrix previous;
+    };
+    VEK_Matrix forward = VEK_SetMatrixIdentity(), slide = VEK_SetMatrixIdentity(), turn = VEK_SetMatrixIdentity();
+    forward.m[14] = -6.0f;  // the camera was 6 units further back
+    slide.m[12] = 5.0f;
+    const float a = 0.04f;  // radians about the vertical
+    turn.m[0] = turn.m[10] = std::cos(a);
+    turn.m[2] = -std::sin(a);
+    turn.m[8] = std::sin(a);
+    const Motion motions[] = {{"flying forward", forward}, {"sliding sideways", slide}, {"turning", turn}};
+    struct Picture {
+        const char* name;
+        Painter paint;
+        double floorDb;
+    };
+    const auto ground = Land;
+    const Picture pictures[] = {
+        {"smooth land", [&](int x, int y, uint8_t* p) { ground(x, y, p, 0); }, 52.0},
+        {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { ground(x, y, p, 3); }, 36.0},
+        {"4-pixel checker of 40 and 200", Checker, 19.0},
+        {"noise", Noise, 19.0},
+    };
+    FillDepthMetres(land);
+    for (void (*pass)() : {ApplyMotionBlurInScene, ApplyMotionBlur})
+        for (const Motion& m : motions)
+            for (const Picture& pic : pictures) {
+                SCOPED_TRACE(std::string(pass == ApplyMotionBlur ? "on foot, " : "in the scene, ") + m.name + ", " +
+                             pic.name);
+                std::vector<uint8_t> full, half;
+                for (bool fullSize : {true, false}) {
+                    gPostFullSize = fullSize;
+                    gMotionPrevMatrix = m.previous;
+                    BeginPost();
+                    Fill(gScreenTexture5, kSize, kSize, pic.paint);
+                    pass();
+                    (fullSize ? full : half) = Scene();
+                    EXPECT_EQ(gMotionPrevMatrix.m[0], gMotionBlurViewMatrix.m[0]);  // moved on once
+                    EXPECT_EQ(gMotionPrevMatrix.m[14], gMotionBlurViewMatrix.m[14]);
+                }
+                gPostFullSize = false;
+                const double psnr = Psnr(full, half);
+                EXPECT_GE(psnr, pic.floorDb);
+                EXPECT_LT(psnr, 99.0);  // the smear differs a little: the half path ran
+                std::vector<uint8_t> sharp((size_t)kSize * kSize * 4);
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        pic.paint(x, y, &sharp[((size_t)y * kSize + x) * 4]);
+                if (DifferingPixels(sharp, full) > 100) {  // where the smear shows, the half path smears too
+                    EXPECT_GT(DifferingPixels(sharp, half), 100);
+                }
+                if (m.previous.m[12] != slide.m[12])
+                    continue;
+                int nearSmeared = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x) {
+                        const bool same = At(half, x, y, 0) == At(sharp, x, y, 0) &&
+                                          At(half, x, y, 1) == At(sharp, x, y, 1) &&
+                                          At(half, x, y, 2) == At(sharp, x, y, 2);
+                        if (land(x, y) > 400.0 || land(x, y) == 0.0) {
+                            ASSERT_TRUE(same) << x << "," << y;
+                        }
+                        nearSmeared += helicopter(x, y) && !same;
+                    }
+                if (pic.floorDb < 40.0) {  // a picture with detail along the slide
+                    EXPECT_GT(nearSmeared, 24 * 18 / 2);
+                }
+            }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The light rays' passes run at a quarter of the screen over a copy of their
+// source, blending over their own last rays as the reduced passes blend over
+// theirs, and the rays are carried up to the reduced target the composite
+// reads. Over a few frames of the sun ahead, at full strength under a clear
+// sky (each pass replaces its picture) and under half a cloud cover (each
+// blends half over the last), the quarter-size rays stay above a PSNR floor
+// against the reduced ones of the same run, per source picture (stated with
+// it).
+TEST_F(PostProcessing, QuarterSizeLightRaysMatchTheReducedOnes)
+{
+    const int rw = gReducedTargetWidth, rh = gReducedTargetHeight;
+    const auto readReduced = [&](GLuint texture) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+        std::vector<uint8_t> px((size_t)rw * rh * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    struct Source {
+        const char* name;
+        Painter paint;
+        double floorClearDb, floorCloudedDb;  // under half a cloud cover the source's copy shows through
+    };
+    const Source sources[] = {
+        {"sky over a dark ridge",
+         [&](int x, int y, uint8_t* p) {
+             const bool sky = y > rh / 2 + (int)std::lround(3.0 * std::sin(x * 0.7));
+             p[0] = p[1] = p[2] = sky ? 250 : 30, p[3] = 255;
+         },
+         48.0, 32.0},
+        {"clouds in the sky",
+         [&](int x, int y, uint8_t* p) {
+             const bool cloud = ((x / 3) * 7 + (y / 2) * 5) % 11 < 3;
+             p[0] = p[1] = p[2] = cloud ? 90 : 240, p[3] = 255;
+         },
+         40.0, 29.0},
+        {"noise", Noise, 38.0, 27.0},
+    };
+    float clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (const float cloudiness : {0.0f, 0.5f})
+        for (const Source& src : sources) {
+            SCOPED_TRACE(std::string(src.name) + (cloudiness > 0.0f ? ", half clouded" : ", clear"));
+            std::vector<uint8_t> rays[2];
+            for (bool fullSize : {true, false}) {
+                gPostFullSize = fullSize;
+                // Both paths start from black rays.
+                glClearColor(0, 0, 0, 0);
+                uint32_t quarter[2] = {0, 0};
+                ASSERT_TRUE(BindQuarterRaysTargets(quarter, nullptr, nullptr));
+                for (uint32_t t : quarter) {
+                    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t, 0);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                }
+                Fill(gReducedTexture1, rw, rh, Solid(0, 0, 0, 0));
+                for (int frame = 0; frame < 4; ++frame) {
+                    // The frame's state at its rays step: the reduced framebuffer
+                    // with the ray source drawn, blending on, the sun ahead.
+                    Fill(gReducedTexture2, rw, rh, src.paint);
+                    gLightRaysStrength = 1.0f;
+                    gCloudiness = cloudiness;
+                    gCamera = {};
+                    gLightPosition[0] = 300.0f;
+                    gLightPosition[1] = 200.0f;
+                    gLightPosition[2] = -1000.0f;
+                    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+                    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                              gReducedTexture2, 0);
+                    glViewport(0, 0, rw, rh);
+                    MainPerspective();
+                    glViewport(0, 0, rw, rh);
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    UpdateSunVisibility();
+                }
+                rays[fullSize ? 0 : 1] = readReduced(gReducedTexture1);
+            }
+            gPostFullSize = false;
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            const double psnr = Psnr(rays[0], rays[1]);
+            EXPECT_GE(psnr, cloudiness > 0.0f ? src.floorCloudedDb : src.floorClearDb);
+            EXPECT_LT(psnr, 99.0);  // the quarter path ran
+            for (const auto& px : rays) {  // the rays themselves, on both paths
+                int brightest = 0;
+                for (size_t i = 0; i < px.size(); i += 4)
+                    brightest = std::max(brightest, (int)px[i]);
+                EXPECT_GT(brightest, 60);
+            }
+        }
+    gCloudiness = 0.0f;
+    glDisable(GL_BLEND);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
