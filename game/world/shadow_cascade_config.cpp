@@ -1,10 +1,23 @@
 #include "shadow_cascade_config.h"
 
+#include "profiler.h"
 #include "vek_glutil.h"
 #include "vek_shadow_cascades.h"
 #include "world_render_state.h"
 
+#include <cstdio>
+
 ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f};
+bool gShadowCasterRows = false;
+
+void ShadowCasterRow(int32_t cascade, const char* kind)
+{
+    if (!gShadowCasterRows)
+        return;
+    char name[64];
+    snprintf(name, sizeof name, "S c%d %s: ", (int)cascade, kind);
+    ProfileDetail(name);
+}
 
 void InitGameShadowCascades()
 {

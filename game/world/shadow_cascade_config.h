@@ -37,3 +37,9 @@ void SetShadowCascadeParameters(float aspect, float fieldOfView, float heightTer
 // them on at a size, count, reach and split of the level; other levels change
 // nothing.
 void ApplyShadowQuality(int32_t level);
+
+// Measuring aid: when on (and the profiler waits at its section points), the
+// caster draws of each cascade get profiler rows of their own, "S c<i> <kind>: ".
+// Off by default, so that the "shadows: " row keeps holding the whole pass.
+extern bool gShadowCasterRows;
+void ShadowCasterRow(int32_t cascade, const char* kind);
