@@ -599,7 +599,7 @@ void DrawSceneCallback(int32_t cascade)
     SetMaterial();
     // Billboards are single sheets: the light may see either side.
     glDisable(GL_CULL_FACE);
-    DrawTreesDepth(1.0f);
+    DrawTreesDepth(1.0f, CascadeDrawsHalfForest(cascade));
     glEnable(GL_CULL_FACE);
     ShadowCasterRow(cascade, "tree sheets");
 }

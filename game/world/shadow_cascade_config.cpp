@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f};
+ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f, 1};
 bool gShadowCasterRows = false;
 
 void ShadowCasterRow(int32_t cascade, const char* kind)
@@ -76,4 +76,10 @@ void ApplyShadowQuality(int32_t level)
     gShadowCascadeConfig.farDistance = q.farDistance;
     gShadowCascadeConfig.splitWeight = q.splitWeight;
     VEK_ResizeShadowCascades(q.mapSize);
+}
+
+bool CascadeDrawsHalfForest(int32_t cascade)
+{
+    const int32_t count = gShadowCascadeConfig.cascadeCount;
+    return cascade > 0 && cascade < count && cascade >= count - gShadowCascadeConfig.thinnedCascades;
 }

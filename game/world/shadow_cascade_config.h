@@ -13,6 +13,8 @@ struct ShadowCascadeConfig {
     float splitWeight;
     float bias;
     float casterMargin;
+    // How many of the farthest cascades (never the first) draw the thinner forest.
+    int32_t thinnedCascades;
 };
 
 extern ShadowCascadeConfig gShadowCascadeConfig;
@@ -37,6 +39,10 @@ void SetShadowCascadeParameters(float aspect, float fieldOfView, float heightTer
 // them on at a size, count, reach and split of the level; other levels change
 // nothing.
 void ApplyShadowQuality(int32_t level);
+
+// Whether cascade draws its tree sheets as the thinner forest: one of the
+// configured farthest, never the first.
+bool CascadeDrawsHalfForest(int32_t cascade);
 
 // Measuring aid: when on (and the profiler waits at its section points), the
 // caster draws of each cascade get profiler rows of their own, "S c<i> <kind>: ".
