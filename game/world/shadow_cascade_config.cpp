@@ -1,13 +1,14 @@
 #include "shadow_cascade_config.h"
 
 #include "profiler.h"
+#include "screen_size.h"
 #include "vek_glutil.h"
 #include "vek_shadow_cascades.h"
 #include "world_render_state.h"
 
 #include <cstdio>
 
-ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f, 1};
+ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f, 1, 1};
 bool gShadowCasterRows = false;
 
 void ShadowCasterRow(int32_t cascade, const char* kind)
@@ -48,6 +49,8 @@ void SetShadowCascadeParameters(float aspect, float fieldOfView, float heightTer
     VEK_SHADOW_CASCADE_COUNT = c.cascadeCount;
     VEK_SHADOW_BIAS = c.bias;
     VEK_SHADOW_CASTER_MARGIN = c.casterMargin;
+    VEK_SHADOW_SMALL_CASCADES = c.smallCascades;
+    VEK_SHADOW_SCREEN_ROWS = (float)gScreenHeight;
 }
 
 void ApplyShadowQuality(int32_t level)

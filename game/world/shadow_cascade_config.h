@@ -13,8 +13,11 @@ struct ShadowCascadeConfig {
     float splitWeight;
     float bias;
     float casterMargin;
-    // How many of the farthest cascades (never the first) draw the thinner forest.
+    // How many of the farthest cascades (never the first) draw the thinner
+    // forest, and how many may draw a half-size map where their texel is
+    // coarser than a screen pixel anyway.
     int32_t thinnedCascades;
+    int32_t smallCascades;
 };
 
 extern ShadowCascadeConfig gShadowCascadeConfig;

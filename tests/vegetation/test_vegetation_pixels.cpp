@@ -639,9 +639,12 @@ TEST_F(VegetationPixels, FarCascadesCheaperFormsKeepTheForestShadow) {
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, kW, kH);
 
-    // thinned: how many far cascades draw the thinner forest.
-    auto picture = [&](int thinned, const char* name) {
+    // thinned: how many far cascades draw the thinner forest; small: how
+    // many may draw a half-size map (judged against the game's 720 rows).
+    auto picture = [&](int thinned, int small, const char* name) {
         gShadowCascadeConfig.thinnedCascades = thinned;
+        VEK_SHADOW_SMALL_CASCADES = small;
+        VEK_SHADOW_SCREEN_ROWS = 720.0f;
         Look(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
         VEK_SetShadowCasterCallback(DrawGameShadowCasters);
         // A sun low enough for the wood to throw long shadows.
@@ -690,23 +693,27 @@ TEST_F(VegetationPixels, FarCascadesCheaperFormsKeepTheForestShadow) {
         }
         return rgb;
     };
-    const std::vector<uint8_t> full = picture(0, "forest_shadow_full");
+    const std::vector<uint8_t> full = picture(0, 0, "forest_shadow_full");
     sCascadeWithoutCasters = 2;
-    const double bare = Psnr(full, picture(0, "forest_shadow_bare_far_cascade"));
+    const double bare = Psnr(full, picture(0, 0, "forest_shadow_bare_far_cascade"));
     sCascadeWithoutCasters = -1;
     printf("no casters in the last cascade: PSNR %.2f dB against every cascade in full\n", bare);
 
     struct Form {
         const char* name;
-        int thinned;
+        int thinned, small;
         double floorDb;
     };
     const Form forms[] = {
-        {"forest_shadow_half_forest", 1, 34.0},
+        {"forest_shadow_half_forest", 1, 0, 34.0},
+        {"forest_shadow_half_map", 0, 1, 40.0},
+        {"forest_shadow_both", 1, 1, 34.0},
     };
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
-        const std::vector<uint8_t> cheaper = picture(form.thinned, form.name);
+        const std::vector<uint8_t> cheaper = picture(form.thinned, form.small, form.name);
+        if (form.small)
+            EXPECT_EQ(VEK_SHADOW_CASCADE_SIZES[2], kMap / 2);
         const double psnr = Psnr(full, cheaper);
         printf("%s: PSNR %.2f dB against every cascade in full\n", form.name, psnr);
         EXPECT_GE(psnr, form.floorDb);
@@ -723,5 +730,7 @@ TEST_F(VegetationPixels, FarCascadesCheaperFormsKeepTheForestShadow) {
     VEK_DeleteShadowCascadeTextures();
     VEK_DeleteShadowCascadeFramebuffer();
     VEK_SHADOW_CASCADE_COUNT = 0;
+    VEK_SHADOW_SMALL_CASCADES = 0;
+    VEK_SHADOW_SCREEN_ROWS = 0.0f;
     gShadowCascadeConfig = saved;
 }
