@@ -523,17 +523,6 @@ void main()
     gl_FragColor = vec4(vec3(0.35, 0.45, 0.2) * (0.6 + 0.8 * lit), 1.0);
 })";
 
-GLuint Compile(GLenum kind, const char* source)
-{
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    return s;
-}
-
 // A tree's cut-out in each quarter of the atlas: a cone, trunk at the bottom.
 GLuint ConeAtlas()
 {
@@ -624,8 +613,12 @@ TEST_F(VegetationPixels, FarCascadesCheaperFormsKeepTheForestShadow) {
     }
 
     const GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, kReceiverVert));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kReceiverFrag));
+    const GLuint vert = vektest::CompileShaderSource(GL_VERTEX_SHADER, kReceiverVert);
+    const GLuint frag = vektest::CompileShaderSource(GL_FRAGMENT_SHADER, kReceiverFrag);
+    ASSERT_NE(vert, 0u);
+    ASSERT_NE(frag, 0u);
+    glAttachShader(program, vert);
+    glAttachShader(program, frag);
     glLinkProgram(program);
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -727,6 +720,8 @@ TEST_F(VegetationPixels, FarCascadesCheaperFormsKeepTheForestShadow) {
     glDeleteRenderbuffersEXT(1, &colour);
     glDeleteRenderbuffersEXT(1, &depth);
     glDeleteProgram(program);
+    glDeleteShader(vert);
+    glDeleteShader(frag);
     VEK_DeleteShadowCascadeTextures();
     VEK_DeleteShadowCascadeFramebuffer();
     VEK_SHADOW_CASCADE_COUNT = 0;
