@@ -589,19 +589,24 @@ void TakeFrameImages()
     gLightVolumeModel = &gSmallSphereModel;
 }
 
-void DrawSceneCallback(int32_t)
+void DrawSceneCallback(int32_t cascade)
 {
+    ShadowCasterRow(cascade, "setup");
     DrawBuildingModels();
+    ShadowCasterRow(cascade, "buildings");
     Seam(gFrameRendererSeams.drawVehiclesGeometry);
     Seam(gFrameRendererSeams.drawCarsRaysPass);
     Seam(gFrameRendererSeams.drawShipsRaysPass);
     Seam(gFrameRendererSeams.drawActorsGeometry);
+    ShadowCasterRow(cascade, "vehicles");
     DrawTreeModels(0, 1, 0.0f);
+    ShadowCasterRow(cascade, "tree models");
     SetMaterial();
     // Billboards are single sheets: the light may see either side.
     glDisable(GL_CULL_FACE);
-    DrawTreesDepth(1.0f);
+    DrawTreesDepth(1.0f, CascadeDrawsHalfForest(cascade));
     glEnable(GL_CULL_FACE);
+    ShadowCasterRow(cascade, "tree sheets");
 }
 
 void RenderFrame()

@@ -156,6 +156,8 @@ void SetPreflightShadowCascades()
     VEK_SHADOW_SPLIT_WEIGHT = 0.975f;
     VEK_SetShadowCasterCallback(DrawPreflightShadowCasters);
     VEK_SHADOW_CASCADE_COUNT = 4;
+    // The room is a close-up: every cascade keeps its full map.
+    VEK_SHADOW_SMALL_CASCADES = 0;
     VEK_ResizeShadowCascades(2048);
     gShadowsEnabled = 1;
 }

@@ -1,10 +1,24 @@
 #include "shadow_cascade_config.h"
 
+#include "profiler.h"
+#include "screen_size.h"
 #include "vek_glutil.h"
 #include "vek_shadow_cascades.h"
 #include "world_render_state.h"
 
-ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f};
+#include <cstdio>
+
+ShadowCascadeConfig gShadowCascadeConfig = {0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f, 1, 1};
+bool gShadowCasterRows = false;
+
+void ShadowCasterRow(int32_t cascade, const char* kind)
+{
+    if (!gShadowCasterRows)
+        return;
+    char name[64];
+    snprintf(name, sizeof name, "S c%d %s: ", (int)cascade, kind);
+    ProfileDetail(name);
+}
 
 void InitGameShadowCascades()
 {
@@ -35,6 +49,8 @@ void SetShadowCascadeParameters(float aspect, float fieldOfView, float heightTer
     VEK_SHADOW_CASCADE_COUNT = c.cascadeCount;
     VEK_SHADOW_BIAS = c.bias;
     VEK_SHADOW_CASTER_MARGIN = c.casterMargin;
+    VEK_SHADOW_SMALL_CASCADES = c.smallCascades;
+    VEK_SHADOW_SCREEN_ROWS = (float)gScreenHeight;
 }
 
 void ApplyShadowQuality(int32_t level)
@@ -63,4 +79,10 @@ void ApplyShadowQuality(int32_t level)
     gShadowCascadeConfig.farDistance = q.farDistance;
     gShadowCascadeConfig.splitWeight = q.splitWeight;
     VEK_ResizeShadowCascades(q.mapSize);
+}
+
+bool CascadeDrawsHalfForest(int32_t cascade)
+{
+    const int32_t count = gShadowCascadeConfig.cascadeCount;
+    return cascade > 0 && cascade < count && cascade >= count - gShadowCascadeConfig.thinnedCascades;
 }

@@ -13,6 +13,11 @@ struct ShadowCascadeConfig {
     float splitWeight;
     float bias;
     float casterMargin;
+    // How many of the farthest cascades (never the first) draw the thinner
+    // forest, and how many may draw a half-size map where their texel is
+    // coarser than a screen pixel anyway.
+    int32_t thinnedCascades;
+    int32_t smallCascades;
 };
 
 extern ShadowCascadeConfig gShadowCascadeConfig;
@@ -37,3 +42,13 @@ void SetShadowCascadeParameters(float aspect, float fieldOfView, float heightTer
 // them on at a size, count, reach and split of the level; other levels change
 // nothing.
 void ApplyShadowQuality(int32_t level);
+
+// Whether cascade draws its tree sheets as the thinner forest: one of the
+// configured farthest, never the first.
+bool CascadeDrawsHalfForest(int32_t cascade);
+
+// Measuring aid: when on (and the profiler waits at its section points), the
+// caster draws of each cascade get profiler rows of their own, "S c<i> <kind>: ".
+// Off by default, so that the "shadows: " row keeps holding the whole pass.
+extern bool gShadowCasterRows;
+void ShadowCasterRow(int32_t cascade, const char* kind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "fast_math.h"
 #include "settings.h"
@@ -193,14 +194,31 @@ void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vecto
     }
 }
 
+bool TreeInHalfForest(float x, float z)
+{
+    uint32_t bx, bz;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&bz, &z, sizeof bz);
+    // A mix of both coordinates' bits, so that rows and columns of a planted
+    // grid do not fall out together.
+    uint32_t h = bx * 0x9E3779B1u ^ (bz + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    return (h & 1u) == 0;
+}
+
 void CullTreeSheets(const VEK_Frustum& frustum, const float camera[3], float cutoff, const std::vector<float>& spheres,
-                    std::vector<uint32_t>* indices)
+                    std::vector<uint32_t>* indices, bool halfForest)
 {
     indices->clear();
     const size_t sheets = spheres.size() / 4;
     indices->reserve(sheets * 4);
     for (size_t k = 0; k < sheets; ++k) {
         const float* s = &spheres[k * 4];
+        // The sphere's centre stands on the trunk: x and z are the tree's own.
+        if (halfForest && !TreeInHalfForest(s[0], s[2]))
+            continue;
         // The vertex program's own sums round differently: half a metre and
         // a percent of the sphere keep every drawn pixel.
         const float r = s[3] * 1.01f + 0.5f;

@@ -90,8 +90,13 @@ void BuildTreeSheetSpheres(const std::vector<float>& positions, const std::vecto
 // does one wholly nearer the camera than cutoff (the depth program discards
 // those). Spheres are tested with a margin, so float differences from the
 // vertex program never drop a drawn pixel.
+// With halfForest only the sheets of trees that TreeInHalfForest keeps are
+// listed (the far shadow cascades: a thinner forest casts there).
 void CullTreeSheets(const VEK_Frustum& frustum, const float camera[3], float cutoff, const std::vector<float>& spheres,
-                    std::vector<uint32_t>* indices);
+                    std::vector<uint32_t>* indices, bool halfForest = false);
+// About every second tree, by a hash of its foot's position: the same trees
+// from frame to frame, whatever order the sheets were sorted into.
+bool TreeInHalfForest(float x, float z);
 // The sheets' buffers as the vertex and first texture-coordinate arrays;
 // the unbind also leaves no program in use.
 void BindTreeBillboardArrays();
@@ -117,7 +122,9 @@ void ClearTreeBodies();
 void ResetTreeUpdateState();
 
 void DrawTreeBillboards();
-void DrawTreesDepth(float sh);
+// The sheets' depth for a shadow cascade; halfForest draws only the trees
+// TreeInHalfForest keeps.
+void DrawTreesDepth(float sh, bool halfForest = false);
 void DrawTreeModels(uint8_t depthPass, uint8_t lodPass, float shadowStrength);
 void BindTreeGroup(int32_t group, int32_t slot);
 void BindTreeLodGroup(int32_t group, int32_t slot);

@@ -130,7 +130,7 @@ void DrawTreeBillboards()
     glPolygonOffset(0.0f, 0.0f);
 }
 
-void DrawTreesDepth(float sh)
+void DrawTreesDepth(float sh, bool halfForest)
 {
     if (gTreeBillboardCount <= 0 || !gTreeBillboardBuffers.positions)
         return;
@@ -141,7 +141,7 @@ void DrawTreesDepth(float sh)
     const float camera[3] = {gCamera.x, gCamera.y, gCamera.z};
     static std::vector<uint32_t> indices;
     // The program discards what is nearer than 0.8 x its treelodalpha.
-    CullTreeSheets(frustum, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices);
+    CullTreeSheets(frustum, camera, 0.8f * (float)gTreeModelRange, gTreeBillboardSpheres, &indices, halfForest);
     if (indices.empty())
         return;
     BindTexture(0, gTreesTexture);

@@ -18,6 +18,9 @@ VEK_ShadowCasterSphere VEK_SHADOW_CASTER_SPHERES[4] = {};
 uint32_t VEK_SHADOW_CASCADE_TEXTURES[4] = {};
 uint32_t VEK_SHADOW_CASCADE_FBO = 0;
 float VEK_SHADOW_CASCADE_MATRICES[4][16] = {};
+float VEK_SHADOW_SCREEN_ROWS = 0.0f;
+int32_t VEK_SHADOW_SMALL_CASCADES = 0;
+int32_t VEK_SHADOW_CASCADE_SIZES[4] = {};
 void (*VEK_SHADOW_FRUSTUM_CALLBACK)() = nullptr;
 void (*VEK_SHADOW_CASTER_CALLBACK)(int32_t) = nullptr;
 uint32_t VEK_SHADOW_DEBUG_PROGRAM = 0;
@@ -25,6 +28,10 @@ uint32_t VEK_SHADOW_DEBUG_PROGRAM = 0;
 namespace {
 
 const float kBias[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
+
+// Whether the texels outside a cascade's drawn corner hold the cleared depth:
+// a cascade drawn at full size writes over them, a new texture holds nothing.
+bool sOutsideCornerClear[4] = {};
 
 int32_t CascadeCount()
 {
@@ -155,6 +162,29 @@ float VEK_ComputeCascadeProjection(const VEK_ShadowCascade* cascade, const float
     return minZ;
 }
 
+int32_t VEK_ChooseCascadeSize(int32_t index, int32_t count, const VEK_ShadowCascade* cascade,
+                              const float projection[16], int32_t textureSize, float fovDegrees, float screenRows,
+                              int32_t smallCascades)
+{
+    if (index < 1 || index >= count || index < count - smallCascades || textureSize < 2 || !(screenRows > 0.0f))
+        return textureSize;
+    const float sx = std::fabs(projection[0]), sy = std::fabs(projection[5]);
+    if (!(sx > 0.0f) || !(sy > 0.0f))
+        return textureSize;
+    // The light view is rigid and the orthographic box spans -1..1, so the
+    // map is 2 / scale metres across.
+    const float texel = std::fmax(2.0f / sx, 2.0f / sy) / (float)textureSize;
+    const float pixel = 2.0f * cascade->nearDistance * std::tan(fovDegrees / 57.2957795f * 0.5f) / screenRows;
+    return texel > pixel ? textureSize / 2 : textureSize;
+}
+
+void VEK_MakeCascadeCornerMatrix(int32_t drawn, int32_t textureSize, float out[16])
+{
+    const float f = textureSize > 0 ? (float)drawn / (float)textureSize : 1.0f;
+    const float m[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1, 0, f - 1.0f, f - 1.0f, 0, 1};
+    std::memcpy(out, m, sizeof m);
+}
+
 float VEK_CascadeFarDepth(const float projection[16], float distance)
 {
     return 0.5f * (projection[14] - projection[10] * distance) / distance + 0.5f;
@@ -222,6 +252,10 @@ void VEK_CreateShadowCascadeFramebuffer()
 void VEK_CreateShadowCascadeTextures(int32_t size)
 {
     VEK_SHADOW_TEXTURE_SIZE = size;
+    for (int i = 0; i < 4; ++i) {
+        VEK_SHADOW_CASCADE_SIZES[i] = size;
+        sOutsideCornerClear[i] = false;
+    }
     glGenTextures(4, VEK_SHADOW_CASCADE_TEXTURES);
     for (int i = 0; i < 4; ++i) {
         glBindTexture(GL_TEXTURE_2D, VEK_SHADOW_CASCADE_TEXTURES[i]);
@@ -241,6 +275,8 @@ void VEK_InitShadowCascades(float worldX, float topY, float worldZ, int32_t size
 {
     VEK_SHADOW_BIAS = 0.000475f;
     VEK_SHADOW_CASTER_MARGIN = 0.0f;
+    VEK_SHADOW_SCREEN_ROWS = 0.0f;
+    VEK_SHADOW_SMALL_CASCADES = 0;
     VEK_SHADOW_FRUSTUM_CALLBACK = nullptr;
     VEK_SHADOW_CASTER_CALLBACK = nullptr;
     const float centres[4][3] = {{0, topY, 0}, {0, topY, worldZ}, {worldX, topY, worldZ}, {worldX, topY, 0}};
@@ -317,8 +353,7 @@ void VEK_RenderShadowCascades(float x, float y, float z, float w, const float ca
     glGetFloatv(GL_MODELVIEW_MATRIX, lightView);
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, VEK_SHADOW_CASCADE_FBO);
-    glPushAttrib(GL_VIEWPORT_BIT);
-    glViewport(0, 0, VEK_SHADOW_TEXTURE_SIZE, VEK_SHADOW_TEXTURE_SIZE);
+    glPushAttrib(GL_VIEWPORT_BIT | GL_SCISSOR_BIT);
     glPolygonOffset(1.0f, 4096.0f);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
@@ -335,17 +370,45 @@ void VEK_RenderShadowCascades(float x, float y, float z, float w, const float ca
     for (int i = 0; i < count; ++i) {
         VEK_ComputeCascadeCorners(&VEK_SHADOW_CASCADES[i], camera);
         VEK_FitCascadeLightProjection(&VEK_SHADOW_CASCADES[i]);
+        float projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        const int32_t size = VEK_SHADOW_TEXTURE_SIZE;
+        const int32_t drawn = VEK_ChooseCascadeSize(i, count, &VEK_SHADOW_CASCADES[i], projection, size,
+                                                    VEK_SHADOW_FOV, VEK_SHADOW_SCREEN_ROWS, VEK_SHADOW_SMALL_CASCADES);
+        VEK_SHADOW_CASCADE_SIZES[i] = drawn;
         glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
                                   VEK_SHADOW_CASCADE_TEXTURES[i], 0);
+        glDisable(GL_SCISSOR_TEST);
+        if (drawn < size) {
+            // Samples that reach past the corner must find the cleared depth
+            // (lit), not an older picture; after one full clear the scissor
+            // keeps every draw inside the corner.
+            if (!sOutsideCornerClear[i])
+                glClear(GL_DEPTH_BUFFER_BIT);
+            sOutsideCornerClear[i] = true;
+            glScissor(0, 0, drawn, drawn);
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            sOutsideCornerClear[i] = false;
+        }
+        glViewport(0, 0, drawn, drawn);
         glClear(GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_MODELVIEW);
         if (VEK_SHADOW_FRUSTUM_CALLBACK)
             VEK_SHADOW_FRUSTUM_CALLBACK();
         if (VEK_SHADOW_CASTER_CALLBACK)
             VEK_SHADOW_CASTER_CALLBACK(i);
+        glDisable(GL_SCISSOR_TEST);
         glMatrixMode(GL_PROJECTION);
         glMultMatrixf(lightView);
-        glGetFloatv(GL_PROJECTION_MATRIX, VEK_SHADOW_CASCADE_MATRICES[i]);
+        if (drawn < size) {
+            float corner[16];
+            VEK_MakeCascadeCornerMatrix(drawn, size, corner);
+            glGetFloatv(GL_PROJECTION_MATRIX, projection);
+            VEK_MultiplyMatrices(corner, projection, VEK_SHADOW_CASCADE_MATRICES[i]);
+        } else {
+            glGetFloatv(GL_PROJECTION_MATRIX, VEK_SHADOW_CASCADE_MATRICES[i]);
+        }
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_CULL_FACE);

@@ -35,6 +35,16 @@ extern VEK_ShadowCasterSphere VEK_SHADOW_CASTER_SPHERES[4];
 extern uint32_t VEK_SHADOW_CASCADE_TEXTURES[4];
 extern uint32_t VEK_SHADOW_CASCADE_FBO;
 extern float VEK_SHADOW_CASCADE_MATRICES[4][16];
+// A far cascade may draw into the lower-left quarter of its depth texture
+// (half the texels per side) where its texel is coarser than a screen pixel
+// anyway; its matrix then maps into that corner, so a sampling offset of one
+// texture texel stays one texel of its map. SCREEN_ROWS is the view's height
+// in pixels (0: every cascade at full size); SMALL_CASCADES how many of the
+// farthest cascades may shrink (never the first). SIZES: texels per side each
+// cascade drew at the last render.
+extern float VEK_SHADOW_SCREEN_ROWS;
+extern int32_t VEK_SHADOW_SMALL_CASCADES;
+extern int32_t VEK_SHADOW_CASCADE_SIZES[4];
 extern void (*VEK_SHADOW_FRUSTUM_CALLBACK)();
 extern void (*VEK_SHADOW_CASTER_CALLBACK)(int32_t cascade);
 // The program of the debug view (samplers "tex0".."tex3", uniform "layer");
@@ -56,6 +66,17 @@ void VEK_MakeShadowLightView(float x, float y, float z, float out[16]);
 // light-space minimum z.
 float VEK_ComputeCascadeProjection(const VEK_ShadowCascade* cascade, const float lightView[16],
                                    const VEK_ShadowCasterSphere spheres[4], float margin, float projection[16]);
+// Texels per side cascade index of count draws: textureSize, or half of it
+// when it is one of the smallCascades farthest (never the first) and the
+// world size of a full-size texel under its fitted projection is larger than
+// a screen pixel at the cascade's near distance (view fov in degrees over
+// screenRows rows).
+int32_t VEK_ChooseCascadeSize(int32_t index, int32_t count, const VEK_ShadowCascade* cascade,
+                              const float projection[16], int32_t textureSize, float fovDegrees, float screenRows,
+                              int32_t smallCascades);
+// The matrix that moves clip space into the lower-left drawn x drawn texels
+// of a textureSize texture (identity at full size).
+void VEK_MakeCascadeCornerMatrix(int32_t drawn, int32_t textureSize, float out[16]);
 // Window depth of eye distance d under projection P.
 float VEK_CascadeFarDepth(const float projection[16], float distance);
 // How many of the nearest cascades a draw reaches whose farthest point lies

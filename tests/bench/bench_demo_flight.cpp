@@ -131,6 +131,7 @@
 #include "menu.h"
 #include "menu_start.h"
 #include "profiler.h"
+#include "shadow_cascade_config.h"
 #include "screen_size.h"
 #include "settings.h"
 #include "startup.h"
@@ -840,6 +841,9 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     sLapping = laps && atoi(laps) > 0;
     if (sLapping)
         SetProfilerSectionWait(FinishGl);
+    // VEK_DEMO_SHADOW_ROWS=1 (with laps): each cascade's caster kinds in rows of their own.
+    const char* shadowRows = getenv("VEK_DEMO_SHADOW_ROWS");
+    gShadowCasterRows = shadowRows && atoi(shadowRows) > 0;
     const long count = quick && atol(quick) > 0 ? atol(quick) : kStretchFrames * kStretches;
     const double cpuBefore = ProcessCpuSeconds();
     const double mainBefore = ThreadCpuSeconds();
@@ -865,6 +869,7 @@ void BM_DemoFlight(benchmark::State& state, bool lowest)
     if (const char* table = getenv("VEK_DEMO_TABLE"))
         WriteFrameTable(table, frames, sections);
     SetProfilerSectionWait(nullptr);
+    gShadowCasterRows = false;
     ShutdownGame();
 }
 BENCHMARK_CAPTURE(BM_DemoFlight, lowest, true)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

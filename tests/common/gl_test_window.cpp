@@ -4,6 +4,7 @@
 #include "vek_window.h"
 
 #include <GL/glew.h>
+#include <cstdio>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
@@ -79,6 +80,22 @@ uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return t;
+}
+
+uint32_t CompileShaderSource(uint32_t kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok)
+        return shader;
+    char log[1024] = "";
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    fprintf(stderr, "shader does not compile: %s\n", log);
+    glDeleteShader(shader);
+    return 0;
 }
 
 }  // namespace vektest

@@ -40,4 +40,8 @@ private:
 // A 4 x 4 texture of one colour, nearest filtering, in the current context.
 uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
+// A shader of kind (GL_VERTEX_SHADER, ...) compiled from source in the current
+// context; 0, with the compiler's log on stderr, when it does not compile.
+uint32_t CompileShaderSource(uint32_t kind, const char* source);
+
 }  // namespace vektest

@@ -5,6 +5,7 @@
 
 #include "day_lighting.h"
 #include "render_state.h"
+#include "screen_size.h"
 #include "screen_textures.h"
 #include "shadow_cascade_config.h"
 #include "shadow_map.h"
@@ -191,7 +192,7 @@ TEST(CascadeSettings, EachRenderTakesTheSettingsAndTheCameraHeight)
     };
     const Case cases[] = {
         {{0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f}, 1.6f, 60.0f, 0.0f, 700.0f, 0.875f},
-        {{0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f}, 1.6f, 60.0f, 125.0f, 825.0f, 0.6875f},
+        {{0.4f, 4, 1024, 350.0f, 0.1f, 0.875f, 0.000475f, 300.0f, 1, 2}, 1.6f, 60.0f, 125.0f, 825.0f, 0.6875f},
         {{0.4f, 3, 2048, 300.0f, 0.5f, 0.85f, 0.001f, 10.0f}, 1.0f, 45.0f, 10.0f, 610.0f, 0.835f},
     };
     for (const Case& c : cases) {
@@ -207,6 +208,8 @@ TEST(CascadeSettings, EachRenderTakesTheSettingsAndTheCameraHeight)
         EXPECT_EQ(VEK_SHADOW_CASCADE_COUNT, c.config.cascadeCount);
         EXPECT_EQ(VEK_SHADOW_BIAS, c.config.bias);
         EXPECT_EQ(VEK_SHADOW_CASTER_MARGIN, c.config.casterMargin);
+        EXPECT_EQ(VEK_SHADOW_SMALL_CASCADES, c.config.smallCascades);
+        EXPECT_EQ(VEK_SHADOW_SCREEN_ROWS, (float)gScreenHeight);
     }
     gShadowCascadeConfig = saved;
 }
@@ -332,6 +335,129 @@ TEST_F(ShadowCascades, RenderMirrorsTheArithmetic)
     }
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// A far cascade halves its map only where a full-size texel is already
+// coarser than a screen pixel at its near end, and never the first cascade.
+// A map 2048 m across in 2048 texels has 1 m texels; at 60 degrees over 720
+// rows a pixel is 0.0016 m per metre of distance.
+TEST(CascadeArithmetic, FarCascadeHalvesWhereItsTexelIsCoarserThanAPixel)
+{
+    struct Case {
+        const char* name;
+        int32_t index, count, small;
+        float nearDistance, mapMetres, rows;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {"last, texel 1 m, pixel 0.16 m", 2, 3, 1, 100, 2048, 720, 1024},
+        {"last, texel 1 m, pixel 1.6 m", 2, 3, 1, 1000, 2048, 720, 2048},
+        {"last, texel 0.1 m, pixel 0.16 m", 2, 3, 1, 100, 204.8f, 720, 2048},
+        {"tall screen: pixel 0.04 m", 2, 3, 1, 100, 204.8f, 2880, 1024},
+        {"second last, one small cascade", 1, 3, 1, 100, 2048, 720, 2048},
+        {"second last, two small cascades", 1, 3, 2, 100, 2048, 720, 1024},
+        {"the first never", 0, 3, 3, 100, 2048, 720, 2048},
+        {"the only one never", 0, 1, 1, 100, 2048, 720, 2048},
+        {"no small cascades", 2, 3, 0, 100, 2048, 720, 2048},
+        {"no screen rows", 2, 3, 1, 100, 2048, 0, 2048},
+        {"past the count", 3, 3, 1, 100, 2048, 720, 2048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VEK_ShadowCascade cascade = {};
+        cascade.nearDistance = c.nearDistance;
+        float projection[16] = {};
+        projection[0] = projection[5] = 2.0f / c.mapMetres;
+        projection[10] = projection[15] = 1.0f;
+        EXPECT_EQ(VEK_ChooseCascadeSize(c.index, c.count, &cascade, projection, 2048, 60.0f, c.rows, c.small), c.want);
+    }
+    // A collapsed fit (no extent) keeps the full size.
+    VEK_ShadowCascade cascade = {};
+    cascade.nearDistance = 100;
+    const float flat[16] = {};
+    EXPECT_EQ(VEK_ChooseCascadeSize(2, 3, &cascade, flat, 2048, 60.0f, 720, 1), 2048);
+}
+
+// A cascade drawn at half size fills the lower-left quarter of its texture
+// and its matrix maps there, so one texture texel is one texel of its map;
+// the rest of the texture holds the cleared depth, even where an earlier
+// full-size render had drawn.
+TEST_F(ShadowCascades, SmallCascadeDrawsIntoItsCornerAndClearsTheRest)
+{
+    VEK_SetShadowCasterCallback(Caster);
+    VEK_SHADOW_CASCADE_COUNT = 3;
+    VEK_SHADOW_NEAR = 0.1f;
+    VEK_SHADOW_AREA_SIZE = 60;
+    VEK_SHADOW_SPLIT_WEIGHT = 0.875f;
+    VEK_SHADOW_FOV = 60;
+    VEK_SHADOW_ASPECT = 1;
+    VEK_SHADOW_CASTER_MARGIN = 300;
+    // Eye 30 over the roof's middle looking down: the far slice holds the roof.
+    const float camera[16] = {-1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 30, 0, 1};
+    auto lastMap = [] {
+        std::vector<float> depth(64 * 64);
+        glBindTexture(GL_TEXTURE_2D, VEK_SHADOW_CASCADE_TEXTURES[2]);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        return depth;
+    };
+    VEK_RenderShadowCascades(0.3f, 1.0f, 0.2f, 0.0f, camera);
+    EXPECT_EQ(VEK_SHADOW_CASCADE_SIZES[2], 64);
+    float fullMatrix[16];
+    std::copy(VEK_SHADOW_CASCADE_MATRICES[2], VEK_SHADOW_CASCADE_MATRICES[2] + 16, fullMatrix);
+    const std::vector<float> full = lastMap();
+
+    VEK_SHADOW_SMALL_CASCADES = 1;
+    VEK_SHADOW_SCREEN_ROWS = 720;
+    VEK_RenderShadowCascades(0.3f, 1.0f, 0.2f, 0.0f, camera);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    ASSERT_EQ(VEK_SHADOW_CASCADE_SIZES[2], 32);
+    EXPECT_EQ(VEK_SHADOW_CASCADE_SIZES[0], 64);
+    EXPECT_EQ(VEK_SHADOW_CASCADE_SIZES[1], 64);
+    GLint scissor = 1;
+    glGetIntegerv(GL_SCISSOR_TEST, &scissor);
+    EXPECT_EQ(scissor, 0);
+    const std::vector<float> small = lastMap();
+    int outsideDrawn = 0, insideCovered = 0, fullCovered = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = small[y * 64 + x];
+            fullCovered += full[y * 64 + x] < 0.999f;
+            if (x >= 32 || y >= 32)
+                outsideDrawn += d != 1.0f;
+            else
+                insideCovered += d < 0.999f;
+        }
+    EXPECT_GT(fullCovered, 64 * 64 / 8) << "the roof must show in the full-size map";
+    EXPECT_EQ(outsideDrawn, 0);
+    // The same roof over a quarter of the texels.
+    EXPECT_NEAR((double)insideCovered, fullCovered / 4.0, fullCovered / 8.0);
+
+    // Roof points land in the corner at half the full-size coordinates, at
+    // the same depth, and find the roof's depth there.
+    const float points[][4] = {{0, 5, 0, 1}, {-15, 5, 10, 1}, {12, 5, -18, 1}};
+    for (const auto& p : points) {
+        float a[4] = {}, b[4] = {};
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                a[r] += fullMatrix[k * 4 + r] * p[k];
+                b[r] += VEK_SHADOW_CASCADE_MATRICES[2][k * 4 + r] * p[k];
+            }
+        const float u = 0.5f * b[0] / b[3] + 0.5f, v = 0.5f * b[1] / b[3] + 0.5f;
+        EXPECT_NEAR(u, 0.5f * (0.5f * a[0] / a[3] + 0.5f), 1e-5f);
+        EXPECT_NEAR(v, 0.5f * (0.5f * a[1] / a[3] + 0.5f), 1e-5f);
+        EXPECT_NEAR(b[2] / b[3], a[2] / a[3], 1e-5f);
+        const int tx = std::min(63, (int)(u * 64)), ty = std::min(63, (int)(v * 64));
+        EXPECT_NEAR(small[ty * 64 + tx], 0.5f * b[2] / b[3] + 0.5f, 0.02f) << p[0] << "," << p[2];
+    }
+
+    // Back at full size the whole texture is drawn again.
+    VEK_SHADOW_SMALL_CASCADES = 0;
+    VEK_RenderShadowCascades(0.3f, 1.0f, 0.2f, 0.0f, camera);
+    EXPECT_EQ(VEK_SHADOW_CASCADE_SIZES[2], 64);
+    const std::vector<float> again = lastMap();
+    EXPECT_EQ(std::count_if(again.begin(), again.end(), [](float d) { return d < 0.999f; }), fullCovered);
+    VEK_SetShadowCasterCallback(nullptr);
+    VEK_SHADOW_SCREEN_ROWS = 0;
 }
 
 // Resizing rebuilds the textures at the new size with a new framebuffer, and

@@ -15,12 +15,8 @@ namespace {
 const Rgba kBlue = {0, 0, 255, 255};
 
 GLuint Compile(GLenum type, const char* source) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok);
+    const GLuint s = vektest::CompileShaderSource(type, source);
+    EXPECT_NE(s, 0u);
     return s;
 }
 

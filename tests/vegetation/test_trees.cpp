@@ -206,6 +206,54 @@ TEST_F(Trees, BillboardsComeNearestFirst) {
     }
 }
 
+// The far cascades' thinner forest keeps the same trees whatever order the
+// sheets were sorted into (the camera moves, the order changes), about half
+// of a planted grid, and some of every row and column of it.
+TEST_F(Trees, HalfForestKeepsTheSameTreesInAnyOrder) {
+    MakeTerrain(40, 40, 20);
+    const int kSide = 30;
+    for (int i = 0; i < kSide; i++)
+        for (int j = 0; j < kSide; j++) PlaceTree(20.0f + 30.0f * i, 15.0f + 30.0f * j, (i + j) % 4);
+    BuildTreeGridForTerrain();
+    VEK_Frustum open = OpenFrustum();
+    const float far[3] = {-5000, 0, -5000};
+    auto keptTrees = [&](float camX, float camZ, bool half) {
+        std::vector<float> pos, tex, spheres;
+        BuildTreeBillboards(camX, camZ, &open, &pos, &tex);
+        BuildTreeSheetSpheres(pos, tex, &spheres);
+        std::vector<uint32_t> indices;
+        CullTreeSheets(open, far, 0.0f, spheres, &indices, half);
+        EXPECT_EQ(indices.size() % 4, 0u);
+        std::set<std::pair<float, float>> kept;
+        for (size_t k = 0; k < indices.size(); k += 4) {
+            EXPECT_EQ(indices[k] % 4, 0u);
+            kept.insert({pos[indices[k] * 4], pos[indices[k] * 4 + 2]});
+        }
+        return kept;
+    };
+    ASSERT_EQ(keptTrees(450, 450, false).size(), (size_t)(kSide * kSide));
+    const std::set<std::pair<float, float>> half = keptTrees(450, 450, true);
+    // Cameras on every side: each sorts the sheets differently.
+    const float cameras[][2] = {{0, 0}, {900, 50}, {120, 880}, {700, 700}};
+    for (const auto& c : cameras) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_EQ(keptTrees(c[0], c[1], true), half);
+    }
+    EXPECT_GT(half.size(), (size_t)(kSide * kSide * 2 / 5));
+    EXPECT_LT(half.size(), (size_t)(kSide * kSide * 3 / 5));
+    for (int line = 0; line < kSide; line++) {
+        int inColumn = 0, inRow = 0;
+        for (const auto& t : half) {
+            inColumn += t.first == 20.0f + 30.0f * line;
+            inRow += t.second == 15.0f + 30.0f * line;
+        }
+        EXPECT_GT(inColumn, kSide / 6) << "column " << line;
+        EXPECT_LT(inColumn, kSide - kSide / 6) << "column " << line;
+        EXPECT_GT(inRow, kSide / 6) << "row " << line;
+        EXPECT_LT(inRow, kSide - kSide / 6) << "row " << line;
+    }
+}
+
 namespace {
 
 class NearTrees : public Trees {

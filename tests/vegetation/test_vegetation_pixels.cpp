@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "fast_math.h"
 #include "gl_test_window.h"
 #include "log.h"
+#include "shadow_cascade_config.h"
 #include "world_programs.h"
 #include "start_textures.h"
 #include "terrain_fires.h"
@@ -480,4 +482,250 @@ TEST_F(VegetationPixels, CulledTreeSheetsLeaveTheSameCascadeMaps) {
     VEK_DeleteShadowCascadeTextures();
     VEK_DeleteShadowCascadeFramebuffer();
     VEK_SHADOW_CASCADE_COUNT = 0;
+}
+
+namespace {
+
+// The ground's side of the cascades, as the shaded programs read them: the
+// slice picked by window depth, four taps one "shadowtexsize" apart.
+const char* kReceiverVert = R"(#version 120
+varying vec4 sc0, sc1, sc2;
+void main()
+{
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    sc0 = gl_TextureMatrix[2] * eye;
+    sc1 = gl_TextureMatrix[3] * eye;
+    sc2 = gl_TextureMatrix[4] * eye;
+    gl_Position = ftransform();
+})";
+const char* kReceiverFrag = R"(#version 120
+uniform sampler2DShadow tex0, tex1, tex2;
+uniform vec4 far_d;
+uniform float shadowtexsize;
+varying vec4 sc0, sc1, sc2;
+float pcf(sampler2DShadow map, vec4 c)
+{
+    vec3 p = c.xyz / c.w;
+    float s = shadow2D(map, p + vec3(-shadowtexsize, -shadowtexsize, 0.0)).r;
+    s += shadow2D(map, p + vec3(shadowtexsize, -shadowtexsize, 0.0)).r;
+    s += shadow2D(map, p + vec3(-shadowtexsize, shadowtexsize, 0.0)).r;
+    s += shadow2D(map, p + vec3(shadowtexsize, shadowtexsize, 0.0)).r;
+    return s * 0.25;
+}
+void main()
+{
+    float z = gl_FragCoord.z;
+    float lit = 1.0;
+    if (z < far_d.x) lit = pcf(tex0, sc0);
+    else if (z < far_d.y) lit = pcf(tex1, sc1);
+    else if (z < far_d.z) lit = pcf(tex2, sc2);
+    // Ambient and sunlit parts as the ground's program weighs them.
+    gl_FragColor = vec4(vec3(0.35, 0.45, 0.2) * (0.6 + 0.8 * lit), 1.0);
+})";
+
+// A tree's cut-out in each quarter of the atlas: a cone, trunk at the bottom.
+GLuint ConeAtlas()
+{
+    const int w = 256, h = 64;
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float u = (float)(x % 64) / 63.0f - 0.5f, v = (float)y / (float)(h - 1);
+            const bool inside = std::fabs(u) < 0.5f * v || (std::fabs(u) < 0.05f && v < 0.2f);
+            uint8_t* p = &px[((size_t)y * w + x) * 4];
+            p[0] = 40, p[1] = 140, p[2] = 50, p[3] = inside ? 255 : 0;
+        }
+    GLuint t = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return t;
+}
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        const double d = (double)a[i] - (double)b[i];
+        sum += d * d;
+    }
+    const double mse = sum / (double)std::max<size_t>(1, a.size());
+    return mse > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+int32_t sCascadeWithoutCasters = -1;
+
+void DrawGameShadowCasters(int32_t cascade)
+{
+    glDisable(GL_CULL_FACE);
+    if (cascade != sCascadeWithoutCasters)
+        DrawTreesDepth(1.0f, CascadeDrawsHalfForest(cascade));
+}
+
+}  // namespace
+
+// The far cascades' cheaper forms against the full one, in the same run: a
+// wood seen from 80 m at the game's default cascade settings, the ground lit
+// and shadowed as its program weighs sun and ambient, the tree sheets drawn
+// over it. Every cascade drawn in full is the reference; each cheaper form
+// must stay above its stated PSNR floor (dB, 320 x 180), and nearer the
+// reference than a last cascade that casts nothing at all.
+TEST_F(VegetationPixels, FarCascadesCheaperFormsKeepTheForestShadow) {
+    textures_.push_back(gTreesTexture = ConeAtlas());
+    srand(7);
+    for (int i = 0; i < 48; i++)
+        for (int j = 0; j < 48; j++)
+            AppendTree(10.0f + 20.0f * i + (float)(rand() % 15), 0, 10.0f + 20.0f * j + (float)(rand() % 15),
+                       (int)((10.0f + 20.0f * i) / 25.0f), (int)((10.0f + 20.0f * j) / 25.0f));
+    BuildTreeGridForTerrain();
+    CreateTreeBillboardBuffers();
+    const float eye[3] = {480, 80, 990}, target[3] = {480, 0, 560};
+    Look(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
+    RebuildTreeVbo();
+    ASSERT_GT(gTreeBillboardCount / 4, 1000);
+
+    const ShadowCascadeConfig saved = gShadowCascadeConfig;
+    gShadowCascadeConfig.cascadeCount = 3;
+    const int kMap = 2048, kW = 320, kH = 180;
+    VEK_InitShadowCascades(1000.0f, 200.0f, 1000.0f, kMap);
+    VEK_SHADOW_CASCADE_COUNT = 3;
+    VEK_SHADOW_NEAR = 0.1f;
+    VEK_SHADOW_FOV = 60.0f;
+    VEK_SHADOW_ASPECT = (float)kW / (float)kH;
+    VEK_SHADOW_CASTER_MARGIN = 300.0f;
+    // The game's default reach (300) and split (0.85), 80 m over the ground.
+    VEK_SHADOW_AREA_SIZE = 600.0f + 100.0f;
+    VEK_SHADOW_SPLIT_WEIGHT = 0.85f - 0.0015f * 100.0f;
+    float camera[16] = {};
+    {
+        float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+        const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        for (float& c : f) c /= fl;
+        float r[3] = {-f[2], 0, f[0]};  // forward x up
+        const float rl = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+        r[0] /= rl, r[2] /= rl;
+        const float u[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
+        const float m[16] = {r[0], r[1], r[2], 0, u[0], u[1], u[2], 0, f[0], f[1], f[2], 0, eye[0], eye[1], eye[2], 1};
+        std::memcpy(camera, m, sizeof m);
+    }
+
+    const GLuint program = glCreateProgram();
+    const GLuint vert = vektest::CompileShaderSource(GL_VERTEX_SHADER, kReceiverVert);
+    const GLuint frag = vektest::CompileShaderSource(GL_FRAGMENT_SHADER, kReceiverFrag);
+    ASSERT_NE(vert, 0u);
+    ASSERT_NE(frag, 0u);
+    glAttachShader(program, vert);
+    glAttachShader(program, frag);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    GLuint fbo = 0, colour = 0, depth = 0;
+    glGenFramebuffersEXT(1, &fbo);
+    glGenRenderbuffersEXT(1, &colour);
+    glGenRenderbuffersEXT(1, &depth);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, kW, kH);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, kW, kH);
+
+    // thinned: how many far cascades draw the thinner forest; small: how
+    // many may draw a half-size map (judged against the game's 720 rows).
+    auto picture = [&](int thinned, int small, const char* name) {
+        gShadowCascadeConfig.thinnedCascades = thinned;
+        VEK_SHADOW_SMALL_CASCADES = small;
+        VEK_SHADOW_SCREEN_ROWS = 720.0f;
+        Look(eye[0], eye[1], eye[2], target[0], target[1], target[2]);
+        VEK_SetShadowCasterCallback(DrawGameShadowCasters);
+        // A sun low enough for the wood to throw long shadows.
+        VEK_RenderShadowCascades(0.8f, 1.0f, 0.5f, 0.0f, camera);
+        VEK_SetShadowCasterCallback(nullptr);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, depth);
+        glViewport(0, 0, kW, kH);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, (double)kW / kH, 0.5, 5000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], 0, 1, 0);
+        VEK_LoadShadowCascadeMatrices();
+        glUseProgram(program);
+        const char* samplers[3] = {"tex0", "tex1", "tex2"};
+        for (int i = 0; i < 3; i++) glUniform1i(glGetUniformLocation(program, samplers[i]), 16 + i);
+        glUniform4fv(glGetUniformLocation(program, "far_d"), 1, VEK_SHADOW_CASCADE_FAR_DEPTHS);
+        // What the game's programs get, whatever each cascade drew.
+        glUniform1f(glGetUniformLocation(program, "shadowtexsize"), 1.0f / (float)VEK_SHADOW_TEXTURE_SIZE);
+        glEnable(GL_DEPTH_TEST);
+        glBegin(GL_QUADS);
+        glVertex3f(-500, 0, -500);
+        glVertex3f(-500, 0, 1500);
+        glVertex3f(1500, 0, 1500);
+        glVertex3f(1500, 0, -500);
+        glEnd();
+        glUseProgram(0);
+        glDisable(GL_CULL_FACE);  // as Look leaves it for the sheets
+        DrawTreeBillboards();
+        std::vector<uint8_t> rgb((size_t)kW * kH * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        if (const char* folder = getenv("VEK_VEGETATION_PICTURES")) {
+            FILE* f = fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+            if (f) {
+                fprintf(f, "P6\n%d %d\n255\n", kW, kH);
+                for (int y = kH - 1; y >= 0; --y) fwrite(&rgb[(size_t)y * kW * 3], 1, (size_t)kW * 3, f);
+                fclose(f);
+            }
+        }
+        return rgb;
+    };
+    const std::vector<uint8_t> full = picture(0, 0, "forest_shadow_full");
+    sCascadeWithoutCasters = 2;
+    const double bare = Psnr(full, picture(0, 0, "forest_shadow_bare_far_cascade"));
+    sCascadeWithoutCasters = -1;
+    printf("no casters in the last cascade: PSNR %.2f dB against every cascade in full\n", bare);
+
+    struct Form {
+        const char* name;
+        int thinned, small;
+        double floorDb;
+    };
+    const Form forms[] = {
+        {"forest_shadow_half_forest", 1, 0, 34.0},
+        {"forest_shadow_half_map", 0, 1, 40.0},
+        {"forest_shadow_both", 1, 1, 34.0},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::vector<uint8_t> cheaper = picture(form.thinned, form.small, form.name);
+        if (form.small)
+            EXPECT_EQ(VEK_SHADOW_CASCADE_SIZES[2], kMap / 2);
+        const double psnr = Psnr(full, cheaper);
+        printf("%s: PSNR %.2f dB against every cascade in full\n", form.name, psnr);
+        EXPECT_GE(psnr, form.floorDb);
+        // Half the far sheets leave about half the error of none (3 dB).
+        EXPECT_GE(psnr, bare + 2.0) << "hardly nearer the full picture than a far cascade without its wood";
+        EXPECT_LT(psnr, 99.0) << "the cheaper form drew the same picture: it did not take effect";
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    glDeleteFramebuffersEXT(1, &fbo);
+    glDeleteRenderbuffersEXT(1, &colour);
+    glDeleteRenderbuffersEXT(1, &depth);
+    glDeleteProgram(program);
+    glDeleteShader(vert);
+    glDeleteShader(frag);
+    VEK_DeleteShadowCascadeTextures();
+    VEK_DeleteShadowCascadeFramebuffer();
+    VEK_SHADOW_CASCADE_COUNT = 0;
+    VEK_SHADOW_SMALL_CASCADES = 0;
+    VEK_SHADOW_SCREEN_ROWS = 0.0f;
+    gShadowCascadeConfig = saved;
 }
