@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "vek_grid.h"
+#include "vek_shadow_cascades.h"
 #include "terrain_tiles.h"
 #include "vek_texture_cache.h"
 
@@ -146,10 +148,11 @@ void DrawGroundPart(VEK_Ms3d_model* m, float shadowStrength, GroundReach reach, 
 }
 
 // The ground in parts split by clip planes in eye depth: just beyond the
-// detail maps' reach, the far part by the builds without them, and for a
-// shadowed ground just beyond the shadows' reach, the part past it by the
-// builds without cascades. Whole while the frame clips with a plane of its
-// own (the water reflection).
+// detail maps' reach, the far part by the builds without them; for a
+// shadowed ground the far part is cut again where the cascades' far
+// distances lie and just beyond the shadows' reach, the part past it drawn
+// by the builds without cascades. Whole while the frame clips with a plane
+// of its own (the water reflection).
 void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     if (!m || glIsEnabled(GL_CLIP_PLANE0)) {
         UseTerrainnewShader(shadowStrength);
@@ -165,19 +168,32 @@ void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     glEnable(GL_CLIP_PLANE2);
     if (shadowEnd <= 0.0f) {
         DrawGroundPart(m, shadowStrength, GROUND_FAR, reach, 1e30f, dropClear);
-    } else if (shadowEnd <= reach) {
-        DrawGroundPart(m, shadowStrength, GROUND_BEYOND_SHADOWS, reach, 1e30f, dropClear);
-    } else {
-        const double withinShadows[4] = {0.0, 0.0, 1.0, shadowEnd};    // eye z >= -shadowEnd
-        const double beyondShadows[4] = {0.0, 0.0, -1.0, -shadowEnd};  // eye z <= -shadowEnd
-        EyeClipPlane(GL_CLIP_PLANE3, withinShadows);
-        glEnable(GL_CLIP_PLANE3);
-        DrawGroundPart(m, shadowStrength, GROUND_FAR, reach, shadowEnd, dropClear);
         glDisable(GL_CLIP_PLANE2);
-        EyeClipPlane(GL_CLIP_PLANE3, beyondShadows);
-        DrawGroundPart(m, shadowStrength, GROUND_BEYOND_SHADOWS, shadowEnd, 1e30f, dropClear);
-        glDisable(GL_CLIP_PLANE3);
+        return;
     }
+    // Up to the shadows' reach in pieces between two planes, cut where each
+    // piece picks at most two cascades.
+    float edges[5] = {reach};
+    int n = 1;
+    if (shadowEnd > reach) {
+        float fars[4];
+        const int count = std::min(std::max((int)VEK_SHADOW_CASCADE_COUNT, 0), 4);
+        for (int i = 0; i < count; ++i) fars[i] = VEK_SHADOW_CASCADES[i].farDistance;
+        n += GroundShadowSplits(reach, shadowEnd, fars, count, edges + 1);
+        edges[n++] = shadowEnd;
+    }
+    glEnable(GL_CLIP_PLANE3);
+    for (int k = 0; k + 1 < n; ++k) {
+        const double nearer[4] = {0.0, 0.0, -1.0, -edges[k]};   // eye z <= -edges[k]
+        const double farther[4] = {0.0, 0.0, 1.0, edges[k + 1]};  // eye z >= -edges[k + 1]
+        EyeClipPlane(GL_CLIP_PLANE2, nearer);
+        EyeClipPlane(GL_CLIP_PLANE3, farther);
+        DrawGroundPart(m, shadowStrength, GROUND_FAR, edges[k], edges[k + 1], dropClear);
+    }
+    glDisable(GL_CLIP_PLANE3);
+    const double beyond[4] = {0.0, 0.0, -1.0, -edges[n - 1]};  // eye z <= -shadowEnd (or the reach)
+    EyeClipPlane(GL_CLIP_PLANE2, beyond);
+    DrawGroundPart(m, shadowStrength, GROUND_BEYOND_SHADOWS, edges[n - 1], 1e30f, dropClear);
     glDisable(GL_CLIP_PLANE2);
 }
 }  // namespace

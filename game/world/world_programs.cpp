@@ -217,18 +217,27 @@ void SelectGroundBuild(float shadowPower, GroundReach reach, GroundBand band, Ca
          BANK_VARIANT_TerrainnewNearCascades0to2Lowland, BANK_VARIANT_TerrainnewNearCascades0to2Highland},
         {BANK_VARIANT_TerrainnewNear, BANK_VARIANT_TerrainnewNearInland, BANK_VARIANT_TerrainnewNearLowland,
          BANK_VARIANT_TerrainnewNearHighland}};
-    // By the first cascade the far part can pick (0..3), then none.
-    static const BankVariant kFar[5][4] = {
-        {BANK_VARIANT_TerrainnewFar, BANK_VARIANT_TerrainnewFarInland, BANK_VARIANT_TerrainnewFarLowland,
-         BANK_VARIANT_TerrainnewFarHighland},
-        {BANK_VARIANT_TerrainnewFarCascades1to3, BANK_VARIANT_TerrainnewFarCascades1to3Inland,
-         BANK_VARIANT_TerrainnewFarCascades1to3Lowland, BANK_VARIANT_TerrainnewFarCascades1to3Highland},
-        {BANK_VARIANT_TerrainnewFarCascades2to3, BANK_VARIANT_TerrainnewFarCascades2to3Inland,
-         BANK_VARIANT_TerrainnewFarCascades2to3Lowland, BANK_VARIANT_TerrainnewFarCascades2to3Highland},
-        {BANK_VARIANT_TerrainnewFarCascade3, BANK_VARIANT_TerrainnewFarCascade3Inland,
-         BANK_VARIANT_TerrainnewFarCascade3Lowland, BANK_VARIANT_TerrainnewFarCascade3Highland},
-        {BANK_VARIANT_TerrainnewBeyond, BANK_VARIANT_TerrainnewBeyondInland, BANK_VARIANT_TerrainnewBeyondLowland,
-         BANK_VARIANT_TerrainnewBeyondHighland}};
+    // The far part's builds by the cascades they take, fewest first.
+    struct FarBuild {
+        int first, last;
+        BankVariant band[4];
+    };
+    static const FarBuild kFar[] = {
+        {3, 3, {BANK_VARIANT_TerrainnewFarCascade3, BANK_VARIANT_TerrainnewFarCascade3Inland,
+                BANK_VARIANT_TerrainnewFarCascade3Lowland, BANK_VARIANT_TerrainnewFarCascade3Highland}},
+        {2, 3, {BANK_VARIANT_TerrainnewFarCascades2to3, BANK_VARIANT_TerrainnewFarCascades2to3Inland,
+                BANK_VARIANT_TerrainnewFarCascades2to3Lowland, BANK_VARIANT_TerrainnewFarCascades2to3Highland}},
+        {1, 2, {BANK_VARIANT_TerrainnewFarCascades1to2, BANK_VARIANT_TerrainnewFarCascades1to2Inland,
+                BANK_VARIANT_TerrainnewFarCascades1to2Lowland, BANK_VARIANT_TerrainnewFarCascades1to2Highland}},
+        {0, 1, {BANK_VARIANT_TerrainnewFarCascades0to1, BANK_VARIANT_TerrainnewFarCascades0to1Inland,
+                BANK_VARIANT_TerrainnewFarCascades0to1Lowland, BANK_VARIANT_TerrainnewFarCascades0to1Highland}},
+        {1, 3, {BANK_VARIANT_TerrainnewFarCascades1to3, BANK_VARIANT_TerrainnewFarCascades1to3Inland,
+                BANK_VARIANT_TerrainnewFarCascades1to3Lowland, BANK_VARIANT_TerrainnewFarCascades1to3Highland}},
+        {0, 3, {BANK_VARIANT_TerrainnewFar, BANK_VARIANT_TerrainnewFarInland, BANK_VARIANT_TerrainnewFarLowland,
+                BANK_VARIANT_TerrainnewFarHighland}}};
+    static const BankVariant kBeyond[4] = {BANK_VARIANT_TerrainnewBeyond, BANK_VARIANT_TerrainnewBeyondInland,
+                                           BANK_VARIANT_TerrainnewBeyondLowland,
+                                           BANK_VARIANT_TerrainnewBeyondHighland};
     const int b = (int)band;
     if (!shadows) {
         SelectBankVariant(reach == GROUND_NEAR ? kUnshadowedNear[b] : kUnshadowedFar[b], true);
@@ -241,8 +250,16 @@ void SelectGroundBuild(float shadowPower, GroundReach reach, GroundBand band, Ca
         SelectBankVariant(kNear[last][b], true);
         return;
     }
-    const int first = reach == GROUND_BEYOND_SHADOWS || none ? 4 : std::min(std::max(span.first, 0), 3);
-    SelectBankVariant(kFar[first][b], true);
+    if (reach == GROUND_BEYOND_SHADOWS || none) {
+        SelectBankVariant(kBeyond[b], true);
+        return;
+    }
+    for (const FarBuild& f : kFar)
+        if (f.first <= span.first && span.last <= f.last) {
+            SelectBankVariant(f.band[b], true);
+            return;
+        }
+    SelectBankVariant(kFar[sizeof kFar / sizeof kFar[0] - 1].band[b], true);
 }
 
 float sGroundWind[2] = {0.0f, 0.0f};  // the wind scroll the ground was last drawn with
@@ -262,6 +279,19 @@ float GroundShadowEnd(float shadowStrength)
         !(VEK_SHADOW_AREA_SIZE > 0.0f) || !std::isfinite(VEK_SHADOW_AREA_SIZE))
         return 0.0f;
     return VEK_SHADOW_AREA_SIZE + 1.0f;
+}
+
+int GroundShadowSplits(float from, float to, const float fars[], int count, float splits[3])
+{
+    int n = 0;
+    for (int i = 0; i + 1 < count && i < 3; ++i) {
+        // Past the slack for the depth offset, so that the piece beyond
+        // cannot pick cascade i.
+        const float at = fars[i] * kOffsetSlack * 1.01f;
+        if (at > from && at < to && (n == 0 || at > splits[n - 1]))
+            splits[n++] = at;
+    }
+    return n;
 }
 
 CascadeSpan GroundCascadeSpan(float nearest, float farthest, const float projection[16], const float farDepths[4],

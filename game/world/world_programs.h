@@ -38,6 +38,13 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand
 // ground at that strength has no cascades or the fade could be above 0 there.
 float GroundShadowEnd(float shadowStrength);
 
+// The eye depths between `from` and `to` at which the shadowed far part is
+// cut into pieces, each of which picks no more than two of the `count`
+// cascades with far distances `fars` where those lie further apart than the
+// slack for the depth offset: a little past each far distance but the last,
+// beyond that slack. Returns their number, in order, at most three.
+int GroundShadowSplits(float from, float to, const float fars[], int count, float splits[3]);
+
 // The cascades that the pixels of a part of the ground from eye depth
 // `nearest` to `farthest` can pick by their window depth (the program's
 // test of gl_FragCoord.z against each cascade's far depth, in turn), under

@@ -40,4 +40,9 @@ private:
 // A 4 x 4 texture of one colour, nearest filtering, in the current context.
 uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
+// A size x size 24-bit depth texture of `depths` (row by row), nearest
+// filtering, repeated, that shadow lookups compare with `compare`; bound on
+// `unit`, which is left active.
+uint32_t DepthCompareTexture(int unit, int size, const float* depths, unsigned compare);
+
 }  // namespace vektest

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace banktest;
 
@@ -496,5 +497,44 @@ TEST(GroundCascades, SpanHoldsTheCascadesThePartsDepthsPick)
                                  GroundCascadeSpan(701, 1e30f, projection, farDepths, NAN, 1.0f)}) {
         EXPECT_EQ(s.first, 0);
         EXPECT_EQ(s.last, 3);
+    }
+}
+
+// The far part of the shadowed ground, from just past the detail maps' reach
+// to just past the shadows' reach, cut into pieces that each pick at most
+// two cascades, for the cascades of the frame at heights over the ground
+// from 0 to 400 m (their split as the frame makes it) and for two cascades.
+TEST(GroundCascades, FarPartPiecesPickAtMostTwoCascades)
+{
+    const float n = 1.0f, f = 20000.0f;
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    const float reach = kGroundDetailReach + 1.0f;
+    std::vector<std::vector<float>> sets;
+    for (float height : {0.0f, 50.0f, 130.0f, 285.0f, 400.0f}) {
+        const float h = 1.25f * height, area = 2.0f * 350.0f + h;
+        float nears[4], fars[4];
+        VEK_ComputeCascadeSplits(4, 0.1f, area, 0.875f - 0.0015f * h, nears, fars);
+        sets.push_back({fars[0], fars[1], fars[2], fars[3]});
+    }
+    sets.push_back({100.0f, 700.0f, 0.0f, 0.0f});  // two cascades drawn
+    for (const std::vector<float>& fars : sets) {
+        const int count = fars[3] > 0.0f ? 4 : 2;
+        const float end = fars[(size_t)count - 1] + 1.0f;
+        SCOPED_TRACE(testing::Message() << fars[0] << " " << fars[1] << " " << fars[2] << " " << fars[3]);
+        float farDepths[4] = {};
+        for (int i = 0; i < count; ++i)
+            farDepths[i] = VEK_CascadeFarDepth(projection, fars[(size_t)i]);
+        float splits[3] = {};
+        const int cuts = GroundShadowSplits(reach, end, fars.data(), count, splits);
+        ASSERT_GE(cuts, 0);
+        ASSERT_LE(cuts, count - 1);
+        std::vector<float> edges = {reach};
+        edges.insert(edges.end(), splits, splits + cuts);
+        edges.push_back(end);
+        for (size_t k = 0; k + 1 < edges.size(); ++k) {
+            EXPECT_LT(edges[k], edges[k + 1]);
+            const CascadeSpan span = GroundCascadeSpan(edges[k], edges[k + 1], projection, farDepths, 1.25f, 1.001f);
+            EXPECT_LE(span.last - span.first, 1) << edges[k] << ".." << edges[k + 1];
+        }
     }
 }
