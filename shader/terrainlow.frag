@@ -64,13 +64,18 @@ void main()
     ground = mix(ground, rock, rockAmount);
     
     ground *= tint.rgb * 2.0;
-    // Detail maps fade in near the eye.
+    // Detail maps fade in near the eye. NO_DETAIL: built for ground beyond
+    // their reach (detailsize x 0.05), where they are faded out.
+#ifdef NO_DETAIL
+    n = normalize(n);
+#else
     float near = 1.0 - smoothstep(0.0, detailsize * 0.05, length(eye));
     vec3 detail = texture2D(DetailMap, world.xz * 0.05).rgb * 2.0;
     ground = mix(ground, ground * detail, near * 0.5);
     vec3 bump = texture2D(NDetailMap, world.xz * 0.05).xzy * 2.0 - 1.0;
     vec3 rockBump = texture2D(texnrock, tile * 0.5).xzy * 2.0 - 1.0;
     n = normalize(n + (bump * (1.0 - rockAmount) + rockBump * rockAmount) * vec3(0.4, 0.0, 0.4) * near);
+#endif
     ground = mix(ground, ground * texture2D(SDetailMap, world.xz * 0.01).rgb * 2.0, 0.3);
     // A cheap stand-in for cloud shadows, drifting with the wind.
     float lit = 0.9 + 0.1 * sin(world.x * 0.0003 + windxy.x * 40.0) * sin(world.z * 0.0003 + windxy.y * 40.0);

@@ -15,6 +15,10 @@ void main()
     eyeNormal = normalize(gl_NormalMatrix * gl_Normal);
     
     terrainShadow = gl_TextureMatrix[6] * e;
+    // CLIPPED: drawn in parts split by an eye-space clip plane.
+#ifdef CLIPPED
+    gl_ClipVertex = e;
+#endif
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_Position = ftransform();
 }

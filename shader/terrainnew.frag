@@ -32,7 +32,30 @@ uniform float shadowdistfade;
 uniform sampler2DShadow tex0, tex1, tex2, tex3;
 uniform vec4 far_d;
 uniform float shadowtexsize;
-varying vec4 sc0, sc1, sc2, sc3;
+// FIRST_CASCADE..LAST_CASCADE: built for a part of the ground whose window
+// depths only ever pick those cascades; NO_CASCADES for ground beyond the
+// cascades' reach (shadowsize), where their fade is 0.
+#ifdef NO_CASCADES
+#define FIRST_CASCADE 4
+#endif
+#ifndef FIRST_CASCADE
+#define FIRST_CASCADE 0
+#endif
+#ifndef LAST_CASCADE
+#define LAST_CASCADE 3
+#endif
+#if FIRST_CASCADE <= 0 && LAST_CASCADE >= 0
+varying vec4 sc0;
+#endif
+#if FIRST_CASCADE <= 1 && LAST_CASCADE >= 1
+varying vec4 sc1;
+#endif
+#if FIRST_CASCADE <= 2 && LAST_CASCADE >= 2
+varying vec4 sc2;
+#endif
+#if FIRST_CASCADE <= 3 && LAST_CASCADE >= 3
+varying vec4 sc3;
+#endif
 float pcf(sampler2DShadow map, vec4 c)
 {
     vec3 p = c.xyz / c.w;
@@ -46,10 +69,18 @@ float pcf(sampler2DShadow map, vec4 c)
 float cascadeLight()
 {
     float z = gl_FragCoord.z;
+#if FIRST_CASCADE <= 0 && LAST_CASCADE >= 0
     if (z < far_d.x) return pcf(tex0, sc0);
+#endif
+#if FIRST_CASCADE <= 1 && LAST_CASCADE >= 1
     if (z < far_d.y) return pcf(tex1, sc1);
+#endif
+#if FIRST_CASCADE <= 2 && LAST_CASCADE >= 2
     if (z < far_d.z) return pcf(tex2, sc2);
+#endif
+#if FIRST_CASCADE <= 3 && LAST_CASCADE >= 3
     if (z < far_d.w) return pcf(tex3, sc3);
+#endif
     return 1.0;
 }
 // The ground's own shadow from the single sun map, its reference depth

@@ -7,14 +7,43 @@ varying vec3 eye;
 varying vec3 eyeNormal;
 #ifndef NO_SHADOWS
 varying vec4 terrainShadow;
-varying vec4 sc0, sc1, sc2, sc3;
-// Shadow coordinates of the four cascades from the eye-space position.
+// The cascades a build takes, as in the fragment program.
+#ifdef NO_CASCADES
+#define FIRST_CASCADE 4
+#endif
+#ifndef FIRST_CASCADE
+#define FIRST_CASCADE 0
+#endif
+#ifndef LAST_CASCADE
+#define LAST_CASCADE 3
+#endif
+#if FIRST_CASCADE <= 0 && LAST_CASCADE >= 0
+varying vec4 sc0;
+#endif
+#if FIRST_CASCADE <= 1 && LAST_CASCADE >= 1
+varying vec4 sc1;
+#endif
+#if FIRST_CASCADE <= 2 && LAST_CASCADE >= 2
+varying vec4 sc2;
+#endif
+#if FIRST_CASCADE <= 3 && LAST_CASCADE >= 3
+varying vec4 sc3;
+#endif
+// Shadow coordinates of the cascades from the eye-space position.
 void shadowCoords(vec4 eye)
 {
+#if FIRST_CASCADE <= 0 && LAST_CASCADE >= 0
     sc0 = gl_TextureMatrix[2] * eye;
+#endif
+#if FIRST_CASCADE <= 1 && LAST_CASCADE >= 1
     sc1 = gl_TextureMatrix[3] * eye;
+#endif
+#if FIRST_CASCADE <= 2 && LAST_CASCADE >= 2
     sc2 = gl_TextureMatrix[4] * eye;
+#endif
+#if FIRST_CASCADE <= 3 && LAST_CASCADE >= 3
     sc3 = gl_TextureMatrix[5] * eye;
+#endif
 }
 // The single sun map of the ground is drawn from the ground itself by a
 // light camera 10 to 40000 m away: one texel spans up to 30 m of ground

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "terrain_fires.h"
 #include "terrain_grid.h"
 #include "vek_grid.h"
+#include "vek_shadow_cascades.h"
 #include "terrain_tiles.h"
 #include "vek_texture_cache.h"
 
@@ -81,6 +83,19 @@ void EyeClipPlane(GLenum plane, const double equation[4]) {
     glMatrixMode((GLenum)mode);
 }
 
+// The split at the detail maps' reach in eye depth: GL_CLIP_PLANE1 keeps
+// the near side, GL_CLIP_PLANE2 the far side. A metre past the reach, so
+// that the far part's detail is faded out wherever its clipped edge is
+// rounded. Returns that depth.
+float SetDetailSplitPlanes() {
+    const float reach = kGroundDetailReach + 1.0f;
+    const double nearSide[4] = {0.0, 0.0, 1.0, reach};    // eye z >= -reach
+    const double farSide[4] = {0.0, 0.0, -1.0, -reach};   // eye z <= -reach
+    EyeClipPlane(GL_CLIP_PLANE1, nearSide);
+    EyeClipPlane(GL_CLIP_PLANE2, farSide);
+    return reach;
+}
+
 // The ground's tiles by their heights, each band by its own build. The
 // first takes the other groups (and moves the wind scroll); the last two lie
 // wholly over the sea, where the ground's alpha is 1: drawn opaque.
@@ -123,7 +138,7 @@ void DrawGroundPart(VEK_Ms3d_model* m, float shadowStrength, GroundReach reach, 
             glDisable(GL_BLEND);
             glDisable(GL_ALPHA_TEST);
         }
-        UseTerrainnewShaderPart(shadowStrength, reach, b.band);
+        UseTerrainnewShaderPart(shadowStrength, reach, b.band, nearest, farthest);
         DrawTerrainMeshInBand(m, nearest, farthest, heights, b.band == GROUND_ANY_HEIGHT);
         if (b.opaque) {
             if (blend) glEnable(GL_BLEND);
@@ -132,28 +147,53 @@ void DrawGroundPart(VEK_Ms3d_model* m, float shadowStrength, GroundReach reach, 
     }
 }
 
-// The ground in two parts split by a clip plane just beyond the detail
-// maps' reach in eye depth, the far part by the builds without them. Whole
-// while the frame clips with a plane of its own (the water reflection).
+// The ground in parts split by clip planes in eye depth: just beyond the
+// detail maps' reach, the far part by the builds without them; for a
+// shadowed ground the far part is cut again where the cascades' far
+// distances lie and just beyond the shadows' reach, the part past it drawn
+// by the builds without cascades. Whole while the frame clips with a plane
+// of its own (the water reflection).
 void DrawGround(VEK_Ms3d_model* m, float shadowStrength) {
     if (!m || glIsEnabled(GL_CLIP_PLANE0)) {
         UseTerrainnewShader(shadowStrength);
         DrawTerrainMesh(m);
         return;
     }
-    // A metre past the reach, so that the far part's detail is faded out
-    // wherever its clipped edge is rounded.
-    const float reach = kGroundDetailReach + 1.0f;
-    const double nearSide[4] = {0.0, 0.0, 1.0, reach};    // eye z >= -reach
-    const double farSide[4] = {0.0, 0.0, -1.0, -reach};   // eye z <= -reach
+    const float reach = SetDetailSplitPlanes();
+    const float shadowEnd = GroundShadowEnd(shadowStrength);
     const bool dropClear = AlphaTestDropsClearGround();
-    EyeClipPlane(GL_CLIP_PLANE1, nearSide);
-    EyeClipPlane(GL_CLIP_PLANE2, farSide);
     glEnable(GL_CLIP_PLANE1);
     DrawGroundPart(m, shadowStrength, GROUND_NEAR, 0.0f, reach, dropClear);
     glDisable(GL_CLIP_PLANE1);
     glEnable(GL_CLIP_PLANE2);
-    DrawGroundPart(m, shadowStrength, GROUND_FAR, reach, 1e30f, dropClear);
+    if (shadowEnd <= 0.0f) {
+        DrawGroundPart(m, shadowStrength, GROUND_FAR, reach, 1e30f, dropClear);
+        glDisable(GL_CLIP_PLANE2);
+        return;
+    }
+    // Up to the shadows' reach in pieces between two planes, cut where each
+    // piece picks at most two cascades.
+    float edges[5] = {reach};
+    int n = 1;
+    if (shadowEnd > reach) {
+        float fars[4];
+        const int count = std::min(std::max((int)VEK_SHADOW_CASCADE_COUNT, 0), 4);
+        for (int i = 0; i < count; ++i) fars[i] = VEK_SHADOW_CASCADES[i].farDistance;
+        n += GroundShadowSplits(reach, shadowEnd, fars, count, edges + 1);
+        edges[n++] = shadowEnd;
+    }
+    glEnable(GL_CLIP_PLANE3);
+    for (int k = 0; k + 1 < n; ++k) {
+        const double nearer[4] = {0.0, 0.0, -1.0, -edges[k]};   // eye z <= -edges[k]
+        const double farther[4] = {0.0, 0.0, 1.0, edges[k + 1]};  // eye z >= -edges[k + 1]
+        EyeClipPlane(GL_CLIP_PLANE2, nearer);
+        EyeClipPlane(GL_CLIP_PLANE3, farther);
+        DrawGroundPart(m, shadowStrength, GROUND_FAR, edges[k], edges[k + 1], dropClear);
+    }
+    glDisable(GL_CLIP_PLANE3);
+    const double beyond[4] = {0.0, 0.0, -1.0, -edges[n - 1]};  // eye z <= -shadowEnd (or the reach)
+    EyeClipPlane(GL_CLIP_PLANE2, beyond);
+    DrawGroundPart(m, shadowStrength, GROUND_BEYOND_SHADOWS, edges[n - 1], 1e30f, dropClear);
     glDisable(GL_CLIP_PLANE2);
 }
 }  // namespace
@@ -365,11 +405,25 @@ bool SeaBottomAllSand(const VEK_Ms3d_model* bottom) {
     return true;
 }
 
+// In two parts at the detail maps' reach, as the ground: the far part by the
+// build without them. Whole while the frame clips with a plane of its own.
 void DrawSeaBottom() {
     BindGroundUnits(false);
-    SelectBankVariant(BANK_VARIANT_TerrainlowSandy, sSeaBottomAllSand);
-    UseTerrainlowShader();
-    DrawLod0(gTerrainDrawSet.bottom);
+    VEK_Ms3d_model* m = gTerrainDrawSet.bottom;
+    if (!m || glIsEnabled(GL_CLIP_PLANE0)) {
+        UseTerrainlowShaderPart(GROUND_WHOLE, sSeaBottomAllSand);
+        DrawLod0(m);
+    } else {
+        SetDetailSplitPlanes();
+        glEnable(GL_CLIP_PLANE1);
+        UseTerrainlowShaderPart(GROUND_NEAR, sSeaBottomAllSand);
+        DrawLod0(m);
+        glDisable(GL_CLIP_PLANE1);
+        glEnable(GL_CLIP_PLANE2);
+        UseTerrainlowShaderPart(GROUND_FAR, sSeaBottomAllSand);
+        DrawLod0(m);
+        glDisable(GL_CLIP_PLANE2);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
 }

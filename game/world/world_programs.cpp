@@ -9,6 +9,7 @@
 #include "start_textures.h"
 #include "terrain_grid.h"
 #include "water_surface.h"
+#include "vek_shadow_cascades.h"
 #include "vek_shadow_params.h"
 #include "weather_state.h"
 #include "wind.h"
@@ -17,6 +18,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -164,9 +166,33 @@ void UseLavaShader()
 
 namespace {
 
-// The ground's build for its shadow power, the part of it drawn and the
-// heights of its tiles there.
-void SelectGroundBuild(float shadowPower, GroundReach reach, GroundBand band)
+// A part's eye depths widened for the depth offset the ground is drawn
+// with (-1 x the depth slope - 2 units in the frame), which moves a pixel's
+// window depth by up to the depth it spans: a quarter of its eye depth
+// covers all but slivers seen edge on, which would take the next cascade's
+// shadow of the same ground. The rounding of a clipped edge needs far less.
+constexpr float kOffsetSlack = 1.25f, kClipSlack = 1.001f;
+
+// The cascades the current part can pick, under the current projection,
+// depth range and depth offset.
+CascadeSpan PartCascades(float nearest, float farthest)
+{
+    float projection[16], range[2] = {0.0f, 1.0f}, factor = 0.0f, units = 0.0f;
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    if (range[0] != 0.0f || range[1] != 1.0f)
+        return {0, 3};
+    const bool offset = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    const float nearSlack = offset && (factor < 0.0f || units < 0.0f) ? kOffsetSlack : kClipSlack;
+    const float farSlack = offset && (factor > 0.0f || units > 0.0f) ? kOffsetSlack : kClipSlack;
+    return GroundCascadeSpan(nearest, farthest, projection, VEK_SHADOW_CASCADE_FAR_DEPTHS, nearSlack, farSlack);
+}
+
+// The ground's build for its shadow power, the part of it drawn, the
+// heights of its tiles there and the cascades its pixels can pick.
+void SelectGroundBuild(float shadowPower, GroundReach reach, GroundBand band, CascadeSpan span)
 {
     const bool shadows = shadowPower != 0.0f;
     if (reach == GROUND_WHOLE) {
@@ -174,19 +200,66 @@ void SelectGroundBuild(float shadowPower, GroundReach reach, GroundBand band)
         SelectBankVariant(BANK_VARIANT_TerrainnewUnshadowed, !shadows);
         return;
     }
-    // By band (any, inland, lowland, highland), shadowed then unshadowed.
-    static const BankVariant kNear[2][4] = {
+    // By band (any, inland, lowland, highland).
+    static const BankVariant kUnshadowedNear[4] = {
+        BANK_VARIANT_TerrainnewUnshadowedNear, BANK_VARIANT_TerrainnewUnshadowedNearInland,
+        BANK_VARIANT_TerrainnewUnshadowedNearLowland, BANK_VARIANT_TerrainnewUnshadowedNearHighland};
+    static const BankVariant kUnshadowedFar[4] = {
+        BANK_VARIANT_TerrainnewUnshadowedFar, BANK_VARIANT_TerrainnewUnshadowedFarInland,
+        BANK_VARIANT_TerrainnewUnshadowedFarLowland, BANK_VARIANT_TerrainnewUnshadowedFarHighland};
+    // By the last cascade the near part can pick (0..3).
+    static const BankVariant kNear[4][4] = {
+        {BANK_VARIANT_TerrainnewNearCascade0, BANK_VARIANT_TerrainnewNearCascade0Inland,
+         BANK_VARIANT_TerrainnewNearCascade0Lowland, BANK_VARIANT_TerrainnewNearCascade0Highland},
+        {BANK_VARIANT_TerrainnewNearCascades0to1, BANK_VARIANT_TerrainnewNearCascades0to1Inland,
+         BANK_VARIANT_TerrainnewNearCascades0to1Lowland, BANK_VARIANT_TerrainnewNearCascades0to1Highland},
+        {BANK_VARIANT_TerrainnewNearCascades0to2, BANK_VARIANT_TerrainnewNearCascades0to2Inland,
+         BANK_VARIANT_TerrainnewNearCascades0to2Lowland, BANK_VARIANT_TerrainnewNearCascades0to2Highland},
         {BANK_VARIANT_TerrainnewNear, BANK_VARIANT_TerrainnewNearInland, BANK_VARIANT_TerrainnewNearLowland,
-         BANK_VARIANT_TerrainnewNearHighland},
-        {BANK_VARIANT_TerrainnewUnshadowedNear, BANK_VARIANT_TerrainnewUnshadowedNearInland,
-         BANK_VARIANT_TerrainnewUnshadowedNearLowland, BANK_VARIANT_TerrainnewUnshadowedNearHighland}};
-    static const BankVariant kFar[2][4] = {
-        {BANK_VARIANT_TerrainnewFar, BANK_VARIANT_TerrainnewFarInland, BANK_VARIANT_TerrainnewFarLowland,
-         BANK_VARIANT_TerrainnewFarHighland},
-        {BANK_VARIANT_TerrainnewUnshadowedFar, BANK_VARIANT_TerrainnewUnshadowedFarInland,
-         BANK_VARIANT_TerrainnewUnshadowedFarLowland, BANK_VARIANT_TerrainnewUnshadowedFarHighland}};
-    const auto& table = reach == GROUND_NEAR ? kNear : kFar;
-    SelectBankVariant(table[shadows ? 0 : 1][(int)band], true);
+         BANK_VARIANT_TerrainnewNearHighland}};
+    // The far part's builds by the cascades they take, fewest first.
+    struct FarBuild {
+        int first, last;
+        BankVariant band[4];
+    };
+    static const FarBuild kFar[] = {
+        {3, 3, {BANK_VARIANT_TerrainnewFarCascade3, BANK_VARIANT_TerrainnewFarCascade3Inland,
+                BANK_VARIANT_TerrainnewFarCascade3Lowland, BANK_VARIANT_TerrainnewFarCascade3Highland}},
+        {2, 3, {BANK_VARIANT_TerrainnewFarCascades2to3, BANK_VARIANT_TerrainnewFarCascades2to3Inland,
+                BANK_VARIANT_TerrainnewFarCascades2to3Lowland, BANK_VARIANT_TerrainnewFarCascades2to3Highland}},
+        {1, 2, {BANK_VARIANT_TerrainnewFarCascades1to2, BANK_VARIANT_TerrainnewFarCascades1to2Inland,
+                BANK_VARIANT_TerrainnewFarCascades1to2Lowland, BANK_VARIANT_TerrainnewFarCascades1to2Highland}},
+        {0, 1, {BANK_VARIANT_TerrainnewFarCascades0to1, BANK_VARIANT_TerrainnewFarCascades0to1Inland,
+                BANK_VARIANT_TerrainnewFarCascades0to1Lowland, BANK_VARIANT_TerrainnewFarCascades0to1Highland}},
+        {1, 3, {BANK_VARIANT_TerrainnewFarCascades1to3, BANK_VARIANT_TerrainnewFarCascades1to3Inland,
+                BANK_VARIANT_TerrainnewFarCascades1to3Lowland, BANK_VARIANT_TerrainnewFarCascades1to3Highland}},
+        {0, 3, {BANK_VARIANT_TerrainnewFar, BANK_VARIANT_TerrainnewFarInland, BANK_VARIANT_TerrainnewFarLowland,
+                BANK_VARIANT_TerrainnewFarHighland}}};
+    static const BankVariant kBeyond[4] = {BANK_VARIANT_TerrainnewBeyond, BANK_VARIANT_TerrainnewBeyondInland,
+                                           BANK_VARIANT_TerrainnewBeyondLowland,
+                                           BANK_VARIANT_TerrainnewBeyondHighland};
+    const int b = (int)band;
+    if (!shadows) {
+        SelectBankVariant(reach == GROUND_NEAR ? kUnshadowedNear[b] : kUnshadowedFar[b], true);
+        return;
+    }
+    const bool none = span.first > span.last;
+    if (reach == GROUND_NEAR) {
+        // A build with cascades the part cannot pick draws the same: their tests fail.
+        const int last = none ? 0 : std::min(std::max(span.last, 0), 3);
+        SelectBankVariant(kNear[last][b], true);
+        return;
+    }
+    if (reach == GROUND_BEYOND_SHADOWS || none) {
+        SelectBankVariant(kBeyond[b], true);
+        return;
+    }
+    for (const FarBuild& f : kFar)
+        if (f.first <= span.first && span.last <= f.last) {
+            SelectBankVariant(f.band[b], true);
+            return;
+        }
+    SelectBankVariant(kFar[sizeof kFar / sizeof kFar[0] - 1].band[b], true);
 }
 
 float sGroundWind[2] = {0.0f, 0.0f};  // the wind scroll the ground was last drawn with
@@ -198,10 +271,66 @@ void UseTerrainnewShader(float shadowStrength)
     UseTerrainnewShaderPart(shadowStrength, GROUND_WHOLE);
 }
 
-void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand band)
+float GroundShadowEnd(float shadowStrength)
+{
+    // The fade is clamp((shadowsize - distance) / shadowdistfade, 0, 1): 0
+    // past shadowsize only with a fade length of 0 or more.
+    if (ShadowTermTerrain(shadowStrength) == 0.0f || !(gShadowDistanceFade >= 0.0f) ||
+        !(VEK_SHADOW_AREA_SIZE > 0.0f) || !std::isfinite(VEK_SHADOW_AREA_SIZE))
+        return 0.0f;
+    return VEK_SHADOW_AREA_SIZE + 1.0f;
+}
+
+int GroundShadowSplits(float from, float to, const float fars[], int count, float splits[3])
+{
+    int n = 0;
+    for (int i = 0; i + 1 < count && i < 3; ++i) {
+        // Past the slack for the depth offset, so that the piece beyond
+        // cannot pick cascade i.
+        const float at = fars[i] * kOffsetSlack * 1.01f;
+        if (at > from && at < to && (n == 0 || at > splits[n - 1]))
+            splits[n++] = at;
+    }
+    return n;
+}
+
+CascadeSpan GroundCascadeSpan(float nearest, float farthest, const float projection[16], const float farDepths[4],
+                              float nearSlack, float farSlack)
+{
+    const CascadeSpan all = {0, 3};
+    const float* p = projection;
+    // A perspective with w = -z and a window depth growing with the eye depth.
+    if (p[3] != 0.0f || p[7] != 0.0f || p[11] != -1.0f || p[15] != 0.0f || !(p[14] < 0.0f))
+        return all;
+    if (!(nearSlack >= 1.0f) || !(farSlack >= 1.0f) || !(nearest <= farthest))
+        return all;
+    // Window depth at eye depth d (VEK_CascadeFarDepth), and its limit far away.
+    auto depth = [p](float d) {
+        if (!(d > 0.0f))
+            return -INFINITY;
+        return std::isfinite(d) ? VEK_CascadeFarDepth(p, d) : 0.5f - 0.5f * p[10];
+    };
+    const float low = depth(nearest / nearSlack), high = depth(farthest * farSlack);
+    // A pixel at window depth z picks cascade i when z lies at or past the
+    // far depths of those before it and short of its own.
+    CascadeSpan span = {4, -1};
+    float passed = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        const float from = std::max(low, passed);
+        if (from <= high && from < farDepths[i]) {
+            span.first = std::min(span.first, i);
+            span.last = i;
+        }
+        passed = std::max(passed, farDepths[i]);
+    }
+    return span;
+}
+
+void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand band, float nearest, float farthest)
 {
     const float s = ShadowTermTerrain(shadowStrength);
-    SelectGroundBuild(s, reach, band);
+    const bool split = s != 0.0f && (reach == GROUND_NEAR || reach == GROUND_FAR);
+    SelectGroundBuild(s, reach, band, split ? PartCascades(nearest, farthest) : CascadeSpan{0, 3});
     glUseProgram(gTerrainnewProgram);
     glUniform1f(gTerrainnewLocTexscale, TerrainScale());
     glUniform1f(gTerrainnewLocSunpower, SunGround());
@@ -216,7 +345,8 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand
     FarDepths(gTerrainnewLocFar_d);
     glUniform1f(gTerrainnewLocShadowtexsize, ShadowTexSize());
     // The far part is the same ground as the near part drawn just before it.
-    if (reach == GROUND_FAR || band != GROUND_ANY_HEIGHT) {
+    const bool first = (reach == GROUND_WHOLE || reach == GROUND_NEAR) && band == GROUND_ANY_HEIGHT;
+    if (!first) {
         glUniform2f(gTerrainnewLocWindxy, sGroundWind[0], sGroundWind[1]);
     } else {
         WindXY(gTerrainnewLocWindxy);
@@ -226,7 +356,7 @@ void UseTerrainnewShaderPart(float shadowStrength, GroundReach reach, GroundBand
     glUniform1f(gTerrainnewLocLightPower, SearchlightPower(3000.0f));
 
     // The wind scroll moves once per selection of this program, never while paused.
-    if (!gPaused && reach != GROUND_FAR && band == GROUND_ANY_HEIGHT) {
+    if (!gPaused && first) {
         const float a = (180.0f - gWind.heading) * 0.0174532924f;
         gWindScroll[0] = (float)(gWindScroll[0] + std::sin((double)a) * gWind.strength * -0.00001 * gFrameFactor);
         gWindScroll[1] = (float)(gWindScroll[1] + std::cos((double)a) * gWind.strength * -0.00001 * gFrameFactor);
@@ -251,6 +381,19 @@ void UseFieldsShader(float shadowStrength)
     glUniform1f(gFieldsLocShadowtexsize, ShadowTexSize());
     WindXY(gFieldsLocWindxy);
     glUniform1f(gFieldsLocLightPower, SearchlightPower(3000.0f));
+}
+
+void UseTerrainlowShaderPart(GroundReach reach, bool allSand)
+{
+    if (reach == GROUND_NEAR || reach == GROUND_FAR) {
+        static const BankVariant kParts[2][2] = {
+            {BANK_VARIANT_TerrainlowNear, BANK_VARIANT_TerrainlowFar},
+            {BANK_VARIANT_TerrainlowSandyNear, BANK_VARIANT_TerrainlowSandyFar}};
+        SelectBankVariant(kParts[allSand ? 1 : 0][reach == GROUND_FAR ? 1 : 0], true);
+    } else {
+        SelectBankVariant(BANK_VARIANT_TerrainlowSandy, allSand);
+    }
+    UseTerrainlowShader();
 }
 
 void UseTerrainlowShader()

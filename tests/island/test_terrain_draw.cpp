@@ -14,6 +14,8 @@
 #include "terrain_draw.h"
 #include "terrain_grid.h"
 #include "terrain_tiles.h"
+#include "vek_shadow_cascades.h"
+#include "world_programs.h"
 #include "vek_model.h"
 #include "world_render_state.h"
 
@@ -21,6 +23,15 @@ namespace {
 
 using islandtest::FlatTile;
 using islandtest::IslandGlTest;
+
+// The largest difference of two depth pictures in steps of the 24-bit depth.
+// A triangle cut by a clip plane is drawn as other triangles, whose depth
+// planes may round differently by a few steps (up to 8 seen here).
+double DepthSteps(const std::vector<float>& a, const std::vector<float>& b) {
+    double most = 0.0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, std::fabs((double)a[i] - b[i]));
+    return a.size() == b.size() ? most * 16777215.0 : 1e30;
+}
 
 class TerrainDrawTest : public IslandGlTest {
 protected:
@@ -218,6 +229,89 @@ TEST_F(TerrainDrawTest, SeaBottomIsAllSandOnlyBelowTheSandsTop) {
     EXPECT_FALSE(SeaBottomAllSand(nullptr));
 }
 
+// The sea bottom drawn in its two parts (the far one by the build without
+// the detail maps) gives the colour and depth of the whole bottom drawn by
+// one build, for a bottom with grass over the sand's top and for one all
+// sand, from a view that shows both parts; the detail maps show in the near
+// part and not beyond it.
+TEST_F(TerrainDrawTest, SeaBottomPartsDrawWhatTheWholeBottomDraws) {
+    struct Bottom {
+        float (*height)(float x, float z);
+        bool sand;
+    };
+    const Bottom bottoms[] = {
+        {[](float x, float z) { return -2.0f + 8.0f * std::sin(x * 0.01f) * std::cos(z * 0.013f); }, false},
+        {[](float x, float z) { return -12.0f + 8.0f * std::sin(x * 0.01f) * std::cos(z * 0.013f); }, true},
+    };
+    const uint32_t detail = gTerrainTextures.detailNrm, rock = gTerrainTextures.nrock, normal = gTerrainTextures.normal;
+    VEK_Ms3d_model* const bottomBefore = gTerrainDrawSet.bottom;
+    const float sun[3] = {gLightPosition[0], gLightPosition[1], gLightPosition[2]};
+    gLightPosition[0] = -5000.0f, gLightPosition[1] = 5000.0f, gLightPosition[2] = 0.0f;  // 45 degrees up in the west
+    const GLuint tilted = vektest::SolidTexture(255, 128, 160);  // detail normal maps (ground and rock) leaning east
+    const GLuint flat = vektest::SolidTexture(128, 128, 255);     // the map's normals straight up: no rock
+    gTerrainTextures.normal = flat;
+    for (const Bottom& b : bottoms) {
+        SCOPED_TRACE(b.sand);
+        VEK_Ms3d_model bottom;
+        ASSERT_TRUE(islandtest::MakeGridModel("gfx/bottom.ms3d", 40, -1000, -1000, 50, b.height, "lava.png", &bottom));
+        gTerrainDrawSet.bottom = &bottom;
+        NoteSeaBottom();
+        ASSERT_EQ(SeaBottomAllSand(&bottom), b.sand);
+        auto draw = [&](bool whole, bool lean) {
+            gTerrainTextures.detailNrm = lean ? tilted : detail;
+            gTerrainTextures.nrock = lean ? tilted : rock;
+            BeginView(1, 0, 1, -980, 40, 30, 90, 10);  // about 40 m over the bottom, east
+            const double keepAll[4] = {0.0, 1.0, 0.0, 1e6};
+            glClipPlane(GL_CLIP_PLANE0, keepAll);
+            if (whole)
+                glEnable(GL_CLIP_PLANE0);  // the whole bottom by one build
+            DrawSeaBottom();
+            glDisable(GL_CLIP_PLANE0);
+            std::vector<uint8_t> colour((size_t)kSize * kSize * 4);
+            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+            std::vector<float> depth((size_t)kSize * kSize);
+            glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+            return std::make_pair(colour, depth);
+        };
+        const auto whole = draw(true, false), parts = draw(false, false), leaning = draw(true, true);
+        gTerrainTextures.detailNrm = detail;
+        gTerrainTextures.nrock = rock;
+        EXPECT_LE(DepthSteps(parts.second, whole.second), 8.0);
+        const float n = 1.0f, f = 20000.0f, reach = kGroundDetailReach;
+        int pixels[2] = {}, off[2] = {}, detailed[2] = {};
+        for (size_t p = 0; p < whole.second.size(); ++p) {
+            const float z = whole.second[p];
+            if (z >= 1.0f) continue;
+            const float d = 2.0f * f * n / ((f + n) - (2.0f * z - 1.0f) * (f - n));  // eye depth
+            const int part = d < reach ? 0 : 1;
+            bool differs = false, bumped = false;
+            for (int c = 0; c < 3; ++c) {
+                differs = differs || std::abs((int)parts.first[p * 4 + c] - (int)whole.first[p * 4 + c]) > 1;
+                bumped = bumped || std::abs((int)leaning.first[p * 4 + c] - (int)whole.first[p * 4 + c]) > 1;
+            }
+            ++pixels[part];
+            off[part] += differs;
+            // Beyond the reach the Euclidean distance is too: no detail at all.
+            detailed[part] += bumped;
+        }
+        for (int part = 0; part < 2; ++part) {
+            EXPECT_GT(pixels[part], kSize * 4) << part;
+            EXPECT_EQ(off[part], 0) << part;
+        }
+        if (!b.sand)
+            EXPECT_GT(detailed[0], pixels[0] / 4);
+        EXPECT_EQ(detailed[1], 0);
+        gTerrainDrawSet.bottom = bottomBefore;
+        NoteSeaBottom();
+        VEK_FreeModel(&bottom);
+    }
+    gTerrainTextures.normal = normal;
+    glDeleteTextures(1, &tilted);
+    glDeleteTextures(1, &flat);
+    for (int k = 0; k < 3; ++k) gLightPosition[k] = sun[k];
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(TerrainDrawTest, FoamStripsAndGridPointsDrawOverTheGrid) {
     // 200 x 200 m in 20 x 20 cells around the origin's corner; the camera above its middle.
     ASSERT_TRUE(gTerrain.Create(200.0f, 200.0f, 20, 20));
@@ -406,6 +500,157 @@ TEST_F(TerrainTilesTest, GroundBandsDrawWhatTheWholeGroundDraws) {
         EXPECT_EQ(off, 0) << v.x;
         EXPECT_GT(ground, kSize * kSize / 16) << v.x;
     }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Rolling ground from 2 m under the sea's level to 22 m over it: 40 x 40
+// cells of 50 m from (-1000, -1000).
+float Hills(float x, float z) { return 10.0f + 12.0f * std::sin(x * 0.01f) * std::cos(z * 0.013f); }
+
+// A depth texture of 2 x 2 texels in a checker of 0 and 1, repeated: with
+// LEQUAL a reference depth of 0.5 is lit on the 1s and shadowed on the 0s.
+GLuint CheckerShadowMap(int unit, bool allLit) {
+    const float depth[4] = {allLit ? 1.0f : 0.0f, 1.0f, 1.0f, allLit ? 1.0f : 0.0f};
+    const GLuint t = vektest::DepthCompareTexture(unit, 2, depth, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    return t;
+}
+
+// The shadowed ground drawn in its parts (near, the far part's pieces,
+// beyond the shadows' reach), each by the build that leaves out the
+// cascades its pixels cannot pick, gives the colour and depth of the whole ground drawn by the full
+// build, from a view that shows all three parts with the cascades' shadows
+// in the first two. Each cascade lays its own checker of shadows over the
+// ground from above, so a pixel that took another cascade would show.
+TEST_F(TerrainTilesTest, ShadowedGroundPartsDrawWhatTheFullBuildDraws) {
+    VEK_Ms3d_model hills;
+    ASSERT_TRUE(islandtest::MakeGridModel("gfx/hills.ms3d", 40, -1000, -1000, 50, Hills, "lava.png", &hills));
+    gTerrainDrawSet.terrain = &hills;
+    gGraphicsLevel = 0;
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower, strength = gShadowCascadeConfig.strength, area = VEK_SHADOW_AREA_SIZE;
+    float farDepthsBefore[4];
+    std::copy(VEK_SHADOW_CASCADE_FAR_DEPTHS, VEK_SHADOW_CASCADE_FAR_DEPTHS + 4, farDepthsBefore);
+    gShadowsEnabled = 1;
+    gShadowPower = 0.9f;
+    gShadowCascadeConfig.strength = 0.4f;
+    VEK_SHADOW_AREA_SIZE = 400.0f;  // the last cascade's far distance
+    const float fars[4] = {60.0f, 180.0f, 300.0f, 400.0f}, sides[4] = {7.0f, 13.0f, 23.0f, 37.0f};
+    const float eye[3] = {-980.0f, 110.0f, 30.0f}, yaw = 90.0f, pitch = 15.0f;  // about 100 m over the ground, east
+    const float n = 1.0f, f = 20000.0f;
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    VEK_ShadowCascade cascadesBefore[4];
+    std::copy(VEK_SHADOW_CASCADES, VEK_SHADOW_CASCADES + 4, cascadesBefore);
+    const int32_t countBefore = VEK_SHADOW_CASCADE_COUNT;
+    VEK_SHADOW_CASCADE_COUNT = 4;
+    for (int i = 0; i < 4; ++i) {
+        VEK_SHADOW_CASCADES[i].farDistance = fars[i];
+        VEK_SHADOW_CASCADE_FAR_DEPTHS[i] = VEK_CascadeFarDepth(projection, fars[i]);
+    }
+    GLuint maps[5] = {};
+    auto draw = [&](bool whole, bool cascadesLit) {
+        for (int i = 0; i < 4; ++i) maps[i] = CheckerShadowMap(16 + i, cascadesLit);
+        maps[4] = CheckerShadowMap(6, true);  // the ground's own map lights everything
+        BeginView(1, 0, 1, eye[0], eye[1], eye[2], yaw, pitch);
+        float view[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, view);
+        // Cascade i from straight above: a checker square of sides[i] metres.
+        for (int i = 0; i < 4; ++i) {
+            const float above[16] = {1 / sides[i], 0, 0, 0, 0, 0, 0, 0, 0, 1 / sides[i], 0, 0, 0, 0, 0, 1};
+            float texture[16];
+            VEK_ComputeCascadeTextureMatrix(above, view, texture);
+            glActiveTexture(GL_TEXTURE2 + i);
+            glMatrixMode(GL_TEXTURE);
+            glLoadMatrixf(texture);
+        }
+        glActiveTexture(GL_TEXTURE6);
+        glLoadIdentity();
+        glActiveTexture(GL_TEXTURE0);
+        glMatrixMode(GL_MODELVIEW);
+        const double keepAll[4] = {0.0, 1.0, 0.0, 1e6};
+        glClipPlane(GL_CLIP_PLANE0, keepAll);
+        if (whole)
+            glEnable(GL_CLIP_PLANE0);  // the whole ground by one build
+        glPolygonOffset(-1.0f, -2.0f);  // as the frame draws the ground
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        DrawTerrain();
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CLIP_PLANE0);
+        std::vector<uint8_t> colour((size_t)kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+        glDeleteTextures(5, maps);
+        return std::make_pair(colour, DepthBuffer());
+    };
+    const auto whole = draw(true, false), parts = draw(false, false), unshadowed = draw(true, true);
+    SavePng("island_ground_parts.png");
+    EXPECT_LE(DepthSteps(parts.second, whole.second), 8.0);
+    // Per part: pixels, those off the full build's colour, and those the cascades darken.
+    const float reach = kGroundDetailReach + 1.0f, shadowEnd = VEK_SHADOW_AREA_SIZE + 1.0f;
+    int pixels[3] = {}, off[3] = {}, shadowed[3] = {};
+    for (size_t p = 0; p < whole.second.size(); ++p) {
+        const float z = whole.second[p];
+        if (z >= 1.0f) continue;  // sky
+        const float d = 2.0f * f * n / ((f + n) - (2.0f * z - 1.0f) * (f - n));  // eye depth
+        const int part = d < reach ? 0 : d < shadowEnd ? 1 : 2;
+        ++pixels[part];
+        bool differs = false, darker = false;
+        for (int c = 0; c < 3; ++c) {
+            differs = differs || std::abs((int)parts.first[p * 4 + c] - (int)whole.first[p * 4 + c]) > 1;
+            darker = darker || (int)whole.first[p * 4 + c] + 8 < (int)unshadowed.first[p * 4 + c];
+        }
+        off[part] += differs;
+        shadowed[part] += darker;
+    }
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        EXPECT_GT(pixels[part], kSize * 2);
+        EXPECT_EQ(off[part], 0);
+    }
+    EXPECT_GT(shadowed[0], pixels[0] / 8);
+    EXPECT_GT(shadowed[1], pixels[1] / 16);
+    EXPECT_EQ(shadowed[2], 0);  // past the shadows' reach the cascades fade out
+    // The parts were drawn by the builds without the cascades they cannot
+    // pick: the far part in three pieces, cut past the far distances of the
+    // cascades 1 and 2.
+    float splits[3];
+    ASSERT_EQ(GroundShadowSplits(reach, shadowEnd, fars, 4, splits), 2);
+    BeginView(1, 0, 1, eye[0], eye[1], eye[2], yaw, pitch);
+    glPolygonOffset(-1.0f, -2.0f);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    struct Build {
+        GroundReach part;
+        float nearest, farthest;
+        BankVariant build;
+    } builds[] = {{GROUND_NEAR, 0.0f, reach, BANK_VARIANT_TerrainnewNearCascades0to2},
+                  {GROUND_FAR, reach, splits[0], BANK_VARIANT_TerrainnewFarCascades1to2},
+                  {GROUND_FAR, splits[0], splits[1], BANK_VARIANT_TerrainnewFarCascades2to3},
+                  {GROUND_FAR, splits[1], shadowEnd, BANK_VARIANT_TerrainnewFarCascade3},
+                  {GROUND_BEYOND_SHADOWS, shadowEnd, 1e30f, BANK_VARIANT_TerrainnewBeyond}};
+    for (const Build& b : builds) {
+        UseTerrainnewShaderPart(0.4f, b.part, GROUND_ANY_HEIGHT, b.nearest, b.farthest);
+        EXPECT_EQ(gTerrainnewProgram, BankVariantProgram(b.build)) << b.part << " from " << b.nearest;
+    }
+    EXPECT_EQ(GroundShadowEnd(0.4f), shadowEnd);
+    EXPECT_EQ(GroundShadowEnd(0.0f), 0.0f);  // no cascades drawn: one far part
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUseProgram(0);
+    for (int i = 0; i < 8; ++i) {
+        glActiveTexture(GL_TEXTURE0 + i);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_MODELVIEW);
+    std::copy(farDepthsBefore, farDepthsBefore + 4, VEK_SHADOW_CASCADE_FAR_DEPTHS);
+    std::copy(cascadesBefore, cascadesBefore + 4, VEK_SHADOW_CASCADES);
+    VEK_SHADOW_CASCADE_COUNT = countBefore;
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
+    gShadowCascadeConfig.strength = strength;
+    VEK_SHADOW_AREA_SIZE = area;
+    gTerrainDrawSet.terrain = &grid_;
+    ForgetTerrainTiles();
+    VEK_FreeModel(&hills);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

@@ -12,13 +12,16 @@
 #include "world_programs.h"
 #include "start_textures.h"
 #include "terrain_grid.h"
+#include "vek_shadow_cascades.h"
 #include "vek_shadow_params.h"
 #include "weather_state.h"
 #include "wind.h"
 #include "world_render_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace banktest;
 
@@ -415,4 +418,123 @@ TEST_F(BankSelect, TintAndFrontEndMembers)
     GLint unit = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     EXPECT_EQ(unit, GL_TEXTURE0);
+}
+
+// The cascades a part of the ground can pick, by its eye depths against the
+// cascades' far distances: each case as expected, and each checked against
+// the program's own test (the first cascade whose far depth lies beyond the
+// pixel's window depth) over the part's depths widened by its slack: every
+// cascade picked there lies within the span, its ends are picked.
+TEST(GroundCascades, SpanHoldsTheCascadesThePartsDepthsPick)
+{
+    // gluPerspective's depth terms for the planes 1 and 20000 m.
+    const float n = 1.0f, f = 20000.0f;
+    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    auto depths = [&](const float (&fars)[4], float out[4]) {
+        for (int i = 0; i < 4; ++i)
+            out[i] = fars[i] > 0.0f ? VEK_CascadeFarDepth(projection, fars[i]) : 0.0f;  // 0: a cascade not drawn
+    };
+    auto pick = [](float z, const float farDepths[4]) {
+        for (int i = 0; i < 4; ++i)
+            if (z < farDepths[i])
+                return i;
+        return 4;  // past them all: no cascade
+    };
+    struct Case {
+        float nearest, farthest, nearSlack, farSlack;
+        float fars[4];
+        int first, last;
+    };
+    const Case cases[] = {
+        // The near part: its far end short of a cascade's far distance leaves out those after it.
+        {0, 201, 1.25f, 1.001f, {30, 90, 250, 700}, 0, 2},
+        {0, 201, 1.25f, 1.001f, {30, 90, 170, 700}, 0, 3},
+        {0, 20, 1.0f, 1.0f, {30, 90, 250, 700}, 0, 0},
+        // Exactly at a far distance the next cascade takes the pixel.
+        {0, 30, 1.0f, 1.0f, {30, 90, 250, 700}, 0, 1},
+        // The far part: the slack for the depth offset keeps a cascade whose
+        // far distance lies within a quarter of the part's nearest depth.
+        {201, 701, 1.25f, 1.001f, {30, 90, 170, 700}, 2, 3},
+        {201, 701, 1.001f, 1.001f, {30, 90, 170, 700}, 3, 3},
+        {201, 701, 1.25f, 1.001f, {30, 90, 150, 700}, 3, 3},
+        // Past the last far distance no cascade is picked.
+        {701, 1e30f, 1.001f, 1.001f, {30, 90, 170, 700}, 4, -1},
+        {701, 1e30f, 1.25f, 1.001f, {30, 90, 170, 700}, 3, 3},
+        // Three cascades drawn: the fourth's far depth of 0 is never picked.
+        {0, 1e30f, 1.001f, 1.001f, {30, 90, 700, 0}, 0, 2},
+        {201, 1e30f, 1.001f, 1.001f, {30, 90, 700, 0}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nearest << ".." << c.farthest << " slack " << c.nearSlack << "/"
+                                        << c.farSlack << " fars " << c.fars[0] << " " << c.fars[1] << " "
+                                        << c.fars[2] << " " << c.fars[3]);
+        float farDepths[4];
+        depths(c.fars, farDepths);
+        const CascadeSpan span = GroundCascadeSpan(c.nearest, c.farthest, projection, farDepths, c.nearSlack, c.farSlack);
+        EXPECT_EQ(span.first, c.first);
+        EXPECT_EQ(span.last, c.last);
+        // The program's pick over the widened depths, the ends included.
+        const double from = std::max(c.nearest / c.nearSlack, 0.5f * n);
+        const double to = std::min(c.farthest * c.farSlack, 0.9f * f);
+        int lowest = 4, highest = -1;
+        for (int k = 0; k <= 4000; ++k) {
+            const double d = from * std::pow(to / from, k / 4000.0);
+            const int i = pick(VEK_CascadeFarDepth(projection, (float)d), farDepths);
+            if (i == 4)
+                continue;
+            lowest = std::min(lowest, i);
+            highest = std::max(highest, i);
+        }
+        EXPECT_EQ(lowest, span.first);
+        EXPECT_EQ(highest, span.last);
+    }
+    // Anything but such a perspective, or slack below 1: every cascade.
+    float farDepths[4];
+    depths({30, 90, 250, 700}, farDepths);
+    const float ortho[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1e-4f, 0, 0, 0, -1, 1};
+    for (const CascadeSpan& s : {GroundCascadeSpan(701, 1e30f, ortho, farDepths, 1.0f, 1.0f),
+                                 GroundCascadeSpan(701, 1e30f, projection, farDepths, 0.5f, 1.0f),
+                                 GroundCascadeSpan(701, 1e30f, projection, farDepths, NAN, 1.0f)}) {
+        EXPECT_EQ(s.first, 0);
+        EXPECT_EQ(s.last, 3);
+    }
+}
+
+// The far part of the shadowed ground, from just past the detail maps' reach
+// to just past the shadows' reach, cut into pieces that each pick at most
+// two cascades, for the cascades of the frame at heights over the ground
+// from 0 to 400 m (their split as the frame makes it) and for two cascades.
+TEST(GroundCascades, FarPartPiecesPickAtMostTwoCascades)
+{
+    const float n = 1.0f, f = 20000.0f;
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    const float reach = kGroundDetailReach + 1.0f;
+    std::vector<std::vector<float>> sets;
+    for (float height : {0.0f, 50.0f, 130.0f, 285.0f, 400.0f}) {
+        const float h = 1.25f * height, area = 2.0f * 350.0f + h;
+        float nears[4], fars[4];
+        VEK_ComputeCascadeSplits(4, 0.1f, area, 0.875f - 0.0015f * h, nears, fars);
+        sets.push_back({fars[0], fars[1], fars[2], fars[3]});
+    }
+    sets.push_back({100.0f, 700.0f, 0.0f, 0.0f});  // two cascades drawn
+    for (const std::vector<float>& fars : sets) {
+        const int count = fars[3] > 0.0f ? 4 : 2;
+        const float end = fars[(size_t)count - 1] + 1.0f;
+        SCOPED_TRACE(testing::Message() << fars[0] << " " << fars[1] << " " << fars[2] << " " << fars[3]);
+        float farDepths[4] = {};
+        for (int i = 0; i < count; ++i)
+            farDepths[i] = VEK_CascadeFarDepth(projection, fars[(size_t)i]);
+        float splits[3] = {};
+        const int cuts = GroundShadowSplits(reach, end, fars.data(), count, splits);
+        ASSERT_GE(cuts, 0);
+        ASSERT_LE(cuts, count - 1);
+        std::vector<float> edges = {reach};
+        edges.insert(edges.end(), splits, splits + cuts);
+        edges.push_back(end);
+        for (size_t k = 0; k + 1 < edges.size(); ++k) {
+            EXPECT_LT(edges[k], edges[k + 1]);
+            const CascadeSpan span = GroundCascadeSpan(edges[k], edges[k + 1], projection, farDepths, 1.25f, 1.001f);
+            EXPECT_LE(span.last - span.first, 1) << edges[k] << ".." << edges[k + 1];
+        }
+    }
 }
