@@ -47,6 +47,10 @@ void DrawWaterPlaneDepth();
 // that the sky skips the pixels the sea covers.
 void DrawWaterPlaneDepthFirst();
 void DrawWaterGrid();
+// On: GL clip plane 3 keeps the world's y <= 0.5 (set under the camera's
+// matrix alone), what the refraction shows of an object; off: the plane
+// disabled.
+void ClipToUnderWater(bool on);
 
 // The stages of one wave step, each usable on its own.
 void AddWaterImpulses();             // four random 5 x 5 pushes
