@@ -75,7 +75,12 @@ void main()
     // A black texel is a missing normal map: no relief.
     vec3 bump = texel.b < 0.25 ? vec3(0.0) : texel * 2.0 - 1.0;
     vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.4);
+    // NO_SHADOWS: built for a shadow power of 0, where the cascades cannot show.
+#ifdef NO_SHADOWS
+    float lit = 1.0;
+#else
     float lit = mix(1.0, cascadeLight(), clamp(ShadowPower, 0.0, 1.0));
+#endif
     vec3 r = reflect(normalize(eye), n);
     vec3 env = texture2D(env_texture2, sphereUv(r)).rgb;
     float sun = sunLight(n);

@@ -68,7 +68,12 @@ void main()
     vec3 bump = texture2D(normal_texture, gl_TexCoord[0].st).rgb * 2.0 - 1.0;
     vec3 n = normalize(eyeNormal + gl_NormalMatrix * vec3(bump.xy, 0.0) * 0.3);
     float dist = length(eye);
+    // NO_SHADOWS: built for a shadow power of 0, where the cascades cannot show.
+#ifdef NO_SHADOWS
+    float lit = 1.0;
+#else
     float lit = mix(1.0, cascadeLight(), clamp(ShadowPower * step(dist, shadowsize), 0.0, 1.0));
+#endif
     vec3 base = mix(t.rgb, t.rgb * rgb * 2.0, add_rgb);
     vec3 colour = base * (0.35 * modyf + 0.3 * sunpower * sunLight(n) * lit);
     colour = mix(colour, colour * vec3(0.4, 0.65, 0.7), max(refr, step(yy, 0.0)) * clamp(-yy, 0.0, 1.0));

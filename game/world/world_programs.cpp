@@ -678,6 +678,7 @@ void UseRopeShader(const float* matrix, float mirror, float shadowStrength, floa
 void UseManShader(float mirror, float yy, float shadowStrength, float refr)
 {
     const float s = ShadowTerm(shadowStrength);
+    SelectBankVariant(BANK_VARIANT_ManUnshadowed, s == 0.0f);
     glUseProgram(gManProgram);
     Light4(gManLocLightpos);
     glUniform1f(gManLocSunpower, SunPerson());
@@ -696,6 +697,8 @@ void UseManShader(float mirror, float yy, float shadowStrength, float refr)
 
 void UseCockpitShader(float mirror, float yy, float, float refr)
 {
+    // The panels take no shadow (power 0 below): the build without the cascades.
+    SelectBankVariant(BANK_VARIANT_CockpitUnshadowed, true);
     glUseProgram(gCockpitProgram);
     Light4(gCockpitLocLightpos);
     Fog(gCockpitLocFogcolors, gCockpitLocFogscale);

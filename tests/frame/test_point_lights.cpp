@@ -54,6 +54,16 @@ void GroundNormals()
     glEnable(GL_CULL_FACE);
 }
 
+// Every pixel of a texture through the framebuffer, RGBA.
+std::vector<uint8_t> ReadAll(GLuint framebuffer, GLuint texture, int w, int h)
+{
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
 PointLight* AddLight(float x, float y, float z, float range, float power, float r, float g, float b)
 {
     PointLight* light = AddPointLight();
@@ -234,13 +244,6 @@ TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
         {"two overlapping and one apart", {{-4.0f, 3.5f, 1.5f}, {-3.2f, 2.8f, 1.5f}, {3.0f, -4.0f, 2.0f}}},
         {"wholly off screen", {{60.0f, 0.0f, 2.0f}}},
     };
-    auto readAll = [](GLuint framebuffer, GLuint texture, int w, int h) {
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> accum[2], scene[2];
@@ -256,8 +259,8 @@ TEST_F(PointLights, BoundedPassesGiveTheWholeScreensPixels)
             if (whole)
                 ASSERT_NE(AddLight(0, 5, 0, 50, 0, 0, 0, 0), nullptr);
             Frame(0.2f);
-            accum[whole] = readAll(gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
-            scene[whole] = readAll(gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+            accum[whole] = ReadAll(gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
+            scene[whole] = ReadAll(gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
         }
         EXPECT_TRUE(accum[0] == accum[1]) << "the light target differs";
         EXPECT_TRUE(scene[0] == scene[1]) << "the picture differs";
@@ -460,13 +463,6 @@ TEST_F(PointLights, GroundLeftOutUnderHighLightsGivesTheSamePixels)
     gApplyCameraViewSeam = HighView;
     gDrawTerrainNormalsSeam = HighGroundNormals;
     gDrawVehiclesNormalsSeam = LedgeNormals;
-    auto readAll = [](GLuint framebuffer, GLuint texture, int w, int h) {
-        std::vector<uint8_t> px((size_t)w * h * 4);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    };
     const auto frame = [&](bool withGrid, bool depthOnlyPart, std::vector<uint8_t>* accum,
                            std::vector<uint8_t>* scene) {
         if (withGrid) {
@@ -495,8 +491,8 @@ TEST_F(PointLights, GroundLeftOutUnderHighLightsGivesTheSamePixels)
         RenderDeferredNormals();
         RenderDeferredLights();
         CompositeDeferredLights();
-        *accum = readAll(gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
-        *scene = readAll(gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
+        *accum = ReadAll(gDeferredFramebuffer, gLightAccumTexture, gDeferredWidth, gDeferredHeight);
+        *scene = ReadAll(gSceneFramebuffers.screen, gScreenTexture5, kSize, kSize);
     };
     for (bool depthOnlyPart : {false, true}) {
         SCOPED_TRACE(depthOnlyPart ? "an edge and a part in the depth only in reach" : "the reach within the ledge");

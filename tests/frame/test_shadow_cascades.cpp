@@ -124,14 +124,22 @@ TEST(CascadeArithmetic, FitAndCropAgainstHandWorkedMatrices)
     }
 }
 
+// The depth terms of gluPerspective(60, 1, 0.05, 200000), the game's view.
+constexpr float kViewNear = 0.05f, kViewFar = 200000.0f;
+void GameViewDepthTerms(float p[16])
+{
+    std::fill(p, p + 16, 0.0f);
+    p[10] = (kViewFar + kViewNear) / (kViewNear - kViewFar);
+    p[14] = 2 * kViewFar * kViewNear / (kViewNear - kViewFar);
+    p[11] = -1;
+}
+
 TEST(CascadeArithmetic, FarDepthsAndTextureMatrix)
 {
-    // gluPerspective(60, 1, 0.05, 200000): the near plane is depth 0, the far 1.
-    const float n = 0.05f, f = 200000.0f;
-    float p[16] = {};
-    p[10] = (f + n) / (n - f);
-    p[14] = 2 * f * n / (n - f);
-    p[11] = -1;
+    // The near plane is depth 0, the far 1.
+    const float n = kViewNear, f = kViewFar;
+    float p[16];
+    GameViewDepthTerms(p);
     EXPECT_NEAR(VEK_CascadeFarDepth(p, n), 0.0f, 1e-4f);
     EXPECT_NEAR(VEK_CascadeFarDepth(p, f), 1.0f, 1e-4f);
     EXPECT_NEAR(VEK_CascadeFarDepth(p, 0.1f), 0.5f, 1e-4f);  // twice the near distance
@@ -152,11 +160,8 @@ TEST(CascadeArithmetic, FarDepthsAndTextureMatrix)
 // number at all, keeps the safe answer where one is needed.
 TEST(CascadeArithmetic, CascadesReachedByTheFarthestPoint)
 {
-    const float n = 0.05f, f = 200000.0f;
-    float p[16] = {};
-    p[10] = (f + n) / (n - f);
-    p[14] = 2 * f * n / (n - f);
-    p[11] = -1;
+    float p[16];
+    GameViewDepthTerms(p);
     float farDepths[4];
     const float ends[4] = {20.0f, 60.0f, 150.0f, 350.0f};
     for (int i = 0; i < 4; ++i)

@@ -18,6 +18,7 @@
 #include "world_render_state.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -500,6 +501,101 @@ TEST_F(BankPixels, HullWithinTheNearCascadesMatchesTheFullBuild)
     gSearchlightOnHook = hook;
     VEK_SHADOW_CASCADE_COUNT = count;
     std::copy(farDepths, farDepths + 4, VEK_SHADOW_CASCADE_FAR_DEPTHS);
+}
+
+// Every active uniform of `from` set to the same value in `to` (by name),
+// which is left in use.
+static void CopyUniforms(GLuint from, GLuint to)
+{
+    glUseProgram(to);
+    for (const auto& [name, u] : ActiveUniforms(from)) {
+        const GLint src = glGetUniformLocation(from, name.c_str()), dst = glGetUniformLocation(to, name.c_str());
+        if (src < 0 || dst < 0 || u.size != 1)
+            continue;
+        float f[16] = {};
+        GLint i = 0;
+        const int components = u.type == GL_FLOAT        ? 1
+                               : u.type == GL_FLOAT_VEC2 ? 2
+                               : u.type == GL_FLOAT_VEC3 ? 3
+                               : u.type == GL_FLOAT_VEC4 ? 4
+                                                         : 0;
+        if (u.type == GL_FLOAT_MAT4) {
+            glGetUniformfv(from, src, f);
+            glUniformMatrix4fv(dst, 1, GL_FALSE, f);
+        } else if (components > 0) {
+            glGetUniformfv(from, src, f);
+            const PFNGLUNIFORM1FVPROC set[4] = {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv};
+            set[components - 1](dst, 1, f);
+        } else {  // ints and samplers
+            glGetUniformiv(from, src, &i);
+            glUniform1i(dst, i);
+        }
+    }
+}
+
+// The pilot's and the cockpit's builds without the shadow cascades draw what
+// their full builds draw at a shadow power of 0, pixel for pixel, whatever
+// the shadow maps hold (all in full shadow here): the pilot's is chosen at
+// power 0 only, the cockpit's always (its power is always 0). The full
+// pilot build with power shows the shadow.
+TEST_F(BankPixels, PilotAndCockpitWithoutShadowPowerMatchTheirFullBuilds)
+{
+    Solid(0, 180, 140, 110);  // colour, opaque
+    Solid(1, 128, 128, 255);  // flat normal map
+    Solid(2, 90, 120, 200);   // the cockpit's environment
+    for (int unit : {16, 17, 18, 19})
+        textures_.push_back(ShadowTexture(unit, GL_NEVER));
+    glActiveTexture(GL_TEXTURE0);
+    const uint8_t enabled = gShadowsEnabled;
+    const float power = gShadowPower;
+    gShadowsEnabled = 1;
+    gShadowPower = 0.9f;
+    const auto window = [this]() {
+        DrawGround(100.0f, 10.0f);
+        const int w = sWindow->width(), h = sWindow->height();
+        std::vector<uint8_t> rgba((size_t)w * h * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    struct Case {
+        const char* name;
+        BankVariant build;
+        std::function<void()> use;
+    };
+    const Case cases[] = {
+        {"pilot", BANK_VARIANT_ManUnshadowed, [] { UseManShader(0.0f, 1.0f, 0.0f, 0.0f); }},
+        {"cockpit", BANK_VARIANT_CockpitUnshadowed, [] { UseCockpitShader(0.0f, 1.0f, 1.0f, 0.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.use();
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        ASSERT_EQ((GLuint)current, BankVariantProgram(c.build));
+        glUniform4f(glGetUniformLocation(current, "far_d"), 2.0f, 2.0f, 2.0f, 2.0f);
+        const auto unshadowed = window();
+        // The full build with the same uniforms, its power 0.
+        const GLuint full = BankVariantRowProgram(c.build);
+        ASSERT_NE(full, (GLuint)current);
+        CopyUniforms((GLuint)current, full);
+        glUniform4f(glGetUniformLocation(full, "far_d"), 2.0f, 2.0f, 2.0f, 2.0f);
+        glUniform1f(glGetUniformLocation(full, "ShadowPower"), 0.0f);
+        EXPECT_TRUE(window() == unshadowed);
+        // With power (the pilot's within its shadow reach) the full build
+        // darkens under the shadowing maps.
+        glUniform1f(glGetUniformLocation(full, "ShadowPower"), 0.9f);
+        glUniform1f(glGetUniformLocation(full, "shadowsize"), 1e6f);
+        EXPECT_FALSE(window() == unshadowed);
+        glUseProgram(0);
+    }
+    // The pilot with shadow power keeps the full build.
+    UseManShader(0.0f, 1.0f, 1.0f, 0.0f);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_NE((GLuint)current, BankVariantProgram(BANK_VARIANT_ManUnshadowed));
+    glUseProgram(0);
+    gShadowsEnabled = enabled;
+    gShadowPower = power;
 }
 
 // The ground's two parts meet at the detail reach in eye depth: the near
