@@ -13,6 +13,7 @@
 #include "vehicle_instance.h"
 #include "vek_physic_object.h"
 #include "vek_physics_body.h"
+#include "water_surface.h"
 
 NearestVehicle gNearestVehicle = {NEAREST_NONE, 0};
 
@@ -73,8 +74,18 @@ void DrawNearestVehicle(float mirror, float shadow, float b4r, float refr)
     const int32_t index = gNearestVehicle.index;
     switch (gNearestVehicle.kind) {
     case NEAREST_HELI:
-        if (gVehicleInstances && index >= 0 && index < gVehicleInstanceCount)
+        if (gVehicleInstances && index >= 0 && index < gVehicleInstanceCount) {
+            // Every part the refraction draws of a helicopter is dropped by
+            // its program above half a metre: clipped there, a helicopter in
+            // the air leaves the rasterizer nothing to shade and discard.
+            // (A car's or a ship's people keep all of theirs.)
+            const bool clip = refr > 0.5f;
+            if (clip)
+                ClipToUnderWater(true);
             DrawVehicle(&gVehicleInstances[index], mirror, shadow, b4r, refr);
+            if (clip)
+                ClipToUnderWater(false);
+        }
         break;
     case NEAREST_CAR:
         if (gDrawCarHook)

@@ -436,3 +436,13 @@ void DrawWaterGrid() {
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
+
+void ClipToUnderWater(bool on) {
+    if (!on) {
+        glDisable(GL_CLIP_PLANE3);
+        return;
+    }
+    const double keepBelow[4] = {0.0, -1.0, 0.0, 0.5};
+    glClipPlane(GL_CLIP_PLANE3, keepBelow);
+    glEnable(GL_CLIP_PLANE3);
+}

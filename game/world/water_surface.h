@@ -47,6 +47,10 @@ void DrawWaterPlaneDepth();
 // that the sky skips the pixels the sea covers.
 void DrawWaterPlaneDepthFirst();
 void DrawWaterGrid();
+// On: GL clip plane 3 keeps the world's y <= 0.5 (set under the camera's
+// matrix alone), all that the refraction keeps of an object whose program
+// drops what lies higher; off: the plane disabled.
+void ClipToUnderWater(bool on);
 
 // The stages of one wave step, each usable on its own.
 void AddWaterImpulses();             // four random 5 x 5 pushes
