@@ -4,6 +4,16 @@
 // band of the time of day on top; "con" is the sky's light, 0.9 by day
 // falling below 0 as the night comes (0.9 minus the darkness).
 // (The haze and the band come from the dome's corners: sky.vert.)
+// TOP_LEVEL: built for views in which every pixel of the dome magnifies the
+// two skies (bounded on the processor from the projection, see sky_dome.cpp):
+// there the filter reads the top level anyway, so it is read by an explicit
+// level, without the derivatives and the level choice.
+#ifdef TOP_LEVEL
+#extension GL_ARB_shader_texture_lod : require
+#define SKY(t, uv) texture2DLod(t, uv, 0.0)
+#else
+#define SKY(t, uv) texture2D(t, uv)
+#endif
 uniform sampler2D texture0;
 uniform sampler2D texture1;
 uniform float sbc;
@@ -18,12 +28,12 @@ void main()
     // CLEAR_SKY, OVERCAST_SKY: built for a cloud amount of 0 or 1, where
     // the other sky is mixed in at weight zero.
 #if defined(CLEAR_SKY)
-    vec3 sky = texture2D(texture0, uv).rgb;
+    vec3 sky = SKY(texture0, uv).rgb;
 #elif defined(OVERCAST_SKY)
-    vec3 sky = texture2D(texture1, uv).rgb;
+    vec3 sky = SKY(texture1, uv).rgb;
 #else
-    vec3 clear = texture2D(texture0, uv).rgb;
-    vec3 overcast = texture2D(texture1, uv).rgb;
+    vec3 clear = SKY(texture0, uv).rgb;
+    vec3 overcast = SKY(texture1, uv).rgb;
     vec3 sky = mix(clear, overcast, clamp(sbc, 0.0, 1.0));
 #endif
     bool below = uv.y <= 0.0;

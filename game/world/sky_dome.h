@@ -15,6 +15,15 @@ extern float gSkyShade;
 // Called by the day-time lighting each time it has written gDarkness.
 void UpdateSkyShade();
 
+// The clear and overcast skies' larger side in texels, 0 when they are not
+// both loaded or an anisotropic filter reads them (set by LoadSkyAssets).
+extern int32_t gSkyTexels;
+// Whether every pixel of the dome magnifies skies of that many texels in the
+// view (GL's projection matrix and viewport as glGet gives them): the filter
+// then reads their top level alone. False for a view that is not a
+// perspective one, or without texels.
+bool SkyMagnifiedInView(const float projection[16], const int32_t viewport[4], int32_t texels);
+
 // Loads the sphere and the four sky textures; false when the sphere is missing.
 bool LoadSkyAssets();
 void FreeSkyAssets();

@@ -596,12 +596,22 @@ void UseWatercircleShader()
     glUniform1f(gWatercircleLocSunpower, SunFlare());
 }
 
-void UseSkyShader(float sbc, float con)
+void UseSkyShader(float sbc, float con, bool topLevel)
 {
-    // One build at a time: the one to leave is put back first.
-    const bool clear = sbc <= 0.0f, overcast = sbc >= 1.0f;
-    SelectBankVariant(clear ? BANK_VARIANT_SkyOvercast : BANK_VARIANT_SkyClear, false);
-    SelectBankVariant(clear ? BANK_VARIANT_SkyClear : BANK_VARIANT_SkyOvercast, clear || overcast);
+    // By the level read, then by weather (both skies, clear, overcast); the
+    // row's own build mixes both skies at any level.
+    static const BankVariant kBuilds[2][3] = {
+        {BANK_VARIANT_COUNT, BANK_VARIANT_SkyClear, BANK_VARIANT_SkyOvercast},
+        {BANK_VARIANT_SkyTopLevel, BANK_VARIANT_SkyClearTopLevel, BANK_VARIANT_SkyOvercastTopLevel}};
+    const int weather = sbc <= 0.0f ? 1 : sbc >= 1.0f ? 2 : 0;
+    const BankVariant want = kBuilds[topLevel ? 1 : 0][weather];
+    // One build at a time: the others are put back first.
+    for (const auto& row : kBuilds)
+        for (BankVariant b : row)
+            if (b != want && b != BANK_VARIANT_COUNT)
+                SelectBankVariant(b, false);
+    if (want != BANK_VARIANT_COUNT)
+        SelectBankVariant(want, true);
     glUseProgram(gSkyProgram);
     glUniform1f(gSkyLocSbc, sbc);
     glUniform1f(gSkyLocCon, con);

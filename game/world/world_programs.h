@@ -51,7 +51,8 @@ void UseHangarShader(float envex, const float light[3], float black);
 void UseHelimenuShader(float envex, float lightX, float lightY, float lightZ);
 void UseFlaresShader();
 void UseWatercircleShader();
-void UseSkyShader(float sbc, float con);
+// topLevel: the view magnifies the skies everywhere (SkyMagnifiedInView).
+void UseSkyShader(float sbc, float con, bool topLevel = false);
 void UseCloudsShader(bool raysPass);
 void UseFogShader();
 void UseRainShader(float ymodyf);

@@ -1,5 +1,10 @@
 // The sky dome and the water surface drawn into a small target and read back.
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "camera_state.h"
 #include "day_lighting.h"
@@ -333,3 +338,113 @@ TEST_F(SkyWaterTest, WaterPlaneScrollsOnlyAboveTwoFramesASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole target as RGBA rows.
+std::vector<uint8_t> ReadTarget(int size) {
+    std::vector<uint8_t> rgba((size_t)size * size * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// A perspective view of the given vertical angle (degrees) over a window.
+void Perspective(float degrees, int width, int height, float projection[16], int32_t viewport[4]) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(degrees, (double)width / height, 1.0, 20000.0);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const int32_t v[4] = {0, 0, width, height};
+    std::copy(v, v + 4, viewport);
+}
+
+}  // namespace
+
+// Whether a view only magnifies the skies: the game's main view does, the
+// reflection's reduced target (0.35 of the window) and a widened view do
+// not, nor a view without perspective or without a picture.
+TEST_F(SkyWaterTest, SkyViewsThatOnlyMagnifyTheSkies) {
+    struct Case {
+        const char* view;
+        float degrees;
+        int width, height, texels;
+        bool magnified;
+    };
+    const Case cases[] = {{"the window at 60 degrees", 60.0f, 1280, 720, 256, true},
+                          {"the reduced target", 60.0f, 448, 252, 256, false},
+                          {"the window at 75 degrees", 75.0f, 1280, 720, 256, false},
+                          {"a sky of twice the texels", 60.0f, 1280, 720, 512, false},
+                          {"no sky picture", 60.0f, 1280, 720, 0, false}};
+    for (const Case& c : cases) {
+        float projection[16];
+        int32_t viewport[4];
+        Perspective(c.degrees, c.width, c.height, projection, viewport);
+        EXPECT_EQ(SkyMagnifiedInView(projection, viewport, c.texels), c.magnified) << c.view;
+    }
+    float ortho[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    const int32_t window[4] = {0, 0, 1280, 720};
+    EXPECT_FALSE(SkyMagnifiedInView(ortho, window, 256)) << "orthographic";
+}
+
+// In a view that only magnifies the skies the dome is drawn by the builds
+// that read their top level by an explicit level, and they draw the same
+// dome as the row's builds pixel for pixel: at the horizon, up to the zenith
+// and down to the nadir, for a clear, a mixed and an overcast sky. The narrow
+// view gives the small target the pixel size of the game's window.
+TEST_F(SkyWaterTest, SkyTopLevelBuildsDrawTheSameDomeWhereTheViewOnlyMagnifies) {
+    ASSERT_TRUE(LoadSkyAssets());
+    ASSERT_GT(gSkyTexels, 0);
+    const int32_t texels = gSkyTexels;
+    gDarkness = 0.0f;
+    UpdateSkyShade();
+    struct View {
+        float yaw, pitch;
+    };
+    const View views[] = {{0, 0}, {37, -20}, {200, -60}, {90, -89.5f}, {10, 30}, {300, 89.5f}};
+    const BankVariant topBuilds[3] = {BANK_VARIANT_SkyClearTopLevel, BANK_VARIANT_SkyTopLevel,
+                                      BANK_VARIANT_SkyOvercastTopLevel};
+    const float weathers[3] = {0.0f, 0.5f, 1.0f};
+    int distinct = 0;
+    for (int w = 0; w < 3; ++w)
+        for (const View& v : views) {
+            SCOPED_TRACE(testing::Message() << "cloudiness " << weathers[w] << " yaw " << v.yaw << " pitch " << v.pitch);
+            gCloudiness = weathers[w];
+            std::vector<uint8_t> pictures[2];
+            for (int top = 0; top < 2; ++top) {
+                gSkyTexels = top ? texels : 0;
+                BeginView(1, 0, 1, 0, 0, 0, v.yaw, v.pitch);
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                gluPerspective(5.6, 1.0, 1.0, 20000.0);
+                glMatrixMode(GL_MODELVIEW);
+                float projection[16];
+                int32_t viewport[4];
+                glGetFloatv(GL_PROJECTION_MATRIX, projection);
+                glGetIntegerv(GL_VIEWPORT, viewport);
+                ASSERT_EQ(SkyMagnifiedInView(projection, viewport, texels), true);
+                DrawSkyDome(0, 0, 0);
+                const uint32_t topProgram = BankVariantProgram(topBuilds[w]);
+                ASSERT_NE(topProgram, 0u);
+                EXPECT_EQ(gSkyProgram == topProgram, top == 1);
+                pictures[top] = ReadTarget(kSize);
+            }
+            int differing = 0;
+            for (size_t i = 0; i < pictures[0].size(); i += 4)
+                differing += pictures[0][i] != pictures[1][i] || pictures[0][i + 1] != pictures[1][i + 1] ||
+                             pictures[0][i + 2] != pictures[1][i + 2];
+            EXPECT_EQ(differing, 0);
+            for (size_t i = 4; i < pictures[0].size(); i += 4)
+                if (pictures[0][i] != pictures[0][0] || pictures[0][i + 2] != pictures[0][2]) {
+                    ++distinct;
+                    break;
+                }
+        }
+    EXPECT_GT(distinct, 9) << "most views show a sky that varies across them";
+    gSkyTexels = texels;
+    gCloudiness = 0.0f;
+    FreeSkyAssets();
+}
