@@ -75,10 +75,12 @@ void DrawNearestVehicle(float mirror, float shadow, float b4r, float refr)
     switch (gNearestVehicle.kind) {
     case NEAREST_HELI:
         if (gVehicleInstances && index >= 0 && index < gVehicleInstanceCount) {
-            // Every part the refraction draws of a helicopter is dropped by
-            // its program above half a metre: clipped there, a helicopter in
-            // the air leaves the rasterizer nothing to shade and discard.
-            // (A car's or a ship's people keep all of theirs.)
+            // The refraction holds what lies under the water: the hull's
+            // programs drop all above half a metre themselves, and the rotor
+            // discs, whose program drops nothing, only laid a faint ghost of
+            // themselves in the air over the sea. Clipped there, a helicopter
+            // in the air leaves the rasterizer nothing to shade. (A car's or
+            // a ship's people keep all of theirs, as their program does.)
             const bool clip = refr > 0.5f;
             if (clip)
                 ClipToUnderWater(true);

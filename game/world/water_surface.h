@@ -48,8 +48,8 @@ void DrawWaterPlaneDepth();
 void DrawWaterPlaneDepthFirst();
 void DrawWaterGrid();
 // On: GL clip plane 3 keeps the world's y <= 0.5 (set under the camera's
-// matrix alone), all that the refraction keeps of an object whose program
-// drops what lies higher; off: the plane disabled.
+// matrix alone), what the refraction shows of an object; off: the plane
+// disabled.
 void ClipToUnderWater(bool on);
 
 // The stages of one wave step, each usable on its own.

@@ -1162,10 +1162,12 @@ TEST_F(BankPixels, CloudPuffIsLitFromTheSunsSideAndPaleUnderneath)
 }
 
 // The refraction draws a helicopter clipped to the world below half a metre
-// (ClipToUnderWater), where its program keeps nothing higher: a wall across
-// the water line, lit and shadowed as in flight, comes out the same pixel for
-// pixel with the clip as without it, and the part above the line is empty.
-TEST_F(BankPixels, HelicopterRefractionClipKeepsEveryPixelItsProgramKeeps)
+// (ClipToUnderWater). A hull wall across the water line, lit as in flight,
+// comes out the same pixel for pixel with the clip as without it (its program
+// keeps nothing higher); a blur disc across the line (the rotor program, which
+// keeps everything) loses only what lies above the line and keeps the rest
+// pixel for pixel.
+TEST_F(BankPixels, HelicopterRefractionClipKeepsOnlyWhatLiesUnderTheLine)
 {
     Solid(0, 180, 60, 40);    // paint
     Solid(1, 128, 128, 255);  // flat normal map
@@ -1176,44 +1178,61 @@ TEST_F(BankPixels, HelicopterRefractionClipKeepsEveryPixelItsProgramKeeps)
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     gCamera = {0, 0, 5, 0, 0, 0};
     const int w = sWindow->width(), h = sWindow->height();
-    std::vector<uint8_t> pictures[2];
-    for (bool clip : {false, true}) {
-        BeginObjectView();  // the camera's matrix alone on the stack, as the refraction sets it
-        glDisable(GL_DEPTH_TEST);
-        if (clip)
-            ClipToUnderWater(true);
-        UseHeliShader(identity, 0.0f, 0.0f, 0.0f, 1.0f);
-        // A wall in front of the eye from y -0.8 to 0.8, tilted so that the
-        // clip cuts its triangles across, not along an edge.
-        glNormal3f(0, 0, 1);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(-0.8f, -0.8f, 0.2f);
-        glTexCoord2f(1, 0);
-        glVertex3f(0.8f, -0.6f, -0.2f);
-        glTexCoord2f(1, 1);
-        glVertex3f(0.8f, 0.8f, -0.2f);
-        glTexCoord2f(0, 1);
-        glVertex3f(-0.8f, 0.7f, 0.2f);
-        glEnd();
-        glUseProgram(0);
-        ClipToUnderWater(false);
-        EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE3));
-        Picture(clip ? "heli_refraction_clipped" : "heli_refraction");
-        pictures[clip ? 1 : 0] = vektest::ReadBackBuffer(w, h);
-    }
-    int shown = 0, above = 0, differing = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* a = &pictures[0][((size_t)y * w + x) * 4];
-            const uint8_t* b = &pictures[1][((size_t)y * w + x) * 4];
-            const bool lit = a[0] + a[1] + a[2] > 0;
-            shown += lit;
-            // Top row first; the rows run 1..-1 in world y: above 0.5 in the top quarter.
-            above += lit && y < h / 4 - 1;
-            differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+    struct Case {
+        const char* what;
+        bool rotor;
+    };
+    for (const Case& c : {Case{"hull", false}, Case{"rotor disc", true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> pictures[2];
+        for (bool clip : {false, true}) {
+            BeginObjectView();  // the camera's matrix alone on the stack, as the refraction sets it
+            glDisable(GL_DEPTH_TEST);
+            if (clip)
+                ClipToUnderWater(true);
+            if (c.rotor)
+                UseRotorShader(identity);
+            else
+                UseHeliShader(identity, 0.0f, 0.0f, 0.0f, 1.0f);
+            // A wall in front of the eye from y -0.8 to 0.8, tilted so that
+            // the clip cuts its triangles across, not along an edge.
+            glNormal3f(0, 0, 1);
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex3f(-0.8f, -0.8f, 0.2f);
+            glTexCoord2f(1, 0);
+            glVertex3f(0.8f, -0.6f, -0.2f);
+            glTexCoord2f(1, 1);
+            glVertex3f(0.8f, 0.8f, -0.2f);
+            glTexCoord2f(0, 1);
+            glVertex3f(-0.8f, 0.7f, 0.2f);
+            glEnd();
+            glUseProgram(0);
+            ClipToUnderWater(false);
+            EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE3));
+            Picture(clip ? (c.rotor ? "rotor_refraction_clipped" : "heli_refraction_clipped")
+                         : (c.rotor ? "rotor_refraction" : "heli_refraction"));
+            pictures[clip ? 1 : 0] = vektest::ReadBackBuffer(w, h);
         }
-    EXPECT_GT(shown, w * h / 3) << "the wall under the line shows";
-    EXPECT_EQ(above, 0) << "the program keeps nothing above the line";
-    EXPECT_EQ(differing, 0) << "the clip changes no pixel";
+        // Top row first; the rows run 1..-1 in world y: above 0.5 in the top
+        // quarter, under it from two rows lower (the line's own rows aside).
+        int shown = 0, aboveBefore = 0, aboveAfter = 0, differingUnder = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* a = &pictures[0][((size_t)y * w + x) * 4];
+                const uint8_t* b = &pictures[1][((size_t)y * w + x) * 4];
+                const bool litBefore = a[0] + a[1] + a[2] > 0, litAfter = b[0] + b[1] + b[2] > 0;
+                shown += litBefore;
+                if (y < h / 4 - 1) {
+                    aboveBefore += litBefore;
+                    aboveAfter += litAfter;
+                } else if (y > h / 4 + 1) {
+                    differingUnder += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+                }
+            }
+        EXPECT_GT(shown, w * h / 3) << "the wall under the line shows";
+        EXPECT_EQ(aboveAfter, 0) << "nothing above the line with the clip";
+        EXPECT_EQ(aboveBefore > 0, c.rotor) << "without it only the rotor program keeps what lies above";
+        EXPECT_EQ(differingUnder, 0) << "under the line the clip changes no pixel";
+    }
 }
