@@ -1,16 +1,12 @@
 #version 120
 
 // Mist puffs: stream A (size with the corner's side as its sign, elevation,
-// centre z, rotation in degrees), the texture coordinates (the atlas column's
-// left u, facing angle with the corner's height as its sign, centre x, ground
-// height) and the colour (position x, height offset, position z, the corner's shape).
+// centre z, rotation in degrees), the texture coordinates (atlas u, facing
+// angle with the corner's height as its sign, centre x, ground height) and
+// the colour (position x, height offset, position z, distance to the eye).
 // A puff is a low bank lying on the ground: a camera-facing quad as wide as
 // twice its size and a third as high, its middle a little above the ground,
-// with its picture turning slowly inside it. Only the ellipse inscribed in
-// the quad shows (fog.frag), so a puff comes as the octagon around it: the
-// shape s gives the corner's distance from the middle across and up, in
-// halves of the quad, as (1, s) for s >= 0 and (-s, 1) below (1: the quad's
-// own corner).
+// with its picture turning slowly inside it.
 varying vec3 eye;
 varying vec2 uv;          // across the quad, 0..1, turned by the rotation
 varying float atlasLeft;  // the left edge of the puff's column in the atlas
@@ -27,9 +23,7 @@ uniform float dist_sun_cloud;
 void main()
 {
     size = abs(gl_Vertex.x);
-    float shape = gl_Color.a;
-    vec2 reach = shape >= 0.0 ? vec2(1.0, shape) : vec2(-shape, 1.0);
-    vec2 corner = vec2(sign(gl_Vertex.x), sign(gl_MultiTexCoord0.y)) * reach;
+    vec2 corner = vec2(sign(gl_Vertex.x), sign(gl_MultiTexCoord0.y));
     float ground = gl_MultiTexCoord0.w;
     vec3 centre = vec3(gl_Color.r, ground + gl_Color.g + size * 0.12, gl_Color.b);
     vec4 e = gl_ModelViewMatrix * vec4(centre, 1.0);
@@ -38,9 +32,7 @@ void main()
     view = mat3(gl_ModelViewMatrixInverse) * e.xyz;
     float turn = gl_Vertex.w * 0.017453292;
     uv = mat2(cos(turn), sin(turn), -sin(turn), cos(turn)) * (corner * 0.5) + 0.5;
-    // From the column's left edge a quarter either way across the quad, as
-    // its corners have always carried it.
-    atlasLeft = gl_MultiTexCoord0.x - 0.25 * corner.x;
+    atlasLeft = corner.x > 0.0 ? gl_MultiTexCoord0.x - 0.25 : gl_MultiTexCoord0.x;
     heightInPuff = corner.y * 0.5 + 0.5;
     gl_Position = gl_ProjectionMatrix * e;
     // Valleys and lower slopes: none over the sea and the shore, none on the tops.

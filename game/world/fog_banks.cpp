@@ -91,24 +91,6 @@ void SortVisibleFogPuffs()
                      [](int32_t a, int32_t b) { return gFogPuffs[a].cameraDistance > gFogPuffs[b].cameraDistance; });
 }
 
-bool gFogPuffsAsQuads = false;
-
-namespace {
-// tan(22.5 degrees): the octagon around the unit circle has its corners at
-// (1, t) and (t, 1) and their mirror images.
-constexpr float kOctagon = 0.41421357f;
-struct PuffCorner {
-    float x, y, shape;  // the side across and up (signs) and the shape fog.vert reads
-};
-// Three quads: the band across the middle, the cap above it and the one below.
-constexpr PuffCorner kOctagonCorners[12] = {
-    {1, -1, kOctagon},   {-1, -1, kOctagon},  {-1, 1, kOctagon},   {1, 1, kOctagon},
-    {1, 1, kOctagon},    {-1, 1, kOctagon},   {-1, 1, -kOctagon},  {1, 1, -kOctagon},
-    {1, -1, -kOctagon},  {-1, -1, -kOctagon}, {-1, -1, kOctagon},  {1, -1, kOctagon}};
-// The quad, as the streams carried it before.
-constexpr PuffCorner kQuadCorners[4] = {{1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}};
-}  // namespace
-
 bool FogPuffShows(const FogPuff& f)
 {
     return f.groundHeight > kFogLowestShowingGround && f.groundHeight < kFogHighestShowingGround;
@@ -133,17 +115,14 @@ void UpdateFogPuffs()
         if (!FogPuffShows(f))
             continue;
         const float s = f.size;
-        const PuffCorner* corners = gFogPuffsAsQuads ? kQuadCorners : kOctagonCorners;
-        const int count = gFogPuffsAsQuads ? 4 : 12;
-        for (int v = 0; v < count; v++) {
-            const PuffCorner& k = corners[v];
-            // The sides ride on the size (across) and the facing angle (up).
-            const float streamA[4] = {k.x * s, e, f.centreZ, r};
-            const float streamB[4] = {f.atlasU0, k.y * a, f.centreX, f.groundHeight};
-            const float streamC[4] = {f.posX, f.offsetY, f.posZ, k.shape};
-            b.a.insert(b.a.end(), streamA, streamA + 4);
-            b.b.insert(b.b.end(), streamB, streamB + 4);
-            b.c.insert(b.c.end(), streamC, streamC + 4);
+        const float streamA[16] = {s, e, f.centreZ, r, -s, e, f.centreZ, r, -s, e, f.centreZ, r, s, e, f.centreZ, r};
+        const float streamB[16] = {f.atlasU0, -a, f.centreX, f.groundHeight, f.atlasU1, -a, f.centreX, f.groundHeight,
+                                   f.atlasU1, a,  f.centreX, f.groundHeight, f.atlasU0, a,  f.centreX, f.groundHeight};
+        b.a.insert(b.a.end(), streamA, streamA + 16);
+        b.b.insert(b.b.end(), streamB, streamB + 16);
+        for (int v = 0; v < 4; v++) {
+            const float c[4] = {f.posX, f.offsetY, f.posZ, f.cameraDistance};
+            b.c.insert(b.c.end(), c, c + 4);
         }
     }
     b.vertexCount = (int32_t)(b.a.size() / 4);

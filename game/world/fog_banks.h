@@ -37,12 +37,6 @@ enum {
 const float kFogLowestShowingGround = 10.0f, kFogHighestShowingGround = 500.0f;
 bool FogPuffShows(const FogPuff& f);
 
-// A puff shows only inside the ellipse its quad holds: the streams carry the
-// octagon around the ellipse (12 corners as three quads), a sixth less to
-// shade than the quad. Set, they carry the whole quads (4 corners) instead,
-// the same picture drawn the long way (the pixel tests compare the two).
-extern bool gFogPuffsAsQuads;
-
 extern FogPuff gFogPuffs[FOG_PUFF_COUNT];
 extern float gFogPuffCount;  // set to 2400 by every cull
 extern VisiblePuffList gVisibleFogPuffs;

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -300,8 +298,8 @@ TEST_F(AtmospherePixels, PuffsLeftOutOfTheBuffersWouldDrawNothing) {
         CullFogPuffs();
         UpdateFogPuffs();
         UpdateFogPuffs();
-        ASSERT_EQ(gFogBuffers.vertexCount, 12);
-        for (int v = 0; v < 12; v++)
+        ASSERT_EQ(gFogBuffers.vertexCount, 4);
+        for (int v = 0; v < 4; v++)
             gFogBuffers.b[v * 4 + 3] = ground;
         UploadStream(gFogBuffers.buffers[1], gFogBuffers.b.data(), gFogBuffers.b.size());
         View(1, 100000, 0.2f);
@@ -417,62 +415,6 @@ TEST_F(AtmospherePixels, LeavesDrawOnlyWhileAlive) {
     Picture("leaves");
     EXPECT_EQ(gLeafVertexCount, 16);
     EXPECT_GT(Changed(0.5f, 30), 200);
-}
-
-// The mist puffs come as the octagons around their ellipses instead of whole
-// quads: a field of banks at several distances, sizes, turns and atlas
-// columns, seen level and from above, against the quads drawn in the same
-// run. Floor: 50 dB PSNR over the view and no pixel off by more than 2 (the
-// corners' glow and the interpolation over other triangles round a little
-// differently); the banks cover a good part of the view.
-TEST_F(AtmospherePixels, MistOctagonsDrawTheQuadsPicture) {
-    for (FogPuff& f : gFogPuffs)
-        f = FogPuff{0, 0, 0, 1e6f, 0, 1e6f, 10, 0, 0.25f, 0, 0, 0, 0, 0.001f};
-    for (int i = 0; i < 12; i++) {
-        const float x = (float)((i * 37) % 11 - 5) * 90.0f, z = -500.0f - 130.0f * (float)i;
-        gFogPuffs[i] = FogPuff{0, 100, 0, x, 0, z, 200.0f + 25.0f * (float)(i % 5), 0.25f * (float)(i % 4),
-                               0.25f * (float)(i % 4) + 0.25f, 0, 0, 0, 29.0f * (float)i, 0.002f};
-    }
-    struct Eye {
-        const char* name;
-        float height, pitch;
-    };
-    for (const Eye& eye : {Eye{"level", 160, 0}, Eye{"from above", 900, 40}}) {
-        SCOPED_TRACE(eye.name);
-        gCamera.y = eye.height;
-        gCamera.pitch = eye.pitch;
-        std::vector<uint8_t> pictures[2];
-        for (int quads = 0; quads < 2; quads++) {
-            gFogPuffsAsQuads = quads == 1;
-            CullFogPuffs();
-            UpdateFogPuffs();  // the streams carry the angles of the frame before
-            UpdateFogPuffs();
-            ASSERT_EQ(gFogBuffers.vertexCount, 12 * (quads ? 4 : 12));
-            View(1, 100000, 0.2f);
-            glRotatef(eye.pitch, 1, 0, 0);
-            glTranslatef(0, -gCamera.y, 0);
-            DrawFog();
-            CheckGl();
-            Picture(quads ? "mist_quads" : "mist_octagons");
-            pictures[quads].resize((size_t)kSize * kSize * 4);
-            glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pictures[quads].data());
-        }
-        gFogPuffsAsQuads = false;
-        EXPECT_GT(Changed(0.2f, 2), kSize * kSize / 8) << "the banks cover a good part of the view";
-        double sum = 0;
-        int worst = 0;
-        for (size_t i = 0; i < pictures[0].size(); i += 4)
-            for (int c = 0; c < 3; c++) {
-                const int d = std::abs((int)pictures[0][i + c] - (int)pictures[1][i + c]);
-                sum += d * d;
-                worst = std::max(worst, d);
-            }
-        const double mse = sum / (kSize * kSize * 3.0);
-        const double psnr = mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-        EXPECT_GE(psnr, 50.0);
-        EXPECT_LE(worst, 2);
-    }
-    gCamera.pitch = 0;
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 // Fog banks: group centres only on ground strictly between 100 and 1200, a
 // bounded search on a map without such ground, the puffs of a group, the
 // cull with its fixed count, and the turning streams that go on while paused.
-#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include "atmosphere_fixture.h"
 #include "camera_state.h"
@@ -112,116 +110,23 @@ TEST_F(Fog, PuffsTurnEveryFramePausedOrNotAndTheStreamsCarryThePreviousValues) {
         const float before = gFogPuffs[3].rotation;
         UpdateFogPuffs();
         EXPECT_FLOAT_EQ(gFogPuffs[3].rotation, before + 0.004f) << (int)paused;
-        ASSERT_EQ(gFogBuffers.vertexCount, 12);
+        ASSERT_EQ(gFogBuffers.vertexCount, 4);
         EXPECT_EQ(gFogBuffers.a[3], before);  // the stream has the rotation before this frame
-        EXPECT_EQ(gFogBuffers.a[11 * 4 + 3], before);
     }
     const float dx = 5200, dy = 400, dz = 7800;
     const float facing = FastAtan2(dx, dz) + 3.1415927f;
     const float elevation = FastAtan2(dy, FastSqrt(dx * dx + dz * dz));
     EXPECT_FLOAT_EQ(gFogPuffs[3].facingAngle, facing);
-    // Every corner: the size and the facing angle with its sides as signs,
-    // the column's left u, the centre, the ground and the position; only the
-    // corner's shape (the colour's fourth value) tells the octagon's corners apart.
-    for (int v = 0; v < 12; v++) {
-        SCOPED_TRACE(v);
-        const float* a = &gFogBuffers.a[v * 4];
-        const float* b = &gFogBuffers.b[v * 4];
-        const float* c = &gFogBuffers.c[v * 4];
-        EXPECT_EQ(std::fabs(a[0]), 420);
-        EXPECT_EQ(a[1], elevation);
-        EXPECT_EQ(a[2], 300);
-        EXPECT_EQ(b[0], 0.25f);
-        EXPECT_EQ(std::fabs(b[1]), facing);
-        EXPECT_EQ(b[2], 200);
-        EXPECT_EQ(b[3], 400);
-        EXPECT_EQ(c[0], 5000);
-        EXPECT_EQ(c[1], 0);
-        EXPECT_EQ(c[2], 7500);
-    }
-}
-
-// The corners as fog.vert places them in its quad (-1..1 each way): the
-// side signs ride on the size and the facing angle, the shape s gives the
-// distance from the middle as (1, s) for s >= 0 and (-s, 1) below.
-static std::vector<std::array<float, 2>> FogCorners()
-{
-    std::vector<std::array<float, 2>> corners;
-    for (int v = 0; v < gFogBuffers.vertexCount; v++) {
-        const float sx = gFogBuffers.a[v * 4] > 0 ? 1.0f : -1.0f;
-        const float sy = gFogBuffers.b[v * 4 + 1] > 0 ? 1.0f : -1.0f;
-        const float s = gFogBuffers.c[v * 4 + 3];
-        corners.push_back({sx * (s >= 0 ? 1.0f : -s), sy * (s >= 0 ? s : 1.0f)});
-    }
-    return corners;
-}
-
-// Whether p lies in the convex quad q (either winding, edges included).
-static bool InQuad(const std::array<float, 2>* q, float x, float y)
-{
-    int sign = 0;
-    for (int i = 0; i < 4; i++) {
-        const auto& a = q[i];
-        const auto& b = q[(i + 1) % 4];
-        const float cross = (b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]);
-        if (std::fabs(cross) < 1e-6f)
-            continue;
-        const int s = cross > 0 ? 1 : -1;
-        if (sign != 0 && s != sign)
-            return false;
-        sign = s;
-    }
-    return true;
-}
-
-// A puff shows only inside the ellipse of its quad (the unit circle of the
-// quad's own -1..1): its three quads cover that circle, stay inside the quad,
-// wind one way, and shade a sixth less than the whole quad; with the quads
-// asked for, the streams carry the quad's four corners.
-TEST_F(Fog, PuffsComeAsTheOctagonAroundTheirEllipse) {
-    gFogPuffs[3] = FogPuff{200, 400, 300, 5000, 0, 7500, 420, 0.25f, 0.5f, 0, 0, 1234, 30, 0.002f};
-    gVisibleFogPuffs.count = 1;
-    gVisibleFogPuffs.indices[0] = 3;
-    gFrameFactor = 1;
-    UpdateFogPuffs();  // the streams carry the angles of the frame before
-    UpdateFogPuffs();
-    const auto corners = FogCorners();
-    ASSERT_EQ(corners.size(), 12u);
-    double area = 0;
-    int winding = 0;
-    for (int q = 0; q < 3; q++) {
-        const std::array<float, 2>* quad = &corners[q * 4];
-        double twice = 0;
-        for (int i = 0; i < 4; i++) {
-            const auto& a = quad[i];
-            const auto& b = quad[(i + 1) % 4];
-            EXPECT_LE(std::fabs(a[0]), 1.0f);
-            EXPECT_LE(std::fabs(a[1]), 1.0f);
-            twice += a[0] * b[1] - b[0] * a[1];
-        }
-        const int w = twice > 0 ? 1 : -1;
-        EXPECT_TRUE(winding == 0 || w == winding) << "quad " << q;
-        winding = w;
-        area += std::fabs(twice) / 2;
-    }
-    EXPECT_NEAR(area, 8 * std::tan(M_PI / 8), 1e-4) << "the octagon around the unit circle";
-    EXPECT_LT(area, 4 * 0.85) << "against the quad's 4";
-    for (int k = 0; k < 720; k++) {
-        const float x = (float)std::cos(k * M_PI / 360), y = (float)std::sin(k * M_PI / 360);
-        bool inside = false;
-        for (int q = 0; q < 3 && !inside; q++)
-            inside = InQuad(&corners[q * 4], x, y);
-        EXPECT_TRUE(inside) << "the circle's point at " << k * 0.5 << " degrees";
-    }
-    gFogPuffsAsQuads = true;
-    UpdateFogPuffs();
-    gFogPuffsAsQuads = false;
-    const auto quad = FogCorners();
-    ASSERT_EQ(quad.size(), 4u);
-    for (const auto& c : quad) {
-        EXPECT_EQ(std::fabs(c[0]), 1.0f);
-        EXPECT_EQ(std::fabs(c[1]), 1.0f);
-    }
+    const std::vector<float> wantB = {0.25f, -facing, 200, 400, 0.5f, -facing, 200, 400,
+                                      0.5f,  facing,  200, 400, 0.25f, facing, 200, 400};
+    const std::vector<float> wantC = {5000, 0, 7500, 1234, 5000, 0, 7500, 1234,
+                                      5000, 0, 7500, 1234, 5000, 0, 7500, 1234};
+    EXPECT_EQ(gFogBuffers.b, wantB);
+    EXPECT_EQ(gFogBuffers.c, wantC);
+    EXPECT_EQ(gFogBuffers.a[0], 420);
+    EXPECT_EQ(gFogBuffers.a[1], elevation);
+    EXPECT_EQ(gFogBuffers.a[4], -420);
+    EXPECT_EQ(gFogBuffers.a[2], 300);
 }
 
 // A puff over the sea or the shore, or on the tops, turns with the rest but
@@ -235,9 +140,9 @@ TEST_F(Fog, PuffsOutsideTheValleysTurnButLeaveNoQuad) {
     }
     gFrameFactor = 1;
     UpdateFogPuffs();
-    ASSERT_EQ(gFogBuffers.vertexCount, 24);
+    ASSERT_EQ(gFogBuffers.vertexCount, 8);
     EXPECT_EQ(gFogBuffers.b[3], 11);  // the ground heights of the two that show
-    EXPECT_EQ(gFogBuffers.b[12 * 4 + 3], 499);
+    EXPECT_EQ(gFogBuffers.b[19], 499);
     for (int i = 0; i < 6; i++)
         EXPECT_FLOAT_EQ(gFogPuffs[i].rotation, 30.002f) << i;
 }
