@@ -5,15 +5,14 @@
 uniform sampler2D tex;
 uniform sampler2D tex2;
 uniform float power;
-uniform mat4 PrevMatrix;
-uniform mat4 InvMatrix;
+varying vec3 along;  // from motion.vert
+varying vec3 moved;
 void main()
 {
     vec2 uv = gl_TexCoord[0].st;
     float d = texture2D(tex2, uv).r;
     float z = 0.05 / max(1.0 - d, 0.0001);
-    vec4 view = vec4((uv * 2.0 - 1.0) * z, -z, 1.0);
-    vec4 prev = PrevMatrix * (InvMatrix * view);
+    vec3 prev = z * along + moved;
     vec2 prevUv = prev.xy / max(-prev.z, 0.0001) * 0.5 + 0.5;
     vec2 step = clamp((uv - prevUv) * power, -0.05, 0.05) / 8.0;
     // Eight taps a step apart: the filtered texture is linear between two
