@@ -38,6 +38,7 @@ struct OwnTarget {
 };
 OwnTarget sHalf;         // the bokeh's
 OwnTarget sQuarterBlur;  // the blur chains of bloom and depth of field
+OwnTarget sQuarterRays;  // the light rays' passes
 
 void FreeOwnTarget(OwnTarget* t)
 {
@@ -336,26 +337,17 @@ void DrawFramePassSplit()
     BindUnit(0, SceneColor());
     DrawCells(split.blurCorners, split.blurCoords);
     Unbind();
-    // The copy: the scene's texel as it is, nothing else of the fixed path.
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
-    BindUnit(1, 0);
-    glDisable(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    WithNearestTexels(
-        SceneColor(),
-        [](const void* c) {
-            const FrameOverlaySplit* s = static_cast<const FrameOverlaySplit*>(c);
-            DrawCells(s->clearCorners, s->clearCoords);
-        },
-        &split);
-    glPopAttrib();
+    {
+        // The copy: the scene's texel as it is, nothing else of the fixed path.
+        const PlainCopyState plain;
+        WithNearestTexels(
+            SceneColor(),
+            [](const void* c) {
+                const FrameOverlaySplit* s = static_cast<const FrameOverlaySplit*>(c);
+                DrawCells(s->clearCorners, s->clearCoords);
+            },
+            &split);
+    }
     BindUnit(1, gFrameOverlayTexture);
     glActiveTexture(GL_TEXTURE0);
     if (blending)
@@ -378,11 +370,44 @@ bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height)
     return true;
 }
 
+bool BindQuarterRaysTargets(uint32_t textures[2], int32_t* width, int32_t* height)
+{
+    const int32_t w = gQuarterTargetWidth, h = gQuarterTargetHeight;
+    if (!BindOwnTarget(&sQuarterRays, w, h, 2))
+        return false;
+    glViewport(0, 0, w, h);
+    textures[0] = sQuarterRays.textures[0];
+    textures[1] = sQuarterRays.textures[1];
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}
+
 void DeleteHalfSizeTarget()
 {
     FreeOwnTarget(&sHalf);
     FreeOwnTarget(&sQuarterBlur);
+    FreeOwnTarget(&sQuarterRays);
 }
+
+PlainCopyState::PlainCopyState()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    BindUnit(1, 0);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+PlainCopyState::~PlainCopyState() { glPopAttrib(); }
 
 void DrawFullScreenWhereAlpha(uint32_t mask)
 {

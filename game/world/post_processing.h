@@ -58,7 +58,22 @@ void DrawQuadWhereAlpha(uint32_t texture, float x0, float x1, float y0, float y1
 // one target for all of them, so its picture lasts until the next user (the
 // frame pass's bokeh uses it).
 bool BindHalfSizeTarget(uint32_t* texture, int32_t* width, int32_t* height);
+// The light rays' own pair of textures of a quarter of the screen's width and
+// height, bound as BindHalfSizeTarget binds its one (the first attached).
+// Their pictures last from frame to frame: the ray passes blend over them.
+bool BindQuarterRaysTargets(uint32_t textures[2], int32_t* width, int32_t* height);
+// Frees the targets of both binders.
 void DeleteHalfSizeTarget();
+
+// For its scope, the fixed-function state of a plain copy: unit 0's texture
+// replaces the colour; no other unit, lighting, fog, alpha test or blending.
+class PlainCopyState {
+public:
+    PlainCopyState();
+    ~PlainCopyState();
+    PlainCopyState(const PlainCopyState&) = delete;
+    PlainCopyState& operator=(const PlainCopyState&) = delete;
+};
 
 // One step of the tv phase: += 0.001 x frameFactor, and past 1.3 back by 1.6.
 void AdvanceTvTimer(float frameFactor);

@@ -6,6 +6,8 @@
 #include "fast_math.h"
 #include "post_processing.h"
 #include "quad_draw.h"
+#include "render_state.h"
+#include "render_state.h"
 #include "screen_size.h"
 #include "screen_textures.h"
 #include "settings.h"
@@ -35,20 +37,48 @@ void Attach(uint32_t texture)
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
 }
 
-void RayPasses()
+// Three radial passes, each blended over what its target holds: the first
+// over the last frame's rays, the second over the ray source.
+void RadialPasses(uint32_t rays, uint32_t source, float rw, float rh)
 {
     const float s = gLightRaysStrength;
-    const float rw = (float)gReducedTargetWidth, rh = (float)gReducedTargetHeight;
-    glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, gReducedTargetWidth, gReducedTargetHeight);
-    Begin2D(rw, rh);
     UseRadialShader(0.2f * s, 1.0f, (1.0f - gCloudiness) * s, gSunScreenX, gSunScreenY);
-    const uint32_t order[3][2] = {{LightRays(), RaysSource()}, {RaysSource(), LightRays()}, {LightRays(), RaysSource()}};
+    const uint32_t order[3][2] = {{rays, RaysSource()}, {source, rays}, {rays, source}};
     for (const auto& step : order) {
         Attach(step[0]);
         DrawTexturedQuad2D(step[1], 0, 1, 1, 0, -rw, rw, rh, -rh);
     }
     glUseProgram(0);
+}
+
+void RayPasses()
+{
+    const float rw = (float)gReducedTargetWidth, rh = (float)gReducedTargetHeight;
+    glDisable(GL_DEPTH_TEST);
+    Begin2D(rw, rh);
+    // The rays are a smear towards the sun: their passes run at a quarter of
+    // the screen, over a copy of the source there and over their own last
+    // rays, and the rays are carried up to the reduced target the composite
+    // reads.
+    uint32_t quarter[2] = {0, 0};
+    if (!gPostFullSize && BindQuarterRaysTargets(quarter, nullptr, nullptr)) {
+        const TexelFilters base(RaysSource(), GL_LINEAR, GL_LINEAR);  // shrunk, from its base level
+        Attach(quarter[1]);
+        {
+            const PlainCopyState plain;
+            DrawTexturedQuad2D(RaysSource(), 0, 1, 0, 1, 0, rw, 0, rh);
+        }
+        RadialPasses(quarter[0], quarter[1], rw, rh);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+        glViewport(0, 0, gReducedTargetWidth, gReducedTargetHeight);
+        Attach(LightRays());
+        const PlainCopyState plain;
+        DrawTexturedQuad2D(quarter[0], 0, 1, 0, 1, 0, rw, 0, rh);
+    } else {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+        glViewport(0, 0, gReducedTargetWidth, gReducedTargetHeight);
+        RadialPasses(LightRays(), RaysSource(), rw, rh);
+    }
     End2D();
     glEnable(GL_DEPTH_TEST);
 }

@@ -2,6 +2,7 @@
 
 #include "game_hooks.h"
 #include "log.h"
+#include "post_processing.h"
 #include "render_state.h"
 #include "screen_size.h"
 #include "screen_textures.h"
@@ -41,6 +42,9 @@ void FrameTest::TearDownTestSuite()
     if (sWindow && sWindow->ok() && sWindow->glewReady()) {
         FreeAllShaders();
         DeleteFramebuffers();
+        // The passes' own targets belong to this window's context, as at the
+        // game's shutdown.
+        DeleteHalfSizeTarget();
         DeleteRenderTargetTextures();
     }
     sWindow.reset();

@@ -3,6 +3,7 @@
 // switch is off, and each changes the picture as it is meant to when on.
 #include "frame_fixture.h"
 
+#include "camera_state.h"
 #include "day_lighting.h"
 #include "frame_view.h"
 #include "post_processing.h"
@@ -12,6 +13,7 @@
 #include "screen_textures.h"
 #include "settings.h"
 #include "shader_bank.h"
+#include "sun_flare.h"
 #include "weather_state.h"
 
 #include <algorithm>
@@ -1265,6 +1267,101 @@ TEST_F(PostProcessing, HalfSizeMotionBlurMatchesTheFullSizeOne)
                     EXPECT_GT(nearSmeared, 24 * 18 / 2);
                 }
             }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The light rays' passes run at a quarter of the screen over a copy of their
+// source, blending over their own last rays as the reduced passes blend over
+// theirs, and the rays are carried up to the reduced target the composite
+// reads. Over a few frames of the sun ahead, at full strength under a clear
+// sky (each pass replaces its picture) and under half a cloud cover (each
+// blends half over the last), the quarter-size rays stay above a PSNR floor
+// against the reduced ones of the same run, per source picture (stated with
+// it).
+TEST_F(PostProcessing, QuarterSizeLightRaysMatchTheReducedOnes)
+{
+    const int rw = gReducedTargetWidth, rh = gReducedTargetHeight;
+    const auto readReduced = [&](GLuint texture) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+        std::vector<uint8_t> px((size_t)rw * rh * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    struct Source {
+        const char* name;
+        Painter paint;
+        double floorClearDb, floorCloudedDb;  // under half a cloud cover the source's copy shows through
+    };
+    const Source sources[] = {
+        {"sky over a dark ridge",
+         [&](int x, int y, uint8_t* p) {
+             const bool sky = y > rh / 2 + (int)std::lround(3.0 * std::sin(x * 0.7));
+             p[0] = p[1] = p[2] = sky ? 250 : 30, p[3] = 255;
+         },
+         48.0, 32.0},
+        {"clouds in the sky",
+         [&](int x, int y, uint8_t* p) {
+             const bool cloud = ((x / 3) * 7 + (y / 2) * 5) % 11 < 3;
+             p[0] = p[1] = p[2] = cloud ? 90 : 240, p[3] = 255;
+         },
+         40.0, 29.0},
+        {"noise", Noise, 38.0, 27.0},
+    };
+    float clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    for (const float cloudiness : {0.0f, 0.5f})
+        for (const Source& src : sources) {
+            SCOPED_TRACE(std::string(src.name) + (cloudiness > 0.0f ? ", half clouded" : ", clear"));
+            std::vector<uint8_t> rays[2];
+            for (bool fullSize : {true, false}) {
+                gPostFullSize = fullSize;
+                // Both paths start from black rays.
+                glClearColor(0, 0, 0, 0);
+                uint32_t quarter[2] = {0, 0};
+                ASSERT_TRUE(BindQuarterRaysTargets(quarter, nullptr, nullptr));
+                for (uint32_t t : quarter) {
+                    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, t, 0);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                }
+                Fill(gReducedTexture1, rw, rh, Solid(0, 0, 0, 0));
+                for (int frame = 0; frame < 4; ++frame) {
+                    // The frame's state at its rays step: the reduced framebuffer
+                    // with the ray source drawn, blending on, the sun ahead.
+                    Fill(gReducedTexture2, rw, rh, src.paint);
+                    gLightRaysStrength = 1.0f;
+                    gCloudiness = cloudiness;
+                    gCamera = {};
+                    gLightPosition[0] = 300.0f;
+                    gLightPosition[1] = 200.0f;
+                    gLightPosition[2] = -1000.0f;
+                    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.reduced);
+                    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                              gReducedTexture2, 0);
+                    glViewport(0, 0, rw, rh);
+                    MainPerspective();
+                    glViewport(0, 0, rw, rh);
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    UpdateSunVisibility();
+                }
+                rays[fullSize ? 0 : 1] = readReduced(gReducedTexture1);
+            }
+            gPostFullSize = false;
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            const double psnr = Psnr(rays[0], rays[1]);
+            EXPECT_GE(psnr, cloudiness > 0.0f ? src.floorCloudedDb : src.floorClearDb);
+            EXPECT_LT(psnr, 99.0);  // the quarter path ran
+            for (const auto& px : rays) {  // the rays themselves, on both paths
+                int brightest = 0;
+                for (size_t i = 0; i < px.size(); i += 4)
+                    brightest = std::max(brightest, (int)px[i]);
+                EXPECT_GT(brightest, 60);
+            }
+        }
+    gCloudiness = 0.0f;
+    glDisable(GL_BLEND);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
