@@ -185,6 +185,7 @@ void RaysSection(int32_t rw, int32_t rh)
     glUseProgram(0);
     End2D();
     glEnable(GL_DEPTH_TEST);
+    ProfileDetail("R ray source: ");
     UpdateSunVisibility();
     BindFramebuffer(0);
 }
@@ -214,6 +215,7 @@ void SsaoSection(int32_t rw, int32_t rh)
     Seam(gFrameRendererSeams.drawActorsGeometry);
     DrawTerrainNormalDepth();
     glUseProgram(0);
+    ProfileDetail("A normal depth: ");
     SetMaterial();
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -226,6 +228,7 @@ void SsaoSection(int32_t rw, int32_t rh)
     BindTextureUnit(0, gSsaoNoiseTexture);
     FullQuad(QUAD_KEEP_TEXTURE, qw, qh);
     glUseProgram(0);
+    ProfileDetail("A occlusion: ");
     if (gSsaoBlurEnabled) {
         AttachColourTexture(gQuarterTexture2);
         UseSsblur1Shader(2.0f);
