@@ -119,6 +119,14 @@ void FillDepthMetres(const std::function<double(int x, int y)>& metres)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// Land's colours running over the picture, with a grain of -4..4 times `detail`.
+void Land(int x, int y, uint8_t* p, int detail)
+{
+    const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
+    p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
+    p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+}
+
 // Peak signal to noise ratio of two RGB(A) pictures over their colour, in dB
 // (99 where they are the same).
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
@@ -927,11 +935,7 @@ TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
         Painter paint;
         double floorDb;
     };
-    const auto land = [](int x, int y, uint8_t* p, int detail) {
-        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
-        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
-        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
-    };
+    const auto land = Land;
     const Picture pictures[] = {
         {"smooth land", [&](int x, int y, uint8_t* p) { land(x, y, p, 0); }, 48.0},
         {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { land(x, y, p, 3); }, 43.0},
@@ -979,9 +983,7 @@ TEST_F(PostProcessing, HalfSizeBokehMatchesTheFullSizeOne)
 TEST_F(PostProcessing, QuarterSizeBlurChainsMatchTheReducedOnes)
 {
     const auto land = [](int x, int y, uint8_t* p, int detail) {
-        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
-        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
-        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
+        Land(x, y, p, detail);
         if (y >= 44)  // the sky, bright enough to glow near the sun
             p[0] = p[1] = p[2] = (uint8_t)(std::min(255, 200 + (y - 44) * 3));
     };
@@ -1211,11 +1213,7 @@ TEST_F(PostProcessing, HalfSizeMotionBlurMatchesTheFullSizeOne)
         Painter paint;
         double floorDb;
     };
-    const auto ground = [](int x, int y, uint8_t* p, int detail) {
-        const int grain = (int)((x * 73856093u ^ y * 19349663u) % 9u) - 4;  // -4..4
-        p[0] = (uint8_t)(60 + x + grain * detail), p[1] = (uint8_t)(90 + y + grain * detail);
-        p[2] = (uint8_t)(40 + (x + y) / 2 + grain * detail), p[3] = 255;
-    };
+    const auto ground = Land;
     const Picture pictures[] = {
         {"smooth land", [&](int x, int y, uint8_t* p) { ground(x, y, p, 0); }, 52.0},
         {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { ground(x, y, p, 3); }, 36.0},
