@@ -10,6 +10,7 @@ uniform sampler2D dtexture;
 uniform sampler2D htexture;
 uniform float focalLength;
 uniform float fstop;
+varying float sharpTo;  // from bokeh.vert
 
 const float kNear = 0.05;
 const float kFar = 200000.0;
@@ -25,8 +26,6 @@ void main()
     vec2 uv = gl_TexCoord[0].st;
     vec4 here = texture2D(btexture, uv);
     float z = texture2D(dtexture, uv).r < 1.0 ? Metres(uv) : 0.0;
-    float focus = min(Metres(vec2(0.5, 0.5)), Metres(vec2(0.5, 0.42)));
-    float sharpTo = clamp(8.0 * focus, 300.0, 3000.0);
     float open = clamp(1.0 - sharpTo / z, 0.0, 1.0);
     float coc = open * open * 2.0 * focalLength / fstop;
     float t = clamp((coc - 0.25) / 1.25, 0.0, 1.0);
