@@ -1142,9 +1142,7 @@ TEST_F(PostProcessing, MotionBlurSmearsAsEightFilteredTaps)
         gMotionPrevMatrix = VEK_SetMatrixIdentity();
         gMotionPrevMatrix.m[12] = c.tx;
         gMotionPrevMatrix.m[13] = c.ty;
-        gPostFullSize = true;  // the motion program's own smear, not the half-size one's
         ApplyMotionBlur();
-        gPostFullSize = false;
         const auto after = Scene();
         // Bilinear, clamped to the edge, in texel units.
         auto texel = [&](int x, int y) {
@@ -1176,95 +1174,6 @@ TEST_F(PostProcessing, MotionBlurSmearsAsEightFilteredTaps)
                 moved = std::max(moved, std::abs(At(after, x, y) - (int)source[y * kSize + x]));
         EXPECT_GT(moved, 40);
     }
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-}
-
-// The motion blur runs at half size and is laid over the sharp picture by each
-// pixel's own smear. Against the full-size smear of the same run it stays
-// above a PSNR floor for each picture (stated with it: the finer the detail
-// across the motion, the more the half size shows), in and out of the scene,
-// over the demo flight's kinds of motion: flying forward over land that runs
-// from near at the bottom to the horizon with the helicopter near in the
-// middle, sliding sideways, and turning. Sliding, the far land moves by less
-// than a pixel and stays the sharp picture's own, right up to the
-// helicopter's edge, while the near helicopter smears.
-TEST_F(PostProcessing, HalfSizeMotionBlurMatchesTheFullSizeOne)
-{
-    const auto helicopter = [](int x, int y) { return x >= 20 && x < 44 && y >= 22 && y < 40; };
-    const std::function<double(int, int)> land = [&](int x, int y) {
-        if (helicopter(x, y))
-            return 3.0;
-        return y >= 48 ? 0.0 : 30.0 * std::pow(300.0, y / 47.0);
-    };
-    struct Motion {
-        const char* name;
-        VEK_Matrix previous;
-    };
-    VEK_Matrix forward = VEK_SetMatrixIdentity(), slide = VEK_SetMatrixIdentity(), turn = VEK_SetMatrixIdentity();
-    forward.m[14] = -6.0f;  // the camera was 6 units further back
-    slide.m[12] = 5.0f;
-    const float a = 0.04f;  // radians about the vertical
-    turn.m[0] = turn.m[10] = std::cos(a);
-    turn.m[2] = -std::sin(a);
-    turn.m[8] = std::sin(a);
-    const Motion motions[] = {{"flying forward", forward}, {"sliding sideways", slide}, {"turning", turn}};
-    struct Picture {
-        const char* name;
-        Painter paint;
-        double floorDb;
-    };
-    const auto ground = Land;
-    const Picture pictures[] = {
-        {"smooth land", [&](int x, int y, uint8_t* p) { ground(x, y, p, 0); }, 52.0},
-        {"land with a grain of +-12", [&](int x, int y, uint8_t* p) { ground(x, y, p, 3); }, 36.0},
-        {"4-pixel checker of 40 and 200", Checker, 19.0},
-        {"noise", Noise, 19.0},
-    };
-    FillDepthMetres(land);
-    for (void (*pass)() : {ApplyMotionBlurInScene, ApplyMotionBlur})
-        for (const Motion& m : motions)
-            for (const Picture& pic : pictures) {
-                SCOPED_TRACE(std::string(pass == ApplyMotionBlur ? "on foot, " : "in the scene, ") + m.name + ", " +
-                             pic.name);
-                std::vector<uint8_t> full, half;
-                for (bool fullSize : {true, false}) {
-                    gPostFullSize = fullSize;
-                    gMotionPrevMatrix = m.previous;
-                    BeginPost();
-                    Fill(gScreenTexture5, kSize, kSize, pic.paint);
-                    pass();
-                    (fullSize ? full : half) = Scene();
-                    EXPECT_EQ(gMotionPrevMatrix.m[0], gMotionBlurViewMatrix.m[0]);  // moved on once
-                    EXPECT_EQ(gMotionPrevMatrix.m[14], gMotionBlurViewMatrix.m[14]);
-                }
-                gPostFullSize = false;
-                const double psnr = Psnr(full, half);
-                EXPECT_GE(psnr, pic.floorDb);
-                EXPECT_LT(psnr, 99.0);  // the smear differs a little: the half path ran
-                std::vector<uint8_t> sharp((size_t)kSize * kSize * 4);
-                for (int y = 0; y < kSize; ++y)
-                    for (int x = 0; x < kSize; ++x)
-                        pic.paint(x, y, &sharp[((size_t)y * kSize + x) * 4]);
-                if (DifferingPixels(sharp, full) > 100) {  // where the smear shows, the half path smears too
-                    EXPECT_GT(DifferingPixels(sharp, half), 100);
-                }
-                if (m.previous.m[12] != slide.m[12])
-                    continue;
-                int nearSmeared = 0;
-                for (int y = 0; y < kSize; ++y)
-                    for (int x = 0; x < kSize; ++x) {
-                        const bool same = At(half, x, y, 0) == At(sharp, x, y, 0) &&
-                                          At(half, x, y, 1) == At(sharp, x, y, 1) &&
-                                          At(half, x, y, 2) == At(sharp, x, y, 2);
-                        if (land(x, y) > 400.0 || land(x, y) == 0.0) {
-                            ASSERT_TRUE(same) << x << "," << y;
-                        }
-                        nearSmeared += helicopter(x, y) && !same;
-                    }
-                if (pic.floorDb < 40.0) {  // a picture with detail along the slide
-                    EXPECT_GT(nearSmeared, 24 * 18 / 2);
-                }
-            }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
