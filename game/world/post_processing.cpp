@@ -194,35 +194,11 @@ void MotionBlurSteps()
     // pixel's smear is the pixel itself.
     if (std::memcmp(gMotionPrevMatrix.m, gMotionBlurViewMatrix.m, sizeof gMotionPrevMatrix.m) == 0)
         return;
-    const VEK_Matrix previous = gMotionPrevMatrix;  // the motion program moves it on
+    Attach(PostScratch());
     BindUnit(1, SceneDepth());
     BindUnit(0, SceneColor());
-    // The smear is drawn at half size and laid over the sharp picture by each
-    // pixel's own smear.
-    GLint viewport[4] = {0, 0, gScreenWidth, gScreenHeight};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    uint32_t half = 0;
-    if (!gPostFullSize && BindHalfSizeTarget(&half, nullptr, nullptr)) {
-        UseMotionShader();
-        FullScreenOpaque(QUAD_KEEP_TEXTURE);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gSceneFramebuffers.screen);
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        Attach(PostScratch());
-        BindUnit(2, half);
-        glActiveTexture(GL_TEXTURE0);
-        UseMotionupShader(previous);
-        {
-            // The sharp picture is read at its texel centres.
-            const TexelFilters centres(SceneColor(), GL_NEAREST, GL_NEAREST);
-            FullScreenOpaque(QUAD_KEEP_TEXTURE);
-        }
-        BindUnit(2, 0);
-        glActiveTexture(GL_TEXTURE0);
-    } else {
-        Attach(PostScratch());
-        UseMotionShader();
-        FullScreenOpaque(QUAD_KEEP_TEXTURE);
-    }
+    UseMotionShader();
+    FullScreenOpaque(QUAD_KEEP_TEXTURE);
     Unbind();
     TakeScratchAsScene();
 }

@@ -221,10 +221,3 @@ void UseMotionShader()
     glUniformMatrix4fv(gMotionLocInvMatrix, 1, GL_FALSE, gMotionBlurInverseView.m);
     memcpy(gMotionPrevMatrix.m, gMotionBlurViewMatrix.m, sizeof gMotionPrevMatrix.m);
 }
-
-void UseMotionupShader(const VEK_Matrix& previous)
-{
-    glUseProgram(gMotionupProgram);
-    glUniformMatrix4fv(gMotionupLocPrevMatrix, 1, GL_FALSE, previous.m);
-    glUniformMatrix4fv(gMotionupLocInvMatrix, 1, GL_FALSE, gMotionBlurInverseView.m);
-}

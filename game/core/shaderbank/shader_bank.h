@@ -119,9 +119,6 @@ void UseCombinationShader();
 void UseSoftflareShader();
 void UseMenuShader(float brt, float strengthdes, float con, float offsetScale, float strength, float noise);
 void UseMotionShader();
-// The half-size motion blur's upsample, with the previous view the motion
-// pass read (UseMotionShader has moved gMotionPrevMatrix on by then).
-void UseMotionupShader(const VEK_Matrix& previous);
 void InitShaderBankStatics();
 
 // ---- model shader tags and the tessellation displacement hooks ----
