@@ -468,8 +468,8 @@ TEST_F(MissionContent, EveryTimeLimitCanBeMetAtCruiseSpeedWithHalfAgainToSpare)
 }
 
 // The first flight's ring round the lighthouse: a pilot hovering over it,
-// anywhere from just over the meadow to well above the tower and out to most
-// of the ring's radius, is inside its target.
+// anywhere from just above the tower to well over the fifty metres the climb
+// asks for and out to most of the ring's radius, is inside its target.
 TEST_F(MissionContent, HoveringOverTheLighthouseRingIsInsideItsTarget)
 {
     const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
@@ -483,8 +483,8 @@ TEST_F(MissionContent, HoveringOverTheLighthouseRingIsInsideItsTarget)
     const VEK_Vec4& t = ring->targets[0].point;
     EXPECT_LT(std::hypot(t.x - isl.lighthouse[0], t.z - isl.lighthouse[2]), 1.0f) << "over the lighthouse";
     const float ground = isl.lighthouse[1];
-    for (float above : {8.0f, 20.0f, 40.0f, 55.0f})
-        for (float out : {0.0f, 15.0f, 25.0f}) {
+    for (float above : {25.0f, 40.0f, 55.0f, 70.0f, 90.0f})
+        for (float out : {0.0f, 15.0f, 25.0f, 35.0f}) {
             const float d = std::hypot(out, ground + above - t.y);
             EXPECT_LT(d, t.w + 5.0f) << above << " m over the meadow, " << out << " m from the middle";
         }

@@ -213,10 +213,12 @@ Mission FirstFlight(const Places& p)
             // 6.5 km out: five minutes leave a new pilot time to find the way.
             f += Format("#search_point %.1f %.1f\n#time 300\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
                         p.lighthouse[0], p.lighthouse[2]);
-            // The ring's sphere reaches from the meadow to 65 m over it, so
-            // that a pilot hovering anywhere over the ring is inside it; its
-            // centre stands 11 m above the tower's lamp.
-            f += Target(0, p.lighthouse[0], p.lighthouse[1] + 30, p.lighthouse[2], 35);
+            // Pilots come in at the fifty metres and more the climb asked
+            // for: the sphere (with the helicopter's own 5 m) holds the column
+            // over the ring from about 25 m to 95 m over the meadow, out to
+            // 35 m from the middle. Centred lower, it shrank to a point
+            // straight over the tower at 70 m.
+            f += Target(0, p.lighthouse[0], p.lighthouse[1] + 60, p.lighthouse[2], 45);
         }
         if (i == 4)
             f += "#target_max 1\n" + Target(0, p.helipad[0], -1, p.helipad[2], 15);
