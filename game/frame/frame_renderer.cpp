@@ -764,10 +764,13 @@ void RenderFrame()
             ApplyFramePass();
         ProfileDetail("P bokeh: ");
         CompositeLightRays();
+        ProfileDetail("P rays: ");
         CompositeSsao();
+        ProfileDetail("P ssao: ");
     }
     if (!intro)
         DrawLensFlare();
+    ProfileDetail("P lens flare: ");
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     if (intro) {
