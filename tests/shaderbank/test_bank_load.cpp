@@ -94,7 +94,7 @@ TEST_F(BankLoad, BuildsEveryProgramAndFindsEveryLocation)
     std::vector<Loc> locs;
 #define BANK_LOC(Stem, Suffix, name, TYPE, SET) locs.push_back({#Stem "." name, g##Stem##Loc##Suffix, SET != 0});
 #include "shader_table.def"
-    ASSERT_EQ(locs.size(), 365u);
+    ASSERT_EQ(locs.size(), 363u);
     for (const Loc& l : locs)
         if (l.set)
             EXPECT_GE(l.value, 0) << l.what;

@@ -145,15 +145,15 @@ class BankTable : public BankTest {};
 
 TEST_F(BankTable, HoldsTheWholeBank)
 {
-    // 84 programs of the bank and the four deferred-lighting ones; 381 load-time
-    // values; 365 per-draw locations.
-    EXPECT_EQ(Programs().size(), 88u);
+    // 83 programs of the bank and the four deferred-lighting ones; 376 load-time
+    // values; 363 per-draw locations.
+    EXPECT_EQ(Programs().size(), 87u);
     size_t consts = 0, locs = 0;
 #define BANK_CONST(Stem, name, TYPE, ...) ++consts;
 #define BANK_LOC(Stem, Suffix, name, TYPE, SET) ++locs;
 #include "shader_table.def"
-    EXPECT_EQ(consts, 381u);
-    EXPECT_EQ(locs, 365u);
+    EXPECT_EQ(consts, 376u);
+    EXPECT_EQ(locs, 363u);
 }
 
 TEST_F(BankTable, EveryProgramLinksAndDeclaresItsUniforms)
