@@ -48,6 +48,7 @@
 #include "shader_bank.h"
 #include "sound_list.h"
 #include "text_tables.h"
+#include "vek_glutil.h"
 #include "vek_hooks.h"
 #include "vek_image.h"
 #include "vek_keys.h"
@@ -331,14 +332,12 @@ bool StartGame(int argc, char** argv)
     // asking again costs nothing and makes a lost binding show in the log.
     if (SDL_GL_MakeCurrent(VEK_WIN_HWND, VEK_WIN_HRC) != 0)
         LogText((std::string("Error: the game window's context is not current: ") + SDL_GetError()).c_str());
-    GLenum glewStatus = glewInit();
-    // The GL entry points are loaded before the window system's display is
-    // asked for; without that display only GLX's own extensions are missing,
-    // and the game calls none of them (SDL swaps and sets the interval).
-    if (glewStatus == GLEW_ERROR_NO_GLX_DISPLAY && glGetString(GL_VERSION)) {
+    // Without the window system's display only GLX's own extensions are
+    // missing, and the game calls none of them (SDL swaps and sets the interval).
+    bool displayUnreported = false;
+    const GLenum glewStatus = VEK_LoadGlEntryPoints(&displayUnreported);
+    if (displayUnreported)
         LogText("Status: the window system's display was not reported; the GL entry points are loaded");
-        glewStatus = GLEW_OK;
-    }
     if (glewStatus != GLEW_OK) {
         LogText((std::string("Error: ") + (const char*)glewGetErrorString(glewStatus)).c_str());
         FatalStartup(nullptr);

@@ -354,6 +354,21 @@ void VEK_ToggleWireframe()
     VEK_SetWireframe(sWireframe != 0);
 }
 
+unsigned VEK_LoadGlEntryPoints(bool* displayUnreported)
+{
+    if (displayUnreported)
+        *displayUnreported = false;
+    glewExperimental = GL_TRUE;
+    GLenum status = glewInit();
+    if (status == GLEW_ERROR_NO_GLX_DISPLAY && glGetString(GL_VERSION)) {
+        if (displayUnreported)
+            *displayUnreported = true;
+        status = GLEW_OK;
+    }
+    glGetError();  // glewInit may leave an error behind on some drivers
+    return status;
+}
+
 void VEK_SetSwapInterval(int interval)
 {
     if (SDL_GL_GetCurrentContext())

@@ -65,5 +65,11 @@ void VEK_EnableSphereMap();
 void VEK_DisableSphereMap();
 void VEK_SetWireframe(bool on);
 void VEK_ToggleWireframe();
+// Loads the GL entry points for the current context (GLEW). GLEW asks the
+// window system for the context's display after loading them; when that answer
+// is missing but GL itself answers, the entry points are there and only GLX's
+// own extensions are not: taken as loaded, with *displayUnreported set. The
+// result is GLEW's status (GLEW_OK when loaded).
+unsigned VEK_LoadGlEntryPoints(bool* displayUnreported);
 void VEK_SetSwapInterval(int interval);
 int VEK_GetSwapInterval();  // -1 when there is no context or it cannot be told

@@ -1,5 +1,6 @@
 #include "gl_test_window.h"
 
+#include "vek_glutil.h"
 #include "vek_keys.h"
 #include "vek_window.h"
 
@@ -18,9 +19,7 @@ GlTestWindow::GlTestWindow(int width, int height, uint32_t flags)
         return;
     width_ = VEK_WIN_WIDTH;
     height_ = VEK_WIN_HEIGHT;
-    glewExperimental = GL_TRUE;
-    glewReady_ = glewInit() == GLEW_OK;
-    glGetError();  // glewInit may leave an error behind on some drivers
+    glewReady_ = VEK_LoadGlEntryPoints(nullptr) == GLEW_OK;
     glViewport(0, 0, width_, height_);
     Settle();
 }

@@ -40,10 +40,10 @@ public:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         context = SDL_GL_CreateContext(window);
         ASSERT_NE(context, nullptr) << SDL_GetError();
-        glewExperimental = GL_TRUE;
-        const GLenum err = glewInit();
-        // GLEW built for GLX may report a missing GLX display under EGL; GL itself still works.
-        ASSERT_TRUE(err == GLEW_OK || err == GLEW_ERROR_NO_GLX_DISPLAY) << glewGetErrorString(err);
+        // GLEW may report a missing window-system display; GL itself still works.
+        const GLenum err = VEK_LoadGlEntryPoints(nullptr);
+        ASSERT_EQ(err, (GLenum)GLEW_OK) << glewGetErrorString(err);
+        ASSERT_NE(glCreateShader, nullptr) << "the entry points beyond GL 1.1 are loaded";
     }
     // The window and context live until the process ends: unloading the GL
     // driver early would hide its own allocations from the leak suppressions.
