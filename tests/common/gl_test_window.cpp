@@ -97,7 +97,7 @@ uint32_t CompileShaderSource(uint32_t kind, const char* source)
     return 0;
 }
 
-uint32_t DepthCompareTexture(int unit, int size, const float* depths, unsigned compare)
+uint32_t NearestTexture(int unit, int internalFormat, int size, unsigned format, unsigned type, const void* texels)
 {
     GLuint t = 0;
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -105,11 +105,19 @@ uint32_t DepthCompareTexture(int unit, int size, const float* depths, unsigned c
     glBindTexture(GL_TEXTURE_2D, t);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, size, size, 0, format, type, texels);
+    glActiveTexture(GL_TEXTURE0);
+    return t;
+}
+
+uint32_t DepthCompareTexture(int unit, int size, const float* depths, unsigned compare)
+{
+    const GLuint t = NearestTexture(unit, GL_DEPTH_COMPONENT24, size, GL_DEPTH_COMPONENT, GL_FLOAT, depths);
+    glActiveTexture(GL_TEXTURE0 + unit);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_R_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, (GLint)compare);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths);
     return t;
 }
 

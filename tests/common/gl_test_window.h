@@ -44,6 +44,10 @@ uint32_t SolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 // context; 0, with the compiler's log on stderr, when it does not compile.
 uint32_t CompileShaderSource(uint32_t kind, const char* source);
 
+// A size x size texture of texels, nearest filtering, bound on unit; unit 0
+// is left active.
+uint32_t NearestTexture(int unit, int internalFormat, int size, unsigned format, unsigned type, const void* texels);
+
 // A size x size 24-bit depth texture of `depths` (row by row), nearest
 // filtering, repeated, that shadow lookups compare with `compare`; bound on
 // `unit`, which is left active.

@@ -140,19 +140,6 @@ void ClipQuad()
     glEnd();
 }
 
-GLuint NearestTexture(int unit, GLint internalFormat, int size, GLenum format, GLenum type, const void* texels)
-{
-    GLuint t = 0;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, size, size, 0, format, type, texels);
-    glActiveTexture(GL_TEXTURE0);
-    return t;
-}
-
 GLuint DepthTexture(int unit, float depth)
 {
     const std::vector<float> texels(64 * 64, depth);

@@ -46,10 +46,10 @@ protected:
 
 // A 1 x 1 or larger RGBA texture of one colour, bound on the given unit.
 GLuint SolidTexture(int unit, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
-// A square texture with nearest filtering, bound on the given unit.
-GLuint NearestTexture(int unit, GLint internalFormat, int size, GLenum format, GLenum type, const void* texels);
 // A 64 x 64 depth texture holding one window depth, bound on the given unit.
 GLuint DepthTexture(int unit, float depth);
+// Square textures with nearest filtering come from the shared GL test helpers.
+using vektest::NearestTexture;
 // A 60-degree square frustum from near to far over the 64 x 64 window, with
 // an identity model-view.
 void WindowFrustum(double nearPlane, double farPlane);
