@@ -30,7 +30,9 @@ enum {
     SHEET_HELI_LAST = 4,  // the arrows reach helicopters 0 to 4
 };
 
-// The page's state; every call of DrawHeliDataSheet starts from these values.
+// The page's state; every call of DrawHeliDataSheet starts from these values,
+// but for the helicopter tab counted as shown when the selected helicopter is
+// the one the tab last showed in this run.
 struct SheetState {
     int32_t activeItem = SHEET_ITEM_MISSION;
     int32_t hoveredItem = -1;
@@ -107,8 +109,9 @@ void DrawBriefingText(const char* text);
 // or when the pass is not interactive. The tuning keys act when it is.
 int32_t RunHeliSheetPass(SheetState* s, const SheetInput& in, bool interactive);
 // Interactive: the page's own loop until the player leaves, true to start
-// the mission flight. Otherwise one picture of the mission tab into the
-// monitor's texture, false.
+// the mission flight (at the first click on start once the tab has shown
+// the selected helicopter, in this visit or an earlier one). Otherwise one
+// picture of the mission tab into the monitor's texture, false.
 bool DrawHeliDataSheet(bool interactive);
 
 // ---- the pilot statistics page ----------------------------------------------------

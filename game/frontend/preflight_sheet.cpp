@@ -57,6 +57,11 @@ const SheetItem kItems[SHEET_ITEM_COUNT] = {
 
 float sStripeOffset;  // kept between calls
 float sModelAngle;    // the turning helicopter's angle while it is drawn
+// The helicopter last shown on the helicopter tab in this run, -1 for none.
+// Start asks the player to look at the helicopter before the first flight;
+// a later visit with the same helicopter flies at the first click, as the
+// start item looks.
+int32_t sHeliSeenOnTab = -1;
 
 bool SelectedHeliSupported() { return HeliSupported(gMission.heliSupport, gSelectedHelicopter); }
 
@@ -171,6 +176,7 @@ void DrawHelicopterTab(SheetState* s)
         glEnable(GL_TEXTURE_2D);
     }
     s->heliTabShown = true;
+    sHeliSeenOnTab = gSelectedHelicopter;
     glColor4f(0.7f, 0.83f, 0.23f, 0.8f);
     const std::string name(gMenuHeliDef.name, strnlen(gMenuHeliDef.name, VEHICLE_NAME_SIZE));
     PrintText((int32_t)CentredX(0.655f * W, name.size(), 0.6f), (int32_t)(0.84f * H), name.c_str(), 0, 0.6f);
@@ -458,6 +464,7 @@ int32_t RunHeliSheetPass(SheetState* s, const SheetInput& in, bool interactive)
 bool DrawHeliDataSheet(bool interactive)
 {
     SheetState s;
+    s.heliTabShown = sHeliSeenOnTab >= 0 && sHeliSeenOnTab == gSelectedHelicopter;
     if (!interactive) {
         RunHeliSheetPass(&s, SheetInput(), false);
         return false;

@@ -11,7 +11,9 @@
 // monitor's sheet (two missions on, the helicopter tab with a helicopter the
 // mission leaves out, two helicopters on, Esc), the television's weather
 // page (two presets on, the clock held, back) and the statistics board
-// (closed by its button).
+// (closed by its button). Back from the free flight to the menu by Esc, the
+// room opened again by the menu's first row, the monitor clicked: one click
+// on the briefing's "Start" flies the mission.
 //
 // VEK_ROOM_SHOTS names a folder for pictures: the room with nothing in view,
 // each spot glowing, the television, the pages, and the first flight frames.
@@ -90,6 +92,19 @@ struct RoomRecord {
     bool clockTurned = false;
     bool statsClosed = false;
 } sRoom;
+
+// The second visit, after the free flight: the menu, the room, the monitor
+// and one click on "Start".
+struct SecondVisit {
+    bool active = false;
+    bool entered = false;
+    int frames = 0;
+    bool sheetOpened = false;
+    int sheetMission = 0;
+    bool sheetFlew = false;     // the page gave the room the mission flight
+    int sheetFrames = 0;        // passes the page ran
+    int result = -1;
+} sVisit;
 
 
 
@@ -197,7 +212,7 @@ bool PageReadsRight(const std::vector<uint8_t>& shown, std::string* seen)
 }
 
 // Which page runs: the room's hook is called from every page's input poll.
-enum { PAGE_NONE, PAGE_SHEET, PAGE_WEATHER, PAGE_STATS };
+enum { PAGE_NONE, PAGE_SHEET, PAGE_WEATHER, PAGE_STATS, PAGE_SHEET_AGAIN };
 int sPage = PAGE_NONE;
 int sPageFrame = 0;
 int sAimX = -1, sAimY = -1;  // the pointer's place on the page, pushed again every frame
@@ -293,10 +308,38 @@ void StatsFrame(int f)
     Clicks(f, 5, SDL_BUTTON_LEFT);
 }
 
+// The sheet on the second visit: the pointer on "Start" and one click. A
+// page still open well after the click is left by Esc, so that the test ends.
+void SheetAgainFrame(int f)
+{
+    if (f == 1)
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+    if (f == 3) {
+        Shot("sheet_second_visit", ReadShown());
+        Aim(PixelX(0.30f), PixelY(0.835f));  // "Start"
+    }
+    Clicks(f, 5, SDL_BUTTON_LEFT);
+    if (f == 30) {
+        Shot("sheet_second_visit_after_start", ReadShown());
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
+    }
+}
+
 bool SheetPage(bool interactive)
 {
     if (!interactive)
         return sRealPages.drawHeliDataSheet(false);
+    if (sVisit.active) {
+        sPage = PAGE_SHEET_AGAIN;
+        sPageFrame = 0;
+        sAimX = sAimY = -1;
+        sVisit.sheetOpened = true;
+        sVisit.sheetMission = gMission.missionNumber;
+        sVisit.sheetFlew = sRealPages.drawHeliDataSheet(true);
+        sVisit.sheetFrames = sPageFrame;
+        sPage = PAGE_NONE;
+        return sVisit.sheetFlew;
+    }
     sPage = PAGE_SHEET;
     sPageFrame = 0;
     sAimX = sAimY = -1;
@@ -327,8 +370,33 @@ void StatsPage()
 int sSpot = 0;     // the spot being checked
 int sStage = 0;
 int sStageFrame = 0;
+void SecondVisitFrame()
+{
+    if (!sVisit.entered || sVisit.result >= 0)
+        return;
+    ++sVisit.frames;
+    if (sPage == PAGE_SHEET_AGAIN) {
+        ++sPageFrame;
+        if (sAimX >= 0)
+            vektest::PushMotion(sAimX, sAimY);
+        SheetAgainFrame(sPageFrame);
+        return;
+    }
+    // The player turns to the monitor and clicks; once the page is back
+    // without a flight, or the room stalls, Esc leaves the room.
+    static vektest::RoomClicker clicker(SPOT_MONITOR);
+    if (!sVisit.sheetOpened && sVisit.frames < 600)
+        clicker.Step();
+    else
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, (sVisit.frames & 1) != 0);
+}
+
 void RoomFrame()
 {
+    if (sVisit.active) {
+        SecondVisitFrame();
+        return;
+    }
     if (!sRoom.entered || sRoom.result >= 0)
         return;
     ++sRoom.frames;
@@ -499,6 +567,21 @@ bool ClickFirstMenuRow()
 {
     static int32_t frames;
     ++frames;
+    if (sVisit.active) {
+        static int32_t menuFrames;
+        ++menuFrames;
+        if (menuFrames == 1)
+            vektest::PushKey(SDL_SCANCODE_ESCAPE, false);  // the Esc that opened the menu
+        if (!sVisit.entered && menuFrames % 30 == 0) {
+            int x = 0, y = 0;
+            vektest::MenuRowPoint(gScreenWidth, gScreenHeight, 3, &x, &y);
+            vektest::PushMotion(x, y);
+            vektest::PushButton(SDL_BUTTON_LEFT, true);
+        } else if (!sVisit.entered && menuFrames % 30 == 4) {
+            vektest::PushButton(SDL_BUTTON_LEFT, false);
+        }
+        return menuFrames > 3000 || sVisit.result == PREFLIGHT_BACK;
+    }
     if (!sRoom.entered) {
         if (frames % 30 == 0) {
             int x = 0, y = 0;
@@ -532,6 +615,11 @@ TEST(PreflightProgram, MenuRoomAndFreeFlightByPushedInput)
         vektest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         gPumpTestPanelHook = RoomFrame;
         gFlightStartCalls.runPreflight = [] {
+            if (sVisit.active) {
+                sVisit.entered = true;
+                sVisit.result = RunPreflightScreen();
+                return sVisit.result;
+            }
             sRoom.entered = true;
             sRoom.result = RunPreflightScreen();
             return sRoom.result;
@@ -590,6 +678,25 @@ TEST(PreflightProgram, MenuRoomAndFreeFlightByPushedInput)
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     Shot("flight_after_fade", px);
+
+    // Esc to the menu, its first row to the room, the monitor: the briefing
+    // a second time in this run, where one click on "Start" flies.
+    sVisit.active = true;
+    vektest::PushButton(SDL_BUTTON_LEFT, false);  // the room left on the helmet's click
+    vektest::PushKey(SDL_SCANCODE_ESCAPE, true);
+    for (int i = 0; i < 10 && !sVisit.entered && !gQuit; ++i)
+        RunGameFrame();
+    const std::string log2 = vektest::ReadText(home.path() + "/RFL/debug.txt");
+    ASSERT_TRUE(sVisit.entered) << "the menu's first row did not open the room again\n" << log2;
+    ASSERT_TRUE(sVisit.sheetOpened) << "the monitor did not open the briefing again";
+    EXPECT_TRUE(sVisit.sheetFlew) << "one click on Start did not start the mission (page left after "
+                                  << sVisit.sheetFrames << " passes)";
+    EXPECT_EQ(sVisit.result, PREFLIGHT_MISSION);
+    ASSERT_EQ(gQuit, 0) << log2;
+    EXPECT_EQ(gFreeFlightMode, 0);
+    EXPECT_EQ(gMission.missionNumber, sVisit.sheetMission);
+    EXPECT_NE(log2.find("go to game", log2.find("go to game") + 1), std::string::npos) << "no second flight start";
+    Shot("mission_flight_first_frame", ReadShown());
 }
 
 }  // namespace
