@@ -1,6 +1,7 @@
 #include "language.h"
 
 #include "log.h"
+#include "user_files.h"
 #include "vek_textfile.h"
 #include "vek_utils.h"
 
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 int32_t gLanguage = 1;
 int32_t gLanguageCount = 5;
@@ -73,18 +75,24 @@ void LoadLanguageList()
 
 bool LoadLanguage()
 {
-    FILE* f = fopen(LanguageFilePath().c_str(), "rb");
-    if (!f) {
+    const std::string path = LanguageFilePath();
+    std::vector<uint8_t> bytes;
+    std::string fault;
+    const UserFileRead read = ReadUserFile(path, bytes, sizeof(int32_t), &fault);
+    if (read == USER_FILE_MISSING) {
         LogText("no lang.gam");
         return false;
     }
+    if (read == USER_FILE_REFUSED) {
+        LogText(("no lang.gam: " + path + " " + fault).c_str());
+        return false;
+    }
     int32_t value = 0;
-    size_t got = fread(&value, 1, sizeof value, f);
-    fclose(f);
-    if (got != sizeof value) {
+    if (bytes.size() != sizeof value) {
         LogText("lang.gam too short");
         return false;
     }
+    memcpy(&value, bytes.data(), sizeof value);
     // An index past the language list would name no folder: the caller then
     // takes the default language.
     if (value < 0 || value >= gLanguageCount || value >= LANGUAGE_MAX) {
@@ -98,8 +106,11 @@ bool LoadLanguage()
 
 void SaveLanguage()
 {
-    int32_t value = gLanguage;
-    VEK_WriteFile(LanguageFilePath().c_str(), &value, sizeof value);
+    const std::string path = LanguageFilePath();
+    const int32_t value = gLanguage;
+    std::string fault;
+    if (!WriteUserFile(path, &value, sizeof value, &fault))
+        LogFileFault(path, "could not be written (" + fault + "), the language not saved");
 }
 
 int32_t ReadDefaultLanguage()

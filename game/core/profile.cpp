@@ -3,6 +3,7 @@
 #include "input_manager.h"
 #include "log.h"
 #include "map_description.h"
+#include "user_files.h"
 #include "vek_textfile.h"
 #include "vek_utils.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 #include <vector>
 
 int32_t gProfile = 0;
@@ -43,31 +43,51 @@ std::string ProfileFolder(int32_t profile) { return gUserFolder + "/RFL/" + std:
 
 static std::string ProfileFile(int32_t profile, const char* name) { return ProfileFolder(profile) + "/" + name; }
 
-static bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t limit)
+// A control character in a name would end or break its line in the file.
+static bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+static std::string ControlCharactersDropped(size_t count)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    out.resize(limit);
-    size_t got = fread(out.data(), 1, limit, f);
-    out.resize(got);
-    fclose(f);
-    return true;
+    return std::to_string(count) + (count == 1 ? " control character" : " control characters") +
+           " in the pilot's name dropped";
 }
+
+// Far more than a first line of a name needs.
+static const size_t kProfileReadLimit = 4096;
 
 void ReadProfileName(int32_t d)
 {
     if (!ValidProfile(d))
         return;
-    FILE* f = VEK_OpenTextFile(ProfileFile(d, "profile.txt").c_str(), "r");
-    if (!f)
+    const std::string path = ProfileFile(d, "profile.txt");
+    std::vector<uint8_t> bytes;
+    std::string fault;
+    const UserFileRead got = ReadUserFile(path, bytes, kProfileReadLimit, &fault);
+    if (got == USER_FILE_REFUSED)
+        LogFileFault(path, fault + ", the pilot's name not read");
+    if (got != USER_FILE_READ)
         return;
+    // The first line as a 12-byte fgets takes it (11 characters at most, its
+    // line end included), with control characters left out rather than
+    // letting them take the place of the name's later letters.
+    const std::string text = VEK_CrLfToLf(std::string(bytes.begin(), bytes.end()));
     char line[12] = {0};
-    if (!fgets(line, sizeof line, f))
-        line[0] = '\0';
-    fclose(f);
+    size_t length = 0, dropped = 0;
+    for (size_t i = 0; i < text.size() && length < sizeof line - 1; ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c == '\n') {
+            line[length++] = '\n';
+            break;
+        }
+        if (IsControl(c))
+            ++dropped;
+        else
+            line[length++] = (char)c;
+    }
+    if (dropped > 0)
+        LogFileFault(path, ControlCharactersDropped(dropped));
     // A first line shorter than 2 characters (line end included) is a free slot.
-    if (strlen(line) < 2)
+    if (length < 2)
         strcpy(gProfileNames[d], "!EMPTY!_");
     else
         strcpy(gProfileNames[d], line);
@@ -77,14 +97,27 @@ void WriteProfileName(int32_t d)
 {
     if (!ValidProfile(d))
         return;
-    FILE* f = VEK_OpenTextFile(ProfileFile(d, "profile.txt").c_str(), "w");
-    if (!f)
-        return;
-    char name[PROFILE_NAME_SIZE + 1];
-    memcpy(name, gProfileNames[d], PROFILE_NAME_SIZE);
-    name[PROFILE_NAME_SIZE] = '\0';
-    fprintf(f, "%s\n", name);
-    fclose(f);
+    const std::string path = ProfileFile(d, "profile.txt");
+    // The name up to the line end it was read with; a control character
+    // before that would cut the name when it is read back, so it is left out.
+    const std::string entry(gProfileNames[d], strnlen(gProfileNames[d], PROFILE_NAME_SIZE));
+    size_t end = entry.size();
+    while (end > 0 && (entry[end - 1] == '\n' || entry[end - 1] == '\r'))
+        --end;
+    std::string name;
+    size_t dropped = 0;
+    for (size_t i = 0; i < end; ++i) {
+        if (IsControl((unsigned char)entry[i]))
+            ++dropped;
+        else
+            name += entry[i];
+    }
+    if (dropped > 0)
+        LogFileFault(path, ControlCharactersDropped(dropped));
+    const std::string text = VEK_LfToCrLf(name + entry.substr(end) + "\n");
+    std::string fault;
+    if (!WriteUserFile(path, text.data(), text.size(), &fault))
+        LogFileFault(path, "could not be written (" + fault + "), the pilot's name not saved");
 }
 
 template <typename T>
@@ -180,14 +213,6 @@ std::string EncodeStatsChecked(std::string* faults)
 
 void LogStatsFault(const std::string& path, const std::string& fault) { LogText((path + ": " + fault).c_str()); }
 
-// Something other than a regular file stands at the path (a folder, a pipe
-// that would block the read).
-bool NotARegularFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 std::string EncodeStats() { return EncodeStatsChecked(nullptr); }
@@ -217,10 +242,9 @@ void SaveStats(int32_t d)
     std::string bytes = EncodeStatsChecked(&faults);
     if (!faults.empty())
         LogStatsFault(path, faults + " (saving)");
-    if (!VEK_WriteFile(path.c_str(), bytes.data(), bytes.size()))
-        LogStatsFault(path, std::string("could not be written") +
-                                (NotARegularFile(path) ? " (it is not a regular file)" : "") +
-                                ", statistics not saved");
+    std::string fault;
+    if (!WriteUserFile(path, bytes.data(), bytes.size(), &fault))
+        LogStatsFault(path, "could not be written (" + fault + "), statistics not saved");
 }
 
 void LoadStats(int32_t d)
@@ -229,11 +253,11 @@ void LoadStats(int32_t d)
         return;
     const std::string path = ProfileFile(d, "stats.txt");
     std::vector<uint8_t> bytes;
-    if (NotARegularFile(path)) {
-        LogStatsFault(path, "is not a regular file, statistics not read");
-        return;
-    }
-    if (!ReadWholeFile(path, bytes, STATS_FILE_SIZE))
+    std::string fault;
+    const UserFileRead got = ReadUserFile(path, bytes, STATS_FILE_SIZE, &fault);
+    if (got == USER_FILE_REFUSED)
+        LogStatsFault(path, fault + ", statistics not read");
+    if (got != USER_FILE_READ)
         return;
     const std::string faults = DecodeStats(bytes.data(), bytes.size());
     if (!faults.empty())
@@ -296,8 +320,11 @@ void SaveKeybinds(int32_t d)
 {
     if (!ValidProfile(d))
         return;
-    std::string bytes = EncodeKeybinds();
-    VEK_WriteFile(ProfileFile(d, "keys.txt").c_str(), bytes.data(), bytes.size());
+    const std::string path = ProfileFile(d, "keys.txt");
+    const std::string bytes = EncodeKeybinds();
+    std::string fault;
+    if (!WriteUserFile(path, bytes.data(), bytes.size(), &fault))
+        LogFileFault(path, "could not be written (" + fault + "), key bindings not saved");
 }
 
 bool LoadKeybinds(int32_t d)
@@ -306,7 +333,11 @@ bool LoadKeybinds(int32_t d)
         return false;
     std::vector<uint8_t> bytes;
     const std::string path = ProfileFile(d, "keys.txt");
-    if (!ReadWholeFile(path, bytes, KEYBINDS_FILE_SIZE))
+    std::string fault;
+    const UserFileRead got = ReadUserFile(path, bytes, KEYBINDS_FILE_SIZE, &fault);
+    if (got == USER_FILE_REFUSED)
+        LogFileFault(path, fault + ", key bindings not read");
+    if (got != USER_FILE_READ)
         return false;
     return DecodeKeybinds(bytes.data(), bytes.size(), path.c_str());
 }

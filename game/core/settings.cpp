@@ -2,13 +2,13 @@
 
 #include "input_manager.h"
 #include "log.h"
+#include "user_files.h"
 #include "vek_utils.h"
 #include "vek_window.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 uint8_t gDepthOfField = 1;
@@ -240,29 +240,23 @@ static void BuildSettingsPath() { gSettingsPath = gUserFolder + "/RFL/ini.gam"; 
 void LoadSettings()
 {
     BuildSettingsPath();
-    // A folder in its place opens but reads nothing; a pipe would block.
-    struct stat st;
-    if (stat(gSettingsPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        LogText(("no ini.gam: " + gSettingsPath + " is not a regular file").c_str());
+    std::vector<uint8_t> data;
+    std::string fault;
+    const UserFileRead got = ReadUserFile(gSettingsPath, data, SETTINGS_FILE_SIZE, &fault);
+    if (got != USER_FILE_READ) {
+        LogText(("no ini.gam: " + gSettingsPath + " " + (got == USER_FILE_MISSING ? "missing" : fault)).c_str());
         return;
     }
-    FILE* f = fopen(gSettingsPath.c_str(), "rb");
-    if (!f) {
-        LogText(("no ini.gam: " + gSettingsPath + " could not be read").c_str());
-        return;
-    }
-    uint8_t data[SETTINGS_FILE_SIZE];
-    size_t got = fread(data, 1, sizeof data, f);
-    fclose(f);
-    DecodeSettings(data, got, gSettingsPath.c_str());
+    DecodeSettings(data.data(), data.size(), gSettingsPath.c_str());
 }
 
 void SaveSettings()
 {
     BuildSettingsPath();
     std::string bytes = EncodeSettings();
-    if (!VEK_WriteFile(gSettingsPath.c_str(), bytes.data(), bytes.size()))
-        LogText(("no ini.gam: " + gSettingsPath + " could not be written").c_str());
+    std::string fault;
+    if (!WriteUserFile(gSettingsPath, bytes.data(), bytes.size(), &fault))
+        LogText(("no ini.gam: " + gSettingsPath + " could not be written (" + fault + ")").c_str());
     LogTextInt("resx", gScreenWidth);
 }
 

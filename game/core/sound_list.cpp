@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "log.h"
+#include "vek_utils.h"
 #include "vek_window.h"
 
 #include <string>
@@ -69,8 +70,12 @@ void ReportIfNotLoaded(const VEK_Sound& s, const char* file)
 {
     if (s.buffers[0] != 0 || !VEK_SOUND_INITIALISED)
         return;
-    const char* why = VEK_SoundFileExists(file) ? "unreadable" : "missing";
-    LogText((std::string("sound not loaded (") + why + "): " + file).c_str());
+    // A folder or pipe under a sound's name is said as what it is, not as missing.
+    const std::string kind = VEK_GetSoundFileSource() == 0 ? VEK_NonRegularFileKind(file) : "";
+    const std::string why = !kind.empty()                ? kind + ", not a sound file"
+                            : VEK_SoundFileExists(file) ? "unreadable"
+                                                        : "missing";
+    LogText(("sound not loaded (" + why + "): " + file).c_str());
 }
 
 VEK_Sound Load(const char* file)

@@ -3,20 +3,80 @@
 #include "log.h"
 #include "profile.h"
 #include "settings.h"
+#include "user_files.h"
 #include "vek_utils.h"
 
-#include <cstdio>
-#include <string>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 std::string gUserFolder;
 
-// Opens the file for appending and closes it: it exists afterwards, and what
-// it held stays.
+// The system's words for an error, as a line goes on after them.
+static std::string ErrorText(int error)
+{
+    std::string text = strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = (char)(text[0] - 'A' + 'a');
+    return text;
+}
+
+UserFileRead ReadUserFile(const std::string& path, std::vector<uint8_t>& out, size_t limit, std::string* fault)
+{
+    out.clear();
+    std::string what, why;
+    FILE* f = VEK_OpenRegularFile(path.c_str(), &what);
+    if (!f) {
+        const int error = errno;
+        if (what.empty() && error == ENOENT)
+            return USER_FILE_MISSING;
+        why = !what.empty() ? "is " + what + ", not a regular file" : "could not be read (" + ErrorText(error) + ")";
+    } else {
+        uint8_t chunk[65536];
+        while (out.size() < limit) {
+            const size_t want = limit - out.size() < sizeof chunk ? limit - out.size() : sizeof chunk;
+            const size_t n = fread(chunk, 1, want, f);
+            out.insert(out.end(), chunk, chunk + n);
+            if (n < want)
+                break;
+        }
+        const bool failed = ferror(f) != 0;
+        const int error = errno;
+        fclose(f);
+        if (!failed)
+            return USER_FILE_READ;
+        out.clear();
+        why = "could not be read (" + ErrorText(error) + ")";
+    }
+    if (fault)
+        *fault = why;
+    return USER_FILE_REFUSED;
+}
+
+bool WriteUserFile(const std::string& path, const void* data, size_t size, std::string* fault)
+{
+    errno = 0;
+    if (VEK_WriteFile(path.c_str(), data, size))
+        return true;
+    const int error = errno;
+    const std::string what = VEK_NonRegularFileKind(path.c_str());
+    if (fault)
+        *fault = !what.empty() ? "it is " + what : error ? ErrorText(error) : "the write failed";
+    return false;
+}
+
+// Makes the file where nothing stands, and leaves whatever is there (a
+// file's bytes, or a folder or pipe the readers refuse): opening a pipe for
+// writing would wait for a reader.
 static void TouchFile(const std::string& path)
 {
-    if (FILE* f = fopen(path.c_str(), "ab"))
-        fclose(f);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        close(fd);
 }
 
 void CreateUserFolders()
@@ -41,6 +101,10 @@ void CreateUserFolders()
 void RedirectStdStreamsToLog()
 {
     const std::string log = GetLogPath();
+    // A folder or pipe in the log's place: opening a pipe for writing would
+    // wait for a reader, so the streams stay where they are.
+    if (!VEK_NonRegularFileKind(log.c_str()).empty())
+        return;
     // Emptied once per start; after that every writer appends, so the lines
     // the log writer adds between are never overwritten by the streams.
     if (FILE* f = fopen(log.c_str(), "w"))

@@ -2,6 +2,7 @@
 
 #include "bitmap_font.h"
 #include "key_latches.h"
+#include "log.h"
 #include "music_cues.h"
 #include "profile.h"
 #include "quad_draw.h"
@@ -133,6 +134,7 @@ int32_t Activate(ProfileScreenState* s, const ScreenInput& in)
     if (ProfileSlotUsed(slot))
         return PROFILE_CHOSEN;
     s->name.clear();
+    s->refusedControls = 0;
     s->targetRow = s->rows.row;
     s->cursorPhase = 0.0f;
     s->mode = PROFILE_MODE_NAMING;
@@ -150,11 +152,19 @@ void StepTyping(ProfileScreenState* s, const ScreenInput& in, float frameFactor)
         } else if (c == 13) {
             if (s->name.empty())
                 continue;
+            if (s->refusedControls > 0)
+                LogFileFault(ProfileFolder(gProfile) + "/profile.txt",
+                             std::to_string(s->refusedControls) +
+                                 (s->refusedControls == 1 ? " control character" : " control characters") +
+                                 " typed in the pilot's name left out");
             CommitProfile(s->name);
             s->mode = PROFILE_MODE_LIST;
             // The press that committed does not also choose the new slot.
             gEnterLatch = 1;
             break;
+        } else if (c < 0x20 || c == 0x7f) {
+            // A line feed typed in a name would cut it when it is read back.
+            ++s->refusedControls;
         } else if ((int32_t)s->name.size() < PROFILE_NAME_MAX) {
             s->name.push_back((char)c);
         }

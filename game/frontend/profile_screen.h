@@ -28,6 +28,7 @@ struct ProfileScreenState {
     int32_t mode = PROFILE_MODE_LIST;
     int32_t targetRow = -1;  // the slot's row being named or asked about
     std::string name;        // the typed name
+    int32_t refusedControls = 0;  // control characters typed in it and left out
     float cursorPhase = 0.0f;
     int32_t clickButton = 0;  // 1 a click in the button area, 2 at or right of the outer area
     int32_t hoverSpot = 0, prevHoverSpot = 0;  // what a hover sound follows besides the item

@@ -8,6 +8,7 @@
 #include "placed_buildings.h"
 #include "profile.h"
 #include "terrain_grid.h"
+#include "user_files.h"
 #include "vek_keys.h"
 #include "vek_physics_body.h"
 #include "vek_utils.h"
@@ -15,6 +16,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -175,7 +177,9 @@ void WriteSaveFile(SaveStateHeader block, const char* path)
     if (!path)
         return;
     const std::string bytes = EncodeSaveState(block);
-    VEK_WriteFile(path, bytes.data(), bytes.size());
+    std::string fault;
+    if (!WriteUserFile(path, bytes.data(), bytes.size(), &fault))
+        LogSaveFault(path, "could not be written (" + fault + "), nothing saved");
 }
 
 SaveStateHeader ApplySaveState(const uint8_t* data, size_t size, const char* name)
@@ -185,7 +189,8 @@ SaveStateHeader ApplySaveState(const uint8_t* data, size_t size, const char* nam
     SaveStateHeader block = {};
     Reader in = {data, size, 0};
     const size_t head = in.Left() < SAVE_STATE_HEADER_SIZE ? in.Left() : SAVE_STATE_HEADER_SIZE;
-    memcpy(block.bytes, data, head);
+    if (head > 0)  // an empty file's bytes may be a null pointer
+        memcpy(block.bytes, data, head);
     in.at = head;
 
     int32_t n = 0;
@@ -275,7 +280,11 @@ SaveStateHeader ApplySaveState(const uint8_t* data, size_t size, const char* nam
 SaveStateHeader ReadSaveState(const char* path)
 {
     std::vector<uint8_t> data;
-    if (!VEK_ReadFile(path, data))
+    std::string fault;
+    const UserFileRead got = path ? ReadUserFile(path, data, SIZE_MAX, &fault) : USER_FILE_MISSING;
+    if (got == USER_FILE_REFUSED)
+        LogSaveFault(path, fault + ", nothing loaded");
+    if (got != USER_FILE_READ)
         return SaveStateHeader{};
     return ApplySaveState(data.data(), data.size(), path);
 }

@@ -422,25 +422,88 @@ bool VEK_GetAppDataPath(std::string& out, const std::string& first, const std::s
 
 // ---- Files -----------------------------------------------------------------
 
+static std::string KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "";
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+std::string VEK_NonRegularFileKind(const char* path)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0)
+        return "";
+    return KindOfMode(st.st_mode);
+}
+
+FILE* VEK_OpenRegularFile(const char* path, std::string* what)
+{
+    if (what)
+        what->clear();
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    auto refuse = [&](mode_t mode) -> FILE* {
+        if (what)
+            *what = KindOfMode(mode);
+        errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+        return nullptr;
+    };
+    // A device is not even opened; the open itself does not wait on a pipe
+    // with O_NONBLOCK, and the second look holds when the path changed between.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(st.st_mode);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return refuse(st.st_mode);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
 bool VEK_FileExists(const char* path)
 {
-    if (!path)
-        return false;
-    FILE* f = fopen(path, "rb");
+    // Linux opens folders for reading too, and a pipe's open would wait.
+    FILE* f = VEK_OpenRegularFile(path);
     if (!f)
         return false;
-    // Linux opens folders for reading too; a folder is not a file.
-    struct stat st;
-    const bool regular = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
     fclose(f);
-    return regular;
+    return true;
 }
 
 uint64_t VEK_GetFileSize(const char* path)
 {
-    if (!path)
-        return 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = VEK_OpenRegularFile(path);
     if (!f)
         return 0;
     uint64_t size = 0;

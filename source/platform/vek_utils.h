@@ -4,6 +4,7 @@
 // log header, the application-data folder and file services.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ bool VEK_GetAppDataPath(std::string& out, const std::string& first, const std::s
 
 // ---- Files -----------------------------------------------------------------
 bool VEK_FileExists(const char* path);  // a regular file that opens for reading
+// Opens a regular file for reading in binary, and nothing else: a folder, a
+// named pipe, a device or a socket at the path is refused before any read
+// could wait on it (a pipe is never opened for a blocking read). Null when
+// refused or when the open fails; errno then says why, and *what (when
+// given) names what stands at the path for a refusal, empty otherwise.
+FILE* VEK_OpenRegularFile(const char* path, std::string* what = nullptr);
+// What stands at the path when it is not a regular file: "a directory", "a
+// named pipe", "a character device", "a block device", "a socket"; empty for
+// a regular file or when nothing is there.
+std::string VEK_NonRegularFileKind(const char* path);
 uint64_t VEK_GetFileSize(const char* path);  // 0 when it cannot be opened
 bool VEK_PathExists(const char* path);
 // Copies source to target through a temporary file beside the target, so the

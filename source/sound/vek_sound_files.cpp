@@ -1,6 +1,7 @@
 // WAV and Ogg Vorbis files, from the disk, the zip pack or memory.
 #include "vek_pack.h"
 #include "vek_sound_internal.h"
+#include "vek_utils.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -237,7 +238,7 @@ size_t VEK_SOUND_DECODE_LIMIT = 0x7fff0000u;
 
 int32_t VEK_DetectSoundFileType(const std::string& path)
 {
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = VEK_OpenRegularFile(path.c_str());
     if (!f)
         return VEK_SOUND_KIND_NONE;
     int32_t kind = VEK_SOUND_KIND_NONE;
@@ -267,7 +268,7 @@ bool VEK_ReadWavFile(const std::string& path, uint8_t** data, uint32_t* size, ui
     if (!data || !size || !frequency || !format)
         return false;
     WavInput in;
-    in.file = fopen(path.c_str(), "rb");
+    in.file = VEK_OpenRegularFile(path.c_str());
     if (!in.file) {
         printf("Can't open wav file.");
         return false;
@@ -410,7 +411,7 @@ void VEK_LoadSoundFile(VEK_Sound* r, const std::string& path, float volume, floa
     VEK_ResetSoundRecord(r);
     if (!VEK_SOUND_INITIALISED)
         return;
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = VEK_OpenRegularFile(path.c_str());
     if (!f)
         return;
     const int32_t kind = VEK_DetectSoundFileType(path);

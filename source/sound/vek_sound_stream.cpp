@@ -1,6 +1,7 @@
 // Ogg Vorbis streaming: two buffers take turns on one reserved pool slot and
 // are refilled by the caller's per-frame update.
 #include "vek_sound_internal.h"
+#include "vek_utils.h"
 
 #include <climits>
 
@@ -45,7 +46,7 @@ void VEK_OpenSoundStreamInto(VEK_Sound* r, const std::string& path, float volume
     r->vorbisComment = nullptr;
     if (!VEK_SOUND_INITIALISED)
         return;
-    r->file = fopen(path.c_str(), "rb");
+    r->file = VEK_OpenRegularFile(path.c_str());
     if (!r->file)
         return;
     r->vorbisFile = new OggVorbis_File;

@@ -5,6 +5,7 @@
 #include "save_states.h"
 
 #include "building_models.h"
+#include "fifo_guard.h"
 #include "buildings.h"
 #include "day_lighting.h"
 #include "fire_dousing.h"
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace vektest;
@@ -491,9 +493,27 @@ TEST_F(SaveStates, DamagedRecordsAreSkippedWithOneLineNamingTheFile)
     EXPECT_EQ(ReadText(dir.file("RFL/debug.txt")), Slot(9) + ": target count 500 out of range 0..20, 20 used\n");
 }
 
+// A slot that is a named pipe or a folder loads nothing, at once, with one
+// line; a pipe is never waited on. An empty slot file loads nothing either.
+TEST_F(SaveStates, ASlotThatIsNotAFileLoadsNothingWithOneLine)
+{
+    ASSERT_EQ(mkfifo(Slot(4).c_str(), 0600), 0);
+    ASSERT_TRUE(MakeDirs(Slot(5)));
+    ASSERT_TRUE(WriteBytes(Slot(6), std::string()));
+    const std::string lines[] = {Slot(4) + ": is a named pipe, not a regular file, nothing loaded\n",
+                                 Slot(5) + ": is a directory, not a regular file, nothing loaded\n", ""};
+    for (int slot : {4, 5, 6}) {
+        fs::remove(dir.file("RFL/debug.txt"));
+        gStartPoint[0] = 180.25;
+        EXPECT_TRUE(ReturnsWithoutWaitingOn({Slot(4)}, [slot] { ReadSaveState(Slot(slot).c_str()); })) << slot;
+        EXPECT_EQ(ReadText(dir.file("RFL/debug.txt")), lines[slot - 4]);
+        EXPECT_EQ(gStartPoint[0], 180.25);
+    }
+}
+
 // Files go through a temporary file beside them: after a written slot and one
-// that cannot be written (a folder stands where its file would go) the
-// profile folder holds the slot files and nothing else.
+// that cannot be written (a folder stands where its file would go, said in
+// one line) the profile folder holds the slot files and nothing else.
 TEST_F(SaveStates, WritesLeaveOnlyTheSlotFilesInTheProfileFolder)
 {
     EXPECT_EQ(SaveStatePath(3), dir.path() + "/RFL/3/slot3.bin");
@@ -502,6 +522,7 @@ TEST_F(SaveStates, WritesLeaveOnlyTheSlotFilesInTheProfileFolder)
     ASSERT_TRUE(MakeDirs(Slot(8)));
     WriteSaveFile(SaveStateHeader{}, Slot(8).c_str());
     EXPECT_TRUE(fs::is_directory(Slot(8)));
+    EXPECT_EQ(ReadText(dir.file("RFL/debug.txt")), Slot(8) + ": could not be written (it is a directory), nothing saved\n");
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(ProfileFolder(3)))
         names.push_back(entry.path().filename().string());

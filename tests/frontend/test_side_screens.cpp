@@ -211,6 +211,27 @@ TEST_F(ProfileScreen, NameEntry)
     }
 }
 
+// A control character typed in a name (a line feed would cut it when read
+// back) is left out with one line at the commit; the letters after it stay.
+TEST_F(ProfileScreen, ControlCharactersTypedInANameAreLeftOutAndTheRestIsSaved)
+{
+    StartNaming(0);
+    const std::string log = gUserFolder + "/RFL/debug.txt";
+    unlink(log.c_str());
+    for (unsigned char c : std::string("J\no\x01\x7f" "Ann"))
+        Type({c});
+    EXPECT_EQ(state.name, "JoAnn");
+    const std::string path = dir.file("RFL/0/profile.txt");
+    EXPECT_EQ(ReadText(log), "");
+    Type({13});
+    EXPECT_EQ(state.mode, PROFILE_MODE_LIST);
+    EXPECT_EQ(ReadText(path), "JoAnn\r\n");
+    EXPECT_EQ(ReadText(log),
+              path + ": 3 control characters typed in the pilot's name left out\n");
+    ReadProfileName(0);
+    EXPECT_STREQ(gProfileNames[0], "JoAnn\n");
+}
+
 TEST_F(ProfileScreen, EscLeavesNameEntryWithoutSavingAndTheCursorBlinks)
 {
     StartNaming(1);

@@ -1,5 +1,6 @@
 // The game's sound list on freshly generated content.
 #include "contentgen.h"
+#include "fifo_guard.h"
 #include "log.h"
 #include "sound_list.h"
 #include "test_util.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -239,6 +241,7 @@ TEST_F(SoundListSlots, EverySoundThatDoesNotLoadIsLogged)
         const char* name;
         std::function<void(const std::string& root)> spoil;
         std::vector<std::string> lines;  // exactly these, in load order
+        bool pipes = false;              // named pipes the load must not wait on
     };
     auto remove = [](const char* rel) { return [rel](const std::string& root) { fs::remove_all(root + "/" + rel); }; };
     auto write = [](const char* rel, std::string bytes) {
@@ -262,6 +265,23 @@ TEST_F(SoundListSlots, EverySoundThatDoesNotLoadIsLogged)
          {"sound not loaded (unreadable): sfx/voice_hover on.wav"}},
         {"sfx folder missing", remove("sfx"), allEffects},
         {"music folder missing", remove("music"), allMusic},
+        // What stands there is said: a folder or a pipe is not a missing file.
+        {"one effect a folder",
+         [](const std::string& root) {
+             fs::remove(root + "/sfx/helilight.wav");
+             vektest::MakeDirs(root + "/sfx/helilight.wav");
+         },
+         {"sound not loaded (a directory, not a sound file): sfx/helilight.wav"}},
+        {"one effect and one track named pipes",
+         [](const std::string& root) {
+             for (const char* rel : {"sfx/rain.wav", "music/2.ogg"}) {
+                 fs::remove(root + "/" + rel);
+                 ASSERT_EQ(mkfifo((root + "/" + rel).c_str(), 0600), 0) << rel;
+             }
+         },
+         {"sound not loaded (a named pipe, not a sound file): sfx/rain.wav",
+          "sound not loaded (a named pipe, not a sound file): music/2.ogg"},
+         true},
     };
     for (const Case& c : cases) {
         vektest::TempDir run;
@@ -269,7 +289,12 @@ TEST_F(SoundListSlots, EverySoundThatDoesNotLoadIsLogged)
         c.spoil(run.path());
         ASSERT_EQ(chdir(run.path().c_str()), 0);
         fs::remove(user.file("RFL/debug.txt"));
-        LoadSounds();
+        if (c.pipes) {
+            const std::vector<std::string> pipes = {run.file("sfx/rain.wav"), run.file("music/2.ogg")};
+            EXPECT_TRUE(vektest::ReturnsWithoutWaitingOn(pipes, [] { LoadSounds(); })) << c.name << ": the load waited";
+        } else {
+            LoadSounds();
+        }
         std::vector<std::string> logged;
         std::istringstream lines(Log());
         for (std::string line; std::getline(lines, line);)

@@ -2,6 +2,7 @@
 // the language files, the profile files, the map description and the
 // generated localisation content read back through the real readers.
 #include "contentgen.h"
+#include "fifo_guard.h"
 #include "input_manager.h"
 #include "language.h"
 #include "building_models.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vektest;
@@ -405,10 +407,10 @@ TEST_F(UserState, HugeSizesAndRangesInSettingsAreHeldWithALineNamingTheFile)
     fs::remove(dir.file("RFL/debug.txt"));
     LoadSettings();
     EXPECT_EQ(gDrawRange, 300);
-    EXPECT_EQ(Log(), "no ini.gam: " + dir.file("RFL/ini.gam") + " is not a regular file\n");
+    EXPECT_EQ(Log(), "no ini.gam: " + dir.file("RFL/ini.gam") + " is a directory, not a regular file\n");
     fs::remove(dir.file("RFL/debug.txt"));
     SaveSettings();
-    EXPECT_EQ(Log(), "no ini.gam: " + dir.file("RFL/ini.gam") + " could not be written\nresx 1024\n");
+    EXPECT_EQ(Log(), "no ini.gam: " + dir.file("RFL/ini.gam") + " could not be written (it is a directory)\nresx 1024\n");
 }
 
 TEST_F(UserState, DisplayModeTableAndDefaultResolution)
@@ -802,8 +804,8 @@ TEST_F(UserState, DamagedStatsAreRepairedWithOneLineAndNeverWrittenBack)
     LoadStats(0);
     EXPECT_EQ(gSelectedHelicopter, 2);
     SaveStats(0);
-    EXPECT_EQ(Log(), path + ": is not a regular file, statistics not read\n" + path +
-                         ": could not be written (it is not a regular file), statistics not saved\n");
+    EXPECT_EQ(Log(), path + ": is a directory, not a regular file, statistics not read\n" + path +
+                         ": could not be written (it is a directory), statistics not saved\n");
     EXPECT_TRUE(fs::is_directory(path));
     gStatsMissionNumber = oldMission;
 }
@@ -889,6 +891,168 @@ TEST_F(UserState, DeleteProfileRemovesItsFiles)
     EXPECT_TRUE(fs::exists(dir.file("RFL/2/other.dat")));
     DeleteProfile(5);  // nothing there
     EXPECT_TRUE(fs::is_directory(dir.file("RFL/2")));
+}
+
+// Whatever stands in a per-user file's place that is not a file (a named pipe
+// the read would wait on for ever, a folder, a device) is refused at once with
+// one line naming the file and what it is, and is left as it was.
+TEST_F(UserState, PerUserFilesThatAreNotFilesAreRefusedAtOnceWithOneLine)
+{
+    struct Reader {
+        const char* file;
+        std::function<void()> read;
+        std::string line;  // "%s" for what stands there
+    };
+    const Reader readers[] = {
+        {"RFL/0/keys.txt", [] { EXPECT_FALSE(LoadKeybinds(0)); },
+         dir.file("RFL/0/keys.txt") + ": is %s, not a regular file, key bindings not read\n"},
+        {"RFL/0/profile.txt", [] { ReadProfileName(0); },
+         dir.file("RFL/0/profile.txt") + ": is %s, not a regular file, the pilot's name not read\n"},
+        {"RFL/0/stats.txt", [] { LoadStats(0); },
+         dir.file("RFL/0/stats.txt") + ": is %s, not a regular file, statistics not read\n"},
+        {"RFL/ini.gam", [] { LoadSettings(); },
+         "no ini.gam: " + dir.file("RFL/ini.gam") + " is %s, not a regular file\n"},
+        {"RFL/lang.gam", [] { EXPECT_FALSE(LoadLanguage()); },
+         "no lang.gam: " + dir.file("RFL/lang.gam") + " is %s, not a regular file\n"},
+    };
+    struct Kind {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Kind kinds[] = {
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0) << p; }},
+        {"a directory", [](const std::string& p) { ASSERT_TRUE(MakeDirs(p)) << p; }},
+        {"a character device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0) << p; }},
+    };
+    for (const Reader& r : readers) {
+        for (const Kind& k : kinds) {
+            const std::string path = dir.file(r.file);
+            fs::remove_all(path);
+            k.make(path);
+            fs::remove(dir.file("RFL/debug.txt"));
+            strcpy(gProfileNames[0], "kept\n");
+            gDrawRange = 300;
+            EXPECT_TRUE(ReturnsWithoutWaitingOn({path}, r.read)) << r.file << " " << k.what << ": the read waited";
+            std::string line = r.line;
+            line.replace(line.find("%s"), 2, k.what);
+            EXPECT_EQ(Log(), line) << r.file << " " << k.what;
+            EXPECT_STREQ(gProfileNames[0], "kept\n") << r.file << " " << k.what;
+            EXPECT_EQ(gDrawRange, 300) << r.file << " " << k.what;
+            EXPECT_EQ(VEK_NonRegularFileKind(path.c_str()), k.what) << r.file << ": not left as it was";
+            fs::remove_all(path);
+        }
+    }
+
+    // Start-up makes the files that are missing and leaves a pipe alone
+    // rather than waiting for a reader at the other end.
+    const std::string pipe = dir.file("RFL/3/stats.txt");
+    MakeDirs(dir.file("RFL/3"));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(ReturnsWithoutWaitingOn({pipe}, [] { CreateUserFolders(); })) << "start-up waited on the pipe";
+    EXPECT_EQ(VEK_NonRegularFileKind(pipe.c_str()), "a named pipe");
+    EXPECT_TRUE(fs::is_regular_file(dir.file("RFL/3/profile.txt")));
+}
+
+// A profile folder that takes no files: every write fails, keeps what was
+// there, and says so in one line naming the file and why. A read-only folder
+// does not stop root, so the folder made a file and a folder in the file's
+// place stand in for it there.
+TEST_F(UserState, WritesThatFailSayWhichFileAndWhy)
+{
+    struct Writer {
+        const char* file;
+        std::function<void()> write;
+        const char* after;  // after "<path>: could not be written (<why>)"
+    };
+    const Writer writers[] = {
+        {"RFL/0/profile.txt", [] { strcpy(gProfileNames[0], "Ada"); WriteProfileName(0); }, ", the pilot's name not saved"},
+        {"RFL/0/keys.txt", [] { SaveKeybinds(0); }, ", key bindings not saved"},
+        {"RFL/0/stats.txt", [] { SaveStats(0); }, ", statistics not saved"},
+        {"RFL/lang.gam", [] { SaveLanguage(); }, ", the language not saved"},
+    };
+    struct Block {
+        const char* name;
+        bool profileFolderOnly;
+        std::function<void(const std::string& file)> make;
+        const char* why;
+    };
+    const Block blocks[] = {
+        {"a folder in the file's place", false, [](const std::string& f) { MakeDirs(f); }, "it is a directory"},
+        {"the profile folder a file", true,
+         [this](const std::string&) {
+             fs::remove_all(dir.file("RFL/0"));
+             WriteBytes(dir.file("RFL/0"), std::string("not a folder"));
+         },
+         "not a directory"},
+        {"the profile folder read-only", true,
+         [this](const std::string&) { fs::permissions(dir.file("RFL/0"), fs::perms(0555)); }, "permission denied"},
+    };
+    for (const Block& b : blocks) {
+        if (std::string(b.why) == "permission denied" && geteuid() == 0)
+            continue;  // root writes there all the same
+        for (const Writer& w : writers) {
+            if (b.profileFolderOnly && std::string(w.file).rfind("RFL/0/", 0) != 0)
+                continue;
+            const std::string path = dir.file(w.file);
+            fs::remove(dir.file("RFL/debug.txt"));
+            b.make(path);
+            w.write();
+            EXPECT_EQ(Log(), path + ": could not be written (" + b.why + ")" + w.after + "\n") << b.name << ": " << w.file;
+            EXPECT_FALSE(fs::is_regular_file(path)) << b.name << ": " << w.file;
+            fs::permissions(dir.file("RFL/0"), fs::perms(0755));
+            fs::remove_all(dir.file("RFL/0"));
+            fs::remove_all(path);
+            MakeDirs(dir.file("RFL/0"));
+        }
+    }
+}
+
+// Control characters in a name would cut it in its file (a line feed ends the
+// line) or take the place of its later letters: they are left out, once
+// said, and the rest of the name is kept; a name that fits is kept whole.
+TEST_F(UserState, ControlCharactersNeverCutAPilotsName)
+{
+    const std::string path = dir.file("RFL/0/profile.txt");
+    struct Read {
+        std::string file;
+        const char* entry;
+        const char* line;  // after "<path>: ", or empty
+    } reads[] = {
+        {"Ab\x01\x02\x03\x04\x05\x06\x07\x0e\x0f" "CDEFG\r\n", "AbCDEFG\n", "9 control characters in the pilot's name dropped"},
+        {"\tJo\x7f" "Ann\r\n", "JoAnn\n", "2 control characters in the pilot's name dropped"},
+        {"\x1b\r\n", "!EMPTY!_", "1 control character in the pilot's name dropped"},
+        {"ABCDEFGHIJ\r\n", "ABCDEFGHIJ\n", ""},
+    };
+    for (const Read& r : reads) {
+        Write("RFL/0/profile.txt", r.file);
+        fs::remove(dir.file("RFL/debug.txt"));
+        ReadProfileName(0);
+        EXPECT_STREQ(gProfileNames[0], r.entry) << PrintableExcerpt(r.file);
+        EXPECT_EQ(Log(), *r.line ? path + ": " + r.line + "\n" : "") << PrintableExcerpt(r.file);
+    }
+
+    struct Written {
+        const char* entry;
+        const char* file;
+        const char* line;
+    } writes[] = {
+        {"Jo\nAnn", "JoAnn\r\n", "1 control character in the pilot's name dropped"},
+        {"A\x01" "B\x02" "C\x03" "D\x04" "EFGHIJ", "ABCDEFGHIJ\r\n", "4 control characters in the pilot's name dropped"},
+        {"ABCDEFGHIJ", "ABCDEFGHIJ\r\n", ""},
+        {"Kim\n", "Kim\r\n\r\n", ""},  // as read, line end included
+    };
+    for (const Written& w : writes) {
+        memset(gProfileNames[0], 0, PROFILE_NAME_SIZE);
+        strcpy(gProfileNames[0], w.entry);
+        fs::remove(dir.file("RFL/debug.txt"));
+        WriteProfileName(0);
+        EXPECT_EQ(ReadText(path), w.file) << PrintableExcerpt(w.entry);
+        EXPECT_EQ(Log(), *w.line ? path + ": " + w.line + "\n" : "") << PrintableExcerpt(w.entry);
+        ReadProfileName(0);
+        std::string back = gProfileNames[0];
+        EXPECT_EQ(back, std::string(w.file).substr(0, std::string(w.file).find('\r')) + "\n")
+            << PrintableExcerpt(w.entry);
+    }
 }
 
 // ---- Map description -----------------------------------------------------------

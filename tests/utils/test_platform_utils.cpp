@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "fifo_guard.h"
 #include "test_util.h"
 #include "vek_memstream.h"
 #include "vek_utils.h"
@@ -301,6 +303,50 @@ TEST(Files, ExistenceSizeAndServices)
     for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "x"}));
+}
+
+// Only a regular file opens: a named pipe (whose open would wait for a
+// writer), a folder or a device is refused at once and named.
+TEST(Files, OnlyRegularFilesOpenAndAPipeIsNeverWaitedOn)
+{
+    TempDir dir;
+    const std::string file = dir.file("a.bin"), pipe = dir.file("pipe"), device = dir.file("zero");
+    ASSERT_TRUE(vektest::WriteBytes(file, std::string("abc")));
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    const struct {
+        std::string path;
+        const char* kind;  // empty: opens
+    } cases[] = {
+        {file, ""}, {pipe, "a named pipe"}, {dir.path(), "a directory"}, {device, "a character device"},
+    };
+    for (const auto& c : cases) {
+        bool exists = true;
+        uint64_t size = 1;
+        std::string what = "?";
+        FILE* f = nullptr;
+        EXPECT_TRUE(vektest::ReturnsWithoutWaitingOn({pipe}, [&] {
+            f = VEK_OpenRegularFile(c.path.c_str(), &what);
+            exists = VEK_FileExists(c.path.c_str());
+            size = VEK_GetFileSize(c.path.c_str());
+        })) << c.path << ": waited";
+        EXPECT_EQ(f != nullptr, !*c.kind) << c.path;
+        EXPECT_EQ(what, c.kind) << c.path;
+        EXPECT_EQ(VEK_NonRegularFileKind(c.path.c_str()), c.kind) << c.path;
+        EXPECT_EQ(exists, !*c.kind) << c.path;
+        EXPECT_EQ(size, *c.kind ? 0u : 3u) << c.path;
+        if (f) {
+            char text[4] = {0};
+            EXPECT_EQ(fread(text, 1, 3, f), 3u);
+            EXPECT_STREQ(text, "abc");
+            fclose(f);
+        }
+    }
+    std::string what = "?";
+    errno = 0;
+    EXPECT_EQ(VEK_OpenRegularFile(dir.file("missing").c_str(), &what), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(what, "");
 }
 
 TEST(Files, FailedWriteKeepsTheOldFile)
