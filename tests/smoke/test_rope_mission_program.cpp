@@ -9,8 +9,9 @@
 // frame's own steps and the mission's, without drawing, on a clock stepped a
 // tenth of a second a frame.
 //
-// VEK_ROPE_SHOTS names a folder for pictures of the skerry and of the rescuer
-// on the rope (drawn by the real frame).
+// VEK_ROPE_SHOTS names a folder for pictures of the skerry, of the rescuer
+// on the rope and of the helicopter back on its pad after the restart (drawn
+// by the real frame).
 #include "active_vehicle.h"
 #include "actor_record.h"
 #include "bucket_rope.h"
@@ -333,6 +334,7 @@ TEST(RopeMissionProgram, RestartedWithTheSailorOnTheHookTheMissionIsFlownAgainTo
     VEK_Matrix at;
     VEK_GetBodyTransform(&at, Hull());
     EXPECT_LT(std::hypot(at[12] - pad[12], at[14] - pad[14]), 1.0f) << "back on the pad";
+    Shot("restarted_on_the_pad");
 
     // The mission flown again: the rope goes down, pays out, the sailor holds
     // on for three seconds and goes aboard; reeled in, the rope comes up and
