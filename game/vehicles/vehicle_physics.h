@@ -58,7 +58,7 @@ void DestroyVehicleBody(VEK_PhysicObject** object);
 void DestroyFlightModel(VEK_FlightModel** model);
 
 // Parks one helicopter intact at its spawn: engine off, seats and doors
-// empty and shut, dents gone, rotors re-seated.
+// empty and shut, the rope in with nobody on it, dents gone, rotors re-seated.
 void AddVehiclePhysics(VehicleInstance* heli);
 // Dents and torn-off doors gone, the hull at the matrix at rest with its
 // gravity, the rotors re-seated; nothing without a hull body.

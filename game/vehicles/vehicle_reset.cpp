@@ -2,6 +2,7 @@
 #include "heli_update.h"
 #include "vehicle_physics.h"
 #include "vek_flight_model.h"
+#include "vek_model.h"
 #include "vek_physics.h"
 
 void AddVehiclePhysics(VehicleInstance* heli)
@@ -16,7 +17,17 @@ void AddVehiclePhysics(VehicleInstance* heli)
         c = 0.0f;
     heli->rotorSpeed = 0.0f;
     heli->hoverMode = 0;
+    // The rope as at the spawn: nobody on the hook or riding it, none paid
+    // out, no latch. A person left on the hook keeps the next rope from
+    // paying out and is seated when it comes up.
+    heli->ropeLatch = 0;
+    heli->ropeLength = 0.0f;
     heli->hookedSlot = -1;
+    heli->hookedActor = -1;
+    VEK_ReleaseModel(&heli->hookedPerson.model, 0);
+    heli->hookedPerson = {};
+    VEK_ReleaseModel(&heli->ropeRider.model, 0);
+    heli->ropeRider = {};
     heli->searchlightOn = 0;
     heli->searchlightYaw = 0.0f;
     heli->searchlightPitch = 10.0f;

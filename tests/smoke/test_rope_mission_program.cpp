@@ -1,15 +1,17 @@
 // The rope rescue mission of the demo level in the real program, in the test
 // process on the generated content: start-up, the level and the mission
 // started as the flight start does, the player getting into the helicopter
-// through the fade, and every part flown to the mission's success. The
-// engine is started by its key and the buoys dropped by theirs; the test
-// holds the helicopter where a pilot would hover (its hull placed every
-// frame), so that the run does not hang on flying skill. Frames are the game
+// through the fade, the mission started again by the held restart key while
+// the sailor hangs on the rope, and then every part flown to the mission's
+// success. The engine is started by its key and the buoys dropped by theirs;
+// the test holds the helicopter where a pilot would hover (its hull placed
+// every frame), so that the run does not hang on flying skill. Frames are the game
 // frame's own steps and the mission's, without drawing, on a clock stepped a
 // tenth of a second a frame.
 //
-// VEK_ROPE_SHOTS names a folder for pictures of the skerry and of the rescuer
-// on the rope (drawn by the real frame).
+// VEK_ROPE_SHOTS names a folder for pictures of the skerry, of the rescuer
+// on the rope and of the helicopter back on its pad after the restart (drawn
+// by the real frame).
 #include "active_vehicle.h"
 #include "actor_record.h"
 #include "bucket_rope.h"
@@ -199,7 +201,71 @@ void Shot(const char* name)
     contentgen::WritePng(std::string(dir) + "/" + name + ".png", frame.data(), gScreenWidth, gScreenHeight, false);
 }
 
-TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInSuccess)
+// Into the helicopter through the door's fade, when the start left the player on foot.
+void GetIn()
+{
+    if (gPlayerOnFoot || gControlledHeli != 0) {
+        gFadeTargetIndex = 0;
+        StartScreenFade(FADE_GET_IN);
+        ASSERT_EQ(FADE_GET_IN, UntilFadeAction(60));
+    }
+    ASSERT_EQ(0, gControlledHeli);
+    ASSERT_EQ(0, gPlayerOnFoot);
+}
+
+// Part 0: the engine by its key, then up past 50 m over the pad.
+void TakeOff()
+{
+    VehicleInstance& h = *Heli();
+    Key(SDL_SCANCODE_R, true);
+    Frame();
+    Key(SDL_SCANCODE_R, false);
+    ASSERT_TRUE(Until([&] { return h.engineOn == 1; }, 10));
+    VEK_Matrix pad;
+    VEK_GetBodyTransform(&pad, Hull());
+    HoldWinchAt(pad[12], pad[13], pad[14]);
+    FlyWinchTo(pad[12], pad[13] + 60.0f, pad[14]);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(40));
+    ASSERT_EQ(1, gMission.currentPart);
+    EXPECT_EQ(9.0f, gRopeLength);
+    ASSERT_GE(h.ropeJoint, 0) << "the person rope's winch, found for the rope part";
+    ASSERT_NE(h.hoistDef, nullptr);
+}
+
+// Part 1 up to the hold: over the skerry, the winch 11 m above the sailor's
+// feet, the rope goes down with the rescuer and pays out to L - 2.
+void LowerTheRopeToTheSailor(const MissionPerson& person)
+{
+    VehicleInstance& h = *Heli();
+    sActions.clear();
+    const float over = person.y + 11.0f;
+    FlyWinchTo(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
+    if (Drawn()) {
+        // Nose down, so that the chase camera looks down on the skerry ahead.
+        HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f, 3.14159f, 0.6f);
+        Shot("skerry_approach");
+        HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
+    }
+    FlyWinchTo(person.x, over + 20.0f, person.z);
+    FlyWinchTo(person.x, over, person.z);
+    ASSERT_TRUE(Until([] { return gRopeJoint != nullptr; }, 40)) << "speed, height and the ray under the rope allow it";
+    EXPECT_TRUE(Ran(FADE_LOWER_ROPE));
+    ASSERT_NE(gRopeJoint, nullptr);
+    ASSERT_NE(gCargoHookBody, nullptr);
+    EXPECT_EQ(1, h.ropeRider.active) << "the rescuer rides the rope";
+    if (Drawn()) {
+        HoldWinchAt(person.x, over, person.z, 3.14159f, 0.6f);
+        Shot("rescuer_on_the_rope");
+        HoldWinchAt(person.x, over, person.z);
+    }
+    ASSERT_TRUE(Until([&] { return h.ropeLength >= gRopeLength - 2.0f; }, 200))
+        << "the winch pays out from " << h.ropeLength << ", the hook "
+        << (h.hookedPerson.active ? "taken by a person" : "free");
+    EXPECT_EQ(gRopeLength - 2.0f, h.ropeLength) << "paid out to L - 2";
+    EXPECT_FALSE(Ran(FADE_ROPE_UP)) << "the rope went down once and stayed down";
+}
+
+TEST(RopeMissionProgram, RestartedWithTheSailorOnTheHookTheMissionIsFlownAgainToSuccess)
 {
     vektest::TempDir home;
     const std::string runDir = vektest::RunDir();
@@ -230,58 +296,52 @@ TEST(RopeMissionProgram, TheSailorOnTheSkerryIsHoistedAboardAndTheMissionEndsInS
     EXPECT_GT(person.y, 1.5f) << "on the rock, not in the water";
     const VEK_Vec4 rock = parts[1].targets[0].point;
     EXPECT_LT(std::hypot(person.x - rock.x, person.z - rock.z), 3.0f);
-
-    // Into the helicopter through the door's fade, when the start left the player on foot.
-    if (gPlayerOnFoot || gControlledHeli != 0) {
-        gFadeTargetIndex = 0;
-        StartScreenFade(FADE_GET_IN);
-        ASSERT_EQ(FADE_GET_IN, UntilFadeAction(60));
-    }
-    ASSERT_EQ(0, gControlledHeli);
-    ASSERT_EQ(0, gPlayerOnFoot);
-    VehicleInstance& h = *Heli();
-
-    // Part 0: the engine by its key, then up past 50 m over the pad.
-    Key(SDL_SCANCODE_R, true);
-    Frame();
-    Key(SDL_SCANCODE_R, false);
-    ASSERT_TRUE(Until([&] { return h.engineOn == 1; }, 10));
     VEK_Matrix pad;
     VEK_GetBodyTransform(&pad, Hull());
-    HoldWinchAt(pad[12], pad[13], pad[14]);
-    FlyWinchTo(pad[12], pad[13] + 60.0f, pad[14]);
-    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(40));
-    ASSERT_EQ(1, gMission.currentPart);
-    EXPECT_EQ(9.0f, gRopeLength);
-    ASSERT_GE(h.ropeJoint, 0) << "the person rope's winch, found for the rope part";
-    ASSERT_NE(h.hoistDef, nullptr);
 
-    // Part 1: over the skerry, the winch 11 m above the sailor's feet: the
-    // rope goes down with the rescuer, pays out to L - 2, the sailor holds
-    // on for three seconds and goes aboard; reeled in, the rope comes up
-    // and he takes a seat.
-    const float over = person.y + 11.0f;
-    FlyWinchTo(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
-    if (Drawn()) {
-        // Nose down, so that the chase camera looks down on the skerry ahead.
-        HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f, 3.14159f, 0.6f);
-        Shot("skerry_approach");
-        HoldWinchAt(person.x - 12.0f, over + 8.0f, person.z + 40.0f);
+    ASSERT_NO_FATAL_FAILURE(GetIn());
+    VehicleInstance& h = *Heli();
+    ASSERT_NO_FATAL_FAILURE(TakeOff());
+    ASSERT_NO_FATAL_FAILURE(LowerTheRopeToTheSailor(person));
+
+    // The restart key (Backspace) held from halfway through the sailor's
+    // three seconds on the hook: he goes aboard by the hoist and hangs on the
+    // rope while it reels in, and the restart fires three seconds after the
+    // press, the helicopter still over the skerry.
+    ASSERT_TRUE(Until([] { return gMission.holding && gGameTimeMs - gMission.holdStartMs >= 1500; }, 40));
+    Key(SDL_SCANCODE_BACKSPACE, true);
+    bool hanging = false;
+    for (int i = 0; i < 40 && gMission.currentPart != 0; ++i) {
+        hanging = h.hookedPerson.active && h.ropeLength > 0.0f;
+        Frame();
     }
-    FlyWinchTo(person.x, over + 20.0f, person.z);
-    FlyWinchTo(person.x, over, person.z);
-    ASSERT_TRUE(Until([] { return gRopeJoint != nullptr; }, 40)) << "speed, height and the ray under the rope allow it";
-    EXPECT_TRUE(Ran(FADE_LOWER_ROPE));
-    ASSERT_NE(gRopeJoint, nullptr);
-    ASSERT_NE(gCargoHookBody, nullptr);
-    EXPECT_EQ(1, h.ropeRider.active) << "the rescuer rides the rope";
-    if (Drawn()) {
-        HoldWinchAt(person.x, over, person.z, 3.14159f, 0.6f);
-        Shot("rescuer_on_the_rope");
-        HoldWinchAt(person.x, over, person.z);
-    }
-    ASSERT_TRUE(Until([&] { return h.ropeLength >= gRopeLength - 2.0f; }, 200)) << h.ropeLength;
-    EXPECT_EQ(gRopeLength - 2.0f, h.ropeLength) << "paid out to L - 2";
+    sHolding = false;
+    Key(SDL_SCANCODE_BACKSPACE, false);
+    ASSERT_EQ(0, gMission.currentPart) << "the held key restarts the mission";
+    ASSERT_TRUE(hanging) << "the sailor hung on the rope when the restart came";
+    Frame();
+    EXPECT_EQ(1, gMission.active);
+    EXPECT_EQ(0, h.hookedPerson.active) << "nobody left on the hook";
+    EXPECT_EQ(0, h.hookedPerson.visible);
+    EXPECT_EQ(0.0f, h.ropeLength) << "the rope as at the spawn";
+    EXPECT_EQ(0, h.ropeLatch);
+    EXPECT_EQ(-1, h.hookedActor);
+    EXPECT_EQ(nullptr, gRopeJoint);
+    EXPECT_EQ(nullptr, gCargoHookBody);
+    EXPECT_EQ(0, h.ropeRider.active);
+    EXPECT_EQ(0, h.passengerCount);
+    EXPECT_EQ(0, parts[1].targets[0].entries[0].state) << "the sailor waits again";
+    VEK_Matrix at;
+    VEK_GetBodyTransform(&at, Hull());
+    EXPECT_LT(std::hypot(at[12] - pad[12], at[14] - pad[14]), 1.0f) << "back on the pad";
+    Shot("restarted_on_the_pad");
+
+    // The mission flown again: the rope goes down, pays out, the sailor holds
+    // on for three seconds and goes aboard; reeled in, the rope comes up and
+    // he takes a seat.
+    ASSERT_NO_FATAL_FAILURE(GetIn());
+    ASSERT_NO_FATAL_FAILURE(TakeOff());
+    ASSERT_NO_FATAL_FAILURE(LowerTheRopeToTheSailor(person));
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(100)) << "holding " << (int)gMission.holding;
     EXPECT_EQ(2, gMission.currentPart);
     EXPECT_EQ(1, parts[1].carriedCount);

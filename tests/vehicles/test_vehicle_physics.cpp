@@ -269,6 +269,50 @@ TEST_F(HelicopterPhysics, RopeReleaseWithoutChainRemovesLoadAndRider)
     EXPECT_EQ(Constraints(), 0);
 }
 
+// A mission started again while a person hangs on the lowered rope: the
+// hook is free, the rope is in with no latch, both people's models given back.
+TEST_F(HelicopterPhysics, ResetTakesThePersonOffTheHookAndTheRopeIn)
+{
+    VehicleInstance* h = Spawn();
+    VEK_Ms3d_model box;
+    vehiclestest::BuildJointBox(&box, 0.3f, {});
+    gCargoHookBody = new VEK_PhysicObject(VEK_PHYSICS_WORLD, &box, 10.0f, 8, Translation(0, 2, 0));
+    gRopeJoint = new btPoint2PointConstraint(*h->hullBody->body, *gCargoHookBody->body, btVector3(0, -1, 0),
+                                             btVector3(0, 1, 0));
+    VEK_PHYSICS_WORLD->addConstraint(gRopeJoint);
+    for (MissionPerson* p : {&h->hookedPerson, &h->ropeRider}) {
+        ASSERT_TRUE(VEK_CloneModel(&p->model, &box));
+        p->active = p->visible = p->marked = 1;
+        p->animation = 4;
+    }
+    VEK_ReleaseModel(&box, 0);
+    h->ropeLatch = 1;
+    h->ropeLength = 4.6f;
+    h->hookedSlot = 0;
+    h->hookedActor = 3;
+
+    AddVehiclePhysics(h);
+    EXPECT_EQ(h->ropeLatch, 0);
+    EXPECT_EQ(h->ropeLength, 0.0f);
+    EXPECT_EQ(h->hookedSlot, -1);
+    EXPECT_EQ(h->hookedActor, -1);
+    struct Case {
+        const char* who;
+        const MissionPerson& p;
+    } cases[] = {{"on the hook", h->hookedPerson}, {"riding the rope", h->ropeRider}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.p.active, 0) << c.who;
+        EXPECT_EQ(c.p.visible, 0) << c.who;
+        EXPECT_EQ(c.p.marked, 0) << c.who;
+        EXPECT_EQ(c.p.animation, 0) << c.who;
+        EXPECT_EQ(VEK_GetVertexCount(&c.p.model), 0u) << c.who << ": the model given back";
+    }
+    EXPECT_EQ(gRopeJoint, nullptr);
+    EXPECT_EQ(gCargoHookBody, nullptr);
+    EXPECT_EQ(Constraints(), 1) << "the rotor's hinge";
+    EXPECT_EQ(Bodies(), 2);
+}
+
 TEST_F(HelicopterPhysics, ActivationForcesAwakeOrKeepsADisabledBody)
 {
     VehicleInstance* h = Spawn();
