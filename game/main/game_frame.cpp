@@ -133,6 +133,9 @@ void RestartMusicAndTutorial()
 
 void RestartMission()
 {
+    // A fade still running belongs to the flight being thrown away: its
+    // action (a part done, a get-in) must not reach the new start.
+    gScreenFade.action = 0;
     if (gAircraftMode)
         Call(gGameFrameSeams.reloadAircraft);
     Call(gGameFrameSeams.startMission);

@@ -176,6 +176,25 @@ TEST_F(GameFrame, TheRestartActionRespawnsOnAShortPressAndRestartsPastThreeSecon
     }
 }
 
+TEST_F(GameFrame, ARestartDropsTheActionOfAFadeStillRunning)
+{
+    StepsThrough(ControlledHelicopter(), [](VEK_FlightModel*) {});
+    // A part's goal met just before the hold ends: its fade is on its way to black.
+    for (uint8_t state : {1, 2}) {
+        SCOPED_TRACE(state == 1 ? "fading to black" : "fading back");
+        sStarts = 0;
+        HoldRestart(0.0f, 1);
+        HoldRestart(1.0f, 30);
+        ASSERT_EQ(sStarts, 0);
+        gScreenFade.state = state;
+        gScreenFade.level = 0.5f;
+        gScreenFade.action = 8;
+        HoldRestart(1.0f, 2);
+        EXPECT_EQ(sStarts, 1);
+        EXPECT_EQ(gScreenFade.action, 0) << "the old flight's part must not be completed in the new one";
+    }
+}
+
 TEST_F(GameFrame, InFreeFlightATapRespawnsNobodyAndWithoutAHelicopterItRestartsTheMusicAtOnce)
 {
     gFreeFlightMode = 1;
