@@ -360,9 +360,10 @@ int32_t MenuItemOfRow(int32_t page, int32_t row)
     return ItemOfActiveRow(active, row);
 }
 
-void OpenMenuState(MenuState* s, bool inGame, int32_t w, int32_t h)
+void OpenMenuState(MenuState* s, bool inGame, int32_t w, int32_t h, bool mouseHeld)
 {
     *s = MenuState();
+    s->clickLatch = mouseHeld;
     s->w = w;
     s->h = h;
     s->inGame = inGame;

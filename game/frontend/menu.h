@@ -89,8 +89,9 @@ int32_t MenuRowKind(int32_t page, int32_t row);
 int32_t MenuItemOfRow(int32_t page, int32_t row);
 
 // The pure part of opening: page 1, the outlines of a w x h window, nothing
-// hovered, the swing reset.
-void OpenMenuState(MenuState* state, bool inGame, int32_t w, int32_t h);
+// hovered, the swing reset. A left button still held from the flight (the
+// left pedal) acts only after it has been let go.
+void OpenMenuState(MenuState* state, bool inGame, int32_t w, int32_t h, bool mouseHeld = false);
 // The opening's sounds: the 17 flight sounds paused, the flight track
 // stopped, the menu tune started, the page swinging in.
 void OpenMenuSounds();

@@ -141,7 +141,7 @@ bool RunMenu(bool inGame)
     SetMenuPerspective(w, h, 1000.0f);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     MenuState state;
-    OpenMenuState(&state, inGame, w, h);
+    OpenMenuState(&state, inGame, w, h, VEK_IsKeyDown(1) != 0);
     OpenMenuSounds();
     // The menu looks from heading and pitch 0; the flight it interrupts gets
     // its own back on resuming, since the walking look takes the camera's

@@ -222,6 +222,18 @@ TEST_F(MenuPages, TheEscThatOpenedTheInGameMenuDoesNotCloseIt)
     EXPECT_EQ(Step(in), MENU_RESUME);
 }
 
+TEST_F(MenuPages, AButtonHeldFromTheFlightClicksNothingUntilLetGo)
+{
+    // The left pedal held as Esc opens the in-game menu, the cursor over
+    // "Back to the flight".
+    OpenMenuState(&state, true, 1280, 720, true);
+    MenuInput in = At(2);
+    in.mouseDown = true;
+    EXPECT_EQ(Step(in), MENU_GO_ON);
+    EXPECT_EQ(Step(in), MENU_GO_ON);
+    EXPECT_EQ(Click(At(2)), MENU_RESUME) << "a fresh click acts";
+}
+
 TEST_F(MenuPages, AfterTheProfileScreenTheMenuHasNoResumeRow)
 {
     OpenMenuState(&state, true, 1280, 720);
