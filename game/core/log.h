@@ -12,7 +12,14 @@ void LogTextFloat(const char* text, float value);
 void WriteLogHeader();
 
 // The one line a reader writes for a file it refuses or cuts: "<path>: <fault>".
+// A line the file already gave in this load is not written again; past ten
+// lines for one file the rest are counted, and "<path>: N more faults not
+// shown" follows once the read of the file ends (its close, or the next other
+// line of the log). The engine's readers report through here too.
 void LogFileFault(const std::string& path, const std::string& fault);
+// A new load: files say their faults again. The flight's start calls it once
+// the level is loaded.
+void LogNewLoad();
 // Why a file did not open, from an errno value: "missing", "is a directory",
 // or the system's own words.
 std::string OpenFaultText(int error);

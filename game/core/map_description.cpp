@@ -2,6 +2,7 @@
 
 #include "language.h"
 #include "log.h"
+#include "model_lists.h"
 #include "vek_textfile.h"
 #include "world_extent.h"
 
@@ -13,6 +14,7 @@
 
 char gMapName[MAP_NAME_SIZE];
 float gMapHeliStart[3];
+uint8_t gMapHeliStartRefused = 0;
 float gMapPlayerStart[3];
 float gTerrainTextureScale = 1.0f;
 int32_t gWeatherMode = 0;
@@ -82,6 +84,10 @@ void ReadMapIni(const char* path)
                     {&gMapUnusedValues[0], UNUSED, ""},
                     {&gMapUnusedValues[1], UNUSED, ""},
                     {&gMapUnusedValues[2], UNUSED, ""}};
+    // A helicopter start off the world is no place to start from: it stands
+    // on the pad instead, said once for the file.
+    std::string heliFault;
+    bool heliRead = false;
     for (int pair = 0; pair < 11; ++pair) {
         char label[12], value[12];  // at most 10 characters and the line end
         fgets(label, sizeof label, f);  // the label is read and ignored
@@ -94,15 +100,53 @@ void ReadMapIni(const char* path)
         float v;
         if (sscanf(value, "%f", &v) != 1)
             continue;
+        if (pair < 2)
+            heliRead = true;
         if (!UsableValue(kPairs[pair].kind, v)) {
             char fault[160];
+            if (pair < 2) {
+                if (heliFault.empty()) {
+                    snprintf(fault, sizeof fault, "%s %g is not usable, the helicopter starts on the pad",
+                             kPairs[pair].name, v);
+                    heliFault = fault;
+                }
+                continue;
+            }
             snprintf(fault, sizeof fault, "%s %g is not usable, %g kept", kPairs[pair].name, v, *kPairs[pair].target);
             LogFileFault(path, fault);
             continue;
         }
         *kPairs[pair].target = v;
     }
+    if (!heliFault.empty())
+        LogFileFault(path, heliFault);
     fclose(f);
+    if (heliRead)
+        gMapHeliStartRefused = heliFault.empty() ? 0 : 1;
+}
+
+void SettleHelicopterStart()
+{
+    if (!gMapHeliStartRefused)
+        return;
+    // The pad is where its lights stand round it; a level without them has
+    // the pilot's start, which the map puts on the pad.
+    float x = 0.0f, z = 0.0f;
+    int32_t lights = 0;
+    for (int32_t i = 0; i < gHelipadLightCount && i < HELIPAD_LIGHT_COUNT; ++i) {
+        if (!CoordinateInWorld(gHelipadLights[i][0]) || !CoordinateInWorld(gHelipadLights[i][2]))
+            continue;
+        x += gHelipadLights[i][0];
+        z += gHelipadLights[i][2];
+        ++lights;
+    }
+    if (lights > 0) {
+        gMapHeliStart[0] = x / (float)lights;
+        gMapHeliStart[1] = z / (float)lights;
+    } else {
+        gMapHeliStart[0] = gMapPlayerStart[0];
+        gMapHeliStart[1] = gMapPlayerStart[1];
+    }
 }
 
 void ReadMapDescLists(const char* path)

@@ -17,6 +17,10 @@ struct MapDescList {
 
 extern char gMapName[MAP_NAME_SIZE];
 extern float gMapHeliStart[3];    // x, z, heading in degrees
+// Set while the last "map.ini" read gave no usable helicopter start (x or z
+// not a number, or off the world): the start stays as it was until the
+// helicopter is placed, which puts it on the pad.
+extern uint8_t gMapHeliStartRefused;
 extern float gMapPlayerStart[3];  // x, z, heading in degrees
 extern float gTerrainTextureScale;
 extern int32_t gWeatherMode;
@@ -29,4 +33,9 @@ void ReadMapIni(const char* path);
 // Only the map name: the first line of "map.ini"; a missing file leaves
 // gMapName as it was.
 void ReadMapName(const char* path);
+// Called where the helicopter (or the add-on aircraft) is placed, once the
+// level's model list is read: after a refused start, the start becomes the
+// pad's centre (the middle of its lights), or without lights the pilot's
+// start, which the map puts on the pad.
+void SettleHelicopterStart();
 void ReadMapDescLists(const char* path);

@@ -291,6 +291,8 @@ void StartLevel(int32_t result)
     PickRandomMusicTrack();
     PlayMusicTrack();
     LogText("go to game");
+    // The next flight's load says its files' faults again.
+    LogNewLoad();
     c.stopLoadingScreen();
     ClearMapLoadedFlag();
     if (result == PREFLIGHT_FREE_FLIGHT) {
@@ -332,4 +334,5 @@ void StartFlight()
     InstallFlightControls();
     PlayWorldLoopsSilent();
     LogText("flight started");
+    LogNewLoad();
 }

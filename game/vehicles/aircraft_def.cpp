@@ -9,6 +9,7 @@
 #include "log.h"
 #include "map_description.h"
 #include "terrain_grid.h"
+#include "vek_file_faults.h"
 #include "vek_flight_model.h"
 #include "vek_flight_params.h"
 #include "vek_physic_object.h"
@@ -34,7 +35,21 @@ constexpr int32_t kMaxAircraftParts = 256;
 
 bool Key(const char* token, const char* name) { return strcasecmp(token, name) == 0; }
 
-float Number(const char* text) { return (float)atof(text); }
+// The file being read, for the fault lines; lines handed in alone name the kind.
+std::string sAircraftFile = "plane.ini";
+
+// A part line's numbers, as "vehicle_phy.ini" takes them: one that is not
+// finite would reach a body or a hinge, so the line changes nothing.
+bool PartNumbers(const LineTokens& t, int32_t first, int32_t count, float* out)
+{
+    for (int32_t k = 0; k < count; ++k)
+        if (!VEK_FiniteNumber(t[first + k], &out[k])) {
+            LogFileFault(sAircraftFile, std::string(t[0]) + " value " + PrintableExcerpt(t[first + k], 40) +
+                                            " is not a finite number, line skipped");
+            return false;
+        }
+    return true;
+}
 
 // A part line's index, or -1 when it names no part slot.
 int32_t PartIndex(const Aircraft* a, const char* text)
@@ -174,7 +189,8 @@ void ParseAircraftKeys(const char* line, int32_t length, Aircraft* a)
     };
     for (const FloatKey& k : kFloats)
         if (Key(key, k.name)) {
-            a->*k.field = Number(t[1]);
+            // A mass of nan makes a body the physics drops: the value stays.
+            VEK_ReadFiniteValue(sAircraftFile.c_str(), k.name, t[1], &(a->*k.field));
             return;
         }
     if (Key(key, "#name")) {
@@ -214,27 +230,31 @@ void ParseAircraftKeys(const char* line, int32_t length, Aircraft* a)
             a->usedPartCount = i + 1;
     } else if (Key(key, "#part_rot")) {
         const int32_t i = PartIndex(a, t[1]);
-        if (i < 0 || t.count < 5)
+        float rotation[3];
+        if (i < 0 || t.count < 5 || !PartNumbers(t, 2, 3, rotation))
             return;
         for (int k = 0; k < 3; ++k)
-            a->parts[i].rotation[k] = Number(t[2 + k]);
+            a->parts[i].rotation[k] = rotation[k];
     } else if (Key(key, "#part_pivot")) {
         const int32_t i = PartIndex(a, t[1]);
-        if (i < 0 || t.count < 5)
+        float range;
+        if (i < 0 || t.count < 5 || !PartNumbers(t, 3, 1, &range))
             return;
         a->parts[i].pivotAxis = WholeNumber(t[2]);
-        a->parts[i].pivotRange = Number(t[3]);
+        a->parts[i].pivotRange = range;
     } else if (Key(key, "#part_control")) {
         const int32_t i = PartIndex(a, t[1]);
-        if (i < 0 || t.count < 4)
+        float factor;
+        if (i < 0 || t.count < 4 || !PartNumbers(t, 3, 1, &factor))
             return;
         a->parts[i].controlType = WholeNumber(t[2]);
-        a->parts[i].controlFactor = Number(t[3]);
+        a->parts[i].controlFactor = factor;
     } else if (Key(key, "#part_joint")) {
         const int32_t i = PartIndex(a, t[1]);
-        if (i < 0 || t.count < 4)
+        float mass;
+        if (i < 0 || t.count < 4 || !PartNumbers(t, 3, 1, &mass))
             return;
-        JointPart(a, i, WholeNumber(t[2]), Number(t[3]));
+        JointPart(a, i, WholeNumber(t[2]), mass);
     }
 }
 
@@ -272,6 +292,7 @@ void LoadAircraft(int32_t index)
 {
     Aircraft* a = &gAircraft;
     ReleaseAircraft(a);
+    SettleHelicopterStart();
     const float x = gMapHeliStart[0], z = gMapHeliStart[1];
     VEK_Matrix start = VEK_MakeRotationY(gMapHeliStart[2] * 0.017453292f);
     start[12] = x;
@@ -286,8 +307,10 @@ void LoadAircraft(int32_t index)
     const bool listed = index >= 0 && index < (int32_t)gAddonFolders.size();
     const std::string folder = listed ? gAddonFolders[(size_t)index] : std::string();
     if (FILE* file = listed ? VEK_OpenTextFile((folder + "plane.ini").c_str(), "r") : nullptr) {
+        sAircraftFile = folder + "plane.ini";
         ReadAircraftKeysStream(file, a);
         fclose(file);
+        sAircraftFile = "plane.ini";
     } else if (listed) {
         // A folder named in "data/dlc1.txt" that is not there, or has no file.
         LogFileFault(folder + "plane.ini", OpenFaultText(errno) + ", no aircraft");
@@ -305,8 +328,11 @@ void LoadAircraft(int32_t index)
         VEK_SetFlightAttitudeHold(a->flightModel, 0);
         a->doorJoints[0] = VEK_FindJoint(&a->model, "#door0");
         if (a->doorJoints[0] >= 0)
-            if (const char* comment = VEK_GetJointComment(&a->model, a->doorJoints[0]))
-                a->doorRadius = Number(comment);
+            if (const char* comment = VEK_GetJointComment(&a->model, a->doorJoints[0])) {
+                float radius;
+                if (VEK_FiniteNumber(comment, &radius))
+                    a->doorRadius = radius;
+            }
         a->doorJoints[1] = VEK_FindJoint(&a->model, "#door1");
     }
     a->wrecked = 0;

@@ -17,7 +17,7 @@ void ForEachKeyLine(FILE* file, const char* what, Fn apply)
     bool cut = false;
     while (ReadModelListLine(file, line, &cut)) {
         if (cut)
-            LogText((std::string(what) + ": line cut at 254 characters: " + line).c_str());
+            LogFileFault(what, "line cut at 254 characters: " + line);
         if (line.size() >= 2)
             apply(line.c_str());
     }

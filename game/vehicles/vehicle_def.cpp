@@ -5,6 +5,7 @@
 #include "log.h"
 #include "model_lists.h"
 #include "sound_list.h"
+#include "vek_file_faults.h"
 #include "vek_flight_params.h"
 #include "vek_textfile.h"
 
@@ -38,7 +39,10 @@ void LoadEngineSounds(int32_t category)
     LogText("loaded vehicle sounds");
 }
 
-void LogDoorIndexSkipped(const char* line) { LogText((std::string("vehicle.ini: no such door: ") + line).c_str()); }
+// The file being read, for the fault lines; a stream handed in alone is "vehicle.ini".
+std::string sVehicleIniFile = "vehicle.ini";
+
+void LogDoorIndexSkipped(const char* line) { LogFileFault(sVehicleIniFile, std::string("no such door: ") + line); }
 
 }  // namespace
 
@@ -80,7 +84,8 @@ void ApplyVehicleIniLine(VehicleDef* def, const char* line)
     };
     for (const FloatKey& k : kFloats)
         if (KeyIs(key, k.key)) {
-            def->*k.field = (float)atof(v);
+            // As "vehicle_phy.ini": a value that is not finite would reach the body.
+            VEK_ReadFiniteValue(sVehicleIniFile.c_str(), k.key, v, &(def->*k.field));
             return;
         }
     if (KeyIs(key, "#name")) {
@@ -124,7 +129,7 @@ void ReadVehicleIniStream(VehicleDef* def, FILE* file)
         door.usesPath = 0;
         door.pathJoint = 0;
     }
-    ForEachKeyLine(file, "vehicle.ini", [&](const char* line) { ApplyVehicleIniLine(def, line); });
+    ForEachKeyLine(file, sVehicleIniFile.c_str(), [&](const char* line) { ApplyVehicleIniLine(def, line); });
 }
 
 VEK_FlightParams* ReloadFlightParams(VEK_FlightParams* old, const std::string& path)
@@ -142,8 +147,10 @@ void ReadVehicleIni(VehicleDef* def, const char* folder)
     FILE* file = VEK_OpenTextFile(path.c_str(), "r");
     const bool read = file != nullptr;
     if (read) {
+        sVehicleIniFile = path;
         ReadVehicleIniStream(def, file);
         fclose(file);
+        sVehicleIniFile = "vehicle.ini";
     } else {
         LogFileFault(path, OpenFaultText(errno) + ", the helicopter keeps its values");
     }

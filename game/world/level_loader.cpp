@@ -348,6 +348,7 @@ void SpawnLevelHelicopter()
 {
     // The definition goes to the record after the list's helicopters (the
     // list keeps that record free); the vehicle issue loads and spawns it.
+    SettleHelicopterStart();
     const float start[3] = {gMapHeliStart[0], gMapHeliStart[1], gMapHeliStart[2]};
     LoadLevelHelicopter(gSelectedHelicopter, start);
 }

@@ -52,8 +52,10 @@ bool ReadBuildings(const char* path)
         uint32_t model = 0;
         float matrix[16];
         if (!ReadExact(f, &model, 4) || !ReadExact(f, matrix, sizeof matrix)) {
-            LogFileFault(path, "file ends inside building " + std::to_string(i));
-            ok = false;
+            // The records read whole before the cut stand where they were saved.
+            LogFileFault(path, "file ends inside building " + std::to_string(i) + ", " + std::to_string(kept) + " of " +
+                                   std::to_string(count) + " buildings kept");
+            break;
         } else if (model >= BUILDING_MODEL_LIMIT) {
             LogFileFault(path, "model index out of range: " + std::to_string(model));
             ok = false;

@@ -30,9 +30,11 @@ extern std::vector<int32_t> gLitBuildings;  // buildings whose model has lights
 
 // Reads the placements (binary: a u32 count, then per building a u32 model
 // index and 16 floats). A missing file gives 0 buildings and true; a count
-// above the table, a model index of 300 or more, or a short file log one
-// line and give 0 buildings and false. A building whose matrix holds a value
-// that is not finite is left out with a log line; the rest are read.
+// above the table or a model index of 300 or more log one line and give 0
+// buildings and false. A file cut short keeps the buildings read whole before
+// the cut, with one line naming the cut and how many of the count are kept
+// (true). A building whose matrix holds a value that is not finite is left
+// out with a log line; the rest are read.
 bool ReadBuildings(const char* path);
 // Writes the count and each building's model and current body transform
 // through a temporary file renamed into place. False, with the log line

@@ -1,5 +1,6 @@
 #include "vek_flight_params.h"
 
+#include "vek_file_faults.h"
 #include "vek_textfile.h"
 #include "vek_tokenizer.h"
 
@@ -94,18 +95,9 @@ void ParseLine(VEK_FlightParams* params, const char* line, int32_t length, const
     if (length >= 2 && tokens && count >= 2) {
         for (int slot = 0; slot < VEK_FLIGHT_SLOT_COUNT; slot++) {
             if (strcasecmp(tokens[0], kKeys[slot]) == 0) {
-                // strtof, not atof: a huge value saturates instead of
-                // overflowing the double-to-float conversion. A value that is
-                // not finite (nan, inf, or past the float range) would put a
-                // NaN into the body the model drives: the slot keeps its value.
-                const float value = std::strtof(tokens[1], nullptr);
-                if (std::isfinite(value)) {
-                    params->slot[slot] = value;
-                } else {
-                    std::printf("%s: %s value %g is not a finite number, %g kept\n", source, kKeys[slot],
-                                static_cast<double>(value), static_cast<double>(params->slot[slot]));
-                    std::fflush(stdout);
-                }
+                // A value that is not finite would put a NaN into the body
+                // the model drives: the slot keeps its value.
+                VEK_ReadFiniteValue(source, kKeys[slot], tokens[1], &params->slot[slot]);
                 break;
             }
         }

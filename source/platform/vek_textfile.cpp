@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vek_file_faults.h"
 #include "vek_utils.h"
 
 std::string VEK_CrLfToLf(const std::string& text)
@@ -69,6 +70,7 @@ static bool ReadRaw(const char* path, std::string& out)
 namespace {
 
 struct ReadCookie {
+    std::string path;  // the reading ends at the close: its fault lines are all in
     std::string text;
     size_t position = 0;
 };
@@ -108,7 +110,9 @@ int ReadSeekHook(void* cookie, off64_t* offset, int whence)
 
 int ReadCloseHook(void* cookie)
 {
-    delete static_cast<ReadCookie*>(cookie);
+    ReadCookie* c = static_cast<ReadCookie*>(cookie);
+    VEK_FileReadClosed(c->path.c_str());
+    delete c;
     return 0;
 }
 
@@ -176,6 +180,7 @@ static FILE* OpenForReading(const char* path)
     if (!ReadRaw(path, raw))
         return nullptr;
     ReadCookie* c = new ReadCookie;
+    c->path = path;
     c->text = VEK_CrLfToLf(raw);
     cookie_io_functions_t io = {ReadHook, nullptr, ReadSeekHook, ReadCloseHook};
     FILE* f = fopencookie(c, "r", io);

@@ -114,8 +114,6 @@ TEST_F(BuildingsTest, BadFilesGiveNoBuildingsAndALogLine)
     } cases[] = {
         {"too many", BuildingFile({{4, 1}}, 5001), "bdgs.ini: too many buildings: 5001"},
         {"model out of range", BuildingFile({{4, 1}, {300, 2}}, 2), "bdgs.ini: model index out of range: 300"},
-        {"cut inside a matrix", BuildingFile({{4, 1}, {4, 2}}, 2, 10), "bdgs.ini: file ends inside building 1"},
-        {"count beyond the records", BuildingFile({{4, 1}}, 2), "bdgs.ini: file ends inside building 1"},
         {"no count", std::string("\x01\x00", 2), nullptr},
     };
     for (const Case& c : cases) {
@@ -129,6 +127,43 @@ TEST_F(BuildingsTest, BadFilesGiveNoBuildingsAndALogLine)
     std::filesystem::remove(run_.file("data/bdgs.ini"));
     EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));  // a missing file is an empty level
     EXPECT_EQ(gBuildingCount, 0);
+}
+
+// A file cut short keeps every building read whole before the cut, with one
+// line naming the cut and how many of the header's count are kept; the level
+// build places and makes bodies for them as for a whole file.
+TEST_F(BuildingsTest, ACutFileKeepsTheBuildingsReadWhole)
+{
+    struct Case {
+        const char* name;
+        uint32_t whole;  // records written whole
+        uint32_t count;  // the header's count
+        size_t cut;      // bytes taken off the end of a last, extra record
+        const char* line;
+    } cases[] = {
+        {"cut inside a matrix", 41, 60, 10, "data/bdgs.ini: file ends inside building 41, 41 of 60 buildings kept"},
+        {"cut inside a model index", 41, 60, 66, "data/bdgs.ini: file ends inside building 41, 41 of 60 buildings kept"},
+        {"count beyond the records", 2, 5, 68, "data/bdgs.ini: file ends inside building 2, 2 of 5 buildings kept"},
+        {"nothing after the count", 0, 3, 68, "data/bdgs.ini: file ends inside building 0, 0 of 3 buildings kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<uint32_t, float>> records;
+        for (uint32_t i = 0; i <= c.whole; ++i)
+            records.push_back({4, 10.0f + (float)i});
+        leveltest::RunFolder run;
+        ASSERT_TRUE(run.Write("data/bdgs.ini", BuildingFile(records, c.count, c.cut)));
+        EXPECT_TRUE(ReadBuildings("data/bdgs.ini"));
+        EXPECT_EQ(run.Log(), std::string(c.line) + "\n");
+        ASSERT_EQ(gBuildingCount, (int32_t)c.whole);
+        for (uint32_t i = 0; i < c.whole; ++i) {
+            EXPECT_EQ(gBuildings[i].modelIndex, 4);
+            EXPECT_FLOAT_EQ(gBuildings[i].matrix[12], 10.0f + (float)i);
+        }
+        CreateBuildingBodies();
+        EXPECT_EQ((int32_t)gLitBuildings.size(), (int32_t)c.whole);
+        DestroyBuildingBodies();
+    }
 }
 
 // A matrix value that is not finite (NaN or infinite, anywhere in the 16)

@@ -443,17 +443,56 @@ TEST_F(MissionFileOnDisk, StartPointsOffTheWorldAreSkipped)
     EXPECT_EQ(gMission.manualStart, 0);
 }
 
+// A bad line repeated a thousand times, or a thousand bad lines: the file's
+// first lines and then one line with the count of the rest, written as the
+// read ends. A second read in the same load adds nothing; a new load says
+// the file's faults again.
+TEST_F(MissionFileOnDisk, AFloodOfBadLinesIsCountedAfterTheFirstFew)
+{
+    struct Case {
+        const char* name;
+        bool sameLine;
+        int shown;  // the file's lines before the count
+        const char* count;
+    } cases[] = {{"one line repeated", true, 1, ": 999 more faults not shown"},
+                 {"every line another", false, 10, ": 990 more faults not shown"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.file(std::string(c.name) + ".txt");
+        std::string text = "#reputation 5\r\n";
+        for (int i = 0; i < 1000; ++i)
+            text += "#no_such_key " + std::to_string(c.sameLine ? 0 : i) + "\r\n";
+        ASSERT_TRUE(vektest::WriteBytes(path, text));
+        const size_t before = Log().size();
+        ASSERT_TRUE(ReadMissionFile(path.c_str()));
+        EXPECT_EQ(gMissionSkippedLines, 1000);
+        EXPECT_EQ(gMission.reputation, 5);
+        const std::string written = Log().substr(before);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(written.substr(at, end - at));
+        ASSERT_EQ((int)lines.size(), c.shown + 1) << written.substr(0, 2000);
+        EXPECT_EQ(lines[0], path + ": line skipped (unknown key): #no_such_key 0");
+        EXPECT_EQ(lines.back(), path + c.count);
+        ASSERT_TRUE(ReadMissionFile(path.c_str()));
+        EXPECT_EQ(Log().size(), before + written.size()) << "the same file again in the same load";
+        LogNewLoad();
+        ASSERT_TRUE(ReadMissionFile(path.c_str()));
+        EXPECT_EQ(Log().substr(before + written.size()), written) << "a new load";
+    }
+}
+
 // Random bytes in a mission file reach the log as one printable line each,
 // cut to a sane length, naming the file.
 TEST_F(MissionFileOnDisk, RandomBytesAreLoggedPrintableAndCut)
 {
-    std::string bytes = "#reputation 5\r\n";
+    // The bad key comes first: past ten lines a file's faults are counted, not shown.
+    std::string bytes = "#reputation 5\r\n#unknown_key \x01\x7f\x1b[2J\xff\r\n";
     uint32_t seed = 12345;
     for (int i = 0; i < 4000; ++i) {
         seed = seed * 1103515245u + 12345u;
         bytes.push_back((char)(seed >> 16));
     }
-    bytes += "\n#unknown_key \x01\x7f\x1b[2J\xff\r\n";
     const std::string path = dir_.file("mission.txt");
     ASSERT_TRUE(vektest::WriteBytes(path, bytes));
     ASSERT_TRUE(ReadMissionFile(path.c_str()));

@@ -203,13 +203,14 @@ TEST_F(EventFolder, RandomBytesAreLoggedPrintableAndCut)
 {
     gUserFolder = dir_.path();
     ASSERT_TRUE(vektest::MakeDirs(dir_.file("RFL")));
-    std::string bytes = "#flag 4\r\n";
+    // The control bytes come first: past ten lines a file's faults are counted, not shown.
+    std::string bytes = "#flag 4\r\n#sound \x07\x1b]0;title\x07" + std::string(500, 'y') + "\r\n";
     uint32_t seed = 777;
     for (int i = 0; i < 4000; ++i) {
         seed = seed * 1103515245u + 12345u;
         bytes.push_back((char)(seed >> 16));
     }
-    bytes += "\n#sound \x07\x1b]0;title\x07" + std::string(500, 'y') + "\r\n#part 2\r\n";
+    bytes += "\r\n#part 2\r\n";
     Write("event0.txt", bytes);
     WorldEvent e = {};
     ASSERT_TRUE(LoadEvent(&e, "event0.txt"));

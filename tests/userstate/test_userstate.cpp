@@ -1130,9 +1130,9 @@ TEST_F(UserState, MapIniValuesThatCannotPlaceAnythingAreRefused)
         const char* value;
         const char* line;
     } cases[] = {
-        {0, "nan", "map.ini: helicopter start x nan is not usable, 100 kept"},
-        {0, "1e30", "map.ini: helicopter start x 1e+30 is not usable, 100 kept"},
-        {1, "-inf", "map.ini: helicopter start z -inf is not usable, 200 kept"},
+        {0, "nan", "map.ini: helicopter start x nan is not usable, the helicopter starts on the pad"},
+        {0, "1e30", "map.ini: helicopter start x 1e+30 is not usable, the helicopter starts on the pad"},
+        {1, "-inf", "map.ini: helicopter start z -inf is not usable, the helicopter starts on the pad"},
         {2, "nan", "map.ini: helicopter start heading nan is not usable, 45 kept"},
         {3, "-99999", "map.ini: player start x -99999 is not usable, 1 kept"},
         {6, "inf", "map.ini: terrain texture scale inf is not usable, 2.5 kept"},

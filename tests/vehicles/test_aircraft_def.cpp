@@ -7,6 +7,7 @@
 #include "loading_screen.h"
 #include "log.h"
 #include "map_description.h"
+#include "model_lists.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_model.h"
 #include "vek_physic_object.h"
@@ -279,6 +280,72 @@ TEST_F(AircraftDef, AListedFolderThatIsNotThereIsNamed)
     gUserFolder.clear();
     EXPECT_EQ(gAircraft.body, nullptr);
     EXPECT_NE(log.find(dir.path() + "/gone/plane.ini: missing, no aircraft\n"), std::string::npos) << log;
+}
+
+// "map.ini" whose helicopter x is nan or 1e30: the front end reads the file
+// four times before a flight and the line comes once; the aircraft then
+// stands on the pad, the middle of its lights, not at the start before.
+TEST_F(AircraftDef, AStartOffTheWorldStandsOnThePad)
+{
+    gUserFolder = dir.path();
+    ASSERT_TRUE(vektest::MakeDirs(dir.file("RFL")));
+    for (const char* light : {"0 480 1 280 1", "1 520 1 280 1", "2 480 1 320 1", "3 520 1 320 1"}) {
+        std::string line = std::string("#helipad_light ") + light;
+        ParseModelListLine(&line[0], (int32_t)line.size(), 0);
+    }
+    const std::string map = dir.file("map.ini");
+    struct Case {
+        const char* x;
+        const char* line;
+    } cases[] = {{"nan", ": helicopter start x nan is not usable, the helicopter starts on the pad"},
+                 {"1e30", ": helicopter start x 1e+30 is not usable, the helicopter starts on the pad"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        std::string text = std::string("Valley\r\nheli x\r\n") + c.x + "\r\nheli z\r\n9000\r\nheli dir\r\n90\r\n";
+        text += "player x\r\n500\r\nplayer z\r\n290\r\nplayer dir\r\n180\r\n";
+        ASSERT_TRUE(vehiclestest::WriteText(map, text));
+        for (int read = 0; read < 4; ++read)
+            ReadMapIni(map.c_str());
+        Load(Flyable());
+        EXPECT_FLOAT_EQ(gAircraft.startMatrix[12], 500.0f);
+        EXPECT_FLOAT_EQ(gAircraft.startMatrix[14], 300.0f);
+        EXPECT_EQ(vehiclestest::CountLines(vektest::ReadText(dir.file("RFL/debug.txt")), map + c.line), 1);
+    }
+    // A usable start is taken again as the file gives it.
+    ASSERT_TRUE(vehiclestest::WriteText(map, "Valley\r\nheli x\r\n700\r\nheli z\r\n800\r\n"));
+    ReadMapIni(map.c_str());
+    Load(Flyable());
+    EXPECT_FLOAT_EQ(gAircraft.startMatrix[12], 700.0f);
+    EXPECT_FLOAT_EQ(gAircraft.startMatrix[14], 800.0f);
+    const std::string log = vektest::ReadText(dir.file("RFL/debug.txt"));
+    gUserFolder.clear();
+    gHelipadLightCount = 0;
+    EXPECT_EQ(log.find("kept"), std::string::npos) << log;
+}
+
+// "plane.ini" with a value that is not finite: refused as "vehicle_phy.ini"
+// refuses one, with the line naming the file, and the aircraft is made with
+// the value before. A part line with one changes nothing.
+TEST_F(AircraftDef, ValuesThatAreNotFiniteAreRefused)
+{
+    gUserFolder = dir.path();
+    ASSERT_TRUE(vektest::MakeDirs(dir.file("RFL")));
+    Load("#mass 100\n#mass nan\n#speed_max 40\n#speed_max 1e39\n" + Flyable().substr(strlen("#mass 100\n#speed_max 40\n")) +
+         "#part_joint 2 -1 inf\n#part_pivot 1 1 nan 0\n");
+    const std::string log = vektest::ReadText(dir.file("RFL/debug.txt"));
+    gUserFolder.clear();
+    ASSERT_NE(gAircraft.body, nullptr);
+    EXPECT_FLOAT_EQ(gAircraft.body->body->getInvMass(), 1.0f / 100.0f);
+    EXPECT_EQ(gAircraft.mass, 100.0f);
+    EXPECT_EQ(gAircraft.speedMax, 40.0f);
+    EXPECT_EQ(gAircraft.parts[2].body, nullptr);
+    EXPECT_EQ(gAircraft.parts[1].pivotRange, 30.0f);
+    const std::string file = dir.file("plane.ini");
+    for (const std::string& line : {file + ": #mass value nan is not a finite number, 100 kept",
+                                    file + ": #speed_max value inf is not a finite number, 40 kept",
+                                    file + ": #part_joint value inf is not a finite number, line skipped",
+                                    file + ": #part_pivot value nan is not a finite number, line skipped"})
+        EXPECT_EQ(vehiclestest::CountLines(log, line), 1) << line << "\n" << log;
 }
 
 TEST(AircraftChoice, TheAddOnListResetsIndexAndMode)

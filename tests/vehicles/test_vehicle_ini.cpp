@@ -1,6 +1,7 @@
 // "vehicle.ini", "vehicle_phy.ini" and the hoist data files through the real
 // readers, from files in a scratch run folder.
 #include "level_fixture.h"
+#include "log.h"
 #include "vehicle_def.h"
 #include "vehicles_fixture.h"
 #include "vek_flight_params.h"
@@ -74,8 +75,8 @@ TEST_F(VehicleIni, KeyLines)
         if (!strstr(c.text, "#path_djoint")) EXPECT_EQ(d.doors[5].usesPath, 0);
     }
     // Door indices outside 0..7 are reported, not written.
-    EXPECT_EQ(CountLines(run_.Log(), "vehicle.ini: no such door: #door_child 3 8"), 1);
-    EXPECT_EQ(CountLines(run_.Log(), "vehicle.ini: no such door: #path_djoint 8 2"), 1);
+    EXPECT_EQ(CountLines(run_.Log(), "heli/vehicle.ini: no such door: #door_child 3 8"), 1);
+    EXPECT_EQ(CountLines(run_.Log(), "heli/vehicle.ini: no such door: #path_djoint 8 2"), 1);
 }
 
 TEST_F(VehicleIni, EveryKeyLandsInItsField)
@@ -145,7 +146,7 @@ TEST_F(VehicleIni, LongLinesAreCutAt254Characters)
     EXPECT_EQ(std::string(def_.name), std::string(51, 'x'));
     EXPECT_EQ(def_.capacity, 0);
     EXPECT_EQ(def_.torque, 7.0f);  // reading goes on after a cut line
-    EXPECT_EQ(CountLines(run_.Log(), "vehicle.ini: line cut at 254 characters: " + longName.substr(0, 254)), 1);
+    EXPECT_EQ(CountLines(run_.Log(), "heli/vehicle.ini: line cut at 254 characters: " + longName.substr(0, 254)), 1);
 }
 
 TEST_F(VehicleIni, FlightParametersAreReplacedOnEveryRead)
@@ -175,6 +176,28 @@ TEST_F(VehicleIni, FlightParametersAreReplacedOnEveryRead)
     ASSERT_NE(def_.flightParams, nullptr);
     for (int i = 0; i < VEK_FLIGHT_SLOT_COUNT; ++i) EXPECT_EQ(def_.flightParams->slot[i], 0.0f) << i;
     EXPECT_EQ(def_.torque, 6.0f);
+}
+
+// The game reads a helicopter's files several times in one load (the menu
+// helicopter, the list's definitions, the level's helicopter): each fault of
+// "vehicle.ini" and "vehicle_phy.ini" is said once per file and load, and a
+// value that is not finite is refused in both as "vehicle_phy.ini" refuses it.
+TEST_F(VehicleIni, EachFaultIsSaidOncePerFileAndLoad)
+{
+    WriteText(run_.file("heli/vehicle_phy.ini"), "#linear_speed 2\n#linear_speed nan\n");
+    WriteText(run_.file("heli/vehicle.ini"), "#mass 900\n#mass nan\n#door_child 3 8\n");
+    const char* lines[] = {"heli/vehicle.ini: #mass value nan is not a finite number, 900 kept",
+                           "heli/vehicle.ini: no such door: #door_child 3 8",
+                           "heli/vehicle_phy.ini: #linear_speed value nan is not a finite number, 2 kept"};
+    for (int load = 1; load <= 2; ++load) {
+        for (int read = 0; read < 4; ++read)
+            ReadVehicleIni(&def_, "heli");
+        EXPECT_EQ(def_.mass, 900.0f);
+        EXPECT_EQ(def_.flightParams->slot[VEK_FLIGHT_LINEAR_SPEED], 2.0f);
+        for (const char* line : lines)
+            EXPECT_EQ(CountLines(run_.Log(), line), load) << line << "\n" << run_.Log();
+        LogNewLoad();
+    }
 }
 
 TEST_F(VehicleIni, HoistData)
