@@ -464,7 +464,8 @@ TEST_F(Fonts, GeneratedFontsDrawTheReadoutMarksAsUpAndDownTriangles)
         int widest = top;
         for (int y = top; y <= bottom; ++y) {
             (y < middle ? s.upper : y > middle ? s.lower : s.upper) += width[y];
-            if (width[y] > width[widest] || (width[y] == width[widest] && std::abs(y - middle) > std::abs(widest - middle)))
+            const bool outer = std::abs(y - middle) > std::abs(widest - middle);
+            if (width[y] > width[widest] || (width[y] == width[widest] && outer))
                 widest = y;
         }
         s.widestRow = bottom > top ? (widest - top) * 100 / (bottom - top) : 50;

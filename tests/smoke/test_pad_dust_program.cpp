@@ -132,8 +132,8 @@ TEST(PadDustProgram, TheRotorWashDustOverThePadIsNotDarkerThanThePad)
                 ++darkened;
         }
     printf("%d particles; pad pixels %ld, under dust %ld, darkened %ld, mean %.1f with dust against %.1f without\n",
-           gWaterParticleBuffers.vertexCount / 4, pad, dusted,
-           darkened, dusted ? (double)sumDusty / dusted : 0.0, dusted ? (double)sumClear / dusted : 0.0);
+           gWaterParticleBuffers.vertexCount / 4, pad, dusted, darkened, dusted ? (double)sumDusty / dusted : 0.0,
+           dusted ? (double)sumClear / dusted : 0.0);
     ASSERT_GT(pad, (long)w * h / 20) << "the pad is in view";
     ASSERT_GT(dusted, pad / 100) << "dust lies over the pad";
     EXPECT_GE((double)sumDusty / dusted, (double)sumClear / dusted - 1.0) << "the dust darkens the pad";

@@ -224,7 +224,7 @@ Image WaterParticleAtlas()
                 default:
                     if (row == 2) { Smoke(u, v, seed, 0.97f, c); c[3] *= 0.5f; }   // rotor-wash mist
                     else if (row == 3) Smoke(u, v, seed, 0.45f + 0.1f * col, c);   // smoke puffs
-                    else if (kind == 18) { Smoke(u, v, seed, 0.97f, c); c[3] *= 0.5f; }  // rotor wash and ship spray over the sea
+                    else if (kind == 18) { Smoke(u, v, seed, 0.97f, c); c[3] *= 0.5f; }  // wash and spray on the sea
                     else if (row == 4) Dust(u, v, seed, c);                         // dust
                     else if (row == 5) Ember(u, v, seed, c);                        // fire glow
                     else if (row == 6) Debris(u, v, seed, c);                       // debris
