@@ -26,7 +26,10 @@ void main()
 {
     vec4 t = texture2D(dtexture, gl_TexCoord[0].st) * gl_Color;
     float sunHeight = clamp(normalize(lpos).y, 0.0, 1.0);
-    vec3 colour = t.rgb * (0.4 + sunpower * (0.6 + 0.4 * sunHeight));
+    // "sunpower" is (0.9 - darkness) x 0.4, so 0.36 in full daylight: a
+    // sprite in the midday sun is as bright as its texture, not grey.
+    float daylight = clamp(sunpower / 0.36, 0.0, 1.0);
+    vec3 colour = t.rgb * (0.35 + 0.75 * daylight * (0.75 + 0.25 * sunHeight));
     float d = length(eye) * fog2 * 0.00003;
     colour = mix(colour, fogcolors, 1.0 - exp(-d * d));
     gl_FragColor = vec4(colour, t.a * softness());

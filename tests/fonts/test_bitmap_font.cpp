@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -419,6 +420,70 @@ TEST_F(Fonts, GeneratedFontsAreReadable)
             if (px[(y * kWin + x) * 4] > 128) (x < right ? inside : beyond)++;
     EXPECT_GT(inside, 50);
     EXPECT_EQ(0, beyond);
+}
+
+// The HUD's speed readout prints "{" for a climb and "}" for a sink: in every
+// generated font they draw as an up and a down mark. An up triangle has most
+// of its white ink in its lower half and its widest row at the bottom; a brace
+// is as heavy above as below and widest at its middle point.
+TEST_F(Fonts, GeneratedFontsDrawTheReadoutMarksAsUpAndDownTriangles)
+{
+    ASSERT_TRUE(contentgen::RunSteps(dir.path(), {"fonts"}));
+    const int glyph = 1024 * 48 / 1000;
+    const std::string fonts = dir.path() + "/localization/en/gfx/fonts/";
+    const char* names[3] = {"font_menu.png", "font_script.png", "font_mini.png"};
+    uint32_t textures[3] = {};
+    for (int f = 0; f < 3; ++f) {
+        textures[f] = LoadFont((fonts + names[f]).c_str(), fonts.c_str(), glyph);
+        ASSERT_NE(0u, textures[f]) << names[f];
+    }
+    struct Shape {
+        double upper = 0, lower = 0;  // white ink above and below the ink's middle row
+        int widestRow = 0;            // 0 at the ink's top, 100 at its bottom
+    };
+    auto shapeOf = [&](int font, const char* mark) {
+        SetTextFont(textures[font], font);
+        ClearBlack();
+        PrintText(4, 4, mark, 0, 0.0f);
+        std::vector<uint8_t> px(kWin * kWin * 4);
+        glReadPixels(0, 0, kWin, kWin, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        // Rows top first; the white ink only, not the dark outline.
+        std::vector<int> width(kWin, 0);
+        for (int y = 0; y < kWin; ++y)
+            for (int x = 0; x < kWin; ++x)
+                if (px[((kWin - 1 - y) * kWin + x) * 4] > 160) ++width[y];
+        int top = kWin, bottom = -1;
+        for (int y = 0; y < kWin; ++y)
+            if (width[y] > 0) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        Shape s;
+        if (bottom < top) return s;
+        const double middle = 0.5 * (top + bottom);
+        int widest = top;
+        for (int y = top; y <= bottom; ++y) {
+            (y < middle ? s.upper : y > middle ? s.lower : s.upper) += width[y];
+            const bool outer = std::abs(y - middle) > std::abs(widest - middle);
+            if (width[y] > width[widest] || (width[y] == width[widest] && outer))
+                widest = y;
+        }
+        s.widestRow = bottom > top ? (widest - top) * 100 / (bottom - top) : 50;
+        return s;
+    };
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(names[f]);
+        const Shape up = shapeOf(f, "{"), down = shapeOf(f, "}");
+        ASSERT_GT(up.upper + up.lower, 20.0) << "the climb mark is drawn";
+        ASSERT_GT(down.upper + down.lower, 20.0) << "the sink mark is drawn";
+        EXPECT_GT(up.lower, 1.8 * up.upper) << "the climb mark is wide at the bottom";
+        EXPECT_GE(up.widestRow, 75) << "the climb mark's widest row is at its bottom";
+        EXPECT_GT(down.upper, 1.8 * down.lower) << "the sink mark is wide at the top";
+        EXPECT_LE(down.widestRow, 25) << "the sink mark's widest row is at its top";
+        // As wide as a digit beside it, within a third.
+        const double digit = MeasureTextWidth("0", f), mark = MeasureTextWidth("{", f);
+        EXPECT_NEAR(mark, digit, digit / 3.0);
+    }
 }
 
 }  // namespace

@@ -156,6 +156,17 @@ void Dust(float u, float v, uint32_t seed, float c[4])
     c[3] = Puff(u, v, seed, 0.8f) * 0.8f;
 }
 
+// What the rotor wash lifts from the ground: pale, thin dust, lighter than
+// the concrete and the fields it drifts over.
+void WashDust(float u, float v, uint32_t seed, float c[4])
+{
+    const float n = Fbm(u * 2 + 19, v * 2 + 19, seed, 4);
+    c[0] = 0.9f + 0.08f * n;
+    c[1] = 0.86f + 0.08f * n;
+    c[2] = 0.78f + 0.08f * n;
+    c[3] = Puff(u, v, seed) * 0.45f;
+}
+
 void Ember(float u, float v, uint32_t seed, float c[4])
 {
     const float r = std::sqrt(u * u + v * v);
@@ -200,7 +211,7 @@ Image WaterParticleAtlas()
                 case 1: Smoke(u, v, seed, 0.95f, c); c[3] *= 0.6f; break;  // spray mist (does not spin)
                 case 2: case 3: case 4: Splash(u, v, seed, c); break;      // splashes a drop leaves
                 case 5: Smoke(u, v, seed, 0.75f, c); break;                // light smoke
-                case 6: Smoke(u, v, seed, 0.3f, c); c[3] = Clamp01(c[3] * 1.15f); break;  // dark smoke
+                case 6: WashDust(u, v, seed, c); break;                    // rotor wash over land
                 case 7: {                                                  // bucket water: a clutch of drops
                     float best = 0;
                     for (int k = 0; k < 6; ++k) {
@@ -213,6 +224,7 @@ Image WaterParticleAtlas()
                 default:
                     if (row == 2) { Smoke(u, v, seed, 0.97f, c); c[3] *= 0.5f; }   // rotor-wash mist
                     else if (row == 3) Smoke(u, v, seed, 0.45f + 0.1f * col, c);   // smoke puffs
+                    else if (kind == 18) { Smoke(u, v, seed, 0.97f, c); c[3] *= 0.5f; }  // wash and spray on the sea
                     else if (row == 4) Dust(u, v, seed, c);                         // dust
                     else if (row == 5) Ember(u, v, seed, c);                        // fire glow
                     else if (row == 6) Debris(u, v, seed, c);                       // debris

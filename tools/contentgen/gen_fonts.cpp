@@ -4,7 +4,8 @@
 // counted left to right from the top row, because the game addresses a glyph
 // by the character as a signed byte plus 128. Each glyph starts near its
 // cell's left edge and stands on a baseline above the cell's bottom; the game
-// measures the widths itself. Ink is white, alpha the coverage.
+// measures the widths itself. Ink is white, alpha the coverage. The cells of
+// "{" and "}" hold an up and a down triangle, the HUD's climb and sink marks.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -51,6 +52,33 @@ std::string FindFace(const char* face)
     return std::string();
 }
 
+// A filled triangle in a glyph cell, pointing up or down, as wide as a digit
+// and standing beside the digits' middle; edges smoothed by 4 x 4 samples.
+void DrawDirectionMark(std::vector<uint8_t>& coverage, int slot, bool up, int baseline, float digitWidth,
+                       float digitHeight)
+{
+    const int cellX = (slot % 16) * kCell, cellY = (slot / 16) * kCell;
+    const float width = std::max(6.0f, digitWidth + 2.0f), height = width * 0.9f;
+    const float left = 2.0f, middle = (float)(kCell - baseline) - 0.5f * digitHeight;
+    const float top = middle - 0.5f * height;
+    for (int y = 0; y < kCell; ++y) {
+        for (int x = 0; x < kCell - 2; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float px = (float)x + (sx + 0.5f) / 4.0f - left;
+                    const float py = (float)y + (sy + 0.5f) / 4.0f - top;
+                    if (py < 0.0f || py > height) continue;
+                    // Row depth from the point: 0 at the apex, 1 at the base.
+                    const float t = up ? py / height : 1.0f - py / height;
+                    const float half = 0.5f * width * t;
+                    if (std::fabs(px - 0.5f * width) <= half) ++hits;
+                }
+            coverage[(size_t)(cellY + y) * kImageSize + cellX + x] = (uint8_t)(hits * 255 / 16);
+        }
+    }
+}
+
 // Renders one font image; false when FreeType or the face fails.
 bool RenderFont(FT_Library library, const FontStyle& style, std::vector<uint8_t>& rgba)
 {
@@ -65,7 +93,7 @@ bool RenderFont(FT_Library library, const FontStyle& style, std::vector<uint8_t>
     std::vector<uint8_t> coverage((size_t)kImageSize * kImageSize, 0);
     for (int byte = 0; byte < 256; ++byte) {
         const uint32_t cp = contentgen::Cp1252CodePoint(byte);
-        if (cp == 0 || cp == ' ') continue;
+        if (cp == 0 || cp == ' ' || cp == '{' || cp == '}') continue;
         if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
         const FT_GlyphSlot g = face->glyph;
         const int slot = byte ^ 0x80;
@@ -84,6 +112,13 @@ bool RenderFont(FT_Library library, const FontStyle& style, std::vector<uint8_t>
                 coverage[(size_t)(cellY + cy) * kImageSize + cellX + cx] = v;
             }
         }
+    }
+    // The HUD's readouts print "{" and "}" as their climb and sink marks.
+    if (FT_Load_Char(face, '0', FT_LOAD_DEFAULT) == 0) {
+        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        const float digitWidth = (float)m.width / 64.0f, digitHeight = (float)m.horiBearingY / 64.0f;
+        DrawDirectionMark(coverage, '{' ^ 0x80, true, style.baseline, digitWidth, digitHeight);
+        DrawDirectionMark(coverage, '}' ^ 0x80, false, style.baseline, digitWidth, digitHeight);
     }
     FT_Done_Face(face);
 
