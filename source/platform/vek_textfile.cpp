@@ -37,15 +37,12 @@ std::string VEK_LfToCrLf(const std::string& text)
 
 static bool ReadRaw(const char* path, std::string& out)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Only a regular file: a folder, a pipe or a device (which would wait or
+    // never end) is refused with errno saying so.
+    FILE* f = VEK_OpenRegularFile(path);
+    if (!f)
         return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        errno = EISDIR;
-        return false;
-    }
+    const int fd = fileno(f);
     std::string data;
     char chunk[65536];
     for (;;) {
@@ -53,14 +50,14 @@ static bool ReadRaw(const char* path, std::string& out)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            close(fd);
+            fclose(f);
             return false;
         }
         if (n == 0)
             break;
         data.append(chunk, (size_t)n);
     }
-    close(fd);
+    fclose(f);
     out.swap(data);
     return true;
 }

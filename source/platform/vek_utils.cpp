@@ -599,7 +599,8 @@ void VEK_DiscardTempFile(int fd, const std::string& tempPath)
 bool VEK_ReadFile(const char* path, std::vector<uint8_t>& out)
 {
     out.clear();
-    FILE* f = path ? fopen(path, "rb") : nullptr;
+    // A pipe or a device would wait or never end: regular files only.
+    FILE* f = VEK_OpenRegularFile(path);
     if (!f)
         return false;
     uint8_t chunk[65536];

@@ -5,6 +5,9 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include "fifo_guard.h"
 #include "log.h"
 #include "screen_size.h"
 #include "test_util.h"
@@ -51,6 +54,13 @@ TEST_F(LogTest, LinesAreWrittenAsGiven)
     const std::string longText(5000, 'L');  // far longer than any line buffer
     LogTextInt(longText.c_str(), 1);
     EXPECT_EQ(Log(), "Loading %d %s\n\n\nresx 1280\nneg -5\nhalf 0.500\npi 3.142\n" + longText + " 1\n");
+}
+
+TEST_F(LogTest, ALogThatIsAPipeIsNeverWaitedOn)
+{
+    const std::string pipe = dir.file("RFL/debug.txt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(vektest::ReturnsWithoutWaitingOn({pipe}, [] { LogText("nobody reads this"); }));
 }
 
 TEST_F(LogTest, MissingFolderDropsLinesSilently)

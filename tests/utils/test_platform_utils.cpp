@@ -13,6 +13,7 @@
 #include <set>
 
 #include "fifo_guard.h"
+#include "vek_textfile.h"
 #include "test_util.h"
 #include "vek_memstream.h"
 #include "vek_utils.h"
@@ -330,6 +331,18 @@ TEST(Files, OnlyRegularFilesOpenAndAPipeIsNeverWaitedOn)
             exists = VEK_FileExists(c.path.c_str());
             size = VEK_GetFileSize(c.path.c_str());
         })) << c.path << ": waited";
+        // The whole-file readers of game data: binary and text.
+        bool read = false;
+        FILE* text = nullptr;
+        EXPECT_TRUE(vektest::ReturnsWithoutWaitingOn({pipe}, [&] {
+            std::vector<uint8_t> bytes;
+            read = VEK_ReadFile(c.path.c_str(), bytes);
+            text = VEK_OpenTextFile(c.path.c_str(), "rt");
+        })) << c.path << ": a whole-file read waited";
+        EXPECT_EQ(read, !*c.kind) << c.path;
+        EXPECT_EQ(text != nullptr, !*c.kind) << c.path;
+        if (text)
+            fclose(text);
         EXPECT_EQ(f != nullptr, !*c.kind) << c.path;
         EXPECT_EQ(what, c.kind) << c.path;
         EXPECT_EQ(VEK_NonRegularFileKind(c.path.c_str()), c.kind) << c.path;
