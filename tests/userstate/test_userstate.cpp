@@ -1026,6 +1026,7 @@ TEST_F(UserState, ControlCharactersNeverCutAPilotsName)
     for (const Read& r : reads) {
         Write("RFL/0/profile.txt", r.file);
         fs::remove(dir.file("RFL/debug.txt"));
+        LogNewLoad();
         ReadProfileName(0);
         EXPECT_STREQ(gProfileNames[0], r.entry) << PrintableExcerpt(r.file);
         EXPECT_EQ(Log(), *r.line ? path + ": " + r.line + "\n" : "") << PrintableExcerpt(r.file);
@@ -1045,6 +1046,7 @@ TEST_F(UserState, ControlCharactersNeverCutAPilotsName)
         memset(gProfileNames[0], 0, PROFILE_NAME_SIZE);
         strcpy(gProfileNames[0], w.entry);
         fs::remove(dir.file("RFL/debug.txt"));
+        LogNewLoad();  // each case its own load: a fault is said once per file and load
         WriteProfileName(0);
         EXPECT_EQ(ReadText(path), w.file) << PrintableExcerpt(w.entry);
         EXPECT_EQ(Log(), *w.line ? path + ": " + w.line + "\n" : "") << PrintableExcerpt(w.entry);
