@@ -201,9 +201,9 @@ Mission FirstFlight(const Places& p)
                        "Fliege zum Leuchtturm und schwebe fünf Sekunden tief über ihm, unter 90 m.", true});
     m.texts.push_back({8, "Fly back and land on the helipad.", "Fliege zurück und lande auf dem Landeplatz.", true});
     m.texts.push_back({9, "Switch the engine off with %s.", "Schalte den Motor mit %s aus.", true, {KEY_ENGINE}});
-    m.texts.push_back({10, "Get out of the helicopter with %s.", "Steige mit %s aus dem Hubschrauber.", true, {KEY_USE}});
+    m.texts.push_back({10, "Exit the helicopter with %s.", "Mit %s aus dem Hubschrauber aussteigen.", true, {KEY_USE}});
     m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurück zum Hubschrauber.", true});
-    m.texts.push_back({12, "Get back in with %s.", "Steige mit %s wieder ein.", true, {KEY_USE}});
+    m.texts.push_back({12, "Enter it again with %s.", "Mit %s wieder einsteigen.", true, {KEY_USE}});
     m.texts.push_back({13, "Walk to the helicopter with %s and enter it with %s.",
                        "Mit %s zum Hubschrauber gehen und mit %s einsteigen.", true, {KEY_WALK, KEY_USE}});
     // The pilot starts on foot beside the helicopter: the first part gets him in.
@@ -330,17 +330,18 @@ Mission ValleyFire(const Places& p)
     Mission m;
     CommonTexts(m, "Valley: grass fire", "Tal: Grasbrand", "The fire is out. The farm is safe.",
                 "Das Feuer ist aus. Der Hof ist sicher.");
-    m.texts.push_back({4, "Smoke over the valley. Hook the water tank at the base: hover over it and press %s when the "
-                          "rope reaches it.",
-                       "Rauch über dem Tal. Hänge den Wassertank an der Basis an: schwebe darüber und drücke %s, wenn "
-                       "das Seil ihn erreicht.",
+    m.texts.push_back({4, "Smoke over the valley. Hover over the water tank at the base and hook it with the hoist key %s "
+                          "when the rope reaches it.",
+                       "Rauch über dem Tal. Schwebe über den Wassertank an der Basis und hänge ihn mit der Seilwinde "
+                       "(%s) an, wenn das Seil ihn erreicht.",
                        true, {KEY_ROPE}});
     m.texts.push_back({5, "Fill the tank: dip it into the bay.", "Fülle den Tank: tauche ihn in die Bucht.", true});
     m.texts.push_back({6, "Put the fire out by the farm: drop the water over the flames with %s.",
-                       "Lösche das Feuer beim Hof: lass das Wasser mit %s über den Flammen ab.", true, {KEY_USE}});
-    m.texts.push_back({7, "Bring the tank back, set it down where it stood and release it with %s.",
-                       "Bring den Tank zurück, setze ihn an seinem Platz ab und klinke ihn mit %s aus.", true,
-                       {KEY_ROPE}});
+                       "Lösche das Feuer beim Hof: benutze %s, um das Wasser über den Flammen abzulassen.", true,
+                       {KEY_USE}});
+    m.texts.push_back({7, "Bring the tank back, set it down where it stood and release it with the hoist key %s.",
+                       "Bring den Tank zurück, setze ihn an seinem Platz ab und klinke ihn mit der Seilwinde (%s) aus.",
+                       true, {KEY_ROPE}});
     const int fc = (int)((p.farm[0] + 300) / 25), fr = (int)((p.farm[2] + 200) / 25);
     std::string f = Header(0, 0.05f, 179.0f, 3.0f, 30) + "#fire_time_step 60\n";
     f += Format("#force_pole_fire_max 2\n#force_pole_fire 0 %d %d\n#force_pole_fire 1 %d %d\n", fc, fr, fc + 2, fr + 1);
@@ -378,18 +379,20 @@ Mission HarbourCargo(const Places& p)
 {
     Mission m;
     CommonTexts(m, "Harbour: cargo", "Hafen: Fracht", "The quay is clear again.", "Der Kai ist wieder frei.");
-    m.texts.push_back({4, "Hook the big crate on the quay: hover over it and press %s when the rope reaches it.",
-                       "Hänge die große Kiste am Kai an: schwebe darüber und drücke %s, wenn das Seil sie erreicht.",
+    m.texts.push_back({4, "Hover over the big crate on the quay and hook it with the hoist key %s when the rope reaches it.",
+                       "Schwebe über die große Kiste am Kai und hänge sie mit der Seilwinde (%s) an, wenn das Seil sie "
+                       "erreicht.",
                        true, {KEY_ROPE}});
-    m.texts.push_back({5, "Set the crate down on the grass by the lighthouse and release it with %s.",
-                       "Setze die Kiste auf der Wiese am Leuchtturm ab und klinke sie mit %s aus.", true, {KEY_ROPE}});
-    m.texts.push_back({6, "A fuel drum is leaking. Hook it with %s.", "Ein Treibstofffass leckt. Hänge es mit %s an.",
-                       true, {KEY_ROPE}});
+    m.texts.push_back({5, "Set the crate down on the grass by the lighthouse and release it with the hoist key %s.",
+                       "Setze die Kiste auf der Wiese am Leuchtturm ab und klinke sie mit der Seilwinde (%s) aus.", true,
+                       {KEY_ROPE}});
+    m.texts.push_back({6, "A fuel drum is leaking. Hook it with the hoist key %s.",
+                       "Ein Treibstofffass leckt. Hänge es mit der Seilwinde (%s) an.", true, {KEY_ROPE}});
     // No icon stands over the drum's ring: the map shows it.
     m.texts.push_back({7, "Carry the drum low over the water to the ring on the map out in the bay.",
                        "Trage das Fass tief über dem Wasser zum Ring auf der Karte draußen in der Bucht.", true});
-    m.texts.push_back({8, "Release the drum with %s and let it sink.", "Klinke das Fass mit %s aus und lass es versinken.",
-                       true, {KEY_ROPE}});
+    m.texts.push_back({8, "Release the drum with the hoist key %s and let it sink.",
+                       "Klinke das Fass mit der Seilwinde (%s) aus und lass es versinken.", true, {KEY_ROPE}});
     const float qx = p.quay[0], qz = p.quay[2];
     std::string f = Header(0.6f, 0.8f, 181.5f, 2.0f, 25) + "#object_max 3\n";
     f += Format("#object_create 0 #b_model %d %.1f 3 %.1f 0 0 0\n", MODEL_CRATE_BIG, qx + 12, qz);
@@ -438,8 +441,8 @@ Mission ManOverboard(const Places& p)
     m.texts.push_back({6, "Fly him to the rescue base and land on the helipad.",
                        "Fliege ihn zur Rettungsbasis und lande auf dem Landeplatz.", true});
     m.texts.push_back({7, "Mark the wreck: drop a buoy with %s in each of the two rings on the map.",
-                       "Markiere das Wrack: wirf mit %s in jeden der zwei Ringe auf der Karte eine Boje.", true,
-                       {KEY_USE}});
+                       "Markiere das Wrack: benutze %s, um in jeden der zwei Ringe auf der Karte eine Boje zu werfen.",
+                       true, {KEY_USE}});
     m.texts.push_back({8, "Check both rings once more: hover low over each, below 15 m.",
                        "Prüfe beide Ringe noch einmal: schwebe tief über jedem, unter 15 m.", true});
     float b1x, b1z, b2x, b2z;
@@ -490,15 +493,16 @@ Mission HarbourVehicles(const Places& p)
     CommonTexts(m, "Harbour: vehicles", "Hafen: Fahrzeuge", "You know every vehicle of the base now.",
                 "Du kennst jetzt jedes Fahrzeug der Basis.");
     m.texts.push_back({4, "Leave the helicopter.", "Verlasse den Hubschrauber.", true});
-    m.texts.push_back({5, "Take the fire truck by the hangar: get in with %s.",
-                       "Nimm das Löschfahrzeug am Hangar: steige mit %s ein.", true, {KEY_USE}});
+    m.texts.push_back({5, "Take the fire truck by the hangar: enter it with %s.",
+                       "Nimm das Löschfahrzeug am Hangar: mit %s einsteigen.", true, {KEY_USE}});
     m.texts.push_back({6, "Drive to the church.", "Fahre zur Kirche.", true});
-    m.texts.push_back({7, "Leave the truck with %s and board the boat at the quay with %s.",
-                       "Verlasse das Fahrzeug mit %s und steige mit %s in das Boot am Kai.", true, {KEY_USE, KEY_USE}});
+    m.texts.push_back({7, "Exit the truck with %s and enter the boat at the quay with %s.",
+                       "Mit %s aus dem Fahrzeug aussteigen und mit %s in das Boot am Kai einsteigen.", true,
+                       {KEY_USE, KEY_USE}});
     m.texts.push_back({8, "Start the engine with %s and steer the boat to the lighthouse.",
                        "Starte den Motor mit %s und steuere das Boot zum Leuchtturm.", true, {KEY_ENGINE}});
-    m.texts.push_back({9, "Go back to the base and get into a helicopter with %s.",
-                       "Kehre zur Basis zurück und steige mit %s in einen Hubschrauber.", true, {KEY_USE}});
+    m.texts.push_back({9, "Go back to the base and enter a helicopter with %s.",
+                       "Zurück zur Basis: mit %s in einen Hubschrauber einsteigen.", true, {KEY_USE}});
     float sx, sz;
     p.Sea(-40, 60, &sx, &sz);  // on the quay road
     std::string f = Header(0, 0.2f, 182.0f, 1.5f, 15) + Format("#manual_mapstartg %.1f %.1f 90\n", sx, sz);
