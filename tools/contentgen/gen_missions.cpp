@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -701,8 +702,15 @@ const std::vector<uint8_t>& Voice(const char* text)
     auto found = spoken.find(text);
     if (found != spoken.end())
         return found->second;
+    // The voice cannot know the bindings: it says "the key" where the box
+    // shows a key's name, and nothing after "key".
+    std::string said = text;
+    for (const auto& mark : {std::make_pair(std::string("key %s"), std::string("key")),
+                             std::make_pair(std::string("%s"), std::string("the key"))})
+        for (size_t at = said.find(mark.first); at != std::string::npos; at = said.find(mark.first, at))
+            said.replace(at, mark.first.size(), mark.second);
     const int rate = 22050;
-    sound_synth::Samples s = sound_synth::Speak(text, rate, 165, 50);
+    sound_synth::Samples s = sound_synth::Speak(said.c_str(), rate, 165, 50);
     if (s.empty())
         s = sound_synth::Sine(440.0f, 0.4f, rate, 0.3f);  // no speech engine: a short tone stands in
     sound_synth::Fade(s, 0.01f, 0.05f, rate);
