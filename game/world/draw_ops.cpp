@@ -504,6 +504,10 @@ void DrawOpFacingIcon(const float p[3], float scale)
         op.values[3] = scale;
         return;
     }
+    // The square is seen from either side: in flight the vehicle passes leave
+    // face culling on, which dropped every target icon.
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
     glPushMatrix();
     glTranslatef(p[0], p[1], p[2]);
     glRotatef(-gCamera.heading, 0.0f, 1.0f, 0.0f);
@@ -512,6 +516,8 @@ void DrawOpFacingIcon(const float p[3], float scale)
     // u = (x + 1) / 2, v = (1 - y) / 2: the image's top row at the top.
     DrawTexturedQuad3D(QUAD_KEEP_TEXTURE, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 0.0f);
     glPopMatrix();
+    if (culling)
+        glEnable(GL_CULL_FACE);
 }
 
 void DrawOpRing(float inner, float outer)

@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -392,6 +393,147 @@ TEST_F(MissionContent, TheRopeMissionTheLoadsAndTheRopeTextsServeTheRope)
         EXPECT_NE(texts[line].find(line <= 18 ? "rope" : "reeling"), std::string::npos) << line;
 }
 
+
+// What a part's text must say so that flying as it says meets the part: words
+// (English, German; searched without regard to case) and the input actions
+// whose keys its "%s" marks name.
+struct Says {
+    const char* en;
+    const char* de;
+};
+const Says kEngineOff = {"engine[^.]* off\\b|stop the engine", "Motor[^.]* (aus|ab)\\b"};
+const Says kLand = {"\\bland\\b", "\\blande\\b"};
+enum { KEY_HOVER = 2, KEY_ENGINE = 9, KEY_USE = 11, KEY_ROPE = 12 };
+
+struct TypeRule {
+    int type;
+    std::vector<Says> says;
+    std::vector<int> keys;
+};
+const TypeRule kTypeRules[] = {
+    {2, {kEngineOff}, {}},  // reached with the engine off: landed
+    {3, {{"\\bhook\\b", "hänge"}}, {KEY_ROPE}},
+    {4, {{"release", "klinke"}}, {KEY_ROPE}},  // counts once the load is off the hook
+    {5, {{"\\bdip\\b", "tauche"}}, {}},
+    {6, {{"fire", "feuer"}}, {KEY_USE}},
+    {9, {{"low over the water", "tief über dem Wasser"}}, {}},
+    {10, {{"release", "klinke"}, {"sink", "versinken"}}, {KEY_ROPE}},
+    {11, {{"\\bwalk\\b", "\\bgehe\\b"}}, {}},
+    {14, {{"get (back )?in|enter", "steige[^.]* ein|einsteigen"}}, {KEY_USE}},
+    {15, {{"truck", "fahrzeug"}}, {KEY_USE}},
+    {16, {{"boat", "boot"}}, {KEY_USE}},
+    {17, {{"get out|leave|exit", "aus dem|verlasse|aussteigen"}}, {}},
+    {20, {{"start the engine", "starte den Motor"}}, {KEY_ENGINE}},
+    {21, {kEngineOff}, {KEY_ENGINE}},
+    {22, {{"climb[^.]* (above|over) (50 m|fifty metres)", "steige[^.]* über (50 m|fünfzig Meter)"}}, {}},
+    {23, {{"hover mode", "Schwebemodus"}}, {KEY_HOVER}},
+    {25, {kLand, kEngineOff}, {}},
+    {30, {{"buoy", "boje"}}, {KEY_USE}},
+};
+
+bool Has(const std::string& text, const Says& says, bool german)
+{
+    const std::string pattern = german ? contentgen::ToCp1252(says.de) : std::string(says.en);
+    return std::regex_search(text, std::regex(pattern, std::regex::icase));
+}
+
+// The "below N m" of a text, -1 without one.
+int Below(const std::string& text, bool german)
+{
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex(german ? "unter (\\d+) m" : "below (\\d+) m")))
+        return -1;
+    return std::stoi(found[1].str());
+}
+
+enum class Moves { Helicopter, Car, Ship };
+
+// Every part's text, in both languages, says what the part waits for: the
+// engine off where the part needs it off, the key of each press, and for a
+// target to reach, what moves into it and where it counts (landing, or how
+// low to hover and for how long).
+TEST_F(MissionContent, EveryPartsTextSaysWhatThePartWaitsFor)
+{
+    const contentgen::IslandLayout isl = contentgen::BuildIslandLayout();
+    const char* const seconds[2][11] = {
+        {"", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"},
+        {"", "eine", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun", "zehn"}};
+    for (int n = 1; n <= kMissions; ++n)
+        for (int l = 0; l < 2; ++l) {
+            const bool german = l == 1;
+            SCOPED_TRACE("mission " + std::to_string(n) + ", " + kLanguages[l]);
+            ASSERT_TRUE(ReadTextList(std::string("localization/") + kLanguages[l] + "/data/level1/mission" +
+                                         std::to_string(n) + ".txt",
+                                     &sTexts));
+            ASSERT_TRUE(ReadMissionFile(MissionFilePath(1, n).c_str()));
+            Moves moves = Moves::Helicopter;
+            for (int p = 0; p < gMission.partCount; ++p) {
+                const MissionPart& part = gMission.parts[p];
+                ASSERT_NE(part.text, nullptr);
+                const std::string text = part.text;
+                SCOPED_TRACE("part " + std::to_string(p) + " (type " + std::to_string(part.type) + "): " + text);
+                if (part.type == 14 || part.type == 15 || part.type == 16)  // taken in this part on
+                    moves = part.type == 15 ? Moves::Car : part.type == 16 ? Moves::Ship : Moves::Helicopter;
+                for (const TypeRule& rule : kTypeRules) {
+                    if (rule.type != part.type)
+                        continue;
+                    for (const Says& says : rule.says) {
+                        EXPECT_TRUE(Has(text, says, german)) << "says " << (german ? says.de : says.en);
+                        if (part.partBackText)
+                            EXPECT_TRUE(Has(part.partBackText, says, german))
+                                << part.partBackText << " says " << (german ? says.de : says.en);
+                    }
+                    for (int key : rule.keys) {
+                        const int32_t* inputs = part.textInputs;
+                        const int32_t count = std::min<int32_t>(std::max<int32_t>(part.textInputCount, 0),
+                                                                MISSION_TEXT_INPUT_CAPACITY);
+                        EXPECT_NE(std::find(inputs, inputs + count, key), inputs + count)
+                            << "names the key of action " << key;
+                    }
+                }
+                if (part.type != 1 || part.targetCount < 1)
+                    continue;
+                // Reach a target: what moves there, and where the target counts.
+                const VEK_Vec4& t = part.targets[0].point;
+                if (moves == Moves::Car) {
+                    EXPECT_TRUE(Has(text, {"\\bdrive\\b", "\\bfahre\\b"}, german));
+                    continue;
+                }
+                if (moves == Moves::Ship) {
+                    EXPECT_TRUE(Has(text, {"\\bboat\\b", "\\bboot\\b"}, german));
+                    continue;
+                }
+                if (part.rescueType) {
+                    // The rope goes down only slowly and within its reach above the person.
+                    EXPECT_TRUE(Has(text, {"hover slowly", "schwebe langsam"}, german));
+                    const int below = Below(text, german);
+                    EXPECT_GT(below, 0) << "says how high at most";
+                    EXPECT_LE(below, 30);
+                    continue;
+                }
+                if (t.y == -1.0f) {  // on the ground: landing counts
+                    EXPECT_TRUE(Has(text, {"\\bland\\b|\\blow\\b", "\\blande\\b|\\btief\\b"}, german));
+                    continue;
+                }
+                // Over the ground: how low to hover, and a ceiling that counts
+                // over the middle and 20 m (or half the radius) from it.
+                EXPECT_TRUE(Has(text, {"hover low", "schwebe[^.]* tief"}, german));
+                const float ceiling = (float)Below(text, german);
+                EXPECT_GT(ceiling, 0.0f) << "says how high at most";
+                const float ground = std::max(contentgen::MeshHeight(isl, t.x, t.z), 0.0f);
+                for (float out : {0.0f, std::min(20.0f, 0.5f * t.w)})
+                    EXPECT_LT(std::hypot(out, ground + ceiling - t.y), t.w + 5.0f)
+                        << ceiling << " m over the ground, " << out << " m out";
+                const int hold = (int)(part.pointTimeMs / 1000);
+                if (hold > 0) {
+                    ASSERT_LE(hold, 10);
+                    const std::string words = std::string(seconds[l][hold]) + (german ? " Sekunden" : " seconds");
+                    EXPECT_TRUE(Has(text, {words.c_str(), words.c_str()}, german)) << "says " << words;
+                }
+            }
+            FreeMissionParts();
+        }
+}
 
 // Each helicopter's data-sheet speed: "#speed" of its "vehicle.ini", in knots.
 float DataSheetSpeed(int helicopter)

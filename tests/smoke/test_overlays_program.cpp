@@ -3,7 +3,9 @@
 // in the harbour's cargo mission the part's message box shows at the middle
 // of the screen (each checked by drawing the same frame with it and without
 // it), and the rope reaches the crate only from straight above it at the
-// rope's length. Pictures of the crate's guides and the ground disk are kept.
+// rope's length; in the first flight the lighthouse's landing icon shows in
+// the chase view from far off and high up. Pictures of the crate's guides,
+// the ground disk and the lighthouse's icon are kept.
 //
 // VEK_OVERLAY_SHOTS names a folder for the pictures.
 #include "active_vehicle.h"
@@ -266,6 +268,63 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
         EXPECT_GT(Brightness(above), 0.6 * Brightness(started));
         gPlayerMode = 0;
     }
+    ClearMissionWorld();
+
+    // The first flight's lighthouse part: its landing icon stands over the
+    // lighthouse where the hover counts, and shows in the chase view from
+    // 500 m off and 300 m up (where a pilot who took the map's ring for the
+    // target hovered). Flying leaves face culling on: it dropped the icon.
+    ASSERT_TRUE(LoadMission(1));
+    SetupMissionWorld();
+    SetupMissionParts();
+    gMission.active = 1;
+    gIntroCamera = 0;
+    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
+    gRainAmount = 0.0f;
+    gMission.currentPart = -1;
+    for (int p = 0; p < gMission.partCount && gMission.currentPart < 0; ++p)
+        if (gMission.parts[p].type == 1 && gMission.parts[p].pointTimeMs)
+            gMission.currentPart = p;
+    ASSERT_GE(gMission.currentPart, 0) << "the part that holds over the lighthouse";
+    const VEK_Vec4 lighthouse = gMission.parts[gMission.currentPart].targets[0].point;
+    gMission.messageTimer = 0.0f;
+    gPlayerMode = 0;
+    {
+        // Back from the lighthouse along the helicopter's heading turned by
+        // 20 degrees: it looks toward the lighthouse, and the icon, some 24
+        // degrees down, stands to the right of the hull in the view, not
+        // behind it.
+        btVector3 e;
+        VEK_GetBodyEuler(&e, Heli()->hullBody->body);
+        const float h = (e.x() - 20.0f) * 0.017453292f;
+        const float x = lighthouse.x - 500.0f * std::sin(h), z = lighthouse.z - 500.0f * std::cos(h);
+        const float y = std::fmax(GetTerrainHeight(x, z), 0.0f) + 300.0f;
+        for (int i = 0; i < 40 || gScreenFade.state != 0; ++i) {
+            ASSERT_LT(i, 240) << "the mission start's fade ends";
+            HoldHeliAt(x, y, z);
+            Frame();
+        }
+        VEK_Matrix hull;
+        VEK_GetBodyTransform(&hull, Heli()->hullBody->body);
+        const float lookX = hull.m[12] - gCamera.x, lookZ = hull.m[14] - gCamera.z;
+        ASSERT_GT(lookX * (lighthouse.x - hull.m[12]) + lookZ * (lighthouse.z - hull.m[14]), 0.0f)
+            << "the chase camera looks past the helicopter toward the lighthouse";
+    }
+    const std::vector<uint8_t> chase = Pixels();
+    Shot("lighthouse_icon", chase);
+    // Against the same frame without the world's markers; the icon is the
+    // green landing mark, right of the hull and above the gauges.
+    const std::vector<uint8_t> noIcon = Without([] { gFrameRendererSeams.drawMissionMarkers = nullptr; },
+                                                [&] { gFrameRendererSeams.drawMissionMarkers = markers; });
+    int green = 0;
+    for (int y = (int)(0.35f * gScreenHeight); y < (int)(0.75f * gScreenHeight); ++y)
+        for (int x = (int)(0.55f * gScreenWidth); x < (int)(0.95f * gScreenWidth); ++x) {
+            const uint8_t* a = &chase[((size_t)y * gScreenWidth + x) * 4];
+            const uint8_t* b = &noIcon[((size_t)y * gScreenWidth + x) * 4];
+            const bool changed = std::abs(a[0] - b[0]) > 24 || std::abs(a[1] - b[1]) > 24 || std::abs(a[2] - b[2]) > 24;
+            green += changed && a[1] > a[0] + 20 && a[1] > a[2] + 20;
+        }
+    EXPECT_GT(green, 60) << "the lighthouse's icon shows in the chase view";
 
     ClearMissionWorld();
     gMission.active = 0;

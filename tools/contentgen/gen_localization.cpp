@@ -123,7 +123,7 @@ const Language kEnglish = {
     {"Height", "Length", "Weight", "Speed", "Range", "Ceiling", "Seats: %d"},
     {
         "Collective up", "Collective down", "Hover", "Yaw left", "Yaw right", "Nose down", "Nose up",
-        "Roll left", "Roll right", "Engine on/off", "Precision mode", "Use / enter / exit",
+        "Roll left", "Roll right", "Engine on/off", "Precision mode", "Use / drop / enter / exit",
         "Hoist / reset vehicle", "Help", "Searchlight", "Chase view", "Cockpit view", "Orbit view",
         "Message box", "Respawn (hold: restart)", "HUD layout", "Run", "Jump", "Walk forward", "Walk back",
         "Walk left", "Walk right", "Look up", "Look down", "Look left", "Look right", "Mouse mode",

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +28,12 @@ struct Text {
     const char* en;
     const char* de;
     bool spoken;
+    // The input actions whose current keys fill the text's "%s" marks, in order.
+    std::vector<int> keys = {};
 };
+
+// Input actions the texts name keys of.
+enum { KEY_COLLECTIVE = 0, KEY_HOVER = 2, KEY_ENGINE = 9, KEY_USE = 11, KEY_ROPE = 12, KEY_WALK = 23 };
 
 struct Mission {
     std::string file;         // mission.txt
@@ -184,31 +190,29 @@ Mission FirstFlight(const Places& p)
     Mission m;
     CommonTexts(m, "Rescue base: first flight", "Rettungsbasis: erster Flug", "Well flown. Welcome to the crew.",
                 "Gut geflogen. Willkommen in der Mannschaft.");
-    m.texts.push_back({4, "Start the engine with %s.", "Starte den Motor mit %s.", true});
+    m.texts.push_back({4, "Start the engine with %s.", "Starte den Motor mit %s.", true, {KEY_ENGINE}});
     // The engine part ends as R is pressed, while the rotor has yet to start
     // turning: the climb's text says to wait for it.
     m.texts.push_back({5, "Wait until the rotor runs at full speed, then raise the collective with %s and climb above fifty metres.",
                        "Warte, bis der Rotor mit voller Drehzahl läuft, dann hebe den Kollektiv mit %s und steige über fünfzig Meter.",
-                       true});
-    m.texts.push_back({6, "Switch the hover mode on with %s.", "Schalte den Schwebemodus mit %s ein.", true});
-    m.texts.push_back({7, "Fly to the lighthouse and hold inside the ring for five seconds.",
-                       "Fliege zum Leuchtturm und halte dich fünf Sekunden im Ring.", true});
+                       true, {KEY_COLLECTIVE}});
+    m.texts.push_back({6, "Switch the hover mode on with %s.", "Schalte den Schwebemodus mit %s ein.", true, {KEY_HOVER}});
+    // The ring on the map is the target's width only: the text says how low.
+    m.texts.push_back({7, "Fly to the lighthouse and hover low over it, below 90 m, for five seconds.",
+                       "Fliege zum Leuchtturm und schwebe fünf Sekunden tief über ihm, unter 90 m.", true});
     m.texts.push_back({8, "Fly back and land on the helipad.", "Fliege zurück und lande auf dem Landeplatz.", true});
-    m.texts.push_back({9, "Switch the engine off.", "Schalte den Motor aus.", true});
-    m.texts.push_back({10, "Get out of the helicopter.", "Steige aus dem Hubschrauber.", true});
+    m.texts.push_back({9, "Switch the engine off with %s.", "Schalte den Motor mit %s aus.", true, {KEY_ENGINE}});
+    m.texts.push_back({10, "Exit the helicopter with %s.", "Mit %s aus dem Hubschrauber aussteigen.", true, {KEY_USE}});
     m.texts.push_back({11, "Walk back to the helicopter.", "Gehe zurück zum Hubschrauber.", true});
-    m.texts.push_back({12, "Get back in.", "Steige wieder ein.", true});
+    m.texts.push_back({12, "Enter it again with %s.", "Mit %s wieder einsteigen.", true, {KEY_USE}});
     m.texts.push_back({13, "Walk to the helicopter with %s and enter it with %s.",
-                       "Mit %s zum Hubschrauber gehen und mit %s einsteigen.", true});
+                       "Mit %s zum Hubschrauber gehen und mit %s einsteigen.", true, {KEY_WALK, KEY_USE}});
     // The pilot starts on foot beside the helicopter: the first part gets him in.
     std::string f = Header(0, 0.1f, 180.5f, 0.5f, 10) + "#part_max 10\n";
-    f += "#set_part 0\n#type 14\n#text #LTXT 13\n#actor 1\n#text_input_max 2\n#text_input_index 0 23\n"
-         "#text_input_index 1 11\n";
+    f += "#set_part 0\n#type 14\n#text #LTXT 13\n#actor 1\n";
     const int types[9] = {20, 22, 23, 1, 1, 21, 17, 11, 14};
     for (int i = 0; i < 9; ++i) {
         f += Format("#set_part %d\n#type %d\n#text #LTXT %d\n#actor %d\n", i + 1, types[i], 4 + i, i == 7 ? 0 : 1);
-        if (i <= 2)  // engine, collective up, hover
-            f += Format("#text_input_max 1\n#text_input_index 0 %d\n", i == 0 ? 9 : i == 1 ? 0 : 2);
         if (i == 3) {
             // 6.5 km out: five minutes leave a new pilot time to find the way.
             f += Format("#search_point %.1f %.1f\n#time 300\n#text_fail #LTXT 2\n#point_time 5\n#target_max 1\n",
@@ -266,19 +270,26 @@ Mission FarmRescue(const Places& p)
     Mission m;
     CommonTexts(m, "Farm: a farmer is hurt", "Hof: ein Bauer ist verletzt", "The farmer is in good hands.",
                 "Der Bauer ist in guten Händen.");
-    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there.",
-                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin.", true});
-    m.texts.push_back({5, "Land on the field by the barn and stop the engine: the paramedics carry him aboard.",
-                       "Lande auf dem Feld neben der Scheune und stelle den Motor ab: die Sanitäter tragen ihn an Bord.",
+    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there and come down low over the farm.",
+                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin und geh tief über den Hof hinunter.",
                        true});
+    m.texts.push_back({5, "Land on the field by the barn and stop the engine with %s: the paramedics carry him aboard.",
+                       "Lande auf dem Feld neben der Scheune und stelle den Motor mit %s ab: die Sanitäter tragen ihn "
+                       "an Bord.",
+                       true, {KEY_ENGINE}});
     m.texts.push_back({6, "His wife comes along. Keep the engine off until she is aboard.",
                        "Seine Frau kommt mit. Lass den Motor aus, bis sie an Bord ist.", true});
-    m.texts.push_back({7, "Someone is still waiting at the farm. Land by the barn again.",
-                       "Am Hof wartet noch jemand. Lande wieder neben der Scheune.", true});
-    m.texts.push_back({8, "Fly them to the church square in town and land there. The doctor is waiting.",
-                       "Fliege sie zum Kirchplatz in der Stadt und lande dort. Der Arzt wartet.", true});
-    m.texts.push_back({9, "Fly back to the base and land on the helipad.",
-                       "Fliege zurück zur Basis und lande auf dem Landeplatz.", true});
+    // Shown when a part goes back: such a text names no keys.
+    m.texts.push_back({7, "Someone is still waiting at the farm. Land by the barn again and stop the engine.",
+                       "Am Hof wartet noch jemand. Lande wieder neben der Scheune und stelle den Motor ab.", true});
+    m.texts.push_back({8, "Fly them to the church square in town, land there and stop the engine with %s. The doctor "
+                          "is waiting.",
+                       "Fliege sie zum Kirchplatz in der Stadt, lande dort und stelle den Motor mit %s ab. Der Arzt "
+                       "wartet.",
+                       true, {KEY_ENGINE}});
+    m.texts.push_back({9, "Fly back to the base, land on the helipad and stop the engine with %s.",
+                       "Fliege zurück zur Basis, lande auf dem Landeplatz und stelle den Motor mit %s ab.", true,
+                       {KEY_ENGINE}});
     // The field by the barn, the wife waiting at its edge and the farmer
     // lying further off; the doctor at the church, who comes out to the
     // drop point on the square.
@@ -320,11 +331,18 @@ Mission ValleyFire(const Places& p)
     Mission m;
     CommonTexts(m, "Valley: grass fire", "Tal: Grasbrand", "The fire is out. The farm is safe.",
                 "Das Feuer ist aus. Der Hof ist sicher.");
-    m.texts.push_back({4, "Smoke over the valley. Hook the water tank at the base.",
-                       "Rauch über dem Tal. Hänge den Wassertank an der Basis an.", true});
-    m.texts.push_back({5, "Fill the tank in the bay.", "Fülle den Tank in der Bucht.", true});
-    m.texts.push_back({6, "Put the fire out by the farm.", "Lösche das Feuer beim Hof.", true});
-    m.texts.push_back({7, "Bring the tank back to the base.", "Bring den Tank zur Basis zurück.", true});
+    m.texts.push_back({4, "Smoke over the valley. Hover over the water tank at the base and hook it with the hoist key %s "
+                          "when the rope reaches it.",
+                       "Rauch über dem Tal. Schwebe über den Wassertank an der Basis und hänge ihn mit der Seilwinde "
+                       "(%s) an, wenn das Seil ihn erreicht.",
+                       true, {KEY_ROPE}});
+    m.texts.push_back({5, "Fill the tank: dip it into the bay.", "Fülle den Tank: tauche ihn in die Bucht.", true});
+    m.texts.push_back({6, "Put the fire out by the farm: drop the water over the flames with %s.",
+                       "Lösche das Feuer beim Hof: benutze %s, um das Wasser über den Flammen abzulassen.", true,
+                       {KEY_USE}});
+    m.texts.push_back({7, "Bring the tank back, set it down where it stood and release it with the hoist key %s.",
+                       "Bring den Tank zurück, setze ihn an seinem Platz ab und klinke ihn mit der Seilwinde (%s) aus.",
+                       true, {KEY_ROPE}});
     const int fc = (int)((p.farm[0] + 300) / 25), fr = (int)((p.farm[2] + 200) / 25);
     std::string f = Header(0, 0.05f, 179.0f, 3.0f, 30) + "#fire_time_step 60\n";
     f += Format("#force_pole_fire_max 2\n#force_pole_fire 0 %d %d\n#force_pole_fire 1 %d %d\n", fc, fr, fc + 2, fr + 1);
@@ -362,11 +380,20 @@ Mission HarbourCargo(const Places& p)
 {
     Mission m;
     CommonTexts(m, "Harbour: cargo", "Hafen: Fracht", "The quay is clear again.", "Der Kai ist wieder frei.");
-    m.texts.push_back({4, "Hook the big crate on the quay.", "Hänge die große Kiste am Kai an.", true});
-    m.texts.push_back({5, "Set the crate down at the lighthouse.", "Setze die Kiste am Leuchtturm ab.", true});
-    m.texts.push_back({6, "A fuel drum is leaking. Hook it.", "Ein Treibstofffass leckt. Hänge es an.", true});
-    m.texts.push_back({7, "Carry the drum out over the bay.", "Trage das Fass hinaus über die Bucht.", true});
-    m.texts.push_back({8, "Let the drum sink.", "Lass das Fass versinken.", true});
+    m.texts.push_back({4, "Hover over the big crate on the quay and hook it with the hoist key %s when the rope reaches it.",
+                       "Schwebe über die große Kiste am Kai und hänge sie mit der Seilwinde (%s) an, wenn das Seil sie "
+                       "erreicht.",
+                       true, {KEY_ROPE}});
+    m.texts.push_back({5, "Set the crate down on the grass by the lighthouse and release it with the hoist key %s.",
+                       "Setze die Kiste auf der Wiese am Leuchtturm ab und klinke sie mit der Seilwinde (%s) aus.", true,
+                       {KEY_ROPE}});
+    m.texts.push_back({6, "A fuel drum is leaking. Hook it with the hoist key %s.",
+                       "Ein Treibstofffass leckt. Hänge es mit der Seilwinde (%s) an.", true, {KEY_ROPE}});
+    // No icon stands over the drum's ring: the map shows it.
+    m.texts.push_back({7, "Carry the drum low over the water to the ring on the map out in the bay.",
+                       "Trage das Fass tief über dem Wasser zum Ring auf der Karte draußen in der Bucht.", true});
+    m.texts.push_back({8, "Release the drum with the hoist key %s and let it sink.",
+                       "Klinke das Fass mit der Seilwinde (%s) aus und lass es versinken.", true, {KEY_ROPE}});
     const float qx = p.quay[0], qz = p.quay[2];
     std::string f = Header(0.6f, 0.8f, 181.5f, 2.0f, 25) + "#object_max 3\n";
     f += Format("#object_create 0 #b_model %d %.1f 3 %.1f 0 0 0\n", MODEL_CRATE_BIG, qx + 12, qz);
@@ -405,15 +432,20 @@ Mission ManOverboard(const Places& p)
     Mission m;
     CommonTexts(m, "Bay: man overboard", "Bucht: Mann über Bord", "The sailor is safe and the wreck is marked.",
                 "Der Seemann ist gerettet und das Wrack markiert.");
-    m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
-    m.texts.push_back({5, "A sailor is stranded on the skerry in the bay. Hover over him and lower the rescuer.",
-                       "Ein Seemann sitzt auf der Schäre in der Bucht fest. Schwebe über ihm und lass den Retter herab.",
+    m.texts.push_back({4, "Take off and climb above 50 m.", "Starte und steige über 50 m.", true});
+    // The rope goes down by itself over him, below the rope's reach and slowly.
+    m.texts.push_back({5, "A sailor is stranded on the skerry in the bay. Hover slowly over him, below 30 m, until the "
+                          "rescuer has him on the rope.",
+                       "Ein Seemann sitzt auf der Schäre in der Bucht fest. Schwebe langsam über ihm, unter 30 m, bis "
+                       "der Retter ihn am Seil hat.",
                        true});
-    m.texts.push_back({6, "Fly him to the rescue base.", "Fliege ihn zur Rettungsbasis.", true});
-    m.texts.push_back({7, "Mark the wreck: drop a buoy in each of the two rings.",
-                       "Markiere das Wrack: wirf in jeden der zwei Ringe eine Boje.", true});
-    m.texts.push_back({8, "Check both rings once more from close by.",
-                       "Prüfe beide Ringe noch einmal aus der Nähe.", true});
+    m.texts.push_back({6, "Fly him to the rescue base and land on the helipad.",
+                       "Fliege ihn zur Rettungsbasis und lande auf dem Landeplatz.", true});
+    m.texts.push_back({7, "Mark the wreck: drop a buoy with %s in each of the two rings on the map.",
+                       "Markiere das Wrack: benutze %s, um in jeden der zwei Ringe auf der Karte eine Boje zu werfen.",
+                       true, {KEY_USE}});
+    m.texts.push_back({8, "Check both rings once more: hover low over each, below 15 m.",
+                       "Prüfe beide Ringe noch einmal: schwebe tief über jedem, unter 15 m.", true});
     float b1x, b1z, b2x, b2z;
     const float sx = p.skerry[0], sy = p.skerry[1], sz = p.skerry[2];
     m.programs.push_back(WaitingProgram(8, sx, sy, sz));
@@ -462,12 +494,16 @@ Mission HarbourVehicles(const Places& p)
     CommonTexts(m, "Harbour: vehicles", "Hafen: Fahrzeuge", "You know every vehicle of the base now.",
                 "Du kennst jetzt jedes Fahrzeug der Basis.");
     m.texts.push_back({4, "Leave the helicopter.", "Verlasse den Hubschrauber.", true});
-    m.texts.push_back({5, "Take the fire truck by the hangar.", "Nimm das Löschfahrzeug am Hangar.", true});
+    m.texts.push_back({5, "Take the fire truck by the hangar: enter it with %s.",
+                       "Nimm das Löschfahrzeug am Hangar: mit %s einsteigen.", true, {KEY_USE}});
     m.texts.push_back({6, "Drive to the church.", "Fahre zur Kirche.", true});
-    m.texts.push_back({7, "Take the boat at the quay.", "Nimm das Boot am Kai.", true});
-    m.texts.push_back({8, "Steer the boat to the lighthouse.", "Steuere das Boot zum Leuchtturm.", true});
-    m.texts.push_back({9, "Go back to the base and get into a helicopter.",
-                       "Kehre zur Basis zurück und steige in einen Hubschrauber.", true});
+    m.texts.push_back({7, "Exit the truck with %s and enter the boat at the quay with %s.",
+                       "Mit %s aus dem Fahrzeug aussteigen und mit %s in das Boot am Kai einsteigen.", true,
+                       {KEY_USE, KEY_USE}});
+    m.texts.push_back({8, "Start the engine with %s and steer the boat to the lighthouse.",
+                       "Starte den Motor mit %s und steuere das Boot zum Leuchtturm.", true, {KEY_ENGINE}});
+    m.texts.push_back({9, "Go back to the base and enter a helicopter with %s.",
+                       "Zurück zur Basis: mit %s in einen Hubschrauber einsteigen.", true, {KEY_USE}});
     float sx, sz;
     p.Sea(-40, 60, &sx, &sz);  // on the quay road
     std::string f = Header(0, 0.2f, 182.0f, 1.5f, 15) + Format("#manual_mapstartg %.1f %.1f 90\n", sx, sz);
@@ -517,7 +553,7 @@ Mission LighthouseSupply(const Places& p)
                 "der Wiese unter dem Turm und kehre zurück, bevor das Wetter wieder umschlägt.",
                 "The keeper thanks you. The light will burn tonight.",
                 "Der Wärter dankt dir. Das Licht wird heute Nacht brennen.");
-    m.texts.push_back({4, "Take off and climb.", "Starte und steige.", true});
+    m.texts.push_back({4, "Take off and climb above 50 m.", "Starte und steige über 50 m.", true});
     m.texts.push_back({5, "Land on the grass below the lighthouse.", "Lande auf der Wiese unter dem Leuchtturm.",
                        true});
     m.texts.push_back({6, "Fly back and land on the helipad.", "Fliege zurück und lande auf dem Landeplatz.", true});
@@ -548,7 +584,8 @@ Mission DoctorRounds(const Places& p)
     m.texts.push_back({4, "Land on the church square in town.", "Lande auf dem Kirchplatz in der Stadt.", true});
     m.texts.push_back({5, "Fly to the farm and land by the barn.", "Fliege zum Hof und lande neben der Scheune.",
                        true});
-    m.texts.push_back({6, "Bring the doctor back to the base.", "Bringe die Ärztin zur Basis zurück.", true});
+    m.texts.push_back({6, "Bring the doctor back to the base and land on the helipad.",
+                       "Bringe die Ärztin zur Basis zurück und lande auf dem Landeplatz.", true});
     std::string f = Header(0.0f, 0.3f, 181.8f, 2.0f, 20) + HeliSupport({1, 2, 3}) + "#part_max 3\n";
     f += ReachPart(0, 4, p.church[0] + 25, -1, p.church[2], 20);
     f += ReachPart(1, 5, p.barn[0] + 30, -1, p.barn[2], 30);
@@ -572,11 +609,14 @@ Mission EveningPatrol(const Places& p)
                 "der Dunkelheit zurück. Der Wind frischt von der See auf, halte also Höhe über den Wellen.",
                 "The boat is safe in the harbour. Patrol complete.",
                 "Das Boot liegt sicher im Hafen. Patrouille beendet.");
-    m.texts.push_back({4, "Fly to the first marker over the bay and hold there.",
-                       "Fliege zur ersten Markierung über der Bucht und halte dort.", true});
-    m.texts.push_back({5, "On to the second marker further out.", "Weiter zur zweiten Markierung weiter draußen.",
+    m.texts.push_back({4, "Fly to the first marker over the bay and hover low there, below 75 m, for three seconds.",
+                       "Fliege zur ersten Markierung über der Bucht und schwebe dort drei Sekunden tief, unter 75 m.",
                        true});
-    m.texts.push_back({6, "Check the water off the lighthouse.", "Prüfe das Wasser vor dem Leuchtturm.", true});
+    m.texts.push_back({5, "On to the second marker further out: hover low there too, below 75 m, for three seconds.",
+                       "Weiter zur zweiten Markierung weiter draußen: schwebe auch dort drei Sekunden tief, unter 75 m.",
+                       true});
+    m.texts.push_back({6, "Check the water off the lighthouse: hover low over it, below 85 m, for three seconds.",
+                       "Prüfe das Wasser vor dem Leuchtturm: schwebe drei Sekunden tief darüber, unter 85 m.", true});
     m.texts.push_back({7, "Fly home and land on the helipad.", "Fliege heim und lande auf dem Landeplatz.", true});
     float ax, az, bx, bz;
     p.Sea(500, 100, &ax, &az);
@@ -585,7 +625,10 @@ Mission EveningPatrol(const Places& p)
     f += "#part_max 4\n";
     f += ReachPart(0, 4, ax, 40, az, 40, "#point_time 3\n");
     f += ReachPart(1, 5, bx, 40, bz, 40, "#point_time 3\n");
-    f += ReachPart(2, 6, p.lighthouse[0] + 150, 40, p.lighthouse[2], 50, "#point_time 3\n");
+    // The water nearest the lighthouse: 150 m east of it the point's meadow still stands.
+    float wx = p.lighthouse[0] + 150, wz = p.lighthouse[2];
+    p.OffShore(p.lighthouse[0], p.lighthouse[2], &wx, &wz);
+    f += ReachPart(2, 6, wx, 40, wz, 50, "#point_time 3\n");
     f += ReachPart(3, 7, p.helipad[0], -1, p.helipad[2], 15);
     m.file = f;
     return m;
@@ -603,6 +646,25 @@ void AddPreflightMissions(const Places& p, std::vector<Mission>* missions)
     missions->push_back(LighthouseSupply(p));
     missions->push_back(DoctorRounds(p));
     missions->push_back(EveningPatrol(p));
+}
+
+// Every part that shows a text naming keys gets the actions whose keys fill
+// its "%s" marks, on the lines right after its "#text": a part is never
+// selected a second time, which would take its rope back.
+void NameKeys(Mission& m)
+{
+    for (const Text& t : m.texts) {
+        if (t.keys.empty())
+            continue;
+        std::string lines = Format("#text_input_max %d\n", (int)t.keys.size());
+        for (size_t k = 0; k < t.keys.size(); ++k)
+            lines += Format("#text_input_index %d %d\n", (int)k, t.keys[k]);
+        const std::string shown = Format("\n#text #LTXT %d\n", t.number);
+        for (size_t at = m.file.find(shown); at != std::string::npos; at = m.file.find(shown, at)) {
+            at += shown.size();
+            m.file.insert(at, lines);
+        }
+    }
 }
 
 std::string TextFile(const Mission& m, bool german)
@@ -640,8 +702,15 @@ const std::vector<uint8_t>& Voice(const char* text)
     auto found = spoken.find(text);
     if (found != spoken.end())
         return found->second;
+    // The voice cannot know the bindings: it says "the key" where the box
+    // shows a key's name, and nothing after "key".
+    std::string said = text;
+    for (const auto& mark : {std::make_pair(std::string("key %s"), std::string("key")),
+                             std::make_pair(std::string("%s"), std::string("the key"))})
+        for (size_t at = said.find(mark.first); at != std::string::npos; at = said.find(mark.first, at))
+            said.replace(at, mark.first.size(), mark.second);
     const int rate = 22050;
-    sound_synth::Samples s = sound_synth::Speak(text, rate, 165, 50);
+    sound_synth::Samples s = sound_synth::Speak(said.c_str(), rate, 165, 50);
     if (s.empty())
         s = sound_synth::Sine(440.0f, 0.4f, rate, 0.3f);  // no speech engine: a short tone stands in
     sound_synth::Fade(s, 0.01f, 0.05f, rate);
@@ -657,6 +726,8 @@ bool WriteMissions(Output& out)
     std::vector<Mission> missions = {FirstFlight(p),  FarmRescue(p),   ValleyFire(p),
                                      HarbourCargo(p), ManOverboard(p), HarbourVehicles(p)};
     AddPreflightMissions(p, &missions);
+    for (Mission& m : missions)
+        NameKeys(m);
     bool ok = true;
     for (int level : contentgen::MissionLevels()) {
         for (int n = 1; n <= (int)missions.size(); ++n) {
