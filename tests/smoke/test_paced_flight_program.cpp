@@ -5,6 +5,11 @@
 // on foot beside the helicopter, walking to its door (W and the look keys)
 // and boarding with E.
 //
+// The missions are won by a pilot that reads the part and its targets and
+// presses keys; at 10 frames a second mission 1 is won, the player goes back
+// through the menu and the room to the monitor's "Start", and mission 2 is won
+// in the same run of the program.
+//
 // Each ctest entry runs one case at one rate (the gtest filter picks it), so
 // that they run side by side. The climb runs write their paths to
 // VEK_PACED_PATHS, and a last entry compares the rates.
