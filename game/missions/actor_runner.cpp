@@ -247,9 +247,13 @@ void ReactToBlockAndWash(ProgramActor* a, Frame* f)
     if (a->moving) {
         UpdateApproachAnimation(&p, f->inWash);
     } else {
-        if (f->inWash && p.animation != 22)
+        // Stretcher carriers keep their pose in the wash of a rotor still
+        // turning after the engine stopped: the landing waits for their
+        // set-down and wait clips, which the wash clip would replace for good.
+        const bool ducks = a->carryJoint < 0;
+        if (ducks && f->inWash && p.animation != 22)
             SetActorAnimation(&p, 22, 1);
-        else if (!f->inWash && p.animation == 22)
+        else if (ducks && !f->inWash && p.animation == 22)
             SetActorAnimation(&p, 0, 1);
         if (p.animation == 26 && VEK_IsAnimationAtEnd(&p.model, 0)) {
             SetActorAnimation(&p, 28, 1);

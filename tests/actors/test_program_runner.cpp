@@ -201,6 +201,32 @@ TEST_F(Runner, TheRotorWashGivesIdleHeliAndBack)
     EXPECT_EQ(a_->person.animation, 0);
 }
 
+// The stretcher carriers set the farmer down (or pick him up) while the
+// stopped engine's rotor still turns: they keep the set-down clip in the wash
+// and go on to the wait clip the landing watches for, during the wash and
+// after it.
+TEST_F(Runner, CarriersKeepTheStretcherPoseInTheRotorWash)
+{
+    for (const bool washEndsFirst : {false, true}) {
+        Line(1, true);
+        a_->carryJoint = 0;
+        a_->moving = 0;
+        a_->finished = 1;
+        a_->pauseLoops = 0;
+        a_->person.animation = -1;
+        SetActorAnimation(&a_->person, 26, 0);
+        gDevMode = 1;
+        VEK_KeysHandleKey(0x48, true, true);
+        VEK_KeysCopyHeldToSnapshot();
+        Frames(washEndsFirst ? 1 : 3);
+        EXPECT_NE(a_->person.animation, 22) << "no ducking with the stretcher";
+        VEK_KeysHandleKey(0x48, false, true);
+        VEK_KeysCopyHeldToSnapshot();
+        Frames(3);
+        EXPECT_EQ(a_->person.animation, 28) << (washEndsFirst ? "a short wash" : "a long wash");
+    }
+}
+
 TEST_F(Runner, SwimmersFloatAtTheWaterNeverBelowItsFloor)
 {
     Line(1, true);

@@ -10,6 +10,7 @@
 // and without waiting.
 #include "actor_record.h"
 #include "actor_runner.h"
+#include "contact_scan.h"
 #include "contentgen.h"
 #include "event_runtime.h"
 #include "building_models.h"
@@ -440,6 +441,45 @@ TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmerAndHisWifeAndEndsTheMi
     EXPECT_EQ(0, gMission.failed);
     EXPECT_EQ(completedBefore + 1, gMissionsCompleted);
     EXPECT_GT(gMission.messageTimer, 140.0f) << "the end text shows";
+}
+
+// The rotor winds down for some seconds after the engine stops: the
+// paramedics may bring the farmer back to the helicopter while it still
+// turns, and they carry him aboard all the same once it has stopped.
+TEST_F(FarmRescueDemo, TheParamedicsComeBackUnderTheStoppedRotorAndCarryTheFarmerAboard)
+{
+    VehicleInstance& h = Heli();
+    ASSERT_NE(h.mainRotorHinge, nullptr);
+    const MissionPart* parts = gMission.parts;
+    gPlayerOnFoot = 0;
+    gControlledHeli = 0;
+    gActiveHeli = &h;
+    h.pilot = 0;
+    h.engineOn = 1;
+    h.rotorSpeed = 20.0f;
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    FlyTo(parts[0].targets[0].point, 40.0f, 90);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    const VEK_Vec4 field = parts[1].targets[0].point;
+    FlyTo(field, 10.0f, 30);
+    Pose(field.x, field.z, 0.0f);
+    h.engineOn = 0;
+    for (int stage = 0; stage < 2; ++stage)
+        ASSERT_EQ(FADE_LANDING, UntilFadeAction(40.0f)) << "landing stage " << stage;
+    // Back at the helicopter with the farmer, still in the rotor's wash.
+    const ProgramActor& carriers = gProgramActors[gMission.landingActorSlot];
+    for (int i = 0; i < 40 * 30 && !carriers.finished && gMission.currentPart == 1; ++i)
+        Frame();
+    ASSERT_TRUE(IsInRotorWash(carriers.person.x, carriers.person.y, carriers.person.z));
+    for (int i = 0; i < 3 * 30; ++i)
+        Frame();
+    h.rotorSpeed = 0.0f;
+    for (int i = 0; i < 40 * 30 && gMission.currentPart == 1; ++i)
+        Frame();
+    EXPECT_EQ(2, gMission.currentPart) << "the carriers stand by the helicopter, animation "
+                                       << carriers.person.animation;
+    EXPECT_EQ(2, parts[1].targets[0].entries[0].state);
+    EXPECT_EQ(1, h.passengerCount);
 }
 
 }  // namespace

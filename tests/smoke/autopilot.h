@@ -349,10 +349,11 @@ public:
         const VehicleInstance* h = Vehicle();
         std::fprintf(stderr,
                      "%7.1f pos %.0f %.1f %.0f h %.1f v %.1f %.1f %.1f hd %.0f yr %.1f nose %.1f bank %.1f tilt %.0f "
-                     "col %.1f ped %.1f hover %d part %d rope %.1f fade %d:%d:%.2f  %s\n",
+                     "col %.1f ped %.1f hover %d engine %d part %d reached %d landing %d rope %.1f fade %d:%d:%.2f  %s\n",
                      Now(), c_.pos.x(), c_.pos.y(), c_.pos.z(), c_.height, c_.vel.x(), c_.vel.y(), c_.vel.z(),
                      c_.heading, yawRate_, c_.nosePitch, c_.bank, c_.tilt, h ? h->controlState[0] : 0.0f,
-                     h ? h->controlState[2] : 0.0f, h ? h->hoverMode : 0, gMission.currentPart,
+                     h ? h->controlState[2] : 0.0f, h ? h->hoverMode : 0, h ? h->engineOn : 0, gMission.currentPart,
+                     gMission.reachedTarget, gMission.landingState,
                      h ? h->ropeLength : 0.0f, gScreenFade.state, gScreenFade.action, gScreenFade.level,
                      gHudMessages[0].text);
     }

@@ -5,6 +5,11 @@
 // on foot beside the helicopter, walking to its door (W and the look keys)
 // and boarding with E.
 //
+// The missions are won by a pilot that reads the part and its targets and
+// presses keys; at 10 frames a second mission 1 is won, the player goes back
+// through the menu and the room to the monitor's "Start", and mission 2 is won
+// in the same run of the program.
+//
 // Each ctest entry runs one case at one rate (the gtest filter picks it), so
 // that they run side by side. The climb runs write their paths to
 // VEK_PACED_PATHS, and a last entry compares the rates.
@@ -15,7 +20,16 @@
 #include "image_writers.h"
 #include "paced_flight.h"
 
+#include "bitmap_font.h"
+#include "flight_start.h"
 #include "frame_readback.h"
+#include "game_hooks.h"
+#include "game_keys.h"
+#include "menu_click.h"
+#include "menu_frame.h"
+#include "menu_start.h"
+#include "preflight_room.h"
+#include "room_input.h"
 #include "game_camera.h"
 #include "game_loop.h"
 #include "mission_block.h"
@@ -287,6 +301,12 @@ TEST(PacedFlight, ClimbPathsAgreeAt10And60)
 // below zero (a ring whose sphere reaches down to the ground is still a
 // place to hover in).
 bool OnTheGround(const MissionTarget& t) { return t.point.y < 0.0f; }
+// A place to land: on the ground, as the file gave it or as the mission's
+// set-up put it there.
+bool LandingPlace(const MissionTarget& t)
+{
+    return OnTheGround(t) || t.point.y - autopilot::Floor(t.point.x, t.point.z) < 2.0f;
+}
 
 class MissionPilot {
 public:
@@ -362,6 +382,14 @@ public:
         case 25:
             if (!p_.Seated())
                 return Board();
+            // Set down in the place a landing part asks for: the engine
+            // stays off while the part waits (the people board or leave).
+            if (part->type != 1 && part->rescueType == 0 && RestsIn(*part)) {
+                p_.ReleaseAll();
+                if (h && h->engineOn)
+                    p_.EngineKey();
+                return;
+            }
             if (!Airborne())
                 return;
             if (part->rescueType != 0)
@@ -460,13 +488,15 @@ private:
             p_.SetHover(false);
         else if (away < 60.0f && p_.ForwardSpeed() < 5.0f && !landing_)
             p_.SetHover(true);
-        if (!OnTheGround(*target)) {
+        // A part that waits on the ground (a landing, people boarding or
+        // leaving) is set down in its place; a ring is flown into.
+        if (!(part.type == 1 ? OnTheGround(*target) : LandingPlace(*target))) {
             // A ring on the sea or the meadow is held 10 m over it at the least.
             const float over = std::max(10.0f, target->point.y - autopilot::Floor(x, z));
             p_.FlyTo(x, z, over, kCruise, std::max(over, 60.0f));
             return;
         }
-        // A place on the ground: over it, then down, then (part 25) the engine off.
+        // A place on the ground: over it, then down, then the engine off.
         const float dx = x - p_.State().pos.x(), dz = z - p_.State().pos.z();
         if (!landing_ && !(std::hypot(dx, dz) < 8.0f && p_.FlyTo(x, z, 12.0f, kCruise, 60.0f))) {
             if (std::hypot(dx, dz) >= 8.0f)
@@ -480,11 +510,26 @@ private:
             return;
         }
         landing_ = true;
-        if (Land() && part.type == 25) {
+        if (Land() && part.type != 1) {
             VehicleInstance* h = p_.Vehicle();
             if (h && h->engineOn)
                 p_.EngineKey();
         }
+    }
+
+    // At rest on the ground inside the part's first open target, a place on the ground.
+    bool RestsIn(const MissionPart& part) const
+    {
+        for (int32_t t = 0; t < part.targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
+            const MissionTarget& target = part.targets[t];
+            if (target.done)
+                continue;
+            const autopilot::Craft& c = p_.State();
+            const float off = std::hypot(target.point.x - c.pos.x(), target.point.z - c.pos.z());
+            return LandingPlace(target) && off < target.point.w - 2.0f && c.height - p_.PadHeight() < 1.0f &&
+                   c.vel.length() < 0.5f;
+        }
+        return false;
     }
 
     // The person on the rope: the winch held still over the target, low
@@ -579,12 +624,9 @@ int32_t StatsValue(int offset)
     return v;
 }
 
-void WinMission(int fps, int mission, double minutes)
+// Flies the running mission to its end: won, and the next mission the current one.
+void FlyMissionToItsEnd(int fps, int mission, double minutes)
 {
-    vektest::TempDir home;
-    pacedflight::UseSmallSettings();
-    std::string why;
-    ASSERT_TRUE(pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), fps, mission, &why)) << why;
     ASSERT_TRUE(gMission.active) << "the mission runs";
     ASSERT_EQ(gMission.missionNumber, mission);
     const int32_t progress = gProgressMissions;
@@ -622,11 +664,172 @@ void WinMission(int fps, int mission, double minutes)
     // The success screen's seconds.
     pacedflight::RunFor(3.0);
     Shot("mission_" + std::to_string(mission) + "_success_" + std::to_string(fps));
+    pilot.ReleaseAll();
+    pacedflight::RunFor(0.5);
+}
+
+void WinMission(int fps, int mission, double minutes)
+{
+    vektest::TempDir home;
+    pacedflight::UseSmallSettings();
+    std::string why;
+    ASSERT_TRUE(pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), fps, mission, &why)) << why;
+    FlyMissionToItsEnd(fps, mission, minutes);
+    if (testing::Test::HasFatalFailure())
+        return;
     pacedflight::EndProgram();
 }
 
-TEST(PacedFlight, MissionOneWonByFlyingAt10) { WinMission(10, 1, 25.0); }
+// ---- From a won mission back to the room as a player goes: Esc opens the
+// menu over the flight, its first entry opens the room, the mouse turns the
+// view onto the monitor and clicks it, and the sheet's "Start" is clicked
+// until the flight begins. The menu, the room and the sheet run their own
+// loops: each of their frames moves the paced clock one frame on.
+
+namespace {
+
+struct RoomVisit {
+    bool inMenu = false, inRoom = false, inSheet = false;
+    int frames = 0, sheetFrames = 0, sheets = 0, startClicks = 0;
+    int result = -1;
+    vektest::RoomClicker monitor{SPOT_MONITOR};
+    int monitorClicks = 0;
+    FrameSeam kitPump = nullptr;
+    PreflightPageSeams pages = {};
+    void (*runMenu)(int32_t) = nullptr;
+};
+RoomVisit sVisit;
+
+// Gives up after this many frames of the menu's screens: Esc until the menu
+// is left, so that the test ends and says where.
+const int kVisitFrames = 3000;
+
+void Click(int frame, int at)
+{
+    if (frame == at)
+        vektest::PushButton(SDL_BUTTON_LEFT, true);
+    else if (frame == at + 3)
+        vektest::PushButton(SDL_BUTTON_LEFT, false);
+}
+
+void VisitFrame()
+{
+    if (sVisit.kitPump)
+        sVisit.kitPump();
+    if (!sVisit.inMenu)
+        return;
+    pacedflight::Pace& pace = pacedflight::ThePace();
+    pace.ticks += pace.ticksPerFrame;
+    ++pace.frames;
+    const int f = ++sVisit.frames;
+    if (f == 1)
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, false);  // the key that opened the menu let go
+    if (f > kVisitFrames) {
+        vektest::PushKey(SDL_SCANCODE_ESCAPE, (f & 1) != 0);
+        return;
+    }
+    if (sVisit.inSheet) {
+        // The pointer on "Start", clicked until the flight begins.
+        const int s = ++sVisit.sheetFrames;
+        const double width = MeasureTextWidth(MenuText(63).c_str(), 1);
+        vektest::PushMotion((int)(0.31 * gScreenWidth - 0.3 * width), (int)(0.835 * gScreenHeight));
+        if (s % 15 == 5)
+            ++sVisit.startClicks;
+        Click(s % 15, 5);
+        return;
+    }
+    if (sVisit.inRoom) {
+        // Turned to the monitor and clicked; again if the sheet did not open.
+        if (sVisit.monitor.Step()) {
+            ++sVisit.monitorClicks;
+            sVisit.monitor = vektest::RoomClicker(SPOT_MONITOR);
+        }
+        return;
+    }
+    // The menu: its first entry.
+    int x = 0, y = 0;
+    vektest::MenuRowPoint(gScreenWidth, gScreenHeight, 3, &x, &y);
+    vektest::PushMotion(x, y);
+    Click(f % 30, 10);
+}
+
+bool VisitStalled() { return sVisit.frames > kVisitFrames + 100; }
+
+int32_t RoomInVisit()
+{
+    sVisit.inRoom = true;
+    sVisit.result = RunPreflightScreen();
+    sVisit.inRoom = false;
+    return sVisit.result;
+}
+
+bool SheetInVisit(bool interactive)
+{
+    if (!interactive)
+        return sVisit.pages.drawHeliDataSheet(false);
+    sVisit.inSheet = true;
+    sVisit.sheetFrames = 0;
+    ++sVisit.sheets;
+    const bool fly = sVisit.pages.drawHeliDataSheet(true);
+    sVisit.inSheet = false;
+    return fly;
+}
+
+// Esc in flight, then the menu, the room and the sheet as above; true once
+// a mission flight has started. The visit's story in *why otherwise.
+bool VisitRoomAndStart(std::string* why)
+{
+    sVisit = RoomVisit();
+    PrepareMenu(VisitStalled);
+    gFlightStartCalls.runPreflight = RoomInVisit;
+    sVisit.pages = gPreflightPageSeams;
+    gPreflightPageSeams.drawHeliDataSheet = SheetInVisit;
+    sVisit.kitPump = gPumpTestPanelHook;
+    gPumpTestPanelHook = VisitFrame;
+    sVisit.runMenu = gGameKeySeams.runMenu;
+    gGameKeySeams.runMenu = [](int32_t inGame) {
+        sVisit.inMenu = true;
+        sVisit.runMenu(inGame);
+        sVisit.inMenu = false;
+    };
+    pacedflight::TapKey(SDL_SCANCODE_ESCAPE, 0.3);
+    pacedflight::RunUntil([] { return sVisit.frames > 0; }, 5.0);
+    gPumpTestPanelHook = sVisit.kitPump;
+    gPreflightPageSeams = sVisit.pages;
+    vektest::PushButton(SDL_BUTTON_LEFT, false);  // the click on "Start" let go
+    char story[200];
+    std::snprintf(story, sizeof story,
+                  "%d frames in the menu's screens, %d clicks on the monitor, %d sheets, %d clicks on Start, "
+                  "the room's result %d",
+                  sVisit.frames, sVisit.monitorClicks, sVisit.sheets, sVisit.startClicks, sVisit.result);
+    *why = story;
+    return sVisit.result == PREFLIGHT_MISSION && gMission.active && gQuit == 0;
+}
+
+}  // namespace
+
 TEST(PacedFlight, MissionOneWonByFlyingAt60) { WinMission(60, 1, 25.0); }
 // The man overboard: the sailor hoisted off the skerry, flown to the base,
 // the wreck marked with buoys.
 TEST(PacedFlight, HoistRescueWonByFlyingAt10) { WinMission(10, 5, 25.0); }
+
+// Mission 1 won, then back through the menu and the room to "Start" and
+// mission 2 won in the same run of the program: the farmer and his wife
+// flown from the farm to the church square, then back to the base.
+TEST(PacedFlight, MissionsOneAndTwoWonByFlyingAt10)
+{
+    vektest::TempDir home;
+    pacedflight::UseSmallSettings();
+    std::string why;
+    ASSERT_TRUE(pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), 10, 1, &why)) << why;
+    FlyMissionToItsEnd(10, 1, 25.0);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(VisitRoomAndStart(&why)) << why;
+    ASSERT_EQ(gMission.missionNumber, 2) << why;
+    Shot("mission_2_start_10");
+    FlyMissionToItsEnd(10, 2, 25.0);
+    if (HasFatalFailure())
+        return;
+    pacedflight::EndProgram();
+}
