@@ -15,6 +15,7 @@
 #include "profile.h"
 #include "program_start.h"
 #include "settings.h"
+#include "vehicle_instance.h"
 #include "vek_utils.h"
 #include "vek_window.h"
 
@@ -117,6 +118,19 @@ inline void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, d
 
 // The drawn frame in the back buffer, RGBA, top row first.
 inline std::vector<uint8_t> ReadFrame() { return vektest::ReadBackBuffer(gScreenWidth, gScreenHeight); }
+
+// n game frames, a tick step each.
+inline void StepFrames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        StepFrame();
+}
+
+// The level's first helicopter, the one the player starts beside.
+inline VehicleInstance* FirstHelicopter()
+{
+    return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr;
+}
 
 // Runs `frame` n times.
 template <typename Frame>

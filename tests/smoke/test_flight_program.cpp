@@ -73,7 +73,7 @@ void Frames(int n)
 
 using steppedflight::Key;
 
-VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
 
 btRigidBody* Hull() { return Heli() && Heli()->hullBody ? Heli()->hullBody->body : nullptr; }
 

@@ -53,13 +53,9 @@ namespace {
 
 using steppedflight::Key;
 
-void Frames(int n)
-{
-    for (int i = 0; i < n; ++i)
-        steppedflight::StepFrame();
-}
+void Frames(int n) { steppedflight::StepFrames(n); }
 
-VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
 
 struct Box {
     int x0, y0, x1, y1;  // pixels, top row 0, x1 and y1 past the end

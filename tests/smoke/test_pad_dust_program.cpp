@@ -35,13 +35,9 @@ namespace {
 
 using steppedflight::Key;
 
-void Frames(int n)
-{
-    for (int i = 0; i < n; ++i)
-        steppedflight::StepFrame();
-}
+void Frames(int n) { steppedflight::StepFrames(n); }
 
-VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
 
 void Shot(const std::string& name, const std::vector<uint8_t>& frame)
 {

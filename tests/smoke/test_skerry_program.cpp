@@ -40,7 +40,7 @@
 
 namespace {
 
-VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
+VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
 
 bool sHolding = false;
 VEK_Matrix sHold;

@@ -44,11 +44,7 @@
 
 namespace {
 
-void Frames(int n)
-{
-    for (int i = 0; i < n; ++i)
-        steppedflight::StepFrame();
-}
+void Frames(int n) { steppedflight::StepFrames(n); }
 
 // Frames until the condition holds, at most limit; true when it held.
 template <typename Done>
