@@ -13,11 +13,14 @@
 #include "mission_run.h"
 #include "mission_world.h"
 #include "profile.h"
+#include "player_state.h"
 #include "program_start.h"
+#include "screen_fade.h"
 #include "settings.h"
 #include "vehicle_instance.h"
 #include "vek_utils.h"
 #include "vek_window.h"
+#include "walk_to.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -150,6 +153,29 @@ bool FlyUntil(Done done, int limit, Frame frame)
         frame();
     }
     return done();
+}
+
+// The pilot on foot walks to the first helicopter's door with W and gets in
+// with Enter, through the fade; false with the reason in *why.
+inline bool BoardFirstHelicopter(std::string* why)
+{
+    float x = 0, z = 0;
+    if (!vektest::HeliDoorPoint(FirstHelicopter(), &x, &z)) {
+        *why = "the helicopter has no door joint";
+        return false;
+    }
+    if (!vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); }, StepFrame)) {
+        *why = "the walker did not reach the door";
+        return false;
+    }
+    Key(SDL_SCANCODE_RETURN, true);
+    StepFrame();
+    Key(SDL_SCANCODE_RETURN, false);
+    if (!FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200, StepFrame)) {
+        *why = "the pilot is not seated";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace steppedflight

@@ -76,16 +76,7 @@ TEST(PadDustProgram, TheRotorWashDustOverThePadIsNotDarkerThanThePad)
 
     // The pilot walks to the door and gets in: the chase camera behind the
     // helicopter on the pad.
-    float x = 0, z = 0;
-    ASSERT_TRUE(vektest::HeliDoorPoint(Heli(), &x, &z)) << "the helicopter has a door joint";
-    ASSERT_TRUE(vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); },
-                                steppedflight::StepFrame));
-    Key(SDL_SCANCODE_RETURN, true);
-    steppedflight::StepFrame();
-    Key(SDL_SCANCODE_RETURN, false);
-    ASSERT_TRUE(steppedflight::FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200,
-                                        steppedflight::StepFrame))
-        << "the pilot is seated";
+    ASSERT_TRUE(steppedflight::BoardFirstHelicopter(&why)) << why;
     ASSERT_EQ(gPlayerMode, 0) << "the chase view";
 
     // The engine on and the rotor at speed (some 13 s); its wash raises dust
