@@ -13,14 +13,10 @@
 #include "mission_run.h"
 #include "mission_world.h"
 #include "profile.h"
-#include "player_state.h"
 #include "program_start.h"
-#include "screen_fade.h"
 #include "settings.h"
-#include "vehicle_instance.h"
 #include "vek_utils.h"
 #include "vek_window.h"
-#include "walk_to.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -122,19 +118,6 @@ inline void Key(SDL_Scancode scancode, bool down) { vektest::PushKey(scancode, d
 // The drawn frame in the back buffer, RGBA, top row first.
 inline std::vector<uint8_t> ReadFrame() { return vektest::ReadBackBuffer(gScreenWidth, gScreenHeight); }
 
-// n game frames, a tick step each.
-inline void StepFrames(int n)
-{
-    for (int i = 0; i < n; ++i)
-        StepFrame();
-}
-
-// The level's first helicopter, the one the player starts beside.
-inline VehicleInstance* FirstHelicopter()
-{
-    return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr;
-}
-
 // Runs `frame` n times.
 template <typename Frame>
 void Repeat(int n, Frame frame)
@@ -153,29 +136,6 @@ bool FlyUntil(Done done, int limit, Frame frame)
         frame();
     }
     return done();
-}
-
-// The pilot on foot walks to the first helicopter's door with W and gets in
-// with Enter, through the fade; false with the reason in *why.
-inline bool BoardFirstHelicopter(std::string* why)
-{
-    float x = 0, z = 0;
-    if (!vektest::HeliDoorPoint(FirstHelicopter(), &x, &z)) {
-        *why = "the helicopter has no door joint";
-        return false;
-    }
-    if (!vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); }, StepFrame)) {
-        *why = "the walker did not reach the door";
-        return false;
-    }
-    Key(SDL_SCANCODE_RETURN, true);
-    StepFrame();
-    Key(SDL_SCANCODE_RETURN, false);
-    if (!FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200, StepFrame)) {
-        *why = "the pilot is not seated";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace steppedflight

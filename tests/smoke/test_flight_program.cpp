@@ -73,7 +73,7 @@ void Frames(int n)
 
 using steppedflight::Key;
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 btRigidBody* Hull() { return Heli() && Heli()->hullBody ? Heli()->hullBody->body : nullptr; }
 

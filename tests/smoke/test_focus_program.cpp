@@ -53,9 +53,13 @@ namespace {
 
 using steppedflight::Key;
 
-void Frames(int n) { steppedflight::StepFrames(n); }
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        steppedflight::StepFrame();
+}
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 struct Box {
     int x0, y0, x1, y1;  // pixels, top row 0, x1 and y1 past the end

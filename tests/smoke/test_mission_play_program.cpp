@@ -89,7 +89,7 @@ void Frames(int n) { steppedflight::Repeat(n, Frame); }
 template <typename Done>
 bool Until(Done done, int limit) { return steppedflight::FlyUntil(done, limit, Frame); }
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 btRigidBody* Hull() { return Heli() && Heli()->hullBody ? Heli()->hullBody->body : nullptr; }
 
 bool BoxSays(const std::string& part)

@@ -108,7 +108,7 @@ double Brightness(const std::vector<uint8_t>& px)
     return px.empty() ? 0.0 : sum / (double)(px.size() / 4 * 3);
 }
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 // Holds the helicopter still with its hull at (x, y, z): the hull and its
 // rotors move together, so that the rotor hinges keep their places.

@@ -35,9 +35,13 @@ namespace {
 
 using steppedflight::Key;
 
-void Frames(int n) { steppedflight::StepFrames(n); }
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        steppedflight::StepFrame();
+}
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 void Shot(const std::string& name, const std::vector<uint8_t>& frame)
 {
@@ -76,7 +80,16 @@ TEST(PadDustProgram, TheRotorWashDustOverThePadIsNotDarkerThanThePad)
 
     // The pilot walks to the door and gets in: the chase camera behind the
     // helicopter on the pad.
-    ASSERT_TRUE(steppedflight::BoardFirstHelicopter(&why)) << why;
+    float x = 0, z = 0;
+    ASSERT_TRUE(vektest::HeliDoorPoint(Heli(), &x, &z)) << "the helicopter has a door joint";
+    ASSERT_TRUE(vektest::WalkTo(x, z, 0.5f, 2.5f, 300, [](bool down) { Key(SDL_SCANCODE_W, down); },
+                                steppedflight::StepFrame));
+    Key(SDL_SCANCODE_RETURN, true);
+    steppedflight::StepFrame();
+    Key(SDL_SCANCODE_RETURN, false);
+    ASSERT_TRUE(steppedflight::FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200,
+                                        steppedflight::StepFrame))
+        << "the pilot is seated";
     ASSERT_EQ(gPlayerMode, 0) << "the chase view";
 
     // The engine on and the rotor at speed (some 13 s); its wash raises dust

@@ -40,7 +40,7 @@
 
 namespace {
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 bool sHolding = false;
 VEK_Matrix sHold;

@@ -44,7 +44,11 @@
 
 namespace {
 
-void Frames(int n) { steppedflight::StepFrames(n); }
+void Frames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        steppedflight::StepFrame();
+}
 
 // Frames until the condition holds, at most limit; true when it held.
 template <typename Done>

@@ -44,7 +44,7 @@ void Frames(int n) { steppedflight::Repeat(n, Frame); }
 template <typename Done>
 bool Until(Done done, int limit) { return steppedflight::FlyUntil(done, limit, Frame); }
 
-VehicleInstance* Heli() { return steppedflight::FirstHelicopter(); }
+VehicleInstance* Heli() { return gVehicleInstances && gVehicleInstanceCount > 0 ? &gVehicleInstances[0] : nullptr; }
 
 // Keys pressed on the X server, so that they reach the program through its
 // own key table as a person's do.
