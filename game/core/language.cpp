@@ -110,7 +110,7 @@ void SaveLanguage()
     const int32_t value = gLanguage;
     std::string fault;
     if (!WriteUserFile(path, &value, sizeof value, &fault))
-        LogFileFault(path, "could not be written (" + fault + "), the language not saved");
+        LogFileFault(path, fault + ", the language not saved");
 }
 
 int32_t ReadDefaultLanguage()

@@ -1,9 +1,6 @@
 #include "log.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,26 +51,8 @@ FaultMemory& Memory()
 
 // One open, write, close per call, so every line is on disk when the writer
 // returns. A log that cannot be opened drops the text.
-void WriteToLog(const std::string& text)
-{
-    // Never waits: a log that is a pipe or a device is not written.
-    const int fd = open(GetLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += (size_t)n;
-        }
-    }
-    close(fd);
-}
+// Never waits: a log that is a pipe or a device is not written.
+void WriteToLog(const std::string& text) { VEK_AppendToFile(GetLogPath().c_str(), text.data(), text.size()); }
 
 // A new log (another user folder) has heard nothing yet.
 void FollowLog(FaultMemory& m)

@@ -43,13 +43,16 @@ std::string ProfileFolder(int32_t profile) { return gUserFolder + "/RFL/" + std:
 
 static std::string ProfileFile(int32_t profile, const char* name) { return ProfileFolder(profile) + "/" + name; }
 
-// A control character in a name would end or break its line in the file.
-static bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool IsNameControlCharacter(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+std::string ControlCharacterCount(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " control character" : " control characters");
+}
 
 static std::string ControlCharactersDropped(size_t count)
 {
-    return std::to_string(count) + (count == 1 ? " control character" : " control characters") +
-           " in the pilot's name dropped";
+    return ControlCharacterCount(count) + " in the pilot's name dropped";
 }
 
 // Far more than a first line of a name needs.
@@ -79,7 +82,7 @@ void ReadProfileName(int32_t d)
             line[length++] = '\n';
             break;
         }
-        if (IsControl(c))
+        if (IsNameControlCharacter(c))
             ++dropped;
         else
             line[length++] = (char)c;
@@ -107,7 +110,7 @@ void WriteProfileName(int32_t d)
     std::string name;
     size_t dropped = 0;
     for (size_t i = 0; i < end; ++i) {
-        if (IsControl((unsigned char)entry[i]))
+        if (IsNameControlCharacter((unsigned char)entry[i]))
             ++dropped;
         else
             name += entry[i];
@@ -117,7 +120,7 @@ void WriteProfileName(int32_t d)
     const std::string text = VEK_LfToCrLf(name + entry.substr(end) + "\n");
     std::string fault;
     if (!WriteUserFile(path, text.data(), text.size(), &fault))
-        LogFileFault(path, "could not be written (" + fault + "), the pilot's name not saved");
+        LogFileFault(path, fault + ", the pilot's name not saved");
 }
 
 template <typename T>
@@ -244,7 +247,7 @@ void SaveStats(int32_t d)
         LogStatsFault(path, faults + " (saving)");
     std::string fault;
     if (!WriteUserFile(path, bytes.data(), bytes.size(), &fault))
-        LogStatsFault(path, "could not be written (" + fault + "), statistics not saved");
+        LogStatsFault(path, fault + ", statistics not saved");
 }
 
 void LoadStats(int32_t d)
@@ -324,7 +327,7 @@ void SaveKeybinds(int32_t d)
     const std::string bytes = EncodeKeybinds();
     std::string fault;
     if (!WriteUserFile(path, bytes.data(), bytes.size(), &fault))
-        LogFileFault(path, "could not be written (" + fault + "), key bindings not saved");
+        LogFileFault(path, fault + ", key bindings not saved");
 }
 
 bool LoadKeybinds(int32_t d)

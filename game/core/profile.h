@@ -45,6 +45,11 @@ void CreateUserFolders();
 void RedirectStdStreamsToLog();
 
 std::string ProfileFolder(int32_t profile);  // "<user>/RFL/<profile>"
+// A character that would end or break a name's line in "profile.txt"; names
+// leave them out, typed or read.
+bool IsNameControlCharacter(unsigned char c);
+// "1 control character", "3 control characters": the count in a name's fault line.
+std::string ControlCharacterCount(size_t count);
 
 void ReadProfileName(int32_t profile);
 void WriteProfileName(int32_t profile);

@@ -256,7 +256,7 @@ void SaveSettings()
     std::string bytes = EncodeSettings();
     std::string fault;
     if (!WriteUserFile(gSettingsPath, bytes.data(), bytes.size(), &fault))
-        LogText(("no ini.gam: " + gSettingsPath + " could not be written (" + fault + ")").c_str());
+        LogText(("no ini.gam: " + gSettingsPath + " " + fault).c_str());
     LogTextInt("resx", gScreenWidth);
 }
 

@@ -15,6 +15,7 @@ enum UserFileRead { USER_FILE_READ, USER_FILE_MISSING, USER_FILE_REFUSED };
 // named pipe, not a regular file", "could not be read (permission denied)").
 UserFileRead ReadUserFile(const std::string& path, std::vector<uint8_t>& out, size_t limit, std::string* fault);
 // The whole file through a temporary file beside it. False when it could not
-// be written, the old file then unchanged, with the reason in *fault ("it is
-// a directory", "permission denied").
+// be written, the old file then unchanged, with *fault as a log line's fault
+// ("could not be written (it is a directory)", "could not be written
+// (permission denied)").
 bool WriteUserFile(const std::string& path, const void* data, size_t size, std::string* fault);

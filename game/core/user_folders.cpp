@@ -6,7 +6,6 @@
 #include "user_files.h"
 #include "vek_utils.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,19 +64,14 @@ bool WriteUserFile(const std::string& path, const void* data, size_t size, std::
     const int error = errno;
     const std::string what = VEK_NonRegularFileKind(path.c_str());
     if (fault)
-        *fault = !what.empty() ? "it is " + what : error ? ErrorText(error) : "the write failed";
+        *fault = "could not be written (" +
+                 (!what.empty() ? "it is " + what : error ? ErrorText(error) : "the write failed") + ")";
     return false;
 }
 
 // Makes the file where nothing stands, and leaves whatever is there (a
-// file's bytes, or a folder or pipe the readers refuse): opening a pipe for
-// writing would wait for a reader.
-static void TouchFile(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        close(fd);
-}
+// file's bytes, or a folder or pipe the readers refuse).
+static void TouchFile(const std::string& path) { VEK_AppendToFile(path.c_str(), nullptr, 0); }
 
 void CreateUserFolders()
 {

@@ -154,15 +154,13 @@ void StepTyping(ProfileScreenState* s, const ScreenInput& in, float frameFactor)
                 continue;
             if (s->refusedControls > 0)
                 LogFileFault(ProfileFolder(gProfile) + "/profile.txt",
-                             std::to_string(s->refusedControls) +
-                                 (s->refusedControls == 1 ? " control character" : " control characters") +
-                                 " typed in the pilot's name left out");
+                             ControlCharacterCount((size_t)s->refusedControls) + " typed in the pilot's name left out");
             CommitProfile(s->name);
             s->mode = PROFILE_MODE_LIST;
             // The press that committed does not also choose the new slot.
             gEnterLatch = 1;
             break;
-        } else if (c < 0x20 || c == 0x7f) {
+        } else if (IsNameControlCharacter((unsigned char)c)) {
             // A line feed typed in a name would cut it when it is read back.
             ++s->refusedControls;
         } else if ((int32_t)s->name.size() < PROFILE_NAME_MAX) {

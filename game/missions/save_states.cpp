@@ -179,7 +179,7 @@ void WriteSaveFile(SaveStateHeader block, const char* path)
     const std::string bytes = EncodeSaveState(block);
     std::string fault;
     if (!WriteUserFile(path, bytes.data(), bytes.size(), &fault))
-        LogSaveFault(path, "could not be written (" + fault + "), nothing saved");
+        LogSaveFault(path, fault + ", nothing saved");
 }
 
 SaveStateHeader ApplySaveState(const uint8_t* data, size_t size, const char* name)

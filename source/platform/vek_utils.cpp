@@ -491,6 +491,32 @@ FILE* VEK_OpenRegularFile(const char* path, std::string* what)
     return f;
 }
 
+bool VEK_AppendToFile(const char* path, const void* data, size_t size)
+{
+    if (!path)
+        return false;
+    // O_NONBLOCK: opening a pipe for writing would wait for a reader.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t done = 0;
+    if (regular) {
+        const char* bytes = static_cast<const char*>(data);
+        while (done < size) {
+            const ssize_t n = write(fd, bytes + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += (size_t)n;
+        }
+    }
+    close(fd);
+    return regular && done == size;
+}
+
 bool VEK_FileExists(const char* path)
 {
     // Linux opens folders for reading too, and a pipe's open would wait.

@@ -102,6 +102,10 @@ FILE* VEK_OpenRegularFile(const char* path, std::string* what = nullptr);
 // named pipe", "a character device", "a block device", "a socket"; empty for
 // a regular file or when nothing is there.
 std::string VEK_NonRegularFileKind(const char* path);
+// Appends to a regular file, made where nothing stands. Never waits: a named
+// pipe, a device or a folder at the path is left as it is and gets nothing.
+// True when all of data was written.
+bool VEK_AppendToFile(const char* path, const void* data, size_t size);
 uint64_t VEK_GetFileSize(const char* path);  // 0 when it cannot be opened
 bool VEK_PathExists(const char* path);
 // Copies source to target through a temporary file beside the target, so the

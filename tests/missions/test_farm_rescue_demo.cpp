@@ -343,6 +343,18 @@ public:
         Start(2);
         ASSERT_EQ(5, gMission.partCount);
     }
+
+    // Down on the field by the barn and the engine off: the landing's first
+    // fades, as the paramedics go out.
+    void LandOnTheField(int landingStages)
+    {
+        const VEK_Vec4 field = gMission.parts[1].targets[0].point;
+        FlyTo(field, 10.0f, 30);
+        Pose(field.x, field.z, 0.0f);
+        Heli().engineOn = 0;
+        for (int stage = 0; stage < landingStages; ++stage)
+            ASSERT_EQ(FADE_LANDING, UntilFadeAction(40.0f)) << "landing stage " << stage;
+    }
 };
 
 TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmerAndHisWifeAndEndsTheMission)
@@ -370,11 +382,7 @@ TEST_F(FarmRescueDemo, AScriptedHelicopterRescuesTheFarmerAndHisWifeAndEndsTheMi
     // Part 1: landing on the field, the paramedics fetch the farmer on a
     // stretcher and carry him aboard.
     const VEK_Vec4 field = parts[1].targets[0].point;
-    FlyTo(field, 10.0f, 30);
-    Pose(field.x, field.z, 0.0f);
-    h.engineOn = 0;
-    for (int stage = 0; stage < 3; ++stage)
-        ASSERT_EQ(FADE_LANDING, UntilFadeAction(40.0f)) << "landing stage " << stage;
+    ASSERT_NO_FATAL_FAILURE(LandOnTheField(3));
     ASSERT_EQ(2, gMission.currentPart);
     EXPECT_EQ(2, parts[1].targets[0].entries[0].state);
     EXPECT_EQ(1, h.passengerCount);
@@ -460,12 +468,7 @@ TEST_F(FarmRescueDemo, TheParamedicsComeBackUnderTheStoppedRotorAndCarryTheFarme
     VEK_GetBodyTransform(&at_, h.hullBody->body);
     FlyTo(parts[0].targets[0].point, 40.0f, 90);
     ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
-    const VEK_Vec4 field = parts[1].targets[0].point;
-    FlyTo(field, 10.0f, 30);
-    Pose(field.x, field.z, 0.0f);
-    h.engineOn = 0;
-    for (int stage = 0; stage < 2; ++stage)
-        ASSERT_EQ(FADE_LANDING, UntilFadeAction(40.0f)) << "landing stage " << stage;
+    ASSERT_NO_FATAL_FAILURE(LandOnTheField(2));
     // Back at the helicopter with the farmer, still in the rotor's wash.
     const ProgramActor& carriers = gProgramActors[gMission.landingActorSlot];
     for (int i = 0; i < 40 * 30 && !carriers.finished && gMission.currentPart == 1; ++i)
