@@ -147,6 +147,11 @@ struct Mission {
     uint32_t fireTimeStepMs;
     MissionPerson* ropePerson;
     int32_t reachedTarget;  // -1 none
+    // Targets of a pass-through part the mover touched in a frame since the
+    // last once-a-second check (bit per target), and that part's index + 1
+    // (0 none): a fast pass between two checks still counts.
+    uint32_t passedTargets;
+    int32_t passedPart;
     int32_t reputation;
     int32_t createdObjectCount;
     CreatedObject createdObjects[MISSION_OBJECT_CAPACITY];

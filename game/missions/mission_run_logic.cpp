@@ -204,18 +204,58 @@ void ResetHold()
 
 bool HoldPassed(const MissionPart* part) { return (uint32_t)(Now() - gMission.holdStartMs) > part->pointTimeMs; }
 
+// The first open target the mover touches now; -1 none, or while the
+// helicopter carries a person on its hook.
+int32_t TouchedTarget(const MissionPart* part, const VEK_Vec4& mover)
+{
+    VehicleInstance* heli = ControlledHeliInstance();
+    if (!(ControlledCarInstance() || ControlledShipInstance() || part->actorGoal == 0 ||
+          (heli && !heli->hookedPerson.active)))
+        return -1;
+    for (int32_t t = 0; t < TargetCount(part); ++t)
+        if (!part->targets[t].done && MoverTouches(mover, kMoverRadius, part->targets[t].point))
+            return t;
+    return -1;
+}
+
+// A part that ends as soon as its target is touched: flying through counts.
+bool PassThroughPart(const MissionPart* part) { return part->type == 1 && part->pointTimeMs == 0; }
+
+// Every frame: the targets of a pass-through part the mover touches, so that
+// a pass at speed between two checks is not missed.
+void NotePassedTargets(const MissionPart* part)
+{
+    if (!PassThroughPart(part))
+        return;
+    const int32_t t = TouchedTarget(part, FindMover(part));
+    if (t < 0)
+        return;
+    if (gMission.passedPart != gMission.currentPart + 1)
+        gMission.passedTargets = 0;
+    gMission.passedPart = gMission.currentPart + 1;
+    gMission.passedTargets |= 1u << t;
+}
+
+// The open target passed through since the last check; -1 none. The record
+// is used up either way.
+int32_t TakePassedTarget(const MissionPart* part)
+{
+    const uint32_t bits = gMission.passedPart == gMission.currentPart + 1 ? gMission.passedTargets : 0u;
+    gMission.passedTargets = 0;
+    gMission.passedPart = 0;
+    for (int32_t t = 0; t < TargetCount(part); ++t)
+        if ((bits & (1u << t)) && !part->targets[t].done)
+            return t;
+    return -1;
+}
+
 void ReachTarget(MissionPart* part, const VEK_Vec4& mover)
 {
-    gMission.reachedTarget = -1;
+    gMission.reachedTarget = TouchedTarget(part, mover);
     VehicleInstance* heli = ControlledHeliInstance();
-    if (ControlledCarInstance() || ControlledShipInstance() || part->actorGoal == 0 ||
-        (heli && !heli->hookedPerson.active)) {
-        for (int32_t t = 0; t < TargetCount(part); ++t)
-            if (!part->targets[t].done && MoverTouches(mover, kMoverRadius, part->targets[t].point)) {
-                gMission.reachedTarget = t;
-                break;
-            }
-    }
+    const int32_t passed = PassThroughPart(part) ? TakePassedTarget(part) : -1;
+    if (gMission.reachedTarget < 0)
+        gMission.reachedTarget = passed;
     // The rope's own half completes a target while the hook is down; a
     // carried load's part (type 9) needs the hook to move its mover at all.
     if (gCargoHookBody && part->type != 9)
@@ -372,13 +412,22 @@ bool WalkerReachesHelicopter()
     return false;
 }
 
+// The landing finds the target it stands in itself: the one an earlier
+// reach test left is gone when a check fell between that part's end and
+// its advance, and a helicopter landed in another target of the part
+// must count there.
 void LandingTarget(MissionPart* part, const VEK_Vec4& mover)
 {
     VehicleInstance* heli = ControlledHeliInstance();
-    const int32_t t = gMission.reachedTarget;
-    if (gMission.landingState != 0 || !heli || heli->engineOn || t < 0 || t >= MISSION_TARGET_CAPACITY ||
-        !MoverTouches(mover, kMoverRadius, part->targets[t].point))
+    if (gMission.landingState != 0 || !heli || heli->engineOn)
         return;
+    int32_t t = gMission.reachedTarget;
+    if (t < 0 || t >= TargetCount(part) || part->targets[t].done ||
+        !MoverTouches(mover, kMoverRadius, part->targets[t].point))
+        t = TouchedTarget(part, mover);
+    if (t < 0)
+        return;
+    gMission.reachedTarget = t;
     StartScreenFade(FADE_LANDING);
     gMission.landingState = 1;
     gMission.landingActor = part->targets[t].entries[0].actor;
@@ -567,6 +616,8 @@ void RunMissionLogic()
     }
     if (part && part->type == 30 && !gMission.failed)
         DropKey();
+    if (part && !gMission.failed)
+        NotePassedTargets(part);
     if ((uint32_t)(now - gMission.lastCheckMs) <= 1000)
         return;
     gMission.lastCheckMs = now;

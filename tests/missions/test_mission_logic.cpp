@@ -267,6 +267,74 @@ TEST_F(MissionLogic, TheLandingTargetStartsTheSequenceWithTheFirstPerson)
     EXPECT_EQ(0, TakeFade());
 }
 
+// A person lands where the field looks right, and the reach test of the part
+// before may have left no target: the landing finds the one it stands in.
+TEST_F(MissionLogic, ALandingFindsTheTargetItStandsInWhateverTheLastReachLeft)
+{
+    for (int32_t left : {-1, 0}) {
+        SCOPED_TRACE(left);
+        FreeMissionParts();
+        gMission.landingState = 0;
+        Parts(1);
+        MissionPart& p = Part(0);
+        p.type = 25;
+        p.actorGoal = 1;
+        Target(p, 0, 0, 0, 0, 3);
+        Target(p, 1, 40, 0, 0, 30);
+        p.targets[1].entries[0].actor = 5;
+        // 22 m from the second target's centre, well inside it.
+        FlyHeli(62, 1, 0, true);
+        gMission.reachedTarget = left;
+        After(1001);
+        EXPECT_EQ(0, TakeFade()) << "the engine still runs";
+        Heli().engineOn = 0;
+        After(1001);
+        EXPECT_EQ(18, TakeFade());
+        EXPECT_EQ(1, gMission.landingState);
+        EXPECT_EQ(1, gMission.reachedTarget);
+        EXPECT_EQ(5, gMission.landingActor);
+    }
+    // Outside every target nothing starts.
+    FreeMissionParts();
+    gMission.landingState = 0;
+    Parts(1);
+    Target(Part(0), 0, 0, 0, 0, 30);
+    Part(0).type = 25;
+    Part(0).actorGoal = 1;
+    FlyHeli(36, 1, 0, false);
+    After(1001);
+    EXPECT_EQ(0, TakeFade());
+    EXPECT_EQ(0, gMission.landingState);
+}
+
+// The goal test runs once a second: a ring flown through at speed between
+// two checks still counts for a part that asks only to get there, not for one
+// that asks to stay.
+TEST_F(MissionLogic, ARingFlownThroughBetweenTwoChecksCountsUnlessThePartAsksToStay)
+{
+    for (uint32_t hold : {0u, 5000u}) {
+        SCOPED_TRACE(hold);
+        FreeMissionParts();
+        Parts(1);
+        MissionPart& p = Part(0);
+        p.type = 1;
+        p.actorGoal = 1;
+        p.pointTimeMs = hold;
+        // The checks fall at x = -80, -38, 4 and 46: none inside the ring.
+        Target(p, 0, 25, 20, 0, 10);
+        FlyHeli(-120, 20, 50, true);
+        After(1001);
+        ASSERT_EQ(0, TakeFade());
+        // 40 m/s across the ring's edge, 12 m off its centre, in 50 ms frames.
+        for (float x = -120.0f; x <= 120.0f; x += 2.0f) {
+            MoveTo(Heli().hullBody, x, 20, 12);
+            After(50);
+        }
+        EXPECT_EQ(hold == 0 ? 8 : 0, TakeFade());
+        EXPECT_EQ(hold == 0 ? 1 : 0, p.targets[0].done);
+    }
+}
+
 TEST_F(MissionLogic, TheMissionClockRunsFromTheStartOfPartZeroOrOne)
 {
     Parts(3);
