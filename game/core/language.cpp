@@ -177,7 +177,7 @@ void LoadMenuTexts()
     const std::string menuPath = LocalizedPath("data/menu.gam");
     FILE* f = VEK_OpenTextFile(menuPath.c_str(), "r");
     if (!f) {
-        LogText(("no menu.gam: " + menuPath + " " + OpenFaultText(errno)).c_str());
+        LogText(("no menu.gam: " + menuPath + " " + OpenFaultText(errno, menuPath)).c_str());
     } else {
         // Each block starts only where text is left; the first that finds
         // none is said once.
@@ -210,7 +210,7 @@ void LoadMenuTexts()
     const std::string keysPath = LocalizedPath("data/keys.gam");
     f = VEK_OpenTextFile(keysPath.c_str(), "r");
     if (!f) {
-        LogText(("no keys.gam: " + keysPath + " " + OpenFaultText(errno)).c_str());
+        LogText(("no keys.gam: " + keysPath + " " + OpenFaultText(errno, keysPath)).c_str());
         return;
     }
     if (AtEnd(f))

@@ -289,7 +289,7 @@ int32_t ReadAddonFile(const char* path)
     if (!file) {
         // No list is no add-on; a list that is there and unreadable is said.
         if (errno != ENOENT)
-            LogFileFault(path, OpenFaultText(errno) + ", no add-on aircraft");
+            LogFileFault(path, OpenFaultText(errno, path) + ", no add-on aircraft");
         return 0;
     }
     std::string line;

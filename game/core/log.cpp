@@ -155,12 +155,17 @@ void LogNewLoad()
     m.files.clear();
 }
 
-std::string OpenFaultText(int error)
+std::string OpenFaultText(int error, const std::string& path)
 {
     if (error == ENOENT)
         return "missing";
     if (error == EISDIR)
         return "is a directory";
+    // The regular-file opens refuse a pipe or a device with EINVAL, whose
+    // words would not say what stands there.
+    const std::string kind = VEK_NonRegularFileKind(path.c_str());
+    if (!kind.empty())
+        return "is " + kind + ", not a regular file";
     return strerror(error);
 }
 

@@ -20,9 +20,10 @@ void LogFileFault(const std::string& path, const std::string& fault);
 // A new load: files say their faults again. The flight's start calls it once
 // the level is loaded.
 void LogNewLoad();
-// Why a file did not open, from an errno value: "missing", "is a directory",
-// or the system's own words.
-std::string OpenFaultText(int error);
+// Why a file did not open, from an errno value and the path: "missing", "is
+// a directory", "is a named pipe, not a regular file" (or a device or
+// socket, named as what stands at the path), or the system's own words.
+std::string OpenFaultText(int error, const std::string& path);
 // Text taken from a file as a log line can hold it: a byte outside printable
 // ASCII becomes \xNN, and the text is cut to limit characters, "..." marking
 // the cut, so damaged files never put raw binary into the log.

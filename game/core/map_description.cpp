@@ -3,6 +3,7 @@
 #include "language.h"
 #include "log.h"
 #include "model_lists.h"
+#include "vek_file_faults.h"
 #include "vek_textfile.h"
 #include "world_extent.h"
 
@@ -16,6 +17,7 @@ char gMapName[MAP_NAME_SIZE];
 float gMapHeliStart[3];
 uint8_t gMapHeliStartRefused = 0;
 float gMapPlayerStart[3];
+uint8_t gMapPlayerStartRefused = 0;
 float gTerrainTextureScale = 1.0f;
 int32_t gWeatherMode = 0;
 float gMapUnusedValues[3];
@@ -62,10 +64,13 @@ void ReadMapIni(const char* path)
 {
     FILE* f = VEK_OpenTextFile(path, "r");
     if (!f) {
-        // A missing file keeps the values silently; one that is there and
-        // cannot be read is said.
-        if (errno != ENOENT)
-            LogFileFault(path, OpenFaultText(errno) + ", the map keeps its start points");
+        // Without the file neither start point is known: the helicopter
+        // stands on its pad and the pilot beside it, not wherever the last
+        // map (or nothing) left them.
+        LogFileFault(path, OpenFaultText(errno, path) + ", the player and the helicopter start on the pad");
+        VEK_FileReadClosed(path);  // this read is over: the next read's line is not a repeat
+        gMapHeliStartRefused = 1;
+        gMapPlayerStartRefused = 1;
         return;
     }
     ReadMapNameLine(f);
@@ -84,10 +89,11 @@ void ReadMapIni(const char* path)
                     {&gMapUnusedValues[0], UNUSED, ""},
                     {&gMapUnusedValues[1], UNUSED, ""},
                     {&gMapUnusedValues[2], UNUSED, ""}};
-    // A helicopter start off the world is no place to start from: it stands
-    // on the pad instead, said once for the file.
-    std::string heliFault;
-    bool heliRead = false;
+    // A start point off the world is no place to start from: the helicopter
+    // stands on the pad instead and the pilot beside it, each said once for
+    // the file.
+    std::string heliFault, playerFault;
+    bool heliRead = false, playerRead = false;
     for (int pair = 0; pair < 11; ++pair) {
         char label[12], value[12];  // at most 10 characters and the line end
         fgets(label, sizeof label, f);  // the label is read and ignored
@@ -100,15 +106,17 @@ void ReadMapIni(const char* path)
         float v;
         if (sscanf(value, "%f", &v) != 1)
             continue;
-        if (pair < 2)
-            heliRead = true;
+        const bool heli = pair < 2, player = pair == 3 || pair == 4;
+        heliRead = heliRead || heli;
+        playerRead = playerRead || player;
         if (!UsableValue(kPairs[pair].kind, v)) {
             char fault[160];
-            if (pair < 2) {
-                if (heliFault.empty()) {
-                    snprintf(fault, sizeof fault, "%s %g is not usable, the helicopter starts on the pad",
-                             kPairs[pair].name, v);
-                    heliFault = fault;
+            if (heli || player) {
+                std::string& said = heli ? heliFault : playerFault;
+                if (said.empty()) {
+                    snprintf(fault, sizeof fault, "%s %g is not usable, %s", kPairs[pair].name, v,
+                             heli ? "the helicopter starts on the pad" : "the player starts beside the pad");
+                    said = fault;
                 }
                 continue;
             }
@@ -120,32 +128,42 @@ void ReadMapIni(const char* path)
     }
     if (!heliFault.empty())
         LogFileFault(path, heliFault);
+    if (!playerFault.empty())
+        LogFileFault(path, playerFault);
     fclose(f);
     if (heliRead)
         gMapHeliStartRefused = heliFault.empty() ? 0 : 1;
+    if (playerRead)
+        gMapPlayerStartRefused = playerFault.empty() ? 0 : 1;
 }
 
-void SettleHelicopterStart()
+void SettleStartPoints()
 {
-    if (!gMapHeliStartRefused)
-        return;
-    // The pad is where its lights stand round it; a level without them has
-    // the pilot's start, which the map puts on the pad.
-    float x = 0.0f, z = 0.0f;
-    int32_t lights = 0;
-    for (int32_t i = 0; i < gHelipadLightCount && i < HELIPAD_LIGHT_COUNT; ++i) {
-        if (!CoordinateInWorld(gHelipadLights[i][0]) || !CoordinateInWorld(gHelipadLights[i][2]))
-            continue;
-        x += gHelipadLights[i][0];
-        z += gHelipadLights[i][2];
-        ++lights;
+    if (gMapHeliStartRefused) {
+        // The pad is where its lights stand round it; a level without them
+        // has the pilot's start, which the map puts beside the pad.
+        float x = 0.0f, z = 0.0f;
+        int32_t lights = 0;
+        for (int32_t i = 0; i < gHelipadLightCount && i < HELIPAD_LIGHT_COUNT; ++i) {
+            if (!CoordinateInWorld(gHelipadLights[i][0]) || !CoordinateInWorld(gHelipadLights[i][2]))
+                continue;
+            x += gHelipadLights[i][0];
+            z += gHelipadLights[i][2];
+            ++lights;
+        }
+        if (lights > 0) {
+            gMapHeliStart[0] = x / (float)lights;
+            gMapHeliStart[1] = z / (float)lights;
+        } else if (!gMapPlayerStartRefused) {
+            gMapHeliStart[0] = gMapPlayerStart[0];
+            gMapHeliStart[1] = gMapPlayerStart[1];
+        }
     }
-    if (lights > 0) {
-        gMapHeliStart[0] = x / (float)lights;
-        gMapHeliStart[1] = z / (float)lights;
-    } else {
-        gMapHeliStart[0] = gMapPlayerStart[0];
-        gMapHeliStart[1] = gMapPlayerStart[1];
+    if (gMapPlayerStartRefused) {
+        // Where the map puts the pilot: on the pad's -z side, facing the helicopter.
+        gMapPlayerStart[0] = gMapHeliStart[0];
+        gMapPlayerStart[1] = gMapHeliStart[1] - PLAYER_START_BESIDE_PAD;
+        gMapPlayerStart[2] = 180.0f;
     }
 }
 

@@ -22,6 +22,10 @@ extern float gMapHeliStart[3];    // x, z, heading in degrees
 // helicopter is placed, which puts it on the pad.
 extern uint8_t gMapHeliStartRefused;
 extern float gMapPlayerStart[3];  // x, z, heading in degrees
+// The same for the pilot's start; settled beside the helicopter's.
+extern uint8_t gMapPlayerStartRefused;
+// How far the pilot starts from the helicopter's pad centre, to its -z side.
+constexpr float PLAYER_START_BESIDE_PAD = 10.0f;
 extern float gTerrainTextureScale;
 extern int32_t gWeatherMode;
 extern float gMapUnusedValues[3];
@@ -33,9 +37,11 @@ void ReadMapIni(const char* path);
 // Only the map name: the first line of "map.ini"; a missing file leaves
 // gMapName as it was.
 void ReadMapName(const char* path);
-// Called where the helicopter (or the add-on aircraft) is placed, once the
-// level's model list is read: after a refused start, the start becomes the
-// pad's centre (the middle of its lights), or without lights the pilot's
-// start, which the map puts on the pad.
-void SettleHelicopterStart();
+// Called where the pilot or the helicopter (or the add-on aircraft) is
+// placed, once the level's model list is read: after a refused helicopter
+// start (or no "map.ini"), the start becomes the pad's centre (the middle of
+// its lights), or without lights the pilot's start; after
+// a refused pilot's start, the pilot stands 10 m to the helicopter start's
+// -z side facing it, as the map puts the pilot.
+void SettleStartPoints();
 void ReadMapDescLists(const char* path);

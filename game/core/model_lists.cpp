@@ -4,6 +4,7 @@
 #include "line_tokens.h"
 #include "log.h"
 #include "shader_bank.h"
+#include "vek_file_faults.h"
 #include "vek_model_options.h"
 #include "vek_physics_tags.h"
 #include "vek_texture.h"
@@ -46,6 +47,9 @@ ModelListLoaders gModelListLoaders = {};
 // ---- Seams: filled by the issues that build these services ------------------
 
 namespace {
+
+// The list being read, for the fault lines; lines handed in alone name the kind.
+std::string sModelListFile = "model list";
 
 void LoadListedModel(VEK_Ms3d_model* model, const char* path, bool withTextures)
 {
@@ -178,7 +182,8 @@ void ParseModelListLine(char* line, int32_t length, uint8_t global)
             const int32_t slot = gListedShipCount++;
             ListedShipEntry& e = gListedShips[slot];
             e.folder = t[1];
-            e.value = (float)atof(t[2]);
+            e.value = 0.0f;
+            VEK_ReadMassValue(sModelListFile.c_str(), "#s_model mass", t[2], SHIP_DEFAULT_MASS, &e.value, true);
             e.shape = ParseShapeType(t[3]);
             e.vector[0] = (float)atof(t[4]);
             e.vector[1] = (float)atof(t[5]);
@@ -269,10 +274,11 @@ bool LoadModelListFile(const char* path, uint8_t global)
 {
     FILE* file = VEK_OpenTextFile(path, "r");
     if (!file) {
-        LogFileFault(path, OpenFaultText(errno) + (global ? ", no global models" : ", no map models"));
+        LogFileFault(path, OpenFaultText(errno, path) + (global ? ", no global models" : ", no map models"));
         return false;
     }
     ReleaseListedModels(global);
+    sModelListFile = path;
     std::string line;
     while (ReadModelListLine(file, line)) {
         LogText(line.c_str());
@@ -281,6 +287,7 @@ bool LoadModelListFile(const char* path, uint8_t global)
         ParseModelListLine(buffer.data(), (int32_t)line.size(), global);
         LogText("done");
     }
+    sModelListFile = "model list";
     fclose(file);
     return true;
 }

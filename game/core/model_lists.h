@@ -37,9 +37,13 @@ extern int32_t gListColorIndex;
 // Entries whose loaders belong to the vehicle and mission code. Every line is
 // kept here whether or not a loader is installed, so that the loader only has
 // to be filled in.
+// A ship line's mass when it gives none a ship can float with (nan, inf,
+// below 0): the rescue boat's. A mass of 0 is a moored ship that never moves.
+constexpr float SHIP_DEFAULT_MASS = 2000.0f;
+
 struct ListedShipEntry {
     std::string folder;
-    float value;
+    float value;  // the mass
     int32_t shape;
     float vector[4];
 };

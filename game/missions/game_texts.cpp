@@ -35,7 +35,7 @@ static void LoadTextTable(const char* file, std::vector<std::string>& table)
     std::string text;
     const std::string path = std::string("localization/") + GetLanguageCode() + "/data/" + file;
     if (!VEK_ReadTextFile(path, text)) {
-        LogFileFault(path, OpenFaultText(errno) + ", its texts stay as they were");
+        LogFileFault(path, OpenFaultText(errno, path) + ", its texts stay as they were");
         return;
     }
     if (text.empty())

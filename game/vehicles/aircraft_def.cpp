@@ -182,14 +182,17 @@ void ParseAircraftKeys(const char* line, int32_t length, Aircraft* a)
         {"#angular_right_multiplier", &Aircraft::angularRightMultiplier},
         {"#angular_up_multiplier", &Aircraft::angularUpMultiplier},
         {"#linear_front_multiplier", &Aircraft::linearFrontMultiplier},
-        {"#mass", &Aircraft::mass},
         {"#fuel_max", &Aircraft::fuelMax},
         {"#fuel_consumption", &Aircraft::fuelConsumption},
         {"#chemical_max", &Aircraft::chemicalMax},
     };
+    if (Key(key, "#mass")) {
+        // A mass of nan makes a body the physics drops, one of 0 a plane that never moves.
+        VEK_ReadMassValue(sAircraftFile.c_str(), "#mass", t[1], AIRCRAFT_DEFAULT_MASS, &a->mass);
+        return;
+    }
     for (const FloatKey& k : kFloats)
         if (Key(key, k.name)) {
-            // A mass of nan makes a body the physics drops: the value stays.
             VEK_ReadFiniteValue(sAircraftFile.c_str(), k.name, t[1], &(a->*k.field));
             return;
         }
@@ -254,6 +257,12 @@ void ParseAircraftKeys(const char* line, int32_t length, Aircraft* a)
         float mass;
         if (i < 0 || t.count < 4 || !PartNumbers(t, 3, 1, &mass))
             return;
+        if (!(mass > 0.0f)) {
+            // A hinged part of mass 0 would hold the plane where it stands.
+            LogFileFault(sAircraftFile, std::string(t[0]) + " value " + PrintableExcerpt(t[3], 40) +
+                                            " is not a positive mass, line skipped");
+            return;
+        }
         JointPart(a, i, WholeNumber(t[2]), mass);
     }
 }
@@ -292,7 +301,7 @@ void LoadAircraft(int32_t index)
 {
     Aircraft* a = &gAircraft;
     ReleaseAircraft(a);
-    SettleHelicopterStart();
+    SettleStartPoints();
     const float x = gMapHeliStart[0], z = gMapHeliStart[1];
     VEK_Matrix start = VEK_MakeRotationY(gMapHeliStart[2] * 0.017453292f);
     start[12] = x;
@@ -313,7 +322,7 @@ void LoadAircraft(int32_t index)
         sAircraftFile = "plane.ini";
     } else if (listed) {
         // A folder named in "data/dlc1.txt" that is not there, or has no file.
-        LogFileFault(folder + "plane.ini", OpenFaultText(errno) + ", no aircraft");
+        LogFileFault(folder + "plane.ini", OpenFaultText(errno, folder + "plane.ini") + ", no aircraft");
     } else {
         LogTextInt("aircraft: no folder listed for aircraft", index);
     }

@@ -14,6 +14,9 @@ class btHingeConstraint;
 struct VEK_FlightModel;
 struct VEK_FlightParams;
 
+// The aircraft's mass until its "plane.ini" gives a usable one (the bush plane's).
+constexpr float AIRCRAFT_DEFAULT_MASS = 300.0f;
+
 struct AircraftPart {
     float position[3] = {0, 0, 0};  // rest position of its joint in the main model
     int32_t pivotAxis = 0;          // 0 x, 1 y, 2 z
@@ -62,7 +65,7 @@ struct Aircraft {
     float pitchControl;   // -1..1
     float thrust;         // 0..speedMax
     float propellerSpeed;  // 0..10
-    float mass;
+    float mass = AIRCRAFT_DEFAULT_MASS;  // a body of mass 0 would never move
     VEK_Matrix startMatrix;
     VEK_Ms3d_model model;
     VEK_PhysicObject* body;

@@ -71,17 +71,22 @@ void ApplyVehicleIniLine(VehicleDef* def, const char* line)
     };
     static const FloatKey kFloats[] = {
         {"#maxspeed", &VehicleValues::maxSpeed},     {"#torque", &VehicleValues::torque},
-        {"#mass", &VehicleValues::mass},             {"#vir1y", &VehicleValues::mainRotorY},
-        {"#vir1z", &VehicleValues::mainRotorZ},      {"#vir2y", &VehicleValues::secondRotorY},
-        {"#vir2z", &VehicleValues::secondRotorZ},    {"#camdist", &VehicleValues::cameraDistance},
-        {"#sizexfront", &VehicleValues::sizeXFront}, {"#sizexback", &VehicleValues::sizeXBack},
-        {"#sizez", &VehicleValues::sizeZ},           {"#headright", &VehicleValues::headRight},
-        {"#headfront", &VehicleValues::headFront},   {"#headup", &VehicleValues::headUp},
-        {"#lifting", &VehicleValues::liftTime},      {"#height", &VehicleValues::height},
-        {"#length", &VehicleValues::length},         {"#weight", &VehicleValues::weight},
-        {"#speed", &VehicleValues::speed},           {"#range", &VehicleValues::range},
+        {"#vir1y", &VehicleValues::mainRotorY},      {"#vir1z", &VehicleValues::mainRotorZ},
+        {"#vir2y", &VehicleValues::secondRotorY},    {"#vir2z", &VehicleValues::secondRotorZ},
+        {"#camdist", &VehicleValues::cameraDistance}, {"#sizexfront", &VehicleValues::sizeXFront},
+        {"#sizexback", &VehicleValues::sizeXBack},   {"#sizez", &VehicleValues::sizeZ},
+        {"#headright", &VehicleValues::headRight},   {"#headfront", &VehicleValues::headFront},
+        {"#headup", &VehicleValues::headUp},         {"#lifting", &VehicleValues::liftTime},
+        {"#height", &VehicleValues::height},         {"#length", &VehicleValues::length},
+        {"#weight", &VehicleValues::weight},         {"#speed", &VehicleValues::speed},
+        {"#range", &VehicleValues::range},
         {"#ceiling", &VehicleValues::ceiling},
     };
+    if (KeyIs(key, "#mass")) {
+        // The hull's body is dynamic: a mass of 0 would hold it on the pad for ever.
+        VEK_ReadMassValue(sVehicleIniFile.c_str(), "#mass", v, HELICOPTER_DEFAULT_MASS, &def->mass);
+        return;
+    }
     for (const FloatKey& k : kFloats)
         if (KeyIs(key, k.key)) {
             // As "vehicle_phy.ini": a value that is not finite would reach the body.
@@ -152,7 +157,7 @@ void ReadVehicleIni(VehicleDef* def, const char* folder)
         fclose(file);
         sVehicleIniFile = "vehicle.ini";
     } else {
-        LogFileFault(path, OpenFaultText(errno) + ", the helicopter keeps its values");
+        LogFileFault(path, OpenFaultText(errno, path) + ", the helicopter keeps its values");
     }
     def->flightParams = ReloadFlightParams(def->flightParams, base + "vehicle_phy.ini");
     // Said only when there was data to load.

@@ -50,6 +50,10 @@ struct HoistAddon {
     VEK_Ms3d_model hoistModel;
 };
 
+// A helicopter's mass until its "vehicle.ini" gives a usable one (the light
+// helicopter's): a body of mass 0 would never move.
+constexpr float HELICOPTER_DEFAULT_MASS = 1000.0f;
+
 // The values block read from "vehicle.ini"; instances reach it through their
 // defValues pointer.
 struct VehicleValues {
@@ -64,7 +68,7 @@ struct VehicleValues {
     int32_t addedMeshes = 0;          // rotor and cockpit model sets the folder has
     float cameraDistance = 0.0f;      // "#camdist"
     float sizeXFront = 0.0f, sizeXBack = 0.0f, sizeZ = 0.0f;
-    float mass = 0.0f;
+    float mass = HELICOPTER_DEFAULT_MASS;
     int32_t type = 0;
     float headRight = 0.0f, headFront = 0.0f, headUp = 0.0f;
     float liftTime = 0.0f;  // "#lifting": ms a hooked bucket releases water

@@ -317,6 +317,8 @@ static void StartPoint(float* x, float* z, float* heading)
         *x = manual[0], *z = manual[1], *heading = manual[2];
         return;
     }
+    // A pilot's start "map.ini" could not give stands beside the pad.
+    SettleStartPoints();
     *x = gMapPlayerStart[0], *z = gMapPlayerStart[1], *heading = gMapPlayerStart[2];
 }
 
@@ -348,7 +350,7 @@ void SpawnLevelHelicopter()
 {
     // The definition goes to the record after the list's helicopters (the
     // list keeps that record free); the vehicle issue loads and spawns it.
-    SettleHelicopterStart();
+    SettleStartPoints();
     const float start[3] = {gMapHeliStart[0], gMapHeliStart[1], gMapHeliStart[2]};
     LoadLevelHelicopter(gSelectedHelicopter, start);
 }

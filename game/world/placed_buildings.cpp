@@ -38,7 +38,7 @@ bool ReadBuildings(const char* path)
     if (!f) {
         // No file is an empty level; anything else that stops the read is said.
         if (errno != ENOENT)
-            LogFileFault(path, OpenFaultText(errno) + ", no buildings");
+            LogFileFault(path, OpenFaultText(errno, path) + ", no buildings");
         return true;
     }
     uint32_t count = 0;

@@ -1,6 +1,7 @@
 // Animation clips and their gzip files, taking over another model's or a
 // clip's animation (at once or through a two-key transition), key copies and
 // the pose recorder.
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "vek_model_internal.h"
 #include "vek_model_stream.h"
+#include "vek_utils.h"
 
 using namespace vekmodel;
 
@@ -16,7 +18,7 @@ using namespace vekmodel;
 // The size a gzip file says it inflates to (its last four bytes, modulo
 // 2^32); 0 when it does not look like a gzip file.
 static size_t GzipStatedSize(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = VEK_OpenRegularFile(path);
     if (!f) return 0;
     uint8_t head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
     size_t size = 0;
@@ -36,8 +38,20 @@ bool vekmodel::ReadGzipFile(const char* path, GzipBytes& out, size_t limit, bool
     out.size = 0;
     if (opened) *opened = false;
     if (!path) return false;
-    gzFile f = gzopen(path, "rb");
-    if (!f) return false;
+    // gzopen would wait for ever on a named pipe: only a regular file is
+    // opened, and whatever else stands at the path is said.
+    FILE* regular = VEK_OpenRegularFile(path);
+    if (!regular) {
+        ReportIfNotRegular(path);
+        return false;
+    }
+    const int fd = dup(fileno(regular));
+    std::fclose(regular);
+    gzFile f = fd >= 0 ? gzdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     if (opened) *opened = true;
     gzbuffer(f, 256 * 1024);
     // Inflate straight into the result, sized from the file's own trailer

@@ -11,6 +11,9 @@ namespace vekmodel {
 
 // Whole file in binary; false when it cannot be opened or read.
 bool ReadFileBytes(const char* path, std::vector<uint8_t>& out);
+// After a read that failed: a folder, named pipe, device or socket at the
+// path is said as what it is, one line for the file; a missing file is not.
+void ReportIfNotRegular(const char* path);
 
 // NUL-terminated copy made with new[]; at least minSize bytes (zero-filled).
 char* CopyString(const char* text, size_t length, size_t minSize = 0);

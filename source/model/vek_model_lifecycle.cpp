@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "vek_file_faults.h"
 #include "vek_image.h"
 #include "vek_model_internal.h"
 #include "vek_utils.h"
@@ -16,6 +17,13 @@
 namespace vekmodel {
 
 bool ReadFileBytes(const char* path, std::vector<uint8_t>& out) { return VEK_ReadFile(path, out); }
+
+void ReportIfNotRegular(const char* path) {
+    const std::string kind = path ? VEK_NonRegularFileKind(path) : std::string();
+    if (kind.empty()) return;
+    VEK_ReportFileFault(path, "is " + kind + ", not a regular file");
+    VEK_FileReadClosed(path);  // the read is over: a load of the same path later is not a repeat
+}
 
 char* CopyString(const char* text, size_t length, size_t minSize) {
     size_t size = length + 1 > minSize ? length + 1 : minSize;

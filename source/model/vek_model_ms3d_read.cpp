@@ -419,6 +419,9 @@ bool VEK_LoadMs3dMemory(VEK_Ms3d_model* m, const uint8_t* data, size_t size, con
 bool VEK_LoadMs3dFile(VEK_Ms3d_model* m, const char* path, uint8_t deferUpload) {
     m->deferUpload = deferUpload;
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes)) return false;
+    if (!ReadFileBytes(path, bytes)) {
+        ReportIfNotRegular(path);
+        return false;
+    }
     return VEK_LoadMs3dMemory(m, bytes.data(), bytes.size(), path, deferUpload);
 }

@@ -57,7 +57,8 @@ struct GzipBytes {
 
 // The decompressed bytes of a gzip file (a plain file is read as it is).
 // False when it cannot be opened, a read fails, or it holds more than limit
-// bytes; opened tells the first case apart.
+// bytes; opened tells the first case apart. Only a regular file is opened: a
+// folder, pipe or device at the path gets one line naming what it is.
 bool ReadGzipFile(const char* path, GzipBytes& out, size_t limit, bool* opened);
 // False when the file cannot be created; later write errors are not reported.
 bool WriteGzipFile(const char* path, const std::string& bytes);

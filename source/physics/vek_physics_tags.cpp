@@ -1,5 +1,6 @@
 // Shape and material keywords, and the object physics lines of model comments.
 #include "vek_physics_tags.h"
+#include "vek_file_faults.h"
 #include "vek_model.h"
 #include "vek_tokenizer.h"
 
@@ -54,7 +55,8 @@ bool ParseObjectPhysicsKey(ObjectPhysics* physics, const VEK_Ms3d_model* model) 
         const char* key = tokens[i];
         const char* value = tokens[i + 1];
         if (strcasecmp(key, "#mass") == 0)
-            physics->mass = (float)atof(value);
+            VEK_ReadMassValue(model->filePath ? model->filePath : "model", "#mass", value, VEK_OBJECT_DEFAULT_MASS,
+                              &physics->mass, true);
         else if (strcasecmp(key, "#strength") == 0)
             physics->strength = (float)atof(value);
         else if (strcasecmp(key, "#collision") == 0)

@@ -28,6 +28,10 @@ enum {
     VEK_MATERIAL_GROUND = 5,
 };
 
+// The mass a model comment's "#mass" gives a movable object when its value
+// is no usable mass (nan, inf, below 0): the object stays movable.
+constexpr float VEK_OBJECT_DEFAULT_MASS = 100.0f;
+
 // The physics values of an object definition.
 struct ObjectPhysics {
     float mass;
@@ -45,5 +49,8 @@ int32_t VEK_ParseMaterialTag(const char* text);
 int32_t ParseShapeType(const char* text);
 // Reads "#mass", "#strength" and "#collision" with their value tokens from
 // the model's comment; a key with no token after it leaves its field. False
-// (nothing changed) when the model has no comment.
+// (nothing changed) when the model has no comment. A mass of 0 (or a word)
+// makes a fixed object; one that is not finite or is below 0 is refused with
+// a line naming the model's file, the mass before kept when it is above 0,
+// else VEK_OBJECT_DEFAULT_MASS.
 bool ParseObjectPhysicsKey(ObjectPhysics* physics, const VEK_Ms3d_model* model);

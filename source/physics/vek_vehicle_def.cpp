@@ -1,5 +1,6 @@
 #include "vek_vehicle_def.h"
 
+#include "vek_file_faults.h"
 #include "vek_model.h"
 #include "vek_physic_object.h"
 #include "vek_physics_tags.h"
@@ -16,6 +17,9 @@
 #include <strings.h>
 
 namespace {
+
+// The file being read, for the fault lines; lines from memory name the kind.
+const char* sReadingFile = "vehicle.ini";
 
 char* CopyString(const char* text)
 {
@@ -146,19 +150,21 @@ void SetWheelCount(VEK_WheeledVehicle* def, int32_t n)
     VEK_WheelDef* wheels = new (std::nothrow) VEK_WheelDef[n]();
     if (!wheels) return;
     FreeWheels(def);
-    for (int32_t i = 0; i < n; i++) wheels[i].vehicleWheelIndex = -1;
+    for (int32_t i = 0; i < n; i++) {
+        wheels[i].vehicleWheelIndex = -1;
+        wheels[i].mass = VEK_WHEEL_DEFAULT_MASS;
+    }
     def->wheels = wheels;
     def->wheelCount = n;
 }
 
-bool ApplyWheelKey(VEK_WheelDef* w, const char* field, const char* value)
+bool ApplyWheelKey(VEK_WheelDef* w, const char* key, const char* field, const char* value)
 {
     struct FloatKey {
         const char* name;
         float VEK_WheelDef::*member;
     };
     static const FloatKey floats[] = {
-        {"mass", &VEK_WheelDef::mass},
         {"friction", &VEK_WheelDef::friction},
         {"roll_influence", &VEK_WheelDef::rollInfluence},
         {"suspension_length", &VEK_WheelDef::suspensionLength},
@@ -166,7 +172,9 @@ bool ApplyWheelKey(VEK_WheelDef* w, const char* field, const char* value)
         {"suspension_stiffness", &VEK_WheelDef::suspensionStiffness},
         {"suspension_compression", &VEK_WheelDef::suspensionCompression},
     };
-    if (strcasecmp(field, "type") == 0) w->type = ParseWheelType(value);
+    // A torn-off wheel of mass 0 would hang in the air where it came off.
+    if (strcasecmp(field, "mass") == 0) VEK_ReadMassValue(sReadingFile, key, value, VEK_WHEEL_DEFAULT_MASS, &w->mass);
+    else if (strcasecmp(field, "type") == 0) w->type = ParseWheelType(value);
     else if (strcasecmp(field, "material") == 0) w->material = VEK_ParseMaterialTag(value);
     else if (strcasecmp(field, "collision") == 0) w->shape = VEK_ParseShapeTag(value);
     else if (strcasecmp(field, "steer_type") == 0) w->steerType = ReadInt(value);
@@ -194,7 +202,6 @@ bool ApplyFixedKey(VEK_WheeledVehicle* def, const char* key, const char* value)
         float VEK_WheeledVehicle::*member;
     };
     static const FloatKey floats[] = {
-        {"#mass", &VEK_WheeledVehicle::mass},
         {"#max_brake", &VEK_WheeledVehicle::maxBrake},
         {"#max_force", &VEK_WheeledVehicle::maxForce},
         {"#max_force_reverse", &VEK_WheeledVehicle::maxForceReverse},
@@ -203,7 +210,10 @@ bool ApplyFixedKey(VEK_WheeledVehicle* def, const char* key, const char* value)
         {"#max_steer_angle", &VEK_WheeledVehicle::maxSteerAngle},
         {"#steer_speed", &VEK_WheeledVehicle::steerSpeed},
     };
-    if (strcasecmp(key, "#name") == 0) {
+    if (strcasecmp(key, "#mass") == 0) {
+        // The chassis is a dynamic body: a mass of 0 would park it for ever.
+        VEK_ReadMassValue(sReadingFile, "#mass", value, VEK_VEHICLE_DEFAULT_MASS, &def->mass);
+    } else if (strcasecmp(key, "#name") == 0) {
         std::free(def->name);
         def->name = CopyString(value);
     } else if (strcasecmp(key, "#model") == 0) {
@@ -266,7 +276,7 @@ void VEK_ClearWheeledVehicle(VEK_WheeledVehicle* def)
     def->shape = 0;
     def->frontDrive = 0;
     def->rearDrive = 0;
-    def->mass = 0;
+    def->mass = VEK_VEHICLE_DEFAULT_MASS;
     def->maxBrake = 0;
     def->maxForce = 0;
     def->maxForceReverse = 0;
@@ -312,7 +322,7 @@ void VEK_ParseVehicleLine(VEK_WheeledVehicle* def, const char* line, int32_t len
                 def->wheelModelPaths[index] = CopyPath(value);
             }
             if (SplitIndexedKey(key, "#t", &index, &rest) && *rest == '_' && index < def->wheelCount && def->wheels)
-                ApplyWheelKey(&def->wheels[index], rest + 1, value);
+                ApplyWheelKey(&def->wheels[index], key, rest + 1, value);
         }
     }
     if (tokens) FreeTokens(tokens, count);
@@ -323,9 +333,11 @@ bool VEK_LoadWheeledVehicleFile(VEK_WheeledVehicle* def, const char* path)
     if (!def || !path) return false;
     FILE* f = VEK_OpenTextFile(path, "rt");
     if (!f) return false;
+    sReadingFile = path;
     VEK_ForEachDefinitionLine(f, [&](const std::string& line) {
         VEK_ParseVehicleLine(def, line.c_str(), static_cast<int32_t>(line.size()));
     });
+    sReadingFile = "vehicle.ini";
     std::fclose(f);
     return true;
 }

@@ -20,6 +20,11 @@ enum {
 // corrupt count must not allocate gigabytes.
 enum { VEK_MAX_VEHICLE_WHEELS = 64, VEK_MAX_VEHICLE_WHEEL_MODELS = 64 };
 
+// The masses a ground vehicle's chassis and loose wheels have until its file
+// gives usable ones (the estate car's): a body of mass 0 never moves.
+constexpr float VEK_VEHICLE_DEFAULT_MASS = 1200.0f;
+constexpr float VEK_WHEEL_DEFAULT_MASS = 25.0f;
+
 struct VEK_WheelDef {
     int32_t type;        // VEK_WHEEL_*
     int32_t modelIndex;  // into the wheel models
@@ -67,7 +72,8 @@ struct VEK_WheeledVehicle {
     VEK_WheeledVehicle();  // as VEK_ClearWheeledVehicle
 };
 
-// Every field 0 or null. For a fresh record only: owned data is not freed.
+// Every field 0 or null, but the mass VEK_VEHICLE_DEFAULT_MASS. For a fresh
+// record only: owned data is not freed.
 void VEK_ClearWheeledVehicle(VEK_WheeledVehicle* def);
 // Frees everything the definition owns (models, paths, loose wheels) and
 // leaves it cleared.
@@ -80,6 +86,9 @@ bool VEK_LoadWheeledVehicleFile(VEK_WheeledVehicle* def, const char* path);
 bool VEK_LoadWheeledVehicleMemory(VEK_WheeledVehicle* def, const unsigned char* buffer, int32_t length);
 // Applies one line. "#max_wheel_model" must come before the "#m%d" lines and
 // "#max_wheel" before the "#t%d_" lines; keys beyond the counts are ignored.
+// A new wheel's mass is VEK_WHEEL_DEFAULT_MASS. A "#mass" or "#t%d_mass" that
+// is not a finite number above 0 is refused with one line for the file (the
+// path being read, "vehicle.ini" from memory), the mass before kept.
 void VEK_ParseVehicleLine(VEK_WheeledVehicle* def, const char* line, int32_t length);
 
 // Loads the chassis model and every wheel model that has a path.

@@ -51,3 +51,21 @@ bool VEK_ReadFiniteValue(const char* file, const char* key, const char* text, fl
     VEK_ReportFileFault(file, fault);
     return false;
 }
+
+bool VEK_ReadMassValue(const char* file, const char* key, const char* text, float fallback, float* slot,
+                       bool zeroIsFixed)
+{
+    float value;
+    const bool finite = VEK_FiniteNumber(text, &value);
+    if (finite && (value > 0.0f || (zeroIsFixed && value == 0.0f))) {
+        *slot = value;
+        return true;
+    }
+    if (!(*slot > 0.0f && std::isfinite(*slot)))
+        *slot = fallback;
+    char fault[160];
+    std::snprintf(fault, sizeof fault, "%s value %g is %s, %g kept", key ? key : "", static_cast<double>(value),
+                  finite ? "not a positive mass" : "not a finite number", static_cast<double>(*slot));
+    VEK_ReportFileFault(file, fault);
+    return false;
+}

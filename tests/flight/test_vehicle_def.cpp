@@ -1,5 +1,6 @@
 #include "vek_vehicle_def.h"
 
+#include "vek_file_faults.h"
 #include "vek_model.h"
 
 #include "test_util.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,7 @@ TEST(VehicleDef, StartsCleared)
     EXPECT_EQ(d.wheelModelCount, 0);
     EXPECT_EQ(d.chassisModel, nullptr);
     EXPECT_EQ(d.name, nullptr);
-    EXPECT_EQ(d.mass, 0.0f);
+    EXPECT_EQ(d.mass, 1200.0f);  // a chassis of mass 0 would never move
     EXPECT_EQ(d.crashModel, 0);
     EXPECT_EQ(d.maxSteerAngle, 0.0f);
     VEK_DestroyVehicleDef(&d);  // nothing owned: fine
@@ -119,8 +121,8 @@ TEST(VehicleDef, WheelKeys)
     EXPECT_EQ(w[2].type, VEK_WHEEL_FWD);
     EXPECT_EQ(w[3].type, VEK_WHEEL_RWD);
     EXPECT_EQ(w[1].mass, 25.0f);  // neither "#t01_" nor "#t10_" is wheel 1
-    EXPECT_EQ(w[2].mass, 0.0f);   // the line before the count was ignored
-    EXPECT_EQ(w[3].mass, 0.0f);
+    EXPECT_EQ(w[2].mass, 25.0f);  // the line before the count was ignored: the default
+    EXPECT_EQ(w[3].mass, 25.0f);
     EXPECT_EQ(w[0].modelIndex, 1);
     EXPECT_EQ(w[0].steerType, 2);
     EXPECT_EQ(w[0].material, 2);
@@ -144,6 +146,52 @@ TEST(VehicleDef, WheelKeys)
     ASSERT_EQ(v.d.wheelCount, 2);
     EXPECT_EQ(v.d.wheels[0].type, VEK_WHEEL_NONE);
     EXPECT_EQ(v.d.wheels[1].mass, 8.0f);
+}
+
+namespace {
+std::vector<std::string> sFaults;
+void NoteFault(const char* file, const char* fault) { sFaults.push_back(std::string(file) + ": " + fault); }
+}  // namespace
+
+// A chassis or wheel mass that is not a finite number above 0 would make a
+// car that never moves or a torn-off wheel hanging in the air (0, nan) or
+// flying apart (below 0): refused with one line naming the file, the mass
+// before kept, on a first read the default.
+TEST(VehicleDef, AMassNoBodyCanMoveWithIsRefused)
+{
+    vektest::TempDir dir;
+    const std::string file = dir.file("vehicle.ini");
+    struct Case {
+        const char* text;
+        float chassis, wheel;
+        const char* line;  // after "<file>: "
+    } cases[] = {
+        {"#mass nan\n", 1200, 25, "#mass value nan is not a finite number, 1200 kept"},
+        {"#mass inf\n", 1200, 25, "#mass value inf is not a finite number, 1200 kept"},
+        {"#mass 0\n", 1200, 25, "#mass value 0 is not a positive mass, 1200 kept"},
+        {"#mass -800\n", 1200, 25, "#mass value -800 is not a positive mass, 1200 kept"},
+        {"#mass 2200\n#mass 0\n", 2200, 25, "#mass value 0 is not a positive mass, 2200 kept"},
+        {"#t1_mass 0\n", 1200, 25, "#t1_mass value 0 is not a positive mass, 25 kept"},
+        {"#t1_mass 40\n#t1_mass 1e39\n", 1200, 40, "#t1_mass value inf is not a finite number, 40 kept"},
+        {"#mass 900\n#t1_mass 12\n", 900, 12, nullptr},
+    };
+    VEK_SetFileFaultHooks(NoteFault, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sFaults.clear();
+        ASSERT_TRUE(vektest::WriteBytes(file, std::string("#max_wheel 2\n") + c.text));
+        Def v;
+        ASSERT_TRUE(VEK_LoadWheeledVehicleFile(&v.d, file.c_str()));
+        EXPECT_EQ(v.d.mass, c.chassis);
+        ASSERT_EQ(v.d.wheelCount, 2);
+        EXPECT_EQ(v.d.wheels[1].mass, c.wheel);
+        EXPECT_EQ(v.d.wheels[0].mass, 25.0f);
+        if (c.line)
+            EXPECT_EQ(sFaults, std::vector<std::string>{file + ": " + c.line});
+        else
+            EXPECT_TRUE(sFaults.empty());
+    }
+    VEK_SetFileFaultHooks(nullptr, nullptr);
 }
 
 TEST(VehicleDef, WheelModels)

@@ -234,7 +234,10 @@ void CheckLevelHandOver()
     EXPECT_FLOAT_EQ(plane[1], -2.0f);
     EXPECT_GT(gFoamVertexCount, 0);  // the island has a shore
     EXPECT_EQ(BufferFloats(gTerrainBuffers[TERRAIN_FOAM_BUFFER]).size(), (size_t)gFoamVertexCount * 4);
-    EXPECT_FLOAT_EQ(gWaterSurface.mx, gCamera.x);  // the wave grid restarted
+    // The wave grid restarted (the load sets the camera on the start point
+    // only after the terrain, so the grid's centre is where the camera was).
+    EXPECT_EQ(gWaterSurface.offX, 0.0f);
+    EXPECT_EQ(gWaterSurface.offZ, 0.0f);
 
     EXPECT_EQ(gTerrainDrawSet.terrain, &gMapParts[0]);
     EXPECT_EQ(gTerrainDrawSet.lava, VEK_GetVertexCount(&gMapParts[1]) > 0 ? &gMapParts[1] : nullptr);
@@ -423,6 +426,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     size_t logStart = folder.Log().size();
     auto t0 = std::chrono::steady_clock::now();
     auto coldClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), logStart);
+    gWaterSurface.offX = gWaterSurface.offZ = 3.0f;  // as a flight before left the waves
     LoadMap(1);
     const double cold = Seconds(t0);
     coldClock->Print("cold load, time at each log line (the gap is the step before it):");
@@ -484,6 +488,7 @@ TEST(LevelLoad, DemoLevelLoadsColdWarmAndRebuilds)
     const size_t warmStart = folder.Log().size();
     t0 = std::chrono::steady_clock::now();
     auto warmClock = std::make_unique<LogClock>(folder.file("RFL/debug.txt"), folder.Log().size());
+    gWaterSurface.offX = gWaterSurface.offZ = 3.0f;  // as a flight before left the waves
     LoadMap(1);
     const double warm = Seconds(t0);
     warmClock->Print("warm load:");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +31,15 @@ void FakeActor(int32_t index, const char* path) { gCalls.push_back("a" + std::to
 void FakeAnimation(int32_t index, const char* path) { gCalls.push_back("n" + std::to_string(index) + path); }
 void FakeProgram(int32_t index, const char* path) { gCalls.push_back("p" + std::to_string(index) + path); }
 void FakeFree() { gCalls.push_back("free"); }
+
+int CountLines(const std::string& log, const std::string& line)
+{
+    int n = 0;
+    const std::string text = "\n" + log, needle = "\n" + line + "\n";
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
 
 void Parse(const std::vector<std::string>& lines, uint8_t global = 0)
 {
@@ -201,6 +212,8 @@ TEST_F(ModelListTest, RereadingTheMapListKeepsGlobalEntriesAndTheirSettings)
 TEST_F(ModelListTest, AListThatCannotBeReadIsNamed)
 {
     std::filesystem::create_directories(run_.file("data/model_global.txt"));
+    std::filesystem::create_directories(run_.file("data"));
+    ASSERT_EQ(mkfifo(run_.file("data/pipe.txt").c_str(), 0600), 0);
     struct Case {
         const char* path;
         uint8_t global;
@@ -208,10 +221,74 @@ TEST_F(ModelListTest, AListThatCannotBeReadIsNamed)
     } cases[] = {
         {"data/model.txt", 0, "data/model.txt: missing, no map models"},
         {"data/model_global.txt", 1, "data/model_global.txt: is a directory, no global models"},
+        {"data/pipe.txt", 0, "data/pipe.txt: is a named pipe, not a regular file, no map models"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(LoadModelListFile(c.path, c.global)) << c.path;
         EXPECT_NE(run_.Log().find(std::string(c.line) + "\n"), std::string::npos) << c.path << "\n" << run_.Log();
+    }
+}
+
+// A model the list names that is a named pipe or a device is said once as
+// what it is, and its slot stays empty; the load goes on.
+TEST_F(ModelListTest, AListedModelThatIsNoFileIsNamed)
+{
+    ASSERT_TRUE(window_.ok());
+    std::filesystem::create_directories(run_.file("models"));
+    ASSERT_EQ(mkfifo(run_.file("models/pipe.ms3d").c_str(), 0600), 0);
+    ASSERT_TRUE(leveltest::WriteBuildingModel(run_.file("models/house.ms3d"), "house", "1"));
+    Parse({"#b_model 3 models/pipe.ms3d", "#m_model 4 models/pipe.ms3d", "#m_model 5 /dev/null",
+           "#b_model 6 models/house.ms3d"});
+    EXPECT_EQ(VEK_GetVertexCount(&gBuildingModels[3]), 0u);
+    EXPECT_EQ(VEK_GetVertexCount(&gExtraModels[4]), 0u);
+    EXPECT_EQ(VEK_GetVertexCount(&gExtraModels[5]), 0u);
+    EXPECT_GT(VEK_GetVertexCount(&gBuildingModels[6]), 0u);
+    const std::string log = run_.Log();
+    EXPECT_EQ(CountLines(log, "models/pipe.ms3d: is a named pipe, not a regular file"), 1) << log;
+    EXPECT_EQ(CountLines(log, "/dev/null: is a character device, not a regular file"), 1) << log;
+}
+
+// A mass a model's comment or a ship line gives that no body can move with
+// (nan, inf, below 0) is refused with one line: a building model stays
+// movable with 100, a ship floats with 2000. A 0 is the file's fixed object
+// or moored ship, taken without a word.
+TEST_F(ModelListTest, AMassNoBodyCanMoveWithIsRefused)
+{
+    ASSERT_TRUE(window_.ok());
+    struct Case {
+        const char* mass;
+        float building, ship;
+        const char* line;  // after "#mass value " or "#s_model mass value "
+    } cases[] = {
+        {"nan", 100, 2000, "nan is not a finite number, %g kept"},
+        {"inf", 100, 2000, "inf is not a finite number, %g kept"},
+        {"-5", 100, 2000, "-5 is not a positive mass, %g kept"},
+        {"0", 0, 0, nullptr},
+        {"12.5", 12.5f, 12.5f, nullptr},
+    };
+    int slot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mass);
+        const std::string model = "models/crate" + std::to_string(slot) + ".ms3d";
+        ASSERT_TRUE(leveltest::WriteBuildingModel(run_.file(model), (std::string("#mass ") + c.mass).c_str(), "1"));
+        const size_t before = run_.Log().size();
+        gCalls.clear();
+        Parse({"#b_model " + std::to_string(slot) + " " + model, std::string("#s_model boat ") + c.mass + " BOX 0 180 0"});
+        EXPECT_FLOAT_EQ(gBuildingModelInfos[slot].mass, c.building);
+        char ship[96];
+        snprintf(ship, sizeof ship, "s%dboat %.1f 0 0.0 180.0 0.0 1.0", slot, c.ship);
+        EXPECT_EQ(gCalls, std::vector<std::string>{ship});
+        const std::string log = run_.Log().substr(before);
+        if (c.line) {
+            char line[160];
+            snprintf(line, sizeof line, c.line, 100.0);
+            EXPECT_EQ(CountLines(log, model + ": #mass value " + line), 1) << log;
+            snprintf(line, sizeof line, c.line, 2000.0);
+            EXPECT_EQ(CountLines(log, std::string("model list: #s_model mass value ") + line), 1) << log;
+        } else {
+            EXPECT_EQ(log.find("mass value"), std::string::npos) << log;
+        }
+        ++slot;
     }
 }
 

@@ -1,12 +1,16 @@
 // MilkShape 3D reader and writer, load entry, LODs and the busy byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "model_fixture.h"
 #include "test_util.h"
+#include "vek_file_faults.h"
 #include "vek_model.h"
 
 using modeltest::BuildSample;
@@ -387,6 +391,52 @@ TEST(Ms3dFile, DamagedFilesFailCleanly) {
     EXPECT_FALSE(VEK_LoadMs3dFile(&m, "/nonexistent/x.ms3d", 1));
     EXPECT_EQ(m.deferUpload, 1);
     EXPECT_EQ(m.filePath, nullptr);
+}
+
+namespace {
+std::vector<std::string> sFaults;
+void NoteFault(const char* file, const char* fault) { sFaults.push_back(std::string(file) + ": " + fault); }
+}  // namespace
+
+// A model path where a named pipe, a device or a folder stands: never waited
+// on, one line naming the path and what stands there, an empty record. A
+// missing file says nothing (the callers look for optional models).
+TEST(ModelLifecycle, AModelThatIsNoRegularFileIsNamed) {
+    Options options;
+    vektest::TempDir dir;
+    const std::string pipe = dir.file("pipe.ms3d"), folder = dir.file("folder.ms3d");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(vektest::MakeDirs(folder));
+    struct Case {
+        std::string path;
+        bool binary;
+        const char* line;  // after "<path>: "; null for none
+    } cases[] = {
+        {pipe, false, "is a named pipe, not a regular file"},
+        {pipe, true, "is a named pipe, not a regular file"},
+        {"/dev/null", false, "is a character device, not a regular file"},
+        {"/dev/zero", true, "is a character device, not a regular file"},
+        {folder, false, "is a directory, not a regular file"},
+        {dir.file("none.ms3d"), false, nullptr},
+        {dir.file("none.g3d"), true, nullptr},
+    };
+    VEK_SetFileFaultHooks(NoteFault, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.binary ? " (engine model)" : " (ms3d)"));
+        sFaults.clear();
+        VEK_Ms3d_model m;
+        if (c.binary)
+            EXPECT_FALSE(VEK_LoadModelBinary(&m, c.path.c_str(), 1));
+        else
+            VEK_LoadModel(&m, c.path.c_str(), 1);
+        EXPECT_EQ(m.vertexCount, 0u);
+        if (c.line)
+            EXPECT_EQ(sFaults, std::vector<std::string>{c.path + ": " + c.line});
+        else
+            EXPECT_TRUE(sFaults.empty());
+        VEK_ReleaseModel(&m, 0);
+    }
+    VEK_SetFileFaultHooks(nullptr, nullptr);
 }
 
 TEST(Ms3dWriter, RefusesCountsTheFileCannotHold) {

@@ -46,6 +46,10 @@ TEST(PhysicsTags, ObjectPhysicsLinesFromTheModelComment) {
         {"#MASS 1 #mass 2\r\n#Strength 3\r\n", 2, 3, 3},  // last wins; Windows line ends
         {"tree model \"#mass\" 5", 5, 9, 3},              // quotes group a token
         {"#mass", 7, 9, 3},                               // a key with no value is left alone
+        {"#mass 0", 0, 9, 3},                             // 0 or a word: a fixed object
+        {"#mass nan", 7, 9, 3},                           // no mass: the one before stays
+        {"#mass 1e39", 7, 9, 3},
+        {"#mass -5", 7, 9, 3},
         {"", 7, 9, 3},
     };
     for (const Case& c : cases) {

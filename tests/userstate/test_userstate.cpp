@@ -9,6 +9,7 @@
 #include "log.h"
 #include "map_editor.h"
 #include "map_description.h"
+#include "model_lists.h"
 #include "profile.h"
 #include "settings.h"
 #include "test_util.h"
@@ -1136,7 +1137,7 @@ TEST_F(UserState, MapIniValuesThatCannotPlaceAnythingAreRefused)
         {0, "1e30", "map.ini: helicopter start x 1e+30 is not usable, the helicopter starts on the pad"},
         {1, "-inf", "map.ini: helicopter start z -inf is not usable, the helicopter starts on the pad"},
         {2, "nan", "map.ini: helicopter start heading nan is not usable, 45 kept"},
-        {3, "-99999", "map.ini: player start x -99999 is not usable, 1 kept"},
+        {3, "-99999", "map.ini: player start x -99999 is not usable, the player starts beside the pad"},
         {6, "inf", "map.ini: terrain texture scale inf is not usable, 2.5 kept"},
     };
     for (const Case& c : cases) {
@@ -1160,6 +1161,64 @@ TEST_F(UserState, MapIniValuesThatCannotPlaceAnythingAreRefused)
         }
         EXPECT_NE(Log().find(std::string(c.line) + "\n"), std::string::npos) << c.line << "\n" << Log();
     }
+}
+
+// No "map.ini", one that is a named pipe, or a pilot's start that is not
+// finite or lies off the world: the pilot starts 10 m to the -z side of the
+// helicopter's start facing it (the pad when the helicopter's own start is
+// not usable either), not where the last map or nothing left the pilot, and
+// one line names the file and the fault.
+TEST_F(UserState, APlayerStartThatCannotBeUsedStandsBesideThePad)
+{
+    const float lights[4][2] = {{480, 280}, {520, 280}, {480, 320}, {520, 320}};  // the pad's centre: 500, 300
+    for (int i = 0; i < 4; ++i)
+        gHelipadLights[i][0] = lights[i][0], gHelipadLights[i][2] = lights[i][1];
+    gHelipadLightCount = 4;
+    struct Case {
+        const char* player;  // the player x and z lines; null: no file, "pipe": a named pipe
+        float heliX, heliZ;  // where the helicopter starts
+        const char* line;
+    } cases[] = {
+        {nullptr, 500, 300, "map.ini: missing, the player and the helicopter start on the pad"},
+        {"pipe", 500, 300, "map.ini: is a named pipe, not a regular file, the player and the helicopter start on the pad"},
+        {"nan\r\nplayer z\r\n2000", 7000, 9000, "map.ini: player start x nan is not usable, the player starts beside the pad"},
+        {"2000\r\nplayer z\r\ninf", 7000, 9000, "map.ini: player start z inf is not usable, the player starts beside the pad"},
+        {"1e30\r\nplayer z\r\n2000", 7000, 9000,
+         "map.ini: player start x 1e+30 is not usable, the player starts beside the pad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove(dir.file("map.ini"));
+        if (c.player && std::string(c.player) == "pipe")
+            ASSERT_EQ(mkfifo(dir.file("map.ini").c_str(), 0600), 0);
+        else if (c.player)
+            Write("map.ini", std::string("Valley\r\nheli x\r\n7000\r\nheli z\r\n9000\r\nheli dir\r\n90\r\n") +
+                                 "player x\r\n" + c.player + "\r\nplayer dir\r\n45\r\n");
+        gMapHeliStart[0] = 7000, gMapHeliStart[1] = 9000;
+        gMapPlayerStart[0] = 12000, gMapPlayerStart[1] = 14000, gMapPlayerStart[2] = 45;  // the last map's
+        const size_t before = Log().size();
+        for (int read = 0; read < 4; ++read)  // as the front end reads it
+            ASSERT_TRUE(vektest::ReturnsWithoutWaitingOn({dir.file("map.ini")}, [] { ReadMapIni("map.ini"); }));
+        SettleStartPoints();
+        EXPECT_FLOAT_EQ(gMapHeliStart[0], c.heliX);
+        EXPECT_FLOAT_EQ(gMapHeliStart[1], c.heliZ);
+        EXPECT_FLOAT_EQ(gMapPlayerStart[0], c.heliX);
+        EXPECT_FLOAT_EQ(gMapPlayerStart[1], c.heliZ - 10.0f);
+        EXPECT_FLOAT_EQ(gMapPlayerStart[2], 180.0f);
+        const std::string log = Log().substr(before);
+        EXPECT_EQ(log, std::string(c.line) + "\n");
+        LogNewLoad();
+    }
+    // A usable start is taken again as the file gives it.
+    fs::remove(dir.file("map.ini"));
+    Write("map.ini", "Valley\r\nheli x\r\n7000\r\nheli z\r\n9000\r\nheli dir\r\n90\r\nplayer x\r\n6990\r\n"
+                     "player z\r\n9005\r\nplayer dir\r\n30\r\n");
+    ReadMapIni("map.ini");
+    SettleStartPoints();
+    EXPECT_FLOAT_EQ(gMapPlayerStart[0], 6990);
+    EXPECT_FLOAT_EQ(gMapPlayerStart[1], 9005);
+    EXPECT_FLOAT_EQ(gMapPlayerStart[2], 30);
+    gHelipadLightCount = 0;
 }
 
 TEST_F(UserState, MapDescLists)

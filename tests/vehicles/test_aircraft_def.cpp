@@ -35,11 +35,12 @@ protected:
 
 TEST_F(AircraftDef, ModelMakesItsBodyWithWhatWasReadBefore)
 {
-    // Mass and shape after the model: the first load knows neither, a static box.
+    // Mass and shape after the model: the first load knows neither, a box of
+    // the default mass (a mass of 0 would be a plane that never moves).
     const std::string ini = "#model " + MainModel() + "\n#mass 500\n#collision SPHERE\n";
     Load(ini);
     ASSERT_NE(gAircraft.body, nullptr);
-    EXPECT_EQ(gAircraft.body->body->getInvMass(), 0.0f);
+    EXPECT_FLOAT_EQ(gAircraft.body->body->getInvMass(), 1.0f / 300.0f);
     EXPECT_EQ(gAircraft.body->shape->getShapeType(), BOX_SHAPE_PROXYTYPE);
     EXPECT_EQ(gAircraft.flightModel->body, gAircraft.body->body);
     // The keys stay between loads: the second one builds a dynamic sphere.
@@ -346,6 +347,44 @@ TEST_F(AircraftDef, ValuesThatAreNotFiniteAreRefused)
                                     file + ": #part_joint value inf is not a finite number, line skipped",
                                     file + ": #part_pivot value nan is not a finite number, line skipped"})
         EXPECT_EQ(vehiclestest::CountLines(log, line), 1) << line << "\n" << log;
+}
+
+// A "#mass" no flying body can have, before the model, on a first load: the
+// plane is made with the default mass of 300, not as a body that never moves,
+// and the line says which mass it kept. A hinged part of mass 0 or below
+// would pin the plane: its line is skipped and said.
+TEST_F(AircraftDef, AMassNoBodyCanFlyWithIsRefused)
+{
+    gUserFolder = dir.path();
+    ASSERT_TRUE(vektest::MakeDirs(dir.file("RFL")));
+    const std::string file = dir.file("plane.ini");
+    struct Case {
+        const char* mass;
+        const char* line;
+    } cases[] = {
+        {"nan", ": #mass value nan is not a finite number, 300 kept"},
+        {"inf", ": #mass value inf is not a finite number, 300 kept"},
+        {"0", ": #mass value 0 is not a positive mass, 300 kept"},
+        {"-40", ": #mass value -40 is not a positive mass, 300 kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mass);
+        aircrafttest::ResetAircraftRecord();
+        Load(std::string("#mass ") + c.mass + "\n" + Flyable().substr(strlen("#mass 100\n")) +
+             "#part_joint 2 -1 0\n#part_joint 1 -1 -3\n");
+        ASSERT_NE(gAircraft.body, nullptr);
+        EXPECT_EQ(gAircraft.mass, 300.0f);
+        EXPECT_FLOAT_EQ(gAircraft.body->body->getInvMass(), 1.0f / 300.0f);
+        EXPECT_EQ(gAircraft.parts[2].body, nullptr);
+        EXPECT_EQ(gAircraft.parts[1].body, nullptr);
+        const std::string log = vektest::ReadText(dir.file("RFL/debug.txt"));
+        EXPECT_EQ(vehiclestest::CountLines(log, file + c.line), 1) << log;
+        EXPECT_EQ(vehiclestest::CountLines(log, file + ": #part_joint value 0 is not a positive mass, line skipped"), 1);
+        EXPECT_EQ(vehiclestest::CountLines(log, file + ": #part_joint value -3 is not a positive mass, line skipped"), 1);
+        LogNewLoad();
+        vektest::WriteBytes(dir.file("RFL/debug.txt"), "");
+    }
+    gUserFolder.clear();
 }
 
 TEST(AircraftChoice, TheAddOnListResetsIndexAndMode)

@@ -42,7 +42,7 @@ TEST_F(VehicleIni, KeyLines)
         {"#NAME \"Sea Hawk\"", [](const VehicleDef& d) { EXPECT_STREQ(d.name, "Sea Hawk"); }},
         {"#name", [](const VehicleDef& d) { EXPECT_STREQ(d.name, "before"); }},
         {"#mass,1200", [](const VehicleDef& d) { EXPECT_EQ(d.mass, 1200.0f); }},
-        {"#Mass\t1200", [](const VehicleDef& d) { EXPECT_EQ(d.mass, 0.0f); }},  // a tab joins key and value
+        {"#Mass\t1200", [](const VehicleDef& d) { EXPECT_EQ(d.mass, 1000.0f); }},  // a tab joins key and value
         {"#rot2v 5", [](const VehicleDef& d) { EXPECT_EQ(d.secondRotorVertical, 1); }},
         {"#rot2v abc", [](const VehicleDef& d) { EXPECT_EQ(d.secondRotorVertical, 0); }},
         {"#rot2dir -1", [](const VehicleDef& d) { EXPECT_EQ(d.secondRotorReversed, 1); }},
@@ -196,6 +196,39 @@ TEST_F(VehicleIni, EachFaultIsSaidOncePerFileAndLoad)
         EXPECT_EQ(def_.flightParams->slot[VEK_FLIGHT_LINEAR_SPEED], 2.0f);
         for (const char* line : lines)
             EXPECT_EQ(CountLines(run_.Log(), line), load) << line << "\n" << run_.Log();
+        LogNewLoad();
+    }
+}
+
+// A "#mass" that is not a finite number above 0 would make a hull that never
+// leaves its pad (0, nan) or flies apart (below 0): refused with one line,
+// the mass before kept, on a first read the definition's default of 1000.
+TEST_F(VehicleIni, AMassNoBodyCanFlyWithIsRefused)
+{
+    struct Case {
+        const char* text;
+        float mass;
+        const char* line;  // after "heli/vehicle.ini: #mass value "
+    } cases[] = {
+        {"#mass nan\n", 1000, "nan is not a finite number, 1000 kept"},
+        {"#mass inf\n", 1000, "inf is not a finite number, 1000 kept"},
+        {"#mass 1e39\n", 1000, "inf is not a finite number, 1000 kept"},
+        {"#mass 0\n", 1000, "0 is not a positive mass, 1000 kept"},
+        {"#mass -250\n", 1000, "-250 is not a positive mass, 1000 kept"},
+        {"#mass 900\n#mass 0\n", 900, "0 is not a positive mass, 900 kept"},
+        {"#torque 5\n", 1000, nullptr},  // no mass line: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        VehicleDef d;
+        const size_t before = run_.Log().size();
+        Read(&d, c.text);
+        EXPECT_EQ(d.mass, c.mass);
+        const std::string log = run_.Log().substr(before);
+        if (c.line)
+            EXPECT_EQ(CountLines(log, std::string("heli/vehicle.ini: #mass value ") + c.line), 1) << log;
+        else
+            EXPECT_EQ(log.find("#mass"), std::string::npos) << log;
         LogNewLoad();
     }
 }
