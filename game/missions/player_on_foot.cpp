@@ -202,7 +202,12 @@ void UseAircraftDoors()
         }
         return;
     }
-    if (!gPlayerOnFoot && gControlledHeli >= 0 && !gAircraft.engineOn && plane) {
+    if (gPlayerOnFoot || gControlledHeli < 0 || !plane)
+        return;
+    // Seated, the press is taken whatever it does: still held when the
+    // get-out has put the pilot at the door, it must not get him back in.
+    gWalk.useLatch = 1;
+    if (!gAircraft.engineOn) {
         if (gFreeFlightMode && gTutorialStep == 14)
             gTutorialStep = 15;
         StartScreenFade(2);

@@ -42,6 +42,10 @@
 #include "vehicle_physics.h"
 #include "bucket_rope.h"
 #include "vek_physics_body.h"
+#include "aircraft_def.h"
+#include "loading_screen.h"
+#include "vek_physics_utils.h"
+#include "walk_to.h"
 
 #include <gtest/gtest.h>
 
@@ -833,3 +837,135 @@ TEST(PacedFlight, MissionsOneAndTwoWonByFlyingAt10)
         return;
     pacedflight::EndProgram();
 }
+
+// ---- The use key: one press, one get-in or get-out, at any frame rate.
+//
+// A frame longer than a 60th runs the vehicles and the walker in several
+// steps, each reading the use key; the fade runs the get-in or get-out at
+// full black, frames after the press. A press must act once: a tap at the
+// door gets the pilot in and nothing more, a key held through the get-out
+// does not get him back in, and a new press does act.
+
+namespace {
+
+// Counts the pilot's changes between on foot and aboard, once a frame.
+struct Boardings {
+    int in = 0, out = 0;
+    int last = gPlayerOnFoot;
+    void Watch()
+    {
+        if (gPlayerOnFoot != last)
+            ++(gPlayerOnFoot ? out : in);
+        last = gPlayerOnFoot;
+    }
+};
+
+// Frames for `seconds`, counting the boardings.
+void Watch(Boardings* b, double seconds)
+{
+    pacedflight::RunFor(seconds, [b] { b->Watch(); });
+}
+
+// The helicopter on its pad, the pilot walked to its door: one tap of E gets
+// him in once, and he stays in, the engine off, with no key down; E held
+// through the get-out gets him out once; a new tap gets him in again.
+void HelicopterUseKey(int fps)
+{
+    vektest::TempDir home;
+    std::string why;
+    pacedflight::UseSmallSettings();
+    ASSERT_TRUE(pacedflight::StartPacedFlight(home.path(), vektest::RunDir(), fps, 2, &why)) << why;
+    pacedflight::RunUntil([] { return gScreenFade.state == 0; }, 10.0);
+    Pilot pilot;
+    pilot.Observe();
+    float x = 0, z = 0;
+    ASSERT_TRUE(pilot.DoorPoint(&x, &z));
+    ASSERT_TRUE(pacedflight::RunUntil([&] { return pilot.WalkTowards(x, z, 1.2f); }, 60.0))
+        << vektest::WalkerDistance(x, z) << " m from the door";
+    pilot.StopWalking();
+    pacedflight::RunFor(1.0);
+
+    Boardings b;
+    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
+    Watch(&b, 25.0);
+    EXPECT_EQ(b.in, 1) << "one tap at the door gets the pilot in";
+    EXPECT_EQ(b.out, 0) << "and nothing takes him out again";
+    ASSERT_EQ(gPlayerOnFoot, 0);
+    ASSERT_EQ(pilot.Vehicle()->engineOn, 0);
+
+    b = Boardings();
+    HoldKey(Now() + 0.001, 6.0, SDL_SCANCODE_E);
+    Watch(&b, 8.0);
+    EXPECT_EQ(b.out, 1) << "E held gets the pilot out";
+    EXPECT_EQ(b.in, 0) << "and, still held at the door, not back in";
+
+    b = Boardings();
+    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
+    Watch(&b, 5.0);
+    EXPECT_EQ(b.in, 1) << "a new tap at the door gets him in";
+    EXPECT_EQ(b.out, 0);
+    pacedflight::EndProgram();
+}
+
+TEST(PacedFlight, UseKeyActsOncePerPressInTheHelicopterAt17) { HelicopterUseKey(17); }
+TEST(PacedFlight, UseKeyActsOncePerPressInTheHelicopterAt10) { HelicopterUseKey(10); }
+
+// The add-on plane of level 6 in a free flight, as the pre-flight room starts
+// it: a tap of E at its door gets the pilot in; E held through the get-out
+// gets him out once, standing at the door, not back in; a new tap gets him in.
+void AircraftUseKey(int fps)
+{
+    vektest::TempDir home;
+    std::string why;
+    pacedflight::UseSmallSettings();
+    ASSERT_TRUE(vektest::StartProgramInProcess(home.path(), vektest::RunDir(), &why)) << why;
+    ASSERT_EQ(gAddonPresent, 1) << "data/dlc1.txt lists the bush plane";
+    srand(1);
+    gCurrentLevel = 6;
+    gFreeFlightMode = 1;
+    gAircraftMode = 1;
+    StartFlight();
+    pacedflight::StartPacedClock(fps);
+    pacedflight::RunFor(2.0);  // it settles on its wheels
+    ASSERT_NE(gAircraft.body, nullptr);
+    ASSERT_EQ(gPlayerOnFoot, 1);
+
+    VEK_Vec4 door;
+    ASSERT_TRUE(gAircraft.doorJoints[0] >= 0 &&
+                VEK_GetBodyJointPosition(gAircraft.body->body, gAircraft.doorJoints[0], &door));
+    VEK_Matrix plane;
+    VEK_GetBodyTransform(&plane, gAircraft.body->body);
+    const auto forward = [](bool down) { pacedflight::WantKey(SDL_SCANCODE_W, down); };
+    const auto frame = [] { pacedflight::Frame(); };
+    // Round the tail to a point beside the door, then to the door.
+    const float outX = door.x - plane[12], outZ = door.z - plane[14], out = std::hypot(outX, outZ);
+    vektest::WalkTo(door.x + 3.0f * outX / out, door.z + 3.0f * outZ / out, 0.5f, 1.0f, 2000, forward, frame);
+    ASSERT_TRUE(vektest::WalkTo(door.x, door.z, 0.3f, gAircraft.doorRadius + 0.6f, 2000, forward, frame))
+        << "the walker stands " << vektest::WalkerDistance(door.x, door.z) << " from the door";
+    pacedflight::RunFor(0.5);
+
+    Boardings b;
+    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
+    Watch(&b, 5.0);
+    ASSERT_EQ(b.in, 1) << "one tap at the door gets the pilot in";
+    EXPECT_EQ(b.out, 0);
+    ASSERT_EQ(gAircraft.engineOn, 0);
+
+    b = Boardings();
+    HoldKey(Now() + 0.001, 3.0, SDL_SCANCODE_E);
+    Watch(&b, 5.0);
+    EXPECT_EQ(b.out, 1) << "E held gets the pilot out";
+    EXPECT_EQ(b.in, 0) << "and, still held at the door, not back in";
+    EXPECT_EQ(gPlayerOnFoot, 1);
+
+    b = Boardings();
+    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
+    Watch(&b, 5.0);
+    EXPECT_EQ(b.in, 1) << "a new tap at the door gets him in";
+    EXPECT_EQ(b.out, 0);
+    pacedflight::EndProgram();
+}
+
+TEST(PacedFlight, UseKeyActsOncePerPressInThePlaneAt17) { AircraftUseKey(17); }
+
+}  // namespace
