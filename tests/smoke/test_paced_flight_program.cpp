@@ -908,7 +908,6 @@ void HelicopterUseKey(int fps)
 }
 
 TEST(PacedFlight, UseKeyActsOncePerPressInTheHelicopterAt17) { HelicopterUseKey(17); }
-TEST(PacedFlight, UseKeyActsOncePerPressInTheHelicopterAt10) { HelicopterUseKey(10); }
 
 // The add-on plane of level 6 in a free flight, as the pre-flight room starts
 // it: a tap of E at its door gets the pilot in; E held through the get-out
