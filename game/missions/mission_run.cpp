@@ -178,6 +178,10 @@ void SetupMissionParts()
     gMission.partStartPending = 1;
     gMission.partBackCount = 0;
     gMission.holding = 0;
+    // Nothing reached or flown through in the flight thrown away counts.
+    gMission.reachedTarget = -1;
+    gMission.passedTargets = 0;
+    gMission.passedPart = 0;
 
     if (gMission.parts) {
         if (gMission.replacementCount > 0) {
