@@ -28,6 +28,7 @@ enum {
     SHEET_ESC = 3,   // Esc: false to the room after this pass's swap
     SHEET_HELI_FIRST = 0,
     SHEET_HELI_LAST = 4,  // the arrows reach helicopters 0 to 4
+    MENU_TEXT_START_HINT = 86,  // why "Start" is grey
 };
 
 // The page's state; every call of DrawHeliDataSheet starts from these values,
@@ -60,6 +61,9 @@ extern const SheetServices kProgramSheetServices;
 
 // Whether the mission's "#heli_support" mask holds helicopter n (bit n + 1).
 bool HeliSupported(uint32_t mask, int32_t heli);
+// The menu text that says why "Start" is grey (the chosen helicopter is not
+// one the mission takes) under the sheet's items; -1 while it is not grey.
+int32_t SheetStartHintText(bool heliTabShown);
 // The arrows of each tab, shown (and only then hovered or acting): the
 // previous mission from mission 2 on, the next one when its file exists and
 // the pilot has reached it (always in developer mode), the previous

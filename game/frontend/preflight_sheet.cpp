@@ -217,6 +217,13 @@ void DrawSheetItems(const SheetState& s)
         }
         PrintText((int32_t)(0.31f * W - 0.6f * width), (int32_t)(kItems[i].baseline * H), text.c_str(), 0, 0.6f);
     }
+    // A grey "Start" says why, on both tabs, where the player looks for it.
+    const int32_t hint = SheetStartHintText(s.heliTabShown);
+    if (hint >= 0) {
+        const std::string text = MenuText(hint);
+        glColor4f(0.95f, 0.6f, 0.2f, 0.9f);
+        PrintText((int32_t)CentredX(0.5f * W, text.size(), 0.4f), (int32_t)(0.05f * H), text.c_str(), 0, 0.4f);
+    }
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
@@ -238,6 +245,11 @@ bool HeliSupported(uint32_t mask, int32_t heli)
     if (heli < 0 || heli > 30)
         return false;
     return (mask & (1u << (heli + 1))) != 0;
+}
+
+int32_t SheetStartHintText(bool heliTabShown)
+{
+    return heliTabShown && !SelectedHeliSupported() ? MENU_TEXT_START_HINT : -1;
 }
 
 bool PrevMissionArrowShown() { return gMission.missionNumber > 1; }

@@ -191,6 +191,12 @@ TEST_F(SheetPage, StartNeedsTheHelicopterTabAndASupportedHelicopter)
     t.heliTabShown = true;
     EXPECT_EQ(Click(&t, kItemX, kStartY), SHEET_STAY);
     EXPECT_EQ(t.activeItem, SHEET_ITEM_HELICOPTER);
+    // The grey "Start" says why; a helicopter the mission takes, or a tab
+    // not yet seen (Start still lit), says nothing.
+    EXPECT_EQ(SheetStartHintText(true), MENU_TEXT_START_HINT);
+    EXPECT_EQ(SheetStartHintText(false), -1);
+    gSelectedHelicopter = 1;
+    EXPECT_EQ(SheetStartHintText(true), -1);
 
     EXPECT_TRUE(HeliSupported(0b110, 0));
     EXPECT_TRUE(HeliSupported(0b110, 1));

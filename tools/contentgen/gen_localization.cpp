@@ -118,6 +118,7 @@ const Language kEnglish = {
         "Controller dead zone",                      // 83
         "Double tap for full power",                 // 84
         "Borderless window",                         // 85
+        "This mission does not take this helicopter: choose another on the Helicopter page.",  // 86
     },
     {"Flight time:", "Distance flown:", "Missions completed:", "Crashes:", "Career points:", "Pilot rank:"},
     {"Height", "Length", "Weight", "Speed", "Range", "Ceiling", "Seats: %d"},
@@ -247,6 +248,7 @@ const Language kGerman = {
         "Totzone des Controllers",                   // 83
         "Doppeltippen für volle Leistung",          // 84
         "Randloses Fenster",                         // 85
+        "Dieser Einsatz nimmt diesen Hubschrauber nicht: wähle auf der Seite Hubschrauber einen anderen.",  // 86
     },
     {"Flugzeit:", "Geflogene Strecke:", "Erfüllte Missionen:", "Abstürze:", "Karrierepunkte:", "Rang:"},
     {"Höhe", "Länge", "Gewicht", "Geschwindigkeit", "Reichweite", "Gipfelhöhe", "Sitze: %d"},
