@@ -359,6 +359,18 @@ void Dot(float radius)
     DrawScaledModelB(radius);
 }
 
+// A goal's dot with a dark rim a pixel wide, so that a dot of two or three
+// pixels shows on the arrow and on any ground.
+void RimmedDot(float radius)
+{
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f * colour[3]);
+    Dot(radius + 1.0f);
+    glColor4fv(colour);
+    Dot(radius);
+}
+
 // A target's ring as wide as it counts, its outer edge at the ring radius.
 // Too small for a ring to show, a dot that wide stands for it, and under a
 // pixel and a half still that dot: a point, never a ring wider than the
@@ -371,7 +383,7 @@ void TargetRing(uint32_t texture, const MapFrame& f, float x, float y, float tar
         const float half = r / kRingOuterEdge;
         Marker(texture, 0.0f, 0.0f, half, half);
     } else {
-        Dot(std::fmax(r, kDotMinPixels));
+        RimmedDot(std::fmax(r, kDotMinPixels));
     }
     glPopMatrix();
 }
@@ -380,7 +392,7 @@ void TargetRing(uint32_t texture, const MapFrame& f, float x, float y, float tar
 void ObjectDot(const MapFrame& f, float x, float y)
 {
     PushPixelsAt(f, x, y);
-    Dot(kObjectDotPixels);
+    RimmedDot(kObjectDotPixels);
     glPopMatrix();
 }
 

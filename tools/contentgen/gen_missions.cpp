@@ -273,12 +273,13 @@ Mission FarmRescue(const Places& p)
     Mission m;
     CommonTexts(m, "Farm: a farmer is hurt", "Hof: ein Bauer ist verletzt", "The farmer is in good hands.",
                 "Der Bauer ist in guten Händen.");
-    // The map's patch round the farm is where to look; the goal is the H over
-    // the farm's middle, within the ring's 43 m at any height below 45 m.
-    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there and come down low over the H in the "
-                          "middle of the farm, below 45 m.",
-                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin und geh über dem H in der Mitte des "
-                       "Hofs tief hinunter, unter 45 m.",
+    // The map's patch round the farm is where to look; the goal is the
+    // landing mark over the farm's middle, within the ring's 43 m at any
+    // height below 45 m.
+    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there and come down low over the green "
+                          "landing mark in the middle of the farm, below 45 m.",
+                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin und geh über dem grünen "
+                       "Landezeichen in der Mitte des Hofs tief hinunter, unter 45 m.",
                        true});
     m.texts.push_back({5, "Land on the field by the barn and stop the engine with %s: the paramedics carry him aboard.",
                        "Lande auf dem Feld neben der Scheune und stelle den Motor mit %s ab: die Sanitäter tragen ihn "
