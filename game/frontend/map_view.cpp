@@ -13,6 +13,7 @@
 #include "hud.h"
 #include "map_description.h"
 #include "mission_block.h"
+#include "mission_run.h"
 #include "model_draw.h"
 #include "model_lists.h"
 #include "player_state.h"
@@ -49,6 +50,13 @@ const float kDegrees = 57.29578f;
 const float kFixedExtentX = 24999.996f;  // 25 x 1000 as the float product leaves it
 const float kFixedExtentZ = 25000.004f;
 const float kEdgeRadius = 52.5f;
+// The map target picture's ring ends at this fraction of its half size
+// ("gfx/maps/map_target.png").
+const float kRingOuterEdge = 0.92f;
+// Goal marks in screen pixels: a ring narrower than this is drawn as a dot.
+const float kRingMinPixels = 4.0f;
+const float kDotMinPixels = 1.5f;
+const float kObjectDotPixels = 2.5f;
 
 float sAspect = 0.0f;  // W / H of the first call, kept
 
@@ -329,36 +337,107 @@ void ClipArea(bool circular)
     glPopMatrix();
 }
 
-void GoalMarkers(const MapFrame& f, float s, uint32_t target)
+// Screen pixels of a metre on the moving map (its x and y agree on the
+// screen); 0 without a terrain.
+float MapPixelsPerMetre()
 {
-    const float a = f.aspect;
-    const MissionPart* part = CurrentPart();
-    glColor4f(1, 1, 0.1f, 1);
-    if (!gMission.active) {
-        glColor4f(0.2f, 1, 0.3f, 1);
-        Marker(target, WorldToMapX(gWorkstation[0]), WorldToMapY(gWorkstation[2]), 5.0f, 5.0f / a);
-        return;
+    const float extent = gTerrain.cellSizeZ * (float)gTerrain.rows;
+    return extent > 0.0f ? 2.0f * (float)gScreenHeight / extent : 0.0f;
+}
+
+// Screen pixels, turned with the map, round the map point (x, y).
+void PushPixelsAt(const MapFrame& f, float x, float y)
+{
+    glPushMatrix();
+    glTranslatef(x, y, 0.0f);
+    glScalef(0.5f * f.aspect, 0.5f, 1.0f);
+}
+
+void Dot(float radius)
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    DrawScaledModelB(radius);
+}
+
+// A goal's dot with a dark rim a pixel wide, so that a dot of two or three
+// pixels shows on the arrow and on any ground.
+void RimmedDot(float radius)
+{
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f * colour[3]);
+    Dot(radius + 1.0f);
+    glColor4fv(colour);
+    Dot(radius);
+}
+
+// A target's ring as wide as it counts, its outer edge at the ring radius.
+// Too small for a ring to show, a dot that wide stands for it, and under a
+// pixel and a half still that dot: a point, never a ring wider than the
+// target.
+void TargetRing(uint32_t texture, const MapFrame& f, float x, float y, float targetRadius)
+{
+    const float r = TargetRingRadius(targetRadius) * MapPixelsPerMetre();
+    PushPixelsAt(f, x, y);
+    if (r >= kRingMinPixels) {
+        const float half = r / kRingOuterEdge;
+        Marker(texture, 0.0f, 0.0f, half, half);
+    } else {
+        RimmedDot(std::fmax(r, kDotMinPixels));
     }
+    glPopMatrix();
+}
+
+// An object or a vehicle a part names: where it stands, not an area.
+void ObjectDot(const MapFrame& f, float x, float y)
+{
+    PushPixelsAt(f, x, y);
+    RimmedDot(kObjectDotPixels);
+    glPopMatrix();
+}
+
+// The search point's area: a soft patch, not a ring, for it only says where
+// to look; the target's own ring is drawn over it.
+void SearchArea(const MapFrame& f, float s)
+{
+    const MissionPart* part = gMission.active ? CurrentPart() : nullptr;
+    if (!part || !part->searchPointSet)
+        return;
+    glColor4f(1, 0.5f, 0.1f, 0.22f + 0.06f * s);
+    PushPixelsAt(f, WorldToMapX(part->searchPoint[0]), WorldToMapY(part->searchPoint[1]));
+    Dot(kRingOuterEdge * 3.0f * (10.0f + 2.5f * s) * 2.0f / f.aspect);
+    glPopMatrix();
+}
+
+// The workstation while no mission runs (under the arrow, as it stands at
+// the start).
+void WorkstationMarker(const MapFrame& f, uint32_t target)
+{
+    if (gMission.active)
+        return;
+    glColor4f(0.2f, 1, 0.3f, 1);
+    Marker(target, WorldToMapX(gWorkstation[0]), WorldToMapY(gWorkstation[2]), 5.0f, 5.0f / f.aspect);
+}
+
+// The running part's goals, over the arrow so that the smallest show on it.
+void GoalMarkers(const MapFrame& f, uint32_t target)
+{
+    const MissionPart* part = gMission.active ? CurrentPart() : nullptr;
     if (!part)
         return;
-    if (part->searchPointSet) {
-        glColor4f(1, 0.5f, 0.1f, 0.3f);
-        Marker(target, WorldToMapX(part->searchPoint[0]), WorldToMapY(part->searchPoint[1]), 3.0f * (10.0f + 2.5f * s),
-               3.0f * (10.0f / a) * (1.0f + 0.25f * s));
-    } else {
-        const int32_t n = part->targetCount < 0 ? 0 : (part->targetCount > MISSION_TARGET_CAPACITY ? MISSION_TARGET_CAPACITY : part->targetCount);
-        for (int32_t k = 0; k < n; ++k) {
-            const MissionTarget& t = part->targets[k];
-            glColor4f(1, 1, 0.1f, t.done ? 0.25f : 1.0f);
-            Point2 p;
-            if (part->type >= 3 && BuildingPoint(t.objectIndex, &p))
-                Marker(target, WorldToMapX(p.x), WorldToMapY(p.z), 10.0f, 10.0f / a);
-            if (part->type != 3)
-                Marker(target, WorldToMapX(t.point.x), WorldToMapY(t.point.z), 10.0f, 10.0f / a);
-        }
+    const int32_t n = part->targetCount < 0 ? 0 : (part->targetCount > MISSION_TARGET_CAPACITY ? MISSION_TARGET_CAPACITY : part->targetCount);
+    for (int32_t k = 0; k < n; ++k) {
+        const MissionTarget& t = part->targets[k];
+        glColor4f(1, 1, 0.1f, t.done ? 0.25f : 1.0f);
+        Point2 p;
+        if (part->type >= 3 && BuildingPoint(t.objectIndex, &p))
+            ObjectDot(f, WorldToMapX(p.x), WorldToMapY(p.z));
+        if (part->type != 3)
+            TargetRing(target, f, WorldToMapX(t.point.x), WorldToMapY(t.point.z), t.point.w);
     }
+    glColor4f(1, 1, 0.1f, 1);
     for (const Point2& p : VehicleGoals(part->type))
-        Marker(target, WorldToMapX(p.x), WorldToMapY(p.z), 10.0f, 10.0f / a);
+        ObjectDot(f, WorldToMapX(p.x), WorldToMapY(p.z));
 }
 
 void Arrow(uint32_t texture, float x, float y, float aspect, float turn, float hx, float hy)
@@ -440,7 +519,8 @@ void DrawMapView(bool circular)
     DrawTexturedQuad2D(gElevationTexture, 0, 1, 0, 1, 0, w, 0, h);
     DrawTexturedQuad2D(StartTextureByPath("gfx/stripes.png"), 0, 1, 0, 1, 0, w, 0, h);
     glDisable(GL_ALPHA_TEST);
-    GoalMarkers(frame, s, target);
+    SearchArea(frame, s);
+    WorkstationMarker(frame, target);
 
     // The controlled vehicle's arrow; the edge markers point from it.
     VEK_Vec4 pose(NAN, 0.0f, 0.0f, 1.0f), angles(0.0f, 0.0f, 0.0f, 0.0f);
@@ -468,6 +548,7 @@ void DrawMapView(bool circular)
         glColor4f(0.1f, 1, 0.1f, 1);
         Arrow(arrow, WorldToMapX(walker.x), WorldToMapY(walker.z), a, e.x() + 180.0f, 8.5f, 0.85f * 10.0f / a);
     }
+    GoalMarkers(frame, target);
     glPopMatrix();
     glDisable(GL_STENCIL_TEST);
     RestoreScissor(scissor);

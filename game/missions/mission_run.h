@@ -51,6 +51,19 @@ void StopTargetPeopleWalking();
 // out, the helicopter was wrecked) says it first.
 std::string MissionMessageText();
 
+// The radius of the mover's sphere (the vehicle in use or the walking
+// player) in the goal tests of the running parts: a target counts when the
+// two spheres overlap.
+constexpr float kMissionMoverRadius = 5.0f;
+// How far a target's ring reaches, in metres across the ground round the
+// target's middle: a mover anywhere inside it counts at every height within
+// TargetRingHeight of the middle, up or down. A sphere gives no one width:
+// three quarters of its reach (radius plus the mover's) up and down leaves
+// the ring two thirds of that reach. A reach of 0 or less (or not a
+// number) gives 0.
+float TargetRingRadius(float targetRadius);
+float TargetRingHeight(float targetRadius);
+
 // The vehicle the player controls, by kind; null for none.
 VehicleInstance* ControlledHeliInstance();
 CarInstance* ControlledCarInstance();

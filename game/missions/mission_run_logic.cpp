@@ -86,10 +86,21 @@ bool ControlledVehiclePosition(VEK_Vec4* at, float* cameraDistance)
     return false;
 }
 
+float TargetRingHeight(float targetRadius)
+{
+    return 0.75f * std::fmax(0.0f, targetRadius + kMissionMoverRadius);
+}
+
+float TargetRingRadius(float targetRadius)
+{
+    const float reach = std::fmax(0.0f, targetRadius + kMissionMoverRadius), up = TargetRingHeight(targetRadius);
+    return std::sqrt(std::fmax(0.0f, reach * reach - up * up));
+}
+
 namespace {
 
 enum { FADE_PART_DONE = 8, FADE_TARGET_DONE = 10, FADE_LANDING = 18, ACTION_DROP = 11, ACTION_RESTART = 19 };
-constexpr float kMoverRadius = 5.0f;
+constexpr float kMoverRadius = kMissionMoverRadius;
 constexpr float kFailedTextTimer = 20.0f;  // the text box's full strength
 
 uint32_t Now() { return gGameTimeMs; }

@@ -642,4 +642,109 @@ TEST_F(HudGl, RoundMapShowsTheFlightUpAndGoalsWhereTheyLie)
     LevelHullAgain();
 }
 
+// ---- The round map's goals as wide as they count ------------------------------------------
+
+// A part's target ring on the round map reaches as far as the target counts
+// for a helicopter hovering anywhere inside it: a sphere of the target's
+// radius plus the mover's 5 m, cut three quarters of that reach above its
+// middle, at the map's scale (two screen heights for the 25 km terrain).
+// A target too small for a ring is a dot, and a search point is a filled
+// patch, not a second ring round the goal.
+TEST_F(HudGl, RoundMapDrawsEachTargetAsWideAsItCounts)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gVehicleInstances = sHeli;
+    gVehicleInstanceCount = 1;
+    gControlledHeli = 0;
+    LevelHullAgain();
+    const float pixelsPerMetre = 2.0f * kH / 25000.0f;
+    // 2.5 km from the hull, inside the round map clear of the arrow.
+    const float gx = kHullAt.x(), gz = kHullAt.z() + 2500.0f;
+    MissionPart part{};
+    part.type = 1;
+    part.targetCount = 1;
+    part.targets[0].objectIndex = -1;
+    gMission.active = 1;
+    gMission.parts = &part;
+    gMission.partCount = 1;
+    gMission.currentPart = 0;
+    auto draw = [&](float radius, bool search) {
+        part.targets[0].point = VEK_Vec4(gx, 0.0f, gz, radius);
+        part.targetCount = radius > 0.0f ? 1 : 0;
+        part.searchPointSet = search ? 1 : 0;
+        part.searchPoint[0] = gx, part.searchPoint[1] = gz;
+        gMapPulse = 0.0f;
+        ClearMagenta();
+        DrawMapView(true);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        return ReadScreen();
+    };
+    const Pixels bare = draw(0.0f, false);
+    // The goal's changed yellow pixels: their middle and their farthest reach from it.
+    struct Mark {
+        int n;
+        float cx, cy, outer;
+    };
+    auto yellow = [&](const Pixels& s) {
+        Mark m = {0, 0, 0, 0};
+        std::vector<std::pair<int, int>> at;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t *p = s.at(x, y), *q = bare.at(x, y);
+                if (p[0] > 200 && p[1] > 200 && p[2] < 80 && (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]))
+                    at.push_back({x, y});
+            }
+        m.n = (int)at.size();
+        for (const auto& a : at)
+            m.cx += a.first + 0.5f, m.cy += a.second + 0.5f;
+        if (m.n)
+            m.cx /= m.n, m.cy /= m.n;
+        for (const auto& a : at)
+            m.outer = std::max(m.outer, std::hypot(a.first + 0.5f - m.cx, a.second + 0.5f - m.cy) + 0.5f);
+        return m;
+    };
+    const struct {
+        float radius;
+        const char* what;
+    } rings[] = {{2000.0f, "a wide target"}, {600.0f, "a middling one"}};
+    for (const auto& c : rings) {
+        SCOPED_TRACE(c.what);
+        const Pixels s = draw(c.radius, false);
+        Keep(s, ("hud_map_ring_" + std::to_string((int)c.radius) + ".ppm").c_str());
+        const Mark m = yellow(s);
+        ASSERT_GT(m.n, 20);
+        const float reach = c.radius + 5.0f, counts = std::sqrt(reach * reach - 0.5625f * reach * reach);
+        EXPECT_NEAR(m.outer, counts * pixelsPerMetre, 1.5f) << "the ring's outer edge, in pixels";
+        EXPECT_NEAR(std::hypot(m.cx - 125.0f, m.cy - 125.0f), 2500.0f * pixelsPerMetre, 1.5f) << "2.5 km off";
+    }
+    // The farm's 60 m: a metre of map is a fiftieth of a pixel here, so the
+    // ring shrinks to a dot of a pixel and a half, with its search patch
+    // round it filled, not ringed.
+    const Pixels farm = draw(60.0f, true);
+    Keep(farm, "hud_map_farm.ppm");
+    const Mark dot = yellow(farm);
+    ASSERT_GT(dot.n, 0);
+    EXPECT_LE(dot.outer, 2.5f) << "a point, not a ring round it";
+    const Pixels searchOnly = draw(0.0f, true);
+    const float searchRadius = 0.92f * 30.0f * 2.0f * kH / kW;
+    int tinted = 0, inner = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float d = std::hypot(x + 0.5f - dot.cx, y + 0.5f - dot.cy);
+            if (d < 3.0f || d > 0.5f * searchRadius)
+                continue;
+            ++inner;
+            const uint8_t *p = searchOnly.at(x, y), *q = bare.at(x, y);
+            tinted += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
+    ASSERT_GT(inner, 50);
+    EXPECT_EQ(tinted, inner) << "the search area is filled in to its middle";
+    gMission.active = 0;
+    gMission.parts = nullptr;
+    gMission.partCount = 0;
+    gControlledHeli = -1;
+    gVehicleInstances = nullptr;
+    gVehicleInstanceCount = 0;
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "mission_block.h"
 #include "mission_file.h"
 #include "mission_load.h"
+#include "mission_run.h"
 #include "mission_seams.h"
 #include "mission_world.h"
 #include "model_lists.h"
@@ -446,6 +447,17 @@ int Below(const std::string& text, bool german)
     return std::stoi(found[1].str());
 }
 
+// The "above N m" of a text, -1 without one.
+int Above(const std::string& text, bool german)
+{
+    std::smatch found;
+    // The German texts are read as the game reads them, in Windows-1252.
+    const std::string pattern = german ? contentgen::ToCp1252("über (\\d+) m") : std::string("above (\\d+) m");
+    if (!std::regex_search(text, found, std::regex(pattern)))
+        return -1;
+    return std::stoi(found[1].str());
+}
+
 enum class Moves { Helicopter, Car, Ship };
 
 // Every part's text, in both languages, says what the part waits for: the
@@ -511,8 +523,25 @@ TEST_F(MissionContent, EveryPartsTextSaysWhatThePartWaitsFor)
                     EXPECT_LE(below, 30);
                     continue;
                 }
+                // The ring the map draws: every height the text allows counts
+                // anywhere inside it.
+                const float reach = t.w + 5.0f, ring = TargetRingRadius(t.w);
+                const float ground = std::max(contentgen::MeshHeight(isl, t.x, t.z), 0.0f);
+                const float middle = t.y == -1.0f ? ground : t.y;
+                auto holdsOverTheRing = [&](float height, const char* what) {
+                    for (float out : {0.0f, ring})
+                        EXPECT_LE(std::hypot(out, ground + height - middle), reach + 0.01f)
+                            << what << " " << height << " m over the ground, " << out << " m out";
+                };
                 if (t.y == -1.0f) {  // on the ground: landing counts
                     EXPECT_TRUE(Has(text, {"\\bland\\b|\\blow\\b", "\\blande\\b|\\btief\\b"}, german));
+                    // Coming down low without landing: how low.
+                    if (!Has(text, {"\\bland\\b", "\\blande\\b"}, german)) {
+                        const int below = Below(text, german);
+                        EXPECT_GT(below, 0) << "says how high at most";
+                        if (below > 0)
+                            holdsOverTheRing((float)below, "below");
+                    }
                     continue;
                 }
                 // Over the ground: how low to hover, and a ceiling that counts
@@ -520,10 +549,18 @@ TEST_F(MissionContent, EveryPartsTextSaysWhatThePartWaitsFor)
                 EXPECT_TRUE(Has(text, {"hover low", "schwebe[^.]* tief"}, german));
                 const float ceiling = (float)Below(text, german);
                 EXPECT_GT(ceiling, 0.0f) << "says how high at most";
-                const float ground = std::max(contentgen::MeshHeight(isl, t.x, t.z), 0.0f);
                 for (float out : {0.0f, std::min(20.0f, 0.5f * t.w)})
                     EXPECT_LT(std::hypot(out, ground + ceiling - t.y), t.w + 5.0f)
                         << ceiling << " m over the ground, " << out << " m out";
+                holdsOverTheRing(ceiling, "below");
+                // A middle so high that a low hover at the ring's edge misses
+                // it: how high at least.
+                if (t.y - TargetRingHeight(t.w) > ground + 10.0f) {
+                    const int above = Above(text, german);
+                    EXPECT_GT(above, 0) << "says how high at least";
+                    if (above > 0)
+                        holdsOverTheRing((float)above, "above");
+                }
                 const int hold = (int)(part.pointTimeMs / 1000);
                 if (hold > 0) {
                     ASSERT_LE(hold, 10);

@@ -475,6 +475,38 @@ TEST_F(MissionLogic, TheMoverSphereHasRadiusFive)
     EXPECT_EQ(0, gMission.reachedTarget);
 }
 
+// The ring the map draws round a target: a helicopter just inside its edge
+// reaches the target at every height within the ring's height of the
+// target's middle, and one just outside that ring or above that height,
+// at the same edge, does not (the farm's 60 m, a buoy's 15 m, a crate's 6 m
+// and the lighthouse's 45 m over the meadow).
+TEST_F(MissionLogic, EveryHeightOverATargetsRingReachesIt)
+{
+    for (float radius : {60.0f, 15.0f, 6.0f, 45.0f}) {
+        const float ring = TargetRingRadius(radius), up = TargetRingHeight(radius);
+        SCOPED_TRACE("radius " + std::to_string(radius) + ", ring " + std::to_string(ring));
+        EXPECT_GT(ring, 0.6f * (radius + 5.0f)) << "most of the target's width";
+        const struct {
+            float out, height;
+            bool reaches;
+        } cases[] = {{ring - 0.1f, up - 0.1f, true},  {ring - 0.1f, 0.0f, true},    {ring - 0.1f, -up + 0.1f, true},
+                     {0.0f, up, true},                {ring + 1.0f, up, false},     {ring - 0.1f, up + 1.0f, false}};
+        for (const auto& c : cases) {
+            Parts(1);
+            MissionPart& p = Part(0);
+            p.type = 1;
+            p.actorGoal = 1;
+            Target(p, 0, 0, 100, 0, radius);
+            FlyHeli(c.out, 100 + c.height, 0, true);
+            After(1001);
+            EXPECT_EQ(c.reaches ? 8 : 0, TakeFade()) << c.out << " m out, " << c.height << " m up";
+            FreeMissionParts();
+        }
+    }
+    EXPECT_EQ(TargetRingRadius(-5.0f), 0.0f);
+    EXPECT_EQ(TargetRingRadius(NAN), 0.0f);
+}
+
 TEST_F(MissionLogic, AnArmedExplosionGoesOffOnceWhenTheMoverComesNear)
 {
     Parts(1);

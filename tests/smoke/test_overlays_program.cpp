@@ -325,7 +325,50 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
             green += changed && a[1] > a[0] + 20 && a[1] > a[2] + 20;
         }
     EXPECT_GT(green, 60) << "the lighthouse's icon shows in the chase view";
+    ClearMissionWorld();
 
+    // The farm rescue's first part: hovering 30 m over the ground, 40 m from
+    // the farm's middle (inside the ring the map draws for its 60 m), the
+    // part ends; the round map shows the search patch with the target's mark
+    // at the arrow.
+    ASSERT_TRUE(LoadMission(2));
+    SetupMissionWorld();
+    SetupMissionParts();
+    gMission.active = 1;
+    gMission.currentPart = 0;
+    gMission.partStartPending = 1;
+    gIntroCamera = 0;
+    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
+    gRainAmount = 0.0f;
+    const VEK_Vec4 farm = gMission.parts[0].targets[0].point;
+    EXPECT_EQ(gMission.parts[0].type, 1);
+    EXPECT_TRUE(gMission.parts[0].searchPointSet);
+    // The rotor at full speed, as a pilot flies it there.
+    auto hold = [](float x, float z) {
+        Heli()->engineOn = 1;
+        Heli()->rotorSpeed = 20.0f;
+        HoldHeliAt(x, GetTerrainHeight(x, z) + 30.0f, z);
+        Frame();
+    };
+    {
+        // 250 m off first: short of the goal, the mark on the map lies ahead.
+        for (int i = 0; i < 40 || gScreenFade.state != 0; ++i) {
+            ASSERT_LT(i, 240) << "the mission start's fade ends";
+            hold(farm.x + 250.0f, farm.z);
+        }
+        EXPECT_EQ(gMission.currentPart, 0);
+        gMission.messageTimer = 0.0f;
+        hold(farm.x + 250.0f, farm.z);
+        Shot("farm_approach", Pixels());
+        hold(farm.x + 40.0f, farm.z);
+        Shot("farm_hover", Pixels());
+        bool done = false;
+        for (int i = 0; i < 150 && !done; ++i) {
+            hold(farm.x + 40.0f, farm.z);
+            done = gMission.currentPart > 0 || gScreenFade.action == 8;
+        }
+        EXPECT_TRUE(done) << "hovering 30 m up, 40 m from the farm's middle, ends the part";
+    }
     ClearMissionWorld();
     gMission.active = 0;
 }

@@ -798,8 +798,10 @@ Picture FastRotorPaint(int size)
 }
 
 // The blur disc, u running from the hub (0) to the rim (0.95): faint grey
-// that thickens outwards, the tips' yellow band as a ring, clear at the hub
-// and past the rim.
+// that thickens outwards, the tips' yellow band as a faint tint, clear at the
+// hub and past the rim. A band bolder than the grey round it drew a yellow
+// ring round the helicopter that a chase view laid over the ground ahead,
+// and pilots took it for a target's ring.
 Picture RotorDiscPaint(int size)
 {
     Picture img(size);
@@ -810,8 +812,8 @@ Picture RotorDiscPaint(int size)
             float a = u < 0.1f ? u * 0.9f : 0.09f + 0.12f * u;
             Rgb c = {0.22f * n, 0.22f * n, 0.24f * n};
             if (u > 0.86f && u < 0.93f) {
-                c = {0.9f * n, 0.75f * n, 0.15f * n};
-                a = 0.3f;
+                c = {0.55f * n, 0.5f * n, 0.3f * n};
+                a = 0.16f;
             }
             if (u >= 0.93f) a *= std::max(0.0f, (1.0f - u) / 0.07f);
             img.Set(x, y, c, a * n);

@@ -197,9 +197,12 @@ Mission FirstFlight(const Places& p)
                        "Warte, bis der Rotor mit voller Drehzahl läuft, dann hebe den Kollektiv mit %s und steige über fünfzig Meter.",
                        true, {KEY_COLLECTIVE}});
     m.texts.push_back({6, "Switch the hover mode on with %s.", "Schalte den Schwebemodus mit %s ein.", true, {KEY_HOVER}});
-    // The ring on the map is the target's width only: the text says how low.
-    m.texts.push_back({7, "Fly to the lighthouse and hover low over it, below 90 m, for five seconds.",
-                       "Fliege zum Leuchtturm und schwebe fünf Sekunden tief über ihm, unter 90 m.", true});
+    // The map's ring shows how wide the target counts, not how high: its
+    // middle stands 60 m over the meadow, so the text names both heights
+    // that hold over the whole ring.
+    m.texts.push_back({7, "Fly to the lighthouse and hover low over it, above 30 m and below 90 m, for five seconds.",
+                       "Fliege zum Leuchtturm und schwebe fünf Sekunden tief über ihm, über 30 m und unter 90 m.",
+                       true});
     m.texts.push_back({8, "Fly back and land on the helipad.", "Fliege zurück und lande auf dem Landeplatz.", true});
     m.texts.push_back({9, "Switch the engine off with %s.", "Schalte den Motor mit %s aus.", true, {KEY_ENGINE}});
     m.texts.push_back({10, "Exit the helicopter with %s.", "Mit %s aus dem Hubschrauber aussteigen.", true, {KEY_USE}});
@@ -270,8 +273,13 @@ Mission FarmRescue(const Places& p)
     Mission m;
     CommonTexts(m, "Farm: a farmer is hurt", "Hof: ein Bauer ist verletzt", "The farmer is in good hands.",
                 "Der Bauer ist in guten Händen.");
-    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there and come down low over the farm.",
-                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin und geh tief über den Hof hinunter.",
+    // The map's patch round the farm is where to look; the goal is the
+    // landing mark over the farm's middle, within the ring's 43 m at any
+    // height below 45 m.
+    m.texts.push_back({4, "A farmer was hurt at the farm in the valley. Fly there and come down low over the green "
+                          "landing mark in the middle of the farm, below 45 m.",
+                       "Auf dem Hof im Tal hat sich ein Bauer verletzt. Fliege hin und geh über dem grünen "
+                       "Landezeichen in der Mitte des Hofs tief hinunter, unter 45 m.",
                        true});
     m.texts.push_back({5, "Land on the field by the barn and stop the engine with %s: the paramedics carry him aboard.",
                        "Lande auf dem Feld neben der Scheune und stelle den Motor mit %s ab: die Sanitäter tragen ihn "
@@ -389,9 +397,11 @@ Mission HarbourCargo(const Places& p)
                        {KEY_ROPE}});
     m.texts.push_back({6, "A fuel drum is leaking. Hook it with the hoist key %s.",
                        "Ein Treibstofffass leckt. Hänge es mit der Seilwinde (%s) an.", true, {KEY_ROPE}});
-    // No icon stands over the drum's ring: the map shows it.
-    m.texts.push_back({7, "Carry the drum low over the water to the ring on the map out in the bay.",
-                       "Trage das Fass tief über dem Wasser zum Ring auf der Karte draußen in der Bucht.", true});
+    // No icon stands over the drum's goal: the map shows it, a mark as wide
+    // as the goal counts (a dot at most window sizes).
+    m.texts.push_back({7, "Carry the drum low over the water to the yellow mark on the map out in the bay.",
+                       "Trage das Fass tief über dem Wasser zur gelben Markierung auf der Karte draußen in der Bucht.",
+                       true});
     m.texts.push_back({8, "Release the drum with the hoist key %s and let it sink.",
                        "Klinke das Fass mit der Seilwinde (%s) aus und lass es versinken.", true, {KEY_ROPE}});
     const float qx = p.quay[0], qz = p.quay[2];
@@ -441,11 +451,12 @@ Mission ManOverboard(const Places& p)
                        true});
     m.texts.push_back({6, "Fly him to the rescue base and land on the helipad.",
                        "Fliege ihn zur Rettungsbasis und lande auf dem Landeplatz.", true});
-    m.texts.push_back({7, "Mark the wreck: drop a buoy with %s in each of the two rings on the map.",
-                       "Markiere das Wrack: benutze %s, um in jeden der zwei Ringe auf der Karte eine Boje zu werfen.",
+    m.texts.push_back({7, "Mark the wreck: drop a buoy with %s on each of the two yellow marks on the map.",
+                       "Markiere das Wrack: benutze %s, um auf jede der zwei gelben Markierungen auf der Karte eine "
+                       "Boje zu werfen.",
                        true, {KEY_USE}});
-    m.texts.push_back({8, "Check both rings once more: hover low over each, below 15 m.",
-                       "Prüfe beide Ringe noch einmal: schwebe tief über jedem, unter 15 m.", true});
+    m.texts.push_back({8, "Check both marks once more: hover low over each, below 15 m.",
+                       "Prüfe beide Markierungen noch einmal: schwebe tief über jeder, unter 15 m.", true});
     float b1x, b1z, b2x, b2z;
     const float sx = p.skerry[0], sy = p.skerry[1], sz = p.skerry[2];
     m.programs.push_back(WaitingProgram(8, sx, sy, sz));
@@ -609,14 +620,15 @@ Mission EveningPatrol(const Places& p)
                 "der Dunkelheit zurück. Der Wind frischt von der See auf, halte also Höhe über den Wellen.",
                 "The boat is safe in the harbour. Patrol complete.",
                 "Das Boot liegt sicher im Hafen. Patrouille beendet.");
-    m.texts.push_back({4, "Fly to the first marker over the bay and hover low there, below 75 m, for three seconds.",
-                       "Fliege zur ersten Markierung über der Bucht und schwebe dort drei Sekunden tief, unter 75 m.",
+    // The heights hold over the whole of each target's ring on the map.
+    m.texts.push_back({4, "Fly to the first marker over the bay and hover low there, below 70 m, for three seconds.",
+                       "Fliege zur ersten Markierung über der Bucht und schwebe dort drei Sekunden tief, unter 70 m.",
                        true});
-    m.texts.push_back({5, "On to the second marker further out: hover low there too, below 75 m, for three seconds.",
-                       "Weiter zur zweiten Markierung weiter draußen: schwebe auch dort drei Sekunden tief, unter 75 m.",
+    m.texts.push_back({5, "On to the second marker further out: hover low there too, below 70 m, for three seconds.",
+                       "Weiter zur zweiten Markierung weiter draußen: schwebe auch dort drei Sekunden tief, unter 70 m.",
                        true});
-    m.texts.push_back({6, "Check the water off the lighthouse: hover low over it, below 85 m, for three seconds.",
-                       "Prüfe das Wasser vor dem Leuchtturm: schwebe drei Sekunden tief darüber, unter 85 m.", true});
+    m.texts.push_back({6, "Check the water off the lighthouse: hover low over it, below 80 m, for three seconds.",
+                       "Prüfe das Wasser vor dem Leuchtturm: schwebe drei Sekunden tief darüber, unter 80 m.", true});
     m.texts.push_back({7, "Fly home and land on the helipad.", "Fliege heim und lande auf dem Landeplatz.", true});
     float ax, az, bx, bz;
     p.Sea(500, 100, &ax, &az);
