@@ -314,7 +314,10 @@ bool LandingPlace(const MissionTarget& t)
 
 class MissionPilot {
 public:
-    explicit MissionPilot(Pilot* pilot) : p_(*pilot) {}
+    // As a person flies: a ring that only asks to be reached is flown
+    // through at speed, off its middle, and a landing place is set down on
+    // away from its middle, the engine stopped once on the ground.
+    MissionPilot(Pilot* pilot, bool asAPerson) : p_(*pilot), person_(asAPerson) {}
 
     // One frame's decisions.
     void Step()
@@ -324,7 +327,7 @@ public:
             return;
         if (gMission.currentPart != lastPart_) {
             lastPart_ = gMission.currentPart;
-            landed_ = landing_ = false;
+            landed_ = landing_ = passing_ = false;
             std::string targets;
             for (int32_t t = 0; t < part->targetCount && t < MISSION_TARGET_CAPACITY; ++t) {
                 char s[96];
@@ -389,6 +392,10 @@ public:
             // Set down in the place a landing part asks for: the engine
             // stays off while the part waits (the people board or leave).
             if (part->type != 1 && part->rescueType == 0 && RestsIn(*part)) {
+                // Where a landing part was set down, from its target's middle.
+                if (part->type == 25 && landedOff_ < 0.0f)
+                    landedOff_ = std::hypot(part->targets[0].point.x - p_.State().pos.x(),
+                                            part->targets[0].point.z - p_.State().pos.z());
                 p_.ReleaseAll();
                 if (h && h->engineOn)
                     p_.EngineKey();
@@ -482,7 +489,11 @@ private:
             }
         if (!target)
             return Hold(holdX_, holdZ_, 65.0f);
-        const float x = target->point.x, z = target->point.z;
+        float x = target->point.x, z = target->point.z;
+        if (person_ && part.type == 1 && part.pointTimeMs == 0)
+            return PassThrough(*target);
+        if (person_ && part.type != 1 && LandingPlace(*target))
+            OffMiddle(*target, &x, &z);
         holdX_ = x;
         holdZ_ = z;
         // The hover mode holds the attitude level against the cyclic: off
@@ -519,6 +530,46 @@ private:
             if (h && h->engineOn)
                 p_.EngineKey();
         }
+    }
+
+public:
+    // The first landing part's touch-down from its target's middle (-1 none),
+    // and how near the pass-through part's middle the helicopter came (-1 none).
+    float landedOff_ = -1.0f, passClosest_ = -1.0f;
+
+private:
+    // Through the ring at 30 m/s, 30 m over the ground, on a line that
+    // passes half its radius from its middle; far off, the cruise towards it.
+    void PassThrough(const MissionTarget& target)
+    {
+        const float x = target.point.x, z = target.point.z;
+        const float dx = x - p_.State().pos.x(), dz = z - p_.State().pos.z();
+        const float d = std::hypot(dx, dz);
+        p_.SetHover(false);
+        if (!passing_ && d > 600.0f) {
+            p_.FlyTo(x, z, 60.0f, kCruise, 60.0f);
+            return;
+        }
+        if (!passing_) {
+            // The line is fixed once: aimed beside the middle and on past it.
+            passing_ = true;
+            const float ux = dx / d, uz = dz / d;
+            passX_ = x - uz * 0.5f * target.point.w + ux * 1000.0f;
+            passZ_ = z + ux * 0.5f * target.point.w + uz * 1000.0f;
+            p_.Note("through the ring, half its radius off its middle");
+        }
+        p_.FlyTo(passX_, passZ_, 30.0f, 30.0f, 30.0f);
+        if (passClosest_ < 0.0f || d < passClosest_)
+            passClosest_ = d;
+    }
+
+    // A point inside a landing place, 15 m from its middle (or two thirds of
+    // a smaller radius), on the side away from the helicopter's way in.
+    static void OffMiddle(const MissionTarget& target, float* x, float* z)
+    {
+        const float off = std::min(15.0f, target.point.w * 2.0f / 3.0f);
+        *x = target.point.x + off * 0.6f;
+        *z = target.point.z + off * 0.8f;
     }
 
     // At rest on the ground inside the part's first open target, a place on the ground.
@@ -614,6 +665,9 @@ private:
     int32_t ring_ = 0;
     bool buoyDropped_[MISSION_TARGET_CAPACITY] = {};
     Pilot& p_;
+    bool person_ = false;
+    bool passing_ = false;
+    float passX_ = 0.0f, passZ_ = 0.0f;
     int32_t lastPart_ = -1;
     bool landed_ = false, landing_ = false;
     float holdX_ = 0.0f, holdZ_ = 0.0f;
@@ -629,7 +683,7 @@ int32_t StatsValue(int offset)
 }
 
 // Flies the running mission to its end: won, and the next mission the current one.
-void FlyMissionToItsEnd(int fps, int mission, double minutes)
+void FlyMissionToItsEnd(int fps, int mission, double minutes, bool asAPerson = false)
 {
     ASSERT_TRUE(gMission.active) << "the mission runs";
     ASSERT_EQ(gMission.missionNumber, mission);
@@ -637,7 +691,7 @@ void FlyMissionToItsEnd(int fps, int mission, double minutes)
     Pilot pilot;
     pilot.Observe();
     pilot.TakePadHeight();
-    MissionPilot missionPilot(&pilot);
+    MissionPilot missionPilot(&pilot, asAPerson);
     const bool ended = pacedflight::RunUntil(
         [&] {
             pilot.Observe();
@@ -665,6 +719,12 @@ void FlyMissionToItsEnd(int fps, int mission, double minutes)
                                   << pilot.Log() << Describe(pilot.State());
     EXPECT_EQ(gMission.missionNumber, mission + 1) << "the next mission is the current one";
     EXPECT_EQ(StatsValue(40), progress + 1) << "stats.txt holds one mission more";
+    if (asAPerson) {
+        EXPECT_GT(missionPilot.passClosest_, 15.0f) << "the first ring is flown through off its middle\n"
+                                                     << pilot.Log();
+        EXPECT_GE(missionPilot.landedOff_, 10.0f) << "the landing place is set down on off its middle\n"
+                                                  << pilot.Log();
+    }
     // The success screen's seconds.
     pacedflight::RunFor(3.0);
     Shot("mission_" + std::to_string(mission) + "_success_" + std::to_string(fps));
@@ -818,8 +878,10 @@ TEST(PacedFlight, MissionOneWonByFlyingAt60) { WinMission(60, 1, 25.0); }
 TEST(PacedFlight, HoistRescueWonByFlyingAt10) { WinMission(10, 5, 25.0); }
 
 // Mission 1 won, then back through the menu and the room to "Start" and
-// mission 2 won in the same run of the program: the farmer and his wife
-// flown from the farm to the church square, then back to the base.
+// mission 2 won in the same run of the program as a person flies it: through
+// the farm's ring at speed off its middle, set down by the barn away from the
+// landing place's middle with the engine stopped on the ground; the farmer and
+// his wife flown to the church square, then back to the base.
 TEST(PacedFlight, MissionsOneAndTwoWonByFlyingAt10)
 {
     vektest::TempDir home;
@@ -832,7 +894,7 @@ TEST(PacedFlight, MissionsOneAndTwoWonByFlyingAt10)
     ASSERT_TRUE(VisitRoomAndStart(&why)) << why;
     ASSERT_EQ(gMission.missionNumber, 2) << why;
     Shot("mission_2_start_10");
-    FlyMissionToItsEnd(10, 2, 25.0);
+    FlyMissionToItsEnd(10, 2, 25.0, true);
     if (HasFatalFailure())
         return;
     pacedflight::EndProgram();
