@@ -49,6 +49,7 @@ enum {
     SOUND_ROPE_VOICE = 26,
     ACTION_ROPE = 12,
     ANIMATION_TRANSPORT_WAIT = 28,
+    FADE_LANDING = 18,
 };
 
 int32_t sFadePart = 0;       // the part the fade last saw
@@ -357,15 +358,23 @@ namespace {
 // The carriers stand at their last point waiting: the next stage's fade.
 void WatchLandingCarriers()
 {
+    // A stage that waits on its fade (1, 3, 5) loses it when another fade
+    // starts on top (the pilot's get-out as the landing begins): it goes
+    // back a step and starts again, instead of waiting for ever.
+    const int32_t state = gMission.landingState;
+    if ((state == 1 || state == 3 || state == 5) && gScreenFade.state == 1 && gScreenFade.action != FADE_LANDING)
+        gMission.landingState = state - 1;
     if (gMission.landingState != 2 && gMission.landingState != 4)
         return;
+    if (gScreenFade.state != 0)
+        return;  // another fade's action first
     const int32_t slot = gMission.landingActorSlot;
     if (slot < 0 || slot >= PROGRAM_ACTOR_CAPACITY)
         return;
     const ProgramActor& carriers = gProgramActors[slot];
     if (carriers.person.animation != ANIMATION_TRANSPORT_WAIT || carriers.targetPoint != carriers.pointCount - 1)
         return;
-    StartScreenFade(18);
+    StartScreenFade(FADE_LANDING);
     ++gMission.landingState;
 }
 

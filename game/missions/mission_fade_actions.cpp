@@ -265,7 +265,12 @@ void SendCarriers()
     VehicleInstance* heli = ControlledHeliInstance();
     ProgramActor* person = ActorAt(gMission.landingActor);
     btRigidBody* hull = heli ? BodyOf(heli->hullBody) : nullptr;
-    if (!hull || !person || gProgramActorCount < 0 || gProgramActorCount >= PROGRAM_ACTOR_CAPACITY)
+    if (!hull) {
+        // The pilot is no longer in it: the landing starts again once he is.
+        gMission.landingState = 0;
+        return;
+    }
+    if (!person || gProgramActorCount < 0 || gProgramActorCount >= PROGRAM_ACTOR_CAPACITY)
         return;
     VEK_Matrix m;
     VEK_GetBodyTransform(&m, hull);

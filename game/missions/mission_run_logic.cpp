@@ -430,7 +430,9 @@ bool WalkerReachesHelicopter()
 void LandingTarget(MissionPart* part, const VEK_Vec4& mover)
 {
     VehicleInstance* heli = ControlledHeliInstance();
-    if (gMission.landingState != 0 || !heli || heli->engineOn)
+    // Another fade running (a get-in or get-out) would take the landing's
+    // action: the next check starts it.
+    if (gMission.landingState != 0 || !heli || heli->engineOn || gScreenFade.state != 0)
         return;
     int32_t t = gMission.reachedTarget;
     if (t < 0 || t >= TargetCount(part) || part->targets[t].done ||

@@ -485,6 +485,41 @@ TEST_F(FarmRescueDemo, TheParamedicsComeBackUnderTheStoppedRotorAndCarryTheFarme
     EXPECT_EQ(1, h.passengerCount);
 }
 
+// A person lands away from the field's middle, stops the engine and gets
+// out at once: the get-out's fade starts over the landing's, which lost its
+// action and left the landing waiting for ever. Back in with the engine off,
+// the paramedics come.
+TEST_F(FarmRescueDemo, ThePilotGettingOutAsTheLandingBeginsDoesNotStallIt)
+{
+    VehicleInstance& h = Heli();
+    GetIn();
+    h.engineOn = 1;
+    h.rotorSpeed = 20.0f;
+    VEK_GetBodyTransform(&at_, h.hullBody->body);
+    FlyTo(gMission.parts[0].targets[0].point, 40.0f, 90);
+    ASSERT_EQ(FADE_PART_DONE, UntilFadeAction(3.0f));
+    const VEK_Vec4 field = gMission.parts[1].targets[0].point;
+    const VEK_Vec4 aside(field.x + 12.0f, field.y, field.z + 16.0f, 1.0f);  // 20 m from the middle
+    FlyTo(aside, 10.0f, 30);
+    Pose(aside.x, aside.z, 0.0f);
+    h.engineOn = 0;
+    for (int i = 0; i < 3 * 30 && !(gScreenFade.state == 1 && gScreenFade.action == FADE_LANDING); ++i)
+        Frame();
+    ASSERT_EQ(FADE_LANDING, gScreenFade.action) << "the landing begins off the field's middle";
+    // The door is open: the get-out's fade, as the door step starts it.
+    StartScreenFade(2);
+    gFadeTargetIndex = h.index;
+    ASSERT_EQ(2, UntilFadeAction(2.0f));
+    ASSERT_EQ(1, gPlayerOnFoot);
+    for (int i = 0; i < 3 * 30; ++i)
+        Frame();
+    EXPECT_EQ(0, gMission.landingState) << "no landing waits on a fade that will not come";
+    GetIn();
+    ASSERT_EQ(FADE_LANDING, UntilFadeAction(3.0f)) << "the landing starts again, landing state "
+                                                  << gMission.landingState;
+    EXPECT_EQ(2, gMission.landingState) << "the paramedics are on their way";
+}
+
 }  // namespace
 
 namespace {
