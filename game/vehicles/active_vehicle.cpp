@@ -284,6 +284,10 @@ void UpdateVehicleDoors()
             EndHeliDoorUse(heli);
         else if (open)
             StartHeliGetIn(heli, door);
+    } else if (gDoorUseAction == 2 && heli->engineOn) {
+        // The engine was started while the door opened: the pilot stays at
+        // the controls of a running helicopter, the door closes.
+        EndHeliDoorUse(heli);
     } else if (gDoorUseAction == 2 && open) {
         StartScreenFade(2);
         gFadeTargetIndex = heli->index;

@@ -206,6 +206,27 @@ TEST_F(ControlledVehicle, OpenDoorStartsTheGetIn)
     EXPECT_EQ(VEK_GetTotalFrames(&gPlayerModel), 5) << "the player sits in the door's boarding animation";
 }
 
+// E seated with the engine off opens the door to get out; R pressed while it
+// opens started the engine, and the open door then put the pilot out of a
+// running helicopter. The pilot stays at the controls, the door closes.
+TEST_F(ControlledVehicle, AGetOutCallsItselfOffWhenTheEngineStartsWhileTheDoorOpens)
+{
+    for (bool engine : {true, false}) {
+        SCOPED_TRACE(engine ? "engine started" : "engine off");
+        gScreenFade = {};
+        gDoorUseAction = 2;
+        gDoorUseHeli = heli_->index;
+        gDoorUseDoor = 0;
+        heli_->doors[0].openAmount = 1.0f;
+        heli_->engineOn = engine ? 1 : 0;
+        UpdateVehicleDoors();
+        EXPECT_EQ(gScreenFade.action, engine ? 0 : 2);
+        EXPECT_EQ(gDoorUseHeli, engine ? -1 : 1);
+        if (engine)
+            EXPECT_EQ(heli_->doors[0].request, 2) << "closed again";
+    }
+}
+
 TEST_F(ControlledVehicle, TornOffDoorIsOpenAtOnce)
 {
     StartGetIn(1);
