@@ -212,6 +212,10 @@ void ScanObstacles(ProgramActor* a, Frame* f)
     for (int32_t c = 0; c < gShipInstanceCount; ++c)
         if (c != controlledShip && c != a->linkedShip && ShipSphere(c, sphere) && Overlaps(a, r, sphere, 0.75f))
             Block(f, sphere);
+    // The stretcher carriers walk up to the helicopter they load whether its
+    // pilot sits in it or stands outside waiting: it never blocks them.
+    if (a->ignoreControlledVehicle)
+        return;
     for (int32_t h = 0; h < gVehicleInstanceCount; ++h)
         if (h != gControlledHeli && h != a->linkedHeli && HeliSphere(h, sphere) && Overlaps(a, r, sphere, 0.75f))
             Block(f, sphere);

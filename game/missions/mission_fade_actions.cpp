@@ -43,6 +43,7 @@ enum {
 const float kRadians = 0.017453292f;
 
 int32_t sLandingTarget = -1;  // the target the carried person came from
+int32_t sLandingHeli = -1;    // the helicopter the carriers load
 
 btRigidBody* BodyOf(const VEK_PhysicObject* o) { return o ? o->body : nullptr; }
 
@@ -306,6 +307,7 @@ void SendCarriers()
     c->active = 1;
     gMission.landingActorSlot = slot;
     sLandingTarget = gMission.reachedTarget;
+    sLandingHeli = heli->index;
     ++gProgramActorCount;
     gMission.landingState = 2;
 }
@@ -350,7 +352,11 @@ void CarriersAboard()
     if (sLandingTarget >= 0 && sLandingTarget < part->targetCount && sLandingTarget < MISSION_TARGET_CAPACITY &&
         part->targets[sLandingTarget].actorCount > 0)
         part->targets[sLandingTarget].entries[0].state = 2;
-    if (VehicleInstance* heli = ControlledHeliInstance())
+    // Into the helicopter they were sent to, with or without its pilot aboard.
+    VehicleInstance* heli = ControlledHeliInstance();
+    if (!heli && gVehicleInstances && sLandingHeli >= 0 && sLandingHeli < gVehicleInstanceCount)
+        heli = &gVehicleInstances[sLandingHeli];
+    if (heli)
         SeatPassengerIn(heli, who, &person->person.model);
     gMission.landingState = 0;
     // The last part ends the mission as any finished last part does.

@@ -488,7 +488,8 @@ TEST_F(FarmRescueDemo, TheParamedicsComeBackUnderTheStoppedRotorAndCarryTheFarme
 // A person lands away from the field's middle, stops the engine and gets
 // out at once: the get-out's fade starts over the landing's, which lost its
 // action and left the landing waiting for ever. Back in with the engine off,
-// the paramedics come.
+// the paramedics come; out again to wait for them, they carry the farmer
+// aboard (the helicopter without its pilot stopped them as an obstacle).
 TEST_F(FarmRescueDemo, ThePilotGettingOutAsTheLandingBeginsDoesNotStallIt)
 {
     VehicleInstance& h = Heli();
@@ -518,6 +519,15 @@ TEST_F(FarmRescueDemo, ThePilotGettingOutAsTheLandingBeginsDoesNotStallIt)
     ASSERT_EQ(FADE_LANDING, UntilFadeAction(3.0f)) << "the landing starts again, landing state "
                                                   << gMission.landingState;
     EXPECT_EQ(2, gMission.landingState) << "the paramedics are on their way";
+    // Out again to wait beside the helicopter, away from the paramedics'
+    // way: the helicopter without its pilot must not stop them.
+    GetOut();
+    WalkTo(at_.m[12] + 10.0f, at_.m[14] + 12.0f);
+    h.rotorSpeed = 0.0f;
+    for (int i = 0; i < 90 * 30 && gMission.currentPart == 1; ++i)
+        Frame();
+    EXPECT_EQ(2, gMission.currentPart) << "the farmer is carried aboard, landing state " << gMission.landingState;
+    EXPECT_EQ(1, h.passengerCount) << "he sits in the helicopter the paramedics were sent to";
 }
 
 }  // namespace
