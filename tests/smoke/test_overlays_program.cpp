@@ -130,6 +130,24 @@ void HoldHeliAt(float x, float y, float z)
     }
 }
 
+// Mission n taken up where the pilot sits (the menu's start would put the
+// player on foot at the map's start point), in clear weather (the mission's
+// rain and clouds would hide what is looked for): part `part` current and
+// started, or none yet (-1).
+void TakeUpMission(int n, int32_t part)
+{
+    ASSERT_TRUE(LoadMission(n));
+    SetupMissionWorld();
+    SetupMissionParts();
+    gMission.active = 1;
+    gMission.currentPart = part;
+    if (part >= 0)
+        gMission.partStartPending = 1;
+    gIntroCamera = 0;
+    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
+    gRainAmount = 0.0f;
+}
+
 TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
 {
     vektest::TempDir home;
@@ -179,18 +197,7 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     Key(SDL_SCANCODE_RETURN, false);
     ASSERT_TRUE(steppedflight::FlyUntil([] { return !gPlayerOnFoot && gScreenFade.state == 0; }, 200, Frame));
     gFreeFlightMode = 0;
-    ASSERT_TRUE(LoadMission(4));
-    SetupMissionWorld();
-    // The mission taken up where the pilot sits (the menu's start would put
-    // the player on foot at the map's start point).
-    SetupMissionParts();
-    gMission.active = 1;
-    gMission.currentPart = 0;
-    gMission.partStartPending = 1;
-    gIntroCamera = 0;
-    // Clear weather: the mission's rain and clouds would hide what is looked for.
-    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
-    gRainAmount = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(TakeUpMission(4, 0));
     ASSERT_TRUE(gMission.active);
     const int32_t crate = gMission.parts[0].targets[0].objectIndex;
     ASSERT_TRUE(IsBuildingIndex(crate));
@@ -274,14 +281,7 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     // lighthouse where the hover counts, and shows in the chase view from
     // 500 m off and 300 m up (where a pilot who took the map's ring for the
     // target hovered). Flying leaves face culling on: it dropped the icon.
-    ASSERT_TRUE(LoadMission(1));
-    SetupMissionWorld();
-    SetupMissionParts();
-    gMission.active = 1;
-    gIntroCamera = 0;
-    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
-    gRainAmount = 0.0f;
-    gMission.currentPart = -1;
+    ASSERT_NO_FATAL_FAILURE(TakeUpMission(1, -1));
     for (int p = 0; p < gMission.partCount && gMission.currentPart < 0; ++p)
         if (gMission.parts[p].type == 1 && gMission.parts[p].pointTimeMs)
             gMission.currentPart = p;
@@ -331,15 +331,7 @@ TEST(OverlaysProgram, DoorIconsMessageBoxRopeGuidesAndGroundDiskShow)
     // the farm's middle (inside the ring the map draws for its 60 m), the
     // part ends; the round map shows the search patch with the target's mark
     // at the arrow.
-    ASSERT_TRUE(LoadMission(2));
-    SetupMissionWorld();
-    SetupMissionParts();
-    gMission.active = 1;
-    gMission.currentPart = 0;
-    gMission.partStartPending = 1;
-    gIntroCamera = 0;
-    gMission.rainKey = gMission.rainDrawn = gMission.cloudsKey = gMission.cloudsDrawn = -1.0f;
-    gRainAmount = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(TakeUpMission(2, 0));
     const VEK_Vec4 farm = gMission.parts[0].targets[0].point;
     EXPECT_EQ(gMission.parts[0].type, 1);
     EXPECT_TRUE(gMission.parts[0].searchPointSet);

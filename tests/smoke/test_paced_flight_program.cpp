@@ -928,6 +928,24 @@ void Watch(Boardings* b, double seconds)
     pacedflight::RunFor(seconds, [b] { b->Watch(); });
 }
 
+// Seated with the engine off: E held for `hold` seconds through the get-out
+// gets the pilot out once and, still held at the door, not back in; a new
+// tap gets him in again.
+void HeldOutThenTappedIn(double hold, double watch)
+{
+    Boardings b;
+    HoldKey(Now() + 0.001, hold, SDL_SCANCODE_E);
+    Watch(&b, watch);
+    EXPECT_EQ(b.out, 1) << "E held gets the pilot out";
+    EXPECT_EQ(b.in, 0) << "and, still held at the door, not back in";
+    EXPECT_EQ(gPlayerOnFoot, 1);
+    b = Boardings();
+    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
+    Watch(&b, 5.0);
+    EXPECT_EQ(b.in, 1) << "a new tap at the door gets him in";
+    EXPECT_EQ(b.out, 0);
+}
+
 // The helicopter on its pad, the pilot walked to its door: one tap of E gets
 // him in once, and he stays in, the engine off, with no key down; E held
 // through the get-out gets him out once; a new tap gets him in again.
@@ -955,17 +973,7 @@ void HelicopterUseKey(int fps)
     ASSERT_EQ(gPlayerOnFoot, 0);
     ASSERT_EQ(pilot.Vehicle()->engineOn, 0);
 
-    b = Boardings();
-    HoldKey(Now() + 0.001, 6.0, SDL_SCANCODE_E);
-    Watch(&b, 8.0);
-    EXPECT_EQ(b.out, 1) << "E held gets the pilot out";
-    EXPECT_EQ(b.in, 0) << "and, still held at the door, not back in";
-
-    b = Boardings();
-    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
-    Watch(&b, 5.0);
-    EXPECT_EQ(b.in, 1) << "a new tap at the door gets him in";
-    EXPECT_EQ(b.out, 0);
+    HeldOutThenTappedIn(6.0, 8.0);
     pacedflight::EndProgram();
 }
 
@@ -1012,18 +1020,7 @@ void AircraftUseKey(int fps)
     EXPECT_EQ(b.out, 0);
     ASSERT_EQ(gAircraft.engineOn, 0);
 
-    b = Boardings();
-    HoldKey(Now() + 0.001, 3.0, SDL_SCANCODE_E);
-    Watch(&b, 5.0);
-    EXPECT_EQ(b.out, 1) << "E held gets the pilot out";
-    EXPECT_EQ(b.in, 0) << "and, still held at the door, not back in";
-    EXPECT_EQ(gPlayerOnFoot, 1);
-
-    b = Boardings();
-    pacedflight::TapKey(SDL_SCANCODE_E, 0.25);
-    Watch(&b, 5.0);
-    EXPECT_EQ(b.in, 1) << "a new tap at the door gets him in";
-    EXPECT_EQ(b.out, 0);
+    HeldOutThenTappedIn(3.0, 5.0);
     pacedflight::EndProgram();
 }
 

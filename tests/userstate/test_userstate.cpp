@@ -1275,7 +1275,10 @@ TEST_F(UserState, GeneratedLocalisationLoadsThroughTheReaders)
         const Expect& e = expect[gLanguage];
         LoadMenuTexts();
         EXPECT_STREQ(gMenuTexts[4].longText, e.quit);
-        EXPECT_STREQ(gMenuTexts[86].longText, "-\n");  // every text line before the closing one
+        EXPECT_EQ(std::string(gMenuTexts[86].longText).rfind(gLanguage == 0 ? "This mission" : "Dieser Einsatz", 0),
+                  0u)
+            << "why Start is grey";
+        EXPECT_STREQ(gMenuTexts[87].longText, "-\n");  // every text line before the closing one
         EXPECT_STREQ(gMenuTexts[0].actionName, e.firstAction);
         EXPECT_STREQ(gMenuTexts[32].actionName, "-\n");
         EXPECT_STREQ(gMenuTexts[6].statsText, "-\n");
