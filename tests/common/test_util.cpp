@@ -66,6 +66,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+int CountLines(const std::string& log, const std::string& line)
+{
+    int n = 0;
+    const std::string text = "\n" + log, needle = "\n" + line + "\n";
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
 std::string ReadText(const std::string& path)
 {
     std::vector<uint8_t> b = ReadBytes(path);

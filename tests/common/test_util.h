@@ -42,6 +42,8 @@ bool MakeDirs(const std::string& path);
 // The first log line that holds a byte outside printable ASCII or is longer
 // than maxLine; empty when every line is fine.
 std::string FirstUnprintableLine(const std::string& log, size_t maxLine);
+// How often the whole line appears in the log text.
+int CountLines(const std::string& log, const std::string& line);
 
 // The turn from one heading to another in degrees, the short way: -180..180.
 float HeadingChange(float from, float to);

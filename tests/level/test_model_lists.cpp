@@ -4,6 +4,7 @@
 #include "gl_test_window.h"
 #include "level_fixture.h"
 #include "model_lists.h"
+#include "test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,7 @@ void FakeAnimation(int32_t index, const char* path) { gCalls.push_back("n" + std
 void FakeProgram(int32_t index, const char* path) { gCalls.push_back("p" + std::to_string(index) + path); }
 void FakeFree() { gCalls.push_back("free"); }
 
-int CountLines(const std::string& log, const std::string& line)
-{
-    int n = 0;
-    const std::string text = "\n" + log, needle = "\n" + line + "\n";
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
+using vektest::CountLines;
 
 void Parse(const std::vector<std::string>& lines, uint8_t global = 0)
 {

@@ -36,14 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int CountLines(const std::string& log, const std::string& line)
-{
-    int n = 0;
-    const std::string text = "\n" + log, needle = "\n" + line + "\n";
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
+using vektest::CountLines;
 
 bool Append(const std::string& path, const std::string& text)
 {

@@ -80,13 +80,4 @@ bool WriteText(const std::string& path, const std::string& text)
     return (bool)out;
 }
 
-int CountLines(const std::string& log, const std::string& line)
-{
-    int n = 0;
-    const std::string needle = "\n" + line + "\n";
-    const std::string text = "\n" + log;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace vehiclestest

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
 #include "vek_model.h"
 
 namespace vehiclestest {
@@ -27,7 +28,6 @@ bool WriteText(const std::string& path, const std::string& text);
 bool LoadTestPlayer();  // false when the ragdoll definition does not read
 void FreeTestPlayer();
 
-// How often the whole line appears in the log text.
-int CountLines(const std::string& log, const std::string& line);
+using vektest::CountLines;
 
 }  // namespace vehiclestest
