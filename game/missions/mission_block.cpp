@@ -127,8 +127,6 @@ void ResetMissionState()
     gMission.missionNumber = 1;
     gMission.landingState = 0;
     gMission.landingActor = 0;
-    gMission.passedTargets = 0;
-    gMission.passedPart = 0;
     gMission.currentPart = gMission.partCount = gMission.partBackCount = 0;
     gMission.partStartPending = 1;
     gMission.messageTimer = 100.0f;

@@ -100,7 +100,6 @@ float TargetRingRadius(float targetRadius)
 namespace {
 
 enum { FADE_PART_DONE = 8, FADE_TARGET_DONE = 10, FADE_LANDING = 18, ACTION_DROP = 11, ACTION_RESTART = 19 };
-constexpr float kMoverRadius = kMissionMoverRadius;
 constexpr float kFailedTextTimer = 20.0f;  // the text box's full strength
 
 uint32_t Now() { return gGameTimeMs; }
@@ -224,7 +223,7 @@ int32_t TouchedTarget(const MissionPart* part, const VEK_Vec4& mover)
           (heli && !heli->hookedPerson.active)))
         return -1;
     for (int32_t t = 0; t < TargetCount(part); ++t)
-        if (!part->targets[t].done && MoverTouches(mover, kMoverRadius, part->targets[t].point))
+        if (!part->targets[t].done && MoverTouches(mover, kMissionMoverRadius, part->targets[t].point))
             return t;
     return -1;
 }
@@ -327,7 +326,7 @@ void DeliverHookedObject(MissionPart* part)
         return;
     int32_t match = -1;
     for (int32_t t = 0; t < TargetCount(part); ++t)
-        if (!part->targets[t].done && MoverTouches(object, kMoverRadius, part->targets[t].point))
+        if (!part->targets[t].done && MoverTouches(object, kMissionMoverRadius, part->targets[t].point))
             match = t;
     if (match < 0) {
         if (part->pointTimeMs != 0)
@@ -436,7 +435,7 @@ void LandingTarget(MissionPart* part, const VEK_Vec4& mover)
         return;
     int32_t t = gMission.reachedTarget;
     if (t < 0 || t >= TargetCount(part) || part->targets[t].done ||
-        !MoverTouches(mover, kMoverRadius, part->targets[t].point))
+        !MoverTouches(mover, kMissionMoverRadius, part->targets[t].point))
         t = TouchedTarget(part, mover);
     if (t < 0)
         return;
@@ -510,7 +509,7 @@ void Explosions(MissionPart* part)
     const VEK_Vec4 mover = FindMover(part);
     for (int32_t t = 0; t < TargetCount(part); ++t) {
         MissionTarget& target = part->targets[t];
-        if (target.explosionArmed && MoverTouches(mover, kMoverRadius, target.explosion)) {
+        if (target.explosionArmed && MoverTouches(mover, kMissionMoverRadius, target.explosion)) {
             target.explosionArmed = 0;
             SpawnExplosionBurst(target.explosion);
         }
